@@ -1,0 +1,30 @@
+/* Velto cairo binding: fonts through cairo-ft, drawing with cairo. */
+#ifndef VELTO_CAIRO_H
+#define VELTO_CAIRO_H
+
+#include <velto/velto.h>
+#include <cairo.h>
+
+G_BEGIN_DECLS
+
+/* A new font map of the caller's (one reference) at 96 dpi. */
+VeltoFontMap *velto_cairo_font_map_new(void);
+void velto_cairo_font_map_set_resolution(VeltoFontMap *fontmap, double dpi);
+double velto_cairo_font_map_get_resolution(VeltoFontMap *fontmap);
+/* Copies options (NULL clears them). */
+void velto_cairo_context_set_font_options(VeltoContext *context,
+                                          const cairo_font_options_t *options);
+/* Lent, or NULL. */
+const cairo_font_options_t *velto_cairo_context_get_font_options(VeltoContext *context);
+/* Copies cr's matrix and the target's font options into context; call
+ * after each change of cr's matrix. */
+void velto_cairo_update_context(cairo_t *cr, VeltoContext *context);
+/* A new layout on a context made for cr. */
+VeltoLayout *velto_cairo_create_layout(cairo_t *cr);
+/* Draws layout with its top-left corner at cr's current point, in cr's
+ * current source; colour attributes override the source for their runs. */
+void velto_cairo_show_layout(cairo_t *cr, VeltoLayout *layout);
+
+G_END_DECLS
+
+#endif

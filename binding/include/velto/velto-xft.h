@@ -1,0 +1,26 @@
+/* Velto Xft binding: fonts opened as XftFonts, drawn with XftDrawGlyphSpec. */
+#ifndef VELTO_XFT_H
+#define VELTO_XFT_H
+
+#include <velto/velto.h>
+#include <X11/Xlib.h>
+#include <X11/Xft/Xft.h>
+
+G_BEGIN_DECLS
+
+/* The font map of display and screen: lent, valid until
+ * velto_xft_shutdown_display. */
+VeltoFontMap *velto_xft_get_font_map(Display *display, int screen);
+/* func receives each FcPattern for display and screen before it is used to
+ * choose fonts, with data as the second argument. */
+void velto_xft_set_default_substitute(Display *display, int screen, VeltoSubstituteFunc func,
+                                      gpointer data, GDestroyNotify notify);
+/* Releases everything held for display and screen; call before XCloseDisplay. */
+void velto_xft_shutdown_display(Display *display, int screen);
+/* Draws layout with draw in color (with its alpha), the layout's top-left
+ * corner at (x, y) in layout units, under the context's matrix. */
+void velto_xft_render_layout(XftDraw *draw, XftColor *color, VeltoLayout *layout, int x, int y);
+
+G_END_DECLS
+
+#endif

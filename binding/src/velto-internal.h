@@ -1,0 +1,154 @@
+// Internal interface of the Velto library, shared by the layout engine
+// (fonts, itemizing, shaping, breaking, positioning) and the four
+// rendering bindings (cairo, FT2, Xft, core X).
+//
+// The engine turns a layout into a DrawList: glyph runs with absolute
+// glyph positions and the filled rectangles of backgrounds, underlines,
+// strikethroughs and unknown-glyph boxes.  A binding draws a DrawList
+// and never looks at the text itself.
+#pragma once
+
+#include <velto/velto.h>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velto {
+
+// ---------------------------------------------------------------- fonts
+
+enum class FontMapKind { FT2, Cairo, Xft, X };
+
+// One face of one font file at one size under one glyph transform.
+// Owned by its FontMap's cache; lives as long as the map.
+struct Font {
+    std::string file;
+    int index = 0;             // face index in the file
+    FcPattern *pattern = nullptr;  // the fully substituted, matched pattern (owned)
+    double size_px = 0;        // em size in device units of user space (before the context matrix)
+    // Linear part of the context matrix the font was chosen for (x0 = y0 = 0).
+    VeltoMatrix ctm = VELTO_MATRIX_INIT;
+    VeltoGravity gravity = VELTO_GRAVITY_SOUTH;  // south, east, north or west
+    bool vertical = false;     // shaped top to bottom (upright script under east/west)
+
+    FT_Face face = nullptr;    // owned; char size set to size_px
+    hb_font_t *hb = nullptr;   // owned; scale size_px * VELTO_SCALE: advances in layout units
+
+    // Metrics in layout units, positive ascent up and descent down.
+    int ascent = 0, descent = 0;
+    int underline_position = 0;   // distance below the baseline (positive down)
+    int underline_thickness = 0;
+    int strikethrough_position = 0;  // distance above the baseline (positive up)
+    int strikethrough_thickness = 0;
+
+    // A binding's own per-font object (cairo scaled font, XftFont, glyph
+    // cache), made on first use and freed with the font.
+    void *render_data = nullptr;
+    void (*render_data_free)(void *) = nullptr;
+
+    ~Font();
+};
+
+}  // namespace velto
+
+// The GObject instance structs: each holds a pointer to its C++ implementation.
+struct _VeltoFontMap {
+    GObject parent_instance;
+    struct FontMapImpl *impl;
+};
+struct _VeltoContext {
+    GObject parent_instance;
+    struct ContextImpl *impl;
+};
+struct _VeltoLayout {
+    GObject parent_instance;
+    struct LayoutImpl *impl;
+};
+
+namespace velto {
+
+// What every binding may read or set of a font map.  The engine owns the
+// rest of FontMapImpl (fontconfig caches, face cache).
+struct FontMapInfo {
+    FontMapKind kind = FontMapKind::FT2;
+    double dpi_x = 96.0, dpi_y = 96.0;
+    VeltoSubstituteFunc substitute = nullptr;
+    gpointer substitute_data = nullptr;
+    GDestroyNotify substitute_notify = nullptr;
+    void *display = nullptr;   // Display * of an Xft or core X map
+    int screen = 0;
+    // Bumped whenever something that changes font choice or metrics
+    // changes (resolution, substitute); layouts re-lay out when it moves.
+    unsigned serial = 1;
+};
+
+// A new font map of the given kind with one reference.
+VeltoFontMap *font_map_new(FontMapKind kind);
+FontMapInfo &font_map_info(VeltoFontMap *map);
+// Call after changing FontMapInfo fields that affect fonts: drops the
+// fontconfig and face caches and bumps the serial.
+void font_map_changed(VeltoFontMap *map);
+
+// What every binding may read or set of a context.
+struct ContextInfo {
+    // Opaque backend options (the cairo binding keeps a cairo_font_options_t here).
+    void *font_options = nullptr;
+    void (*font_options_free)(void *) = nullptr;
+};
+ContextInfo &context_info(VeltoContext *context);
+// Marks the context changed so its layouts re-lay out on next use.
+void context_changed(VeltoContext *context);
+
+// ------------------------------------------------------------ draw list
+
+struct Paint {
+    bool has_color = false;   // false: the caller's source / foreground colour
+    VeltoColor color = {0, 0, 0};
+    guint16 alpha = 65535;    // 65535 opaque
+};
+
+struct PositionedGlyph {
+    uint32_t glyph;           // glyph id in the run's font
+    int x, y;                 // origin, layout units, layout top-left at (0, 0), y down
+};
+
+// A run of glyphs in one font and one style.  Glyph positions are in
+// user space (before the context matrix); the font's glyphs are turned by
+// rotation (radians, velto_gravity_to_rotation of the run's gravity)
+// about each glyph origin.
+struct GlyphRun {
+    Font *font = nullptr;
+    Paint paint;              // foreground
+    double rotation = 0.0;
+    std::vector<PositionedGlyph> glyphs;
+};
+
+enum class FillKind { Background, Underline, Strikethrough, ErrorUnderline, UnknownBox };
+
+// A filled rectangle in layout units (user space, layout top-left at 0, 0).
+// ErrorUnderline fills are drawn as given (the engine already cut the
+// wave into small rectangles).
+struct Fill {
+    FillKind kind;
+    VeltoRectangle rect;
+    Paint paint;
+};
+
+struct DrawList {
+    std::vector<Fill> backgrounds;   // drawn first
+    std::vector<GlyphRun> runs;      // then the glyphs
+    std::vector<Fill> decorations;   // then underlines, strikethroughs, hex boxes
+};
+
+// The draw list of the layout as it is laid out now (lays it out if
+// needed).  Lent: valid until the layout or its context changes.
+const DrawList &layout_draw_list(VeltoLayout *layout);
+
+}  // namespace velto

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Installs every Debian package that building, testing and benchmarking Velto needs.
+# Idempotent: does nothing when all of them are present.
+set -e
+PACKAGES="build-essential cmake pkg-config git python3
+libglib2.0-dev libharfbuzz-dev libicu-dev libfontconfig-dev libfreetype-dev
+libcairo2-dev libx11-dev libxft-dev
+libgtest-dev libgmock-dev googletest libbenchmark-dev
+clang libclang-rt-14-dev
+xvfb xdotool x11-utils x11-apps imagemagick ghostscript poppler-utils
+fonts-dejavu-core fonts-noto-core fonts-wqy-microhei x11-common
+libharfbuzz-bin hyperfine valgrind"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" != 0 ]; then
+    SUDO=sudo
+else
+    SUDO=
+fi
+echo "Installing:$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -q --no-install-recommends $missing

@@ -1,0 +1,122 @@
+/* velto-view: the backend record, the settings and the output driver
+ * that every backend shares. */
+#pragma once
+
+#include <stdio.h>
+
+#include <glib.h>
+#include <velto/velto.h>
+
+G_BEGIN_DECLS
+
+/* ------------------------------------------------------------ backends */
+
+typedef struct _Viewer Viewer;
+
+/* One backend: a constant record, never freed.  An empty slot means the
+ * operation is not offered. */
+struct _Viewer {
+    const char *name;          /* human-readable, e.g. "VeltoCairo" */
+    const char *id;            /* the --backend word, or NULL */
+    const char *output_suffix; /* plain suffix of natively written files, or NULL */
+
+    gpointer (*create)(const Viewer *klass);
+    void (*destroy)(gpointer instance);
+
+    VeltoContext *(*get_context)(gpointer instance);
+
+    gpointer (*create_surface)(gpointer instance, int width, int height);
+    void (*destroy_surface)(gpointer instance, gpointer surface);
+
+    void (*render)(gpointer instance, gpointer surface, VeltoContext *context,
+                   int *width, int *height, gpointer state);
+
+    void (*write)(gpointer instance, gpointer surface, FILE *stream, int width, int height);
+
+    gpointer (*create_window)(gpointer instance, const char *title, int width, int height);
+    void (*destroy_window)(gpointer instance, gpointer window);
+    gpointer (*display)(gpointer instance, gpointer surface, gpointer window,
+                        int width, int height, gpointer state);
+
+    GOptionGroup *(*get_option_group)(const Viewer *klass);
+};
+
+/* The display state that ends the display loop. */
+#define VIEWER_STATE_END ((gpointer) (gintptr) -1)
+
+/* The registry: selectable backends in order, ended by NULL. */
+extern const Viewer *viewers[];
+
+char *backends_to_string(void);
+int backends_get_count(void);
+char *backend_description(void);
+gboolean parse_backend(const char *option_name, const char *value, gpointer data,
+                       GError **error);
+
+/* ------------------------------------------------------------ settings */
+
+typedef enum {
+    HINT_DEFAULT,
+    HINT_NONE,
+    HINT_AUTO,
+    HINT_FULL
+} HintMode;
+
+extern gboolean opt_markup;
+extern gboolean opt_auto_dir;
+extern VeltoEllipsizeMode opt_ellipsize;
+extern gboolean opt_justify;
+extern gboolean opt_single_par;
+extern VeltoWrapMode opt_wrap;
+extern const char *opt_font;
+extern int opt_width;
+extern int opt_dpi;
+extern int opt_height;
+extern int opt_indent;
+extern VeltoAlignment opt_align;
+extern gboolean opt_waterfall;
+extern const Viewer *opt_viewer;
+extern int opt_margin_t, opt_margin_r, opt_margin_b, opt_margin_l;
+extern const char *opt_language;
+extern gboolean opt_rtl;
+extern gboolean opt_header;
+extern double opt_rotate;
+extern VeltoGravity opt_gravity;
+extern VeltoGravityHint opt_gravity_hint;
+extern HintMode opt_hinting;
+extern VeltoColor opt_fg_color;
+extern guint16 opt_fg_alpha;
+extern gboolean opt_bg_set;
+extern VeltoColor opt_bg_color;
+extern guint16 opt_bg_alpha;
+extern gboolean opt_pixels;
+extern const char *opt_text;
+extern const char *opt_veltorc;
+extern gboolean opt_display;
+extern const char *opt_output;
+extern int opt_runs;
+
+/* The input text: NUL-terminated, set by parse_options, freed by finalize. */
+extern char *text;
+
+/* Prints "<prgname>: <message>\n" on standard error and exits with status 1. */
+G_NORETURN void fail(const char *format, ...) G_GNUC_PRINTF(1, 2);
+
+void parse_options(int argc, char *argv[]);
+void finalize(void);
+/* "%s: %s (%d dpi)": a new text. */
+char *get_options_string(void);
+
+/* -------------------------------------------------------- output driver */
+
+/* Draws layout with its top-left corner at pixel (x, y) of the drawing
+ * space of the most recent transform. */
+typedef void (*RenderCallback)(VeltoLayout *layout, int x, int y, gpointer target, gpointer data);
+/* Told right after matrix (NULL: identity) was set on context. */
+typedef void (*TransformCallback)(VeltoContext *context, const VeltoMatrix *matrix,
+                                  gpointer target, gpointer data);
+
+void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallback transform_cb,
+               gpointer target, gpointer data, int *width_out, int *height_out);
+
+G_END_DECLS

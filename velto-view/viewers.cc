@@ -1,0 +1,2 @@
+#include "viewer.h"
+const Viewer *viewers[] = { NULL };
