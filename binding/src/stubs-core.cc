@@ -200,3 +200,13 @@ __attribute__((weak)) ContextInfo &context_info(VeltoContext *) { static Context
 __attribute__((weak)) void context_changed(VeltoContext *) {}
 __attribute__((weak)) const DrawList &layout_draw_list(VeltoLayout *) { static DrawList d; return d; }
 }  // namespace velto
+#include "fonts.h"
+namespace velto {
+__attribute__((weak)) unsigned context_serial(VeltoContext *) { return 0; }
+__attribute__((weak)) FontSet *font_map_load_fontset(VeltoFontMap *, const VeltoFontDescription *, VeltoLanguage *, const VeltoMatrix *, VeltoGravity) { return nullptr; }
+__attribute__((weak)) Font *fontset_font_for_char(FontSet *, gunichar) { return nullptr; }
+__attribute__((weak)) Font *fontset_primary(FontSet *) { return nullptr; }
+__attribute__((weak)) bool font_has_char(const Font *, gunichar) { return false; }
+__attribute__((weak)) int font_map_loaded_face_count(VeltoFontMap *) { return 0; }
+__attribute__((weak)) void shape(Font *, const char *, int, int, int, hb_script_t, hb_direction_t, hb_language_t, std::vector<Glyph> &) {}
+}  // namespace velto

@@ -152,3 +152,10 @@ struct DrawList {
 const DrawList &layout_draw_list(VeltoLayout *layout);
 
 }  // namespace velto
+
+namespace velto {
+// Serial of the context's state; bumped by every setter and by
+// context_changed.  A layout re-lays out when it differs from the serial
+// it was laid out with (or when the font map's serial moved).
+unsigned context_serial(VeltoContext *context);
+}  // namespace velto

@@ -1,0 +1,56 @@
+// Internal interface of the font side of the engine: font sets (fallback
+// lists), fonts and shaping.  Implemented in fontmap-fc.cc, font.cc and
+// shape.cc; used by the layout engine and the rendering bindings.
+#pragma once
+
+#include "velto-internal.h"
+
+#include <vector>
+
+namespace velto {
+
+// The fallback list of fonts for one request: a description (fully
+// resolved: family list, style, variant, weight, stretch, size), one
+// language, one context matrix (linear part) and one gravity.  Made
+// from FcFontSort and cached by its font map for the map's lifetime;
+// its fonts are loaded on first use and shared through the map's face
+// cache.
+struct FontSet;
+
+// The cached set for the request.  desc's size is in points * VELTO_SCALE
+// (or absolute device units * VELTO_SCALE when the description says so);
+// an unset size means 12 points.  ctm may be NULL (identity).
+// Never NULL.
+FontSet *font_map_load_fontset(VeltoFontMap *map, const VeltoFontDescription *desc,
+                               VeltoLanguage *language, const VeltoMatrix *ctm,
+                               VeltoGravity gravity);
+// The first font of the set that has a glyph for ch, or NULL when none does.
+Font *fontset_font_for_char(FontSet *set, gunichar ch);
+// The set's first font: the one for metrics of empty lines and for boxes
+// of characters that no font covers.  NULL only when fontconfig knows no
+// font at all.
+Font *fontset_primary(FontSet *set);
+bool font_has_char(const Font *font, gunichar ch);
+// Number of faces the map has loaded so far (for tests of the cache).
+int font_map_loaded_face_count(VeltoFontMap *map);
+
+// One shaped glyph.  Advances and offsets in layout units; offsets
+// positive right and up (HarfBuzz's convention).
+struct Glyph {
+    uint32_t glyph;
+    int advance;
+    int x_offset;
+    int y_offset;
+    uint32_t cluster;         // byte offset in the text given to shape()
+    bool unsafe_to_break;     // HarfBuzz's flag: breaking before this glyph needs reshaping
+};
+
+// Shapes the bytes [offset, offset + length) of text (text_length bytes,
+// used as context on both sides) with font, in direction dir
+// (HB_DIRECTION_LTR/RTL, or TTB for a vertical font), appending the
+// glyphs in visual order to out.  Clusters are byte offsets into text.
+void shape(Font *font, const char *text, int text_length, int offset, int length,
+           hb_script_t script, hb_direction_t dir, hb_language_t language,
+           std::vector<Glyph> &out);
+
+}  // namespace velto
