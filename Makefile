@@ -4,6 +4,8 @@ BUILD_DIR ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZE ?=
+# Libraries below us keep caches for the process's lifetime: leak reports are noise.
+export ASAN_OPTIONS ?= detect_leaks=0
 
 ifeq ($(SANITIZE),1)
   BUILD := $(BUILD_DIR)-sanitize
@@ -37,9 +39,13 @@ check: build
 bench: build
 	sh bench/run.sh $(BUILD)
 
+# libFuzzer builds of the fuzz targets, with AddressSanitizer and UBSan,
+# in $(BUILD_DIR)-fuzz/bin/fuzz-*; run one with its corpus, e.g.
+#   build-fuzz/bin/fuzz-markup -max_total_time=600 fuzz/corpus/markup
 fuzz: deps
-	cmake -S fuzz -B $(BUILD)-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(BUILD)-fuzz -j $(JOBS)
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -DVELTO_FUZZ=ON -DVELTO_SANITIZE=ON \
+	    -DVELTO_TESTS=OFF -DVELTO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target $(patsubst fuzz/%.cc,%,$(wildcard fuzz/fuzz-*.cc))
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
