@@ -1,0 +1,42 @@
+#!/bin/sh
+# Whole-process timings of one line rendered to PNG: velto-view against
+# HarfBuzz's hb-view and ImageMagick's `convert label:` with the same font
+# file and size (DejaVu Sans, 12 points at 96 dpi = 16 pixels), with
+# fontconfig's own start-up (fc-match) as the reference floor.  Then the
+# in-process floor of shaping and drawing a 10 KB paragraph against velto's
+# per-run cost.  Needs hyperfine.
+#   bench/compare.sh [BUILD_DIR]
+set -e
+BUILD=${1:-build}
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+export FONTCONFIG_FILE="$ROOT/tests/fonts.conf"
+FONT=$(fc-match -f '%{file}' "DejaVu Sans")
+LINE="The quick brown fox jumps over the lazy dog"
+OUT=$(mktemp -d)
+trap 'rm -rf "$OUT"' EXIT
+
+hyperfine --warmup 3 --min-runs 20 --export-json "$OUT/times.json" -N \
+    -n velto-view "$BUILD/bin/velto-view -q --font 'DejaVu Sans 12' -o $OUT/velto.png --text '$LINE'" \
+    -n hb-view "hb-view --font-size=16 --output-file=$OUT/hb.png $FONT '$LINE'" \
+    -n convert "convert -font $FONT -pointsize 12 -density 96 label:'$LINE' $OUT/im.png" \
+    -n fc-match "fc-match 'DejaVu Sans'" >/dev/null
+
+python3 - "$OUT/times.json" <<'PY'
+import json, sys
+runs = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
+v = runs["velto-view"]
+print("whole process, one line to PNG (mean seconds):")
+for name, t in runs.items():
+    print("  %-10s %8.4f s" % (name, t))
+print("ratio velto-view / hb-view:   %.2f" % (v / runs["hb-view"]))
+print("ratio velto-view / convert:   %.2f" % (v / runs["convert"]))
+print("ratio velto-view / fc-match:  %.2f" % (v / runs["fc-match"]))
+PY
+
+"$BUILD/bin/bench-floor" --benchmark_format=json --benchmark_min_time=0.5 >"$OUT/floor.json" 2>/dev/null
+python3 - "$OUT/floor.json" <<'PY'
+import json, sys
+b = {x["name"].split("/")[0]: x["real_time"] for x in json.load(open(sys.argv[1]))["benchmarks"]}
+f, v = b["BM_FloorShapeAndDraw"], b["BM_VeltoLayoutAndDraw"]
+print("per run, 10 KB wrapped paragraph: floor %.3f ms, velto %.3f ms, ratio %.2f" % (f, v, v / f))
+PY

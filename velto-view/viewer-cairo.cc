@@ -1,0 +1,270 @@
+/* velto-view: the cairo backend's surface providers. */
+#include "viewer-cairo.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo-svg.h>
+#include <cairo-xlib.h>
+
+#include "viewer-x.h"
+
+/* ------------------------------------------------------- shared parts */
+
+static cairo_surface_t *
+cairo_view_iface_create_surface(gpointer instance, gpointer surface, int width, int height)
+{
+    return cairo_surface_reference((cairo_surface_t *) surface);
+}
+
+static void
+cairo_view_destroy_surface(gpointer instance, gpointer surface)
+{
+    cairo_surface_destroy((cairo_surface_t *) surface);
+}
+
+static void
+set_source_background(cairo_t *cr)
+{
+    cairo_set_source_rgba(cr, opt_bg_color.red / 65535.0, opt_bg_color.green / 65535.0,
+                          opt_bg_color.blue / 65535.0, opt_bg_alpha / 65535.0);
+}
+
+static void
+paint_white(cairo_t *cr)
+{
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_paint(cr);
+}
+
+/* ---------------------------------------------------- the vector file */
+
+typedef cairo_surface_t *(*SurfaceConstructor)(const char *filename, double width_in_points,
+                                               double height_in_points);
+
+typedef struct {
+    const char *filename; /* taken over from opt_output, owned by the settings */
+    SurfaceConstructor surface_constructor;
+} VectorFileTarget;
+
+static cairo_surface_t *
+_cairo_eps_surface_create(const char *filename, double width_in_points, double height_in_points)
+{
+    cairo_surface_t *surface = cairo_ps_surface_create(filename, width_in_points, height_in_points);
+    cairo_ps_surface_set_eps(surface, TRUE);
+    return surface;
+}
+
+static const struct {
+    const char *extension;
+    SurfaceConstructor constructor;
+} vector_formats[] = {
+    { "svg", cairo_svg_surface_create },
+    { "pdf", cairo_pdf_surface_create },
+    { "ps", cairo_ps_surface_create },
+    { "eps", _cairo_eps_surface_create },
+};
+
+static SurfaceConstructor
+find_vector_constructor(const char *filename)
+{
+    const char *dot = filename ? strrchr(filename, '.') : NULL;
+    if (!dot)
+        return NULL;
+    for (const auto &format : vector_formats)
+        if (strcasecmp(dot + 1, format.extension) == 0)
+            return format.constructor;
+    return NULL;
+}
+
+static gpointer
+cairo_vector_view_create(const Viewer *klass)
+{
+    SurfaceConstructor constructor = find_vector_constructor(opt_output);
+    if (!constructor)
+        return NULL;
+
+    VectorFileTarget *target = (VectorFileTarget *) g_slice_alloc(sizeof(VectorFileTarget));
+    target->filename = opt_output;
+    target->surface_constructor = constructor;
+    opt_output = NULL;
+    opt_dpi = 72;
+    return target;
+}
+
+static void
+cairo_vector_view_destroy(gpointer instance)
+{
+    g_slice_free1(sizeof(VectorFileTarget), instance);
+}
+
+/* Cairo opens the file itself and keeps only a status; the system's
+ * reason comes from trying the name once more, without truncating it. */
+G_NORETURN static void
+fail_vector_file(const char *filename, cairo_status_t status)
+{
+    if (status == CAIRO_STATUS_WRITE_ERROR) {
+        FILE *probe = fopen(filename, "ab");
+        if (!probe)
+            fail("Cannot open output file %s: %s", filename, g_strerror(errno));
+        fclose(probe);
+    }
+    fail("Cannot open output file %s: %s", filename, cairo_status_to_string(status));
+}
+
+static gpointer
+cairo_vector_view_create_surface(gpointer instance, int width, int height)
+{
+    VectorFileTarget *target = (VectorFileTarget *) instance;
+    cairo_surface_t *surface = target->surface_constructor(target->filename, width, height);
+    cairo_status_t status = cairo_surface_status(surface);
+    if (status != CAIRO_STATUS_SUCCESS)
+        fail_vector_file(target->filename, status);
+    return surface;
+}
+
+static void
+cairo_vector_view_iface_paint_background(gpointer view, cairo_t *cr)
+{
+    if (!opt_bg_set)
+        return;
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    set_source_background(cr);
+    cairo_paint(cr);
+}
+
+static const Viewer cairo_vector_viewer = {
+    "CairoFile",
+    NULL, /* not selectable */
+    NULL, /* cairo writes the file */
+    cairo_vector_view_create,
+    cairo_vector_view_destroy,
+    NULL, /* get_context: the cairo viewer's */
+    cairo_vector_view_create_surface,
+    cairo_view_destroy_surface,
+    NULL, /* render: the cairo viewer's */
+    NULL, /* write: cairo writes the file */
+    NULL, /* create_window: no window */
+    NULL, /* destroy_window */
+    NULL, /* display */
+    NULL, /* get_option_group */
+};
+
+static const CairoViewerIface cairo_vector_viewer_iface = {
+    &cairo_vector_viewer,
+    cairo_view_iface_create_surface,
+    cairo_vector_view_iface_paint_background,
+};
+
+/* ---------------------------------------------------------- X pixmap */
+
+static cairo_surface_t *
+cairo_x_view_iface_create_surface(gpointer instance, gpointer surface, int width, int height)
+{
+    XView *x = (XView *) instance;
+    return cairo_xlib_surface_create(x->display, X_VIEW_XID(surface),
+                                     DefaultVisual(x->display, x->screen), width, height);
+}
+
+static void
+cairo_x_view_iface_paint_background(gpointer view, cairo_t *cr)
+{
+    paint_white(cr);
+    if (!opt_bg_set)
+        return;
+    /* Over the white: a window shows no transparency. */
+    set_source_background(cr);
+    cairo_paint(cr);
+}
+
+static const CairoViewerIface cairo_x_viewer_iface = {
+    &x_viewer,
+    cairo_x_view_iface_create_surface,
+    cairo_x_view_iface_paint_background,
+};
+
+/* --------------------------------------------------- in-memory image */
+
+static gpointer
+cairo_image_view_create(const Viewer *klass)
+{
+    return NULL;
+}
+
+static void
+cairo_image_view_destroy(gpointer instance)
+{
+}
+
+static gpointer
+cairo_image_view_create_surface(gpointer instance, int width, int height)
+{
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t *cr = cairo_create(surface);
+    paint_white(cr);
+    cairo_destroy(cr);
+    return surface;
+}
+
+static void
+cairo_image_view_iface_paint_background(gpointer view, cairo_t *cr)
+{
+    paint_white(cr);
+    if (!opt_bg_set)
+        return;
+    /* Replacing the white keeps the background's alpha in the PNG. */
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    set_source_background(cr);
+    cairo_paint(cr);
+}
+
+static const Viewer cairo_image_viewer = {
+    "CairoImage",
+    NULL, /* not selectable */
+    NULL, /* the cairo viewer writes PNG */
+    cairo_image_view_create,
+    cairo_image_view_destroy,
+    NULL, /* get_context: the cairo viewer's */
+    cairo_image_view_create_surface,
+    cairo_view_destroy_surface,
+    NULL, /* render: the cairo viewer's */
+    NULL, /* write: the cairo viewer's */
+    NULL, /* create_window: no window */
+    NULL, /* destroy_window */
+    NULL, /* display */
+    NULL, /* get_option_group */
+};
+
+static const CairoViewerIface cairo_image_viewer_iface = {
+    &cairo_image_viewer,
+    cairo_view_iface_create_surface,
+    cairo_image_view_iface_paint_background,
+};
+
+/* ---------------------------------------------------- the choice */
+
+gpointer
+cairo_viewer_iface_create(const CairoViewerIface **iface)
+{
+    *iface = &cairo_vector_viewer_iface;
+    gpointer instance = cairo_vector_viewer.create(&cairo_vector_viewer);
+    if (instance)
+        return instance;
+
+    if (opt_display) {
+        *iface = &cairo_x_viewer_iface;
+        return x_viewer.create(&x_viewer);
+    }
+
+    *iface = &cairo_image_viewer_iface;
+    return cairo_image_viewer.create(&cairo_image_viewer);
+}
+
+void
+cairo_viewer_add_options(GOptionGroup *group)
+{
+}
