@@ -10,7 +10,7 @@ start)
         sleep 0.5
     fi
     rm -f "/tmp/.X$num-lock" "/tmp/.X11-unix/X$num"
-    Xvfb ":$num" -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb-$num.log" 2>&1 &
+    Xvfb ":$num" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$dir/xvfb-$num.log" 2>&1 &
     echo $! >"$pidfile"
     i=0
     while ! xdpyinfo -display ":$num" >/dev/null 2>&1; do

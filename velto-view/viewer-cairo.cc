@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
@@ -51,10 +53,85 @@ typedef struct {
     SurfaceConstructor surface_constructor;
 } VectorFileTarget;
 
+/* The file a vector surface writes to.  Cairo writes through our stream
+ * function rather than opening the name itself: by name, cairo's PDF
+ * surface loses the errors of its last writes, so a full disk would look
+ * like success. */
+typedef struct {
+    FILE *stream;
+    int error; /* errno of the first failed write, or 0 */
+} OutputFile;
+
+static const cairo_user_data_key_t output_file_key = {};
+
+static cairo_status_t
+write_output_file(void *closure, const unsigned char *data, unsigned int length)
+{
+    OutputFile *file = (OutputFile *) closure;
+    if (fwrite(data, 1, length, file->stream) == length)
+        return CAIRO_STATUS_SUCCESS;
+    if (!file->error)
+        file->error = errno ? errno : EIO;
+    return CAIRO_STATUS_WRITE_ERROR;
+}
+
+static void
+close_output_file(void *data)
+{
+    OutputFile *file = (OutputFile *) data;
+    fclose(file->stream);
+    g_slice_free(OutputFile, file);
+}
+
+typedef cairo_surface_t *(*StreamSurfaceConstructor)(cairo_write_func_t write_func, void *closure,
+                                                     double width_in_points,
+                                                     double height_in_points);
+
+/* A surface writing to a new file of the name; the file is closed with
+ * the surface. */
+static cairo_surface_t *
+create_surface_on_file(StreamSurfaceConstructor constructor, const char *filename, double width,
+                       double height)
+{
+    FILE *stream = fopen(filename, "wb");
+    if (!stream)
+        fail("Cannot open output file %s: %s", filename, g_strerror(errno));
+    OutputFile *file = g_slice_new(OutputFile);
+    file->stream = stream;
+    file->error = 0;
+    cairo_surface_t *surface = constructor(write_output_file, file, width, height);
+    if (cairo_surface_set_user_data(surface, &output_file_key, file, close_output_file) !=
+        CAIRO_STATUS_SUCCESS)
+        close_output_file(file);
+    return surface;
+}
+
+static cairo_surface_t *
+_cairo_svg_surface_create(const char *filename, double width_in_points, double height_in_points)
+{
+    return create_surface_on_file(cairo_svg_surface_create_for_stream, filename, width_in_points,
+                                  height_in_points);
+}
+
+static cairo_surface_t *
+_cairo_pdf_surface_create(const char *filename, double width_in_points, double height_in_points)
+{
+    return create_surface_on_file(cairo_pdf_surface_create_for_stream, filename, width_in_points,
+                                  height_in_points);
+}
+
+static cairo_surface_t *
+_cairo_ps_surface_create(const char *filename, double width_in_points, double height_in_points)
+{
+    return create_surface_on_file(cairo_ps_surface_create_for_stream, filename, width_in_points,
+                                  height_in_points);
+}
+
 static cairo_surface_t *
 _cairo_eps_surface_create(const char *filename, double width_in_points, double height_in_points)
 {
-    cairo_surface_t *surface = cairo_ps_surface_create(filename, width_in_points, height_in_points);
+    cairo_surface_t *surface = _cairo_ps_surface_create(filename, width_in_points,
+                                                        height_in_points);
     cairo_ps_surface_set_eps(surface, TRUE);
     return surface;
 }
@@ -63,9 +140,9 @@ static const struct {
     const char *extension;
     SurfaceConstructor constructor;
 } vector_formats[] = {
-    { "svg", cairo_svg_surface_create },
-    { "pdf", cairo_pdf_surface_create },
-    { "ps", cairo_ps_surface_create },
+    { "svg", _cairo_svg_surface_create },
+    { "pdf", _cairo_pdf_surface_create },
+    { "ps", _cairo_ps_surface_create },
     { "eps", _cairo_eps_surface_create },
 };
 
@@ -102,20 +179,6 @@ cairo_vector_view_destroy(gpointer instance)
     g_slice_free1(sizeof(VectorFileTarget), instance);
 }
 
-/* Cairo opens the file itself and keeps only a status; the system's
- * reason comes from trying the name once more, without truncating it. */
-G_NORETURN static void
-fail_vector_file(const char *filename, cairo_status_t status)
-{
-    if (status == CAIRO_STATUS_WRITE_ERROR) {
-        FILE *probe = fopen(filename, "ab");
-        if (!probe)
-            fail("Cannot open output file %s: %s", filename, g_strerror(errno));
-        fclose(probe);
-    }
-    fail("Cannot open output file %s: %s", filename, cairo_status_to_string(status));
-}
-
 static gpointer
 cairo_vector_view_create_surface(gpointer instance, int width, int height)
 {
@@ -123,8 +186,28 @@ cairo_vector_view_create_surface(gpointer instance, int width, int height)
     cairo_surface_t *surface = target->surface_constructor(target->filename, width, height);
     cairo_status_t status = cairo_surface_status(surface);
     if (status != CAIRO_STATUS_SUCCESS)
-        fail_vector_file(target->filename, status);
+        fail("Cannot open output file %s: %s", target->filename, cairo_status_to_string(status));
     return surface;
+}
+
+/* The cairo viewer has finished the surface: the document is all in the
+ * stream now, and what is still buffered must reach the file. */
+static void
+cairo_vector_view_destroy_surface(gpointer instance, gpointer surface)
+{
+    VectorFileTarget *target = (VectorFileTarget *) instance;
+    OutputFile *file = (OutputFile *) cairo_surface_get_user_data(
+        (cairo_surface_t *) surface, &output_file_key);
+    if (file && fflush(file->stream) != 0 && !file->error)
+        file->error = errno;
+    if (file && file->error) {
+        /* Leave no truncated document behind that looks like a result. */
+        struct stat info;
+        if (lstat(target->filename, &info) == 0 && S_ISREG(info.st_mode))
+            unlink(target->filename);
+        fail("Cannot write output file %s: %s", target->filename, g_strerror(file->error));
+    }
+    cairo_surface_destroy((cairo_surface_t *) surface);
 }
 
 static void
@@ -145,7 +228,7 @@ static const Viewer cairo_vector_viewer = {
     cairo_vector_view_destroy,
     NULL, /* get_context: the cairo viewer's */
     cairo_vector_view_create_surface,
-    cairo_view_destroy_surface,
+    cairo_vector_view_destroy_surface,
     NULL, /* render: the cairo viewer's */
     NULL, /* write: cairo writes the file */
     NULL, /* create_window: no window */

@@ -1,1 +1,216 @@
-int main() { return 0; }
+/* velto-view: the program flow, from the command line to the image in a
+ * file or on the screen. */
+#include "viewer.h"
+
+#include <errno.h>
+#include <locale.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+/* Standard output and error of a helper command go to the null device;
+ * it reads the image from its standard input. */
+static const GSpawnFlags helper_flags =
+    static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH |
+                             G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
+
+/* Starts argv[0] from the search path; returns its pid and a stream on its
+ * standard input, or 0 with error set. */
+static GPid
+spawn_helper(const char *const *argv, FILE **stream, GError **error)
+{
+    GPid pid = 0;
+    int input = -1;
+    if (!g_spawn_async_with_pipes(NULL, const_cast<char **>(argv), NULL, helper_flags, NULL,
+                                  NULL, &pid, &input, NULL, NULL, error))
+        return 0;
+    *stream = fdopen(input, "wb");
+    if (!*stream) {
+        int saved = errno;
+        close(input);
+        fail("Cannot open a pipe to %s: %s", argv[0], g_strerror(saved));
+    }
+    return pid;
+}
+
+/* Returns the child's wait status. */
+static int
+wait_helper(GPid pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        ;
+    return status;
+}
+
+/* Closes stream; returns 0, or the error number of a failed write. */
+static int
+close_stream(FILE *stream)
+{
+    errno = 0;
+    int error = 0;
+    if (fflush(stream) != 0 || ferror(stream))
+        error = errno ? errno : EIO;
+    if (fclose(stream) != 0 && !error)
+        error = errno ? errno : EIO;
+    return error;
+}
+
+/* Writes the surface into a helper's pipe.  A helper that stops reading
+ * must not kill us with SIGPIPE: the write fails instead. */
+static int
+write_to_helper(const Viewer *view, gpointer instance, gpointer surface, FILE *stream,
+                int width, int height)
+{
+    void (*previous)(int) = signal(SIGPIPE, SIG_IGN);
+    view->write(instance, surface, stream, width, height);
+    int error = close_stream(stream);
+    signal(SIGPIPE, previous);
+    return error;
+}
+
+static void
+write_native(const Viewer *view, gpointer instance, gpointer surface, int width, int height)
+{
+    FILE *stream = fopen(opt_output, "wb");
+    if (!stream)
+        fail("Cannot open output file %s: %s\n", opt_output, g_strerror(errno));
+    view->write(instance, surface, stream, width, height);
+    int error = close_stream(stream);
+    if (!error)
+        return;
+
+    /* Leave no truncated image behind that looks like a result. */
+    struct stat info;
+    if (lstat(opt_output, &info) == 0 && S_ISREG(info.st_mode))
+        unlink(opt_output);
+    fail("Cannot write output file %s: %s", opt_output, g_strerror(error));
+}
+
+static void
+write_through_convert(const Viewer *view, gpointer instance, gpointer surface, int width,
+                      int height)
+{
+    const char *argv[] = {"convert", "-", opt_output, NULL};
+    FILE *stream = NULL;
+    GError *spawn_error = NULL;
+    GPid pid = spawn_helper(argv, &stream, &spawn_error);
+    if (!pid)
+        fail("When running ImageMagick 'convert' command: %s\n", spawn_error->message);
+
+    int error = write_to_helper(view, instance, surface, stream, width, height);
+    int status = wait_helper(pid);
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        fail("ImageMagick 'convert' command failed with exit status %d", WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        fail("ImageMagick 'convert' command was killed by signal %d", WTERMSIG(status));
+    if (error)
+        fail("Cannot write to ImageMagick 'convert' command: %s", g_strerror(error));
+}
+
+static void
+write_output(const Viewer *view, gpointer instance, gpointer surface, int width, int height)
+{
+    if (!view->write)
+        fail("%s viewer backend does not support writing", view->name);
+    if (view->output_suffix && g_str_has_suffix(opt_output, view->output_suffix))
+        write_native(view, instance, surface, width, height);
+    else
+        write_through_convert(view, instance, surface, width, height);
+}
+
+/* The backend's own window: display and re-render until the user ends it.
+ * Leaves opt_display set when no window could be opened. */
+static void
+run_window_loop(const Viewer *view, gpointer instance, gpointer surface, VeltoContext *context,
+                const char *title, int *width, int *height)
+{
+    gpointer window = NULL;
+    if (view->create_window) {
+        window = view->create_window(instance, title, *width, *height);
+        if (!window)
+            return;
+    }
+    opt_display = FALSE;
+
+    gpointer state = NULL;
+    while ((state = view->display(instance, surface, window, *width, *height, state)) !=
+           VIEWER_STATE_END)
+        view->render(instance, surface, context, width, height, state);
+
+    if (view->destroy_window)
+        view->destroy_window(instance, window);
+}
+
+/* ImageMagick's display shows the image until the user closes it; how it
+ * ends is the user's business, not a failure. */
+static void
+run_external_viewer(const Viewer *view, gpointer instance, gpointer surface, const char *title,
+                    int width, int height)
+{
+    if (!view->write)
+        fail("%s viewer backend does not support displaying or writing", view->name);
+
+    const char *argv[] = {"display", "-title", title, "-", NULL};
+    FILE *stream = NULL;
+    GError *spawn_error = NULL;
+    GPid pid = spawn_helper(argv, &stream, &spawn_error);
+    if (!pid)
+        fail("When running ImageMagick 'display' command: %s\n", spawn_error->message);
+
+    write_to_helper(view, instance, surface, stream, width, height);
+    wait_helper(pid);
+}
+
+static void
+display_output(const Viewer *view, gpointer instance, gpointer surface, VeltoContext *context,
+               int *width, int *height)
+{
+    char *title = get_options_string();
+    if (view->display)
+        run_window_loop(view, instance, surface, context, title, width, height);
+    if (opt_display)
+        run_external_viewer(view, instance, surface, title, *width, *height);
+    g_free(title);
+}
+
+int
+main(int argc, char *argv[])
+{
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    g_type_init();
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_set_prgname("velto-view");
+    setlocale(LC_ALL, "");
+
+    parse_options(argc, argv);
+
+    const Viewer *view = opt_viewer;
+    g_assert(view->id);
+    gpointer instance = view->create(view);
+    VeltoContext *context = view->get_context(instance);
+
+    /* The sizing pass only learns how large the output is. */
+    int width = 1, height = 1;
+    gpointer surface = view->create_surface(instance, 1, 1);
+    view->render(instance, surface, context, &width, &height, NULL);
+    view->destroy_surface(instance, surface);
+
+    surface = view->create_surface(instance, width, height);
+    for (int run = 0; run < MAX(opt_runs, 1); run++)
+        view->render(instance, surface, context, &width, &height, NULL);
+
+    if (opt_output)
+        write_output(view, instance, surface, width, height);
+    if (opt_display)
+        display_output(view, instance, surface, context, &width, &height);
+
+    view->destroy_surface(instance, surface);
+    g_object_unref(context);
+    view->destroy(instance);
+    finalize();
+    return 0;
+}

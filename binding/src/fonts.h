@@ -31,11 +31,19 @@ Font *fontset_font_for_char(FontSet *set, gunichar ch);
 // font at all.
 Font *fontset_primary(FontSet *set);
 bool font_has_char(const Font *font, gunichar ch);
+// Loads face `index` of `file` at size_px (clamped to a sane range) and
+// takes a reference on pattern.  NULL when the file cannot be read as a
+// font.  Used by the font map's face cache; library outlives the font.
+Font *font_new(FT_Library library, FcPattern *pattern, const std::string &file, int index,
+               double size_px, const VeltoMatrix &ctm, VeltoGravity gravity);
 // Number of faces the map has loaded so far (for tests of the cache).
 int font_map_loaded_face_count(VeltoFontMap *map);
 
 // One shaped glyph.  Advances and offsets in layout units; offsets
-// positive right and up (HarfBuzz's convention).
+// positive right and up (HarfBuzz's convention).  For a vertical font the
+// advance is the distance down the glyph's own upright frame (HarfBuzz's
+// -y_advance) and the offsets are in that frame, from the glyph's
+// horizontal origin.
 struct Glyph {
     uint32_t glyph;
     int advance;

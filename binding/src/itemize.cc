@@ -1,0 +1,590 @@
+// Itemizing: paragraphs, attribute styles, bidi levels, script runs and
+// font runs, and the shaping of every item once.
+#include "layout-internal.h"
+
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <set>
+
+namespace velto {
+
+int Paragraph::char_at_byte(int byte) const
+{
+    auto it = std::upper_bound(char_offset.begin(), char_offset.end(), byte);
+    return std::max(0, int(it - char_offset.begin()) - 1);
+}
+
+// ------------------------------------------------------------------ styles
+
+static VeltoFontDescription *base_description(LayoutImpl *impl)
+{
+    const VeltoFontDescription *ctx = velto_context_get_font_description(impl->context);
+    VeltoFontDescription *desc =
+        ctx ? velto_font_description_copy(ctx) : velto_font_description_new();
+    if (!desc)
+        desc = velto_font_description_new();
+    if (impl->desc)
+        velto_font_description_merge(desc, impl->desc.get(), TRUE);
+    return desc;
+}
+
+static void apply_font_attr(VeltoFontDescription *desc, const VeltoAttribute *a)
+{
+    switch (a->type) {
+    case VELTO_ATTR_FAMILY: velto_font_description_set_family(desc, a->value.string); break;
+    case VELTO_ATTR_STYLE: velto_font_description_set_style(desc, (VeltoStyle) a->value.integer); break;
+    case VELTO_ATTR_WEIGHT: velto_font_description_set_weight(desc, (VeltoWeight) a->value.integer); break;
+    case VELTO_ATTR_VARIANT: velto_font_description_set_variant(desc, (VeltoVariant) a->value.integer); break;
+    case VELTO_ATTR_STRETCH: velto_font_description_set_stretch(desc, (VeltoStretch) a->value.integer); break;
+    case VELTO_ATTR_SIZE: velto_font_description_set_size(desc, a->value.integer); break;
+    case VELTO_ATTR_ABSOLUTE_SIZE: velto_font_description_set_absolute_size(desc, a->value.integer); break;
+    case VELTO_ATTR_FONT_DESC: velto_font_description_merge(desc, a->value.font_desc, TRUE); break;
+    default: break;
+    }
+}
+
+static Paint color_paint(const VeltoColor &c)
+{
+    Paint p;
+    p.has_color = true;
+    p.color = c;
+    return p;
+}
+
+static void apply_attr(Style &s, const VeltoAttribute *a, double *scale)
+{
+    switch (a->type) {
+    case VELTO_ATTR_LANGUAGE: s.language = a->value.language; break;
+    case VELTO_ATTR_FOREGROUND: s.fg.has_color = true; s.fg.color = a->value.color; break;
+    case VELTO_ATTR_FOREGROUND_ALPHA: s.fg.alpha = (guint16) a->value.integer; break;
+    case VELTO_ATTR_BACKGROUND:
+        s.has_background = true;
+        s.background.has_color = true;
+        s.background.color = a->value.color;
+        break;
+    case VELTO_ATTR_BACKGROUND_ALPHA: s.background.alpha = (guint16) a->value.integer; break;
+    case VELTO_ATTR_UNDERLINE: s.underline = (VeltoUnderline) a->value.integer; break;
+    case VELTO_ATTR_UNDERLINE_COLOR: s.underline_paint = color_paint(a->value.color); break;
+    case VELTO_ATTR_STRIKETHROUGH: s.strikethrough = a->value.integer != 0; break;
+    case VELTO_ATTR_STRIKETHROUGH_COLOR: s.strikethrough_paint = color_paint(a->value.color); break;
+    case VELTO_ATTR_RISE: s.rise = a->value.integer; break;
+    case VELTO_ATTR_SCALE: *scale = a->value.real; break;
+    case VELTO_ATTR_LETTER_SPACING: s.letter_spacing = a->value.integer; break;
+    case VELTO_ATTR_FALLBACK: s.fallback = a->value.integer != 0; break;
+    case VELTO_ATTR_GRAVITY:
+        s.has_gravity = a->value.integer != VELTO_GRAVITY_AUTO;
+        s.gravity = (VeltoGravity) a->value.integer;
+        break;
+    case VELTO_ATTR_GRAVITY_HINT:
+        s.has_gravity_hint = true;
+        s.gravity_hint = (VeltoGravityHint) a->value.integer;
+        break;
+    default: apply_font_attr(s.desc.get(), a); break;
+    }
+}
+
+// The description's own gravity acts like a gravity attribute; the size
+// scale applies last, to whatever size the attributes left.
+static void finish_style(Style &s, double scale)
+{
+    VeltoFontDescription *d = s.desc.get();
+    VeltoFontMask set = velto_font_description_get_set_fields(d);
+    if ((set & VELTO_FONT_MASK_GRAVITY) && !s.has_gravity) {
+        VeltoGravity g = velto_font_description_get_gravity(d);
+        if (g != VELTO_GRAVITY_AUTO) {
+            s.has_gravity = true;
+            s.gravity = g;
+        }
+    }
+    velto_font_description_unset_fields(d, VELTO_FONT_MASK_GRAVITY);
+    if (scale == 1.0 || !(scale > 0.0) || scale > 1000.0)
+        return;
+    bool absolute = (set & VELTO_FONT_MASK_SIZE) && velto_font_description_get_size_is_absolute(d);
+    int size = (set & VELTO_FONT_MASK_SIZE) ? velto_font_description_get_size(d) : 12 * VELTO_SCALE;
+    double scaled = size * scale;
+    if (absolute)
+        velto_font_description_set_absolute_size(d, scaled);
+    else
+        velto_font_description_set_size(d, (int) (scaled + 0.5));
+}
+
+struct StyleSegment {
+    int start, end, style;
+};
+
+static std::vector<StyleSegment> compute_styles(LayoutImpl *impl)
+{
+    const int len = (int) impl->text.size();
+    guint n_attrs = 0;
+    const VeltoAttribute *const *attrs =
+        impl->attrs ? velto_attr_list_get_attributes(impl->attrs, &n_attrs) : nullptr;
+    if (!attrs)
+        n_attrs = 0;
+
+    std::vector<int> bounds = {0, len};
+    for (guint i = 0; i < n_attrs; i++) {
+        bounds.push_back((int) std::min<guint>(attrs[i]->start_index, len));
+        bounds.push_back((int) std::min<guint>(attrs[i]->end_index, len));
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+
+    VeltoFontDescription *base = base_description(impl);
+    VeltoLanguage *language = velto_context_get_language(impl->context);
+    if (!language)
+        language = velto_language_get_default();
+
+    // A sweep over the boundaries keeps the attributes that cover each
+    // segment, in list order so that later ones win.
+    std::vector<std::pair<int, guint>> starts, ends;
+    for (guint i = 0; i < n_attrs; i++) {
+        if (attrs[i]->start_index >= attrs[i]->end_index || attrs[i]->start_index >= (guint) len)
+            continue;
+        starts.push_back({(int) attrs[i]->start_index, i});
+        ends.push_back({(int) std::min<guint>(attrs[i]->end_index, len), i});
+    }
+    std::sort(starts.begin(), starts.end());
+    std::sort(ends.begin(), ends.end());
+    std::set<guint> active;
+    size_t si = 0, ei = 0;
+    std::vector<StyleSegment> segments;
+    for (size_t b = 0; b + 1 < bounds.size() || (b == 0 && len == 0); b++) {
+        int start = bounds[b], end = len == 0 ? 0 : bounds[b + 1];
+        while (ei < ends.size() && ends[ei].first <= start)
+            active.erase(ends[ei++].second);
+        while (si < starts.size() && starts[si].first <= start)
+            active.insert(starts[si++].second);
+        Style s;
+        s.desc.reset(velto_font_description_copy(base));
+        s.language = language;
+        double scale = 1.0;
+        for (guint i : active)
+            apply_attr(s, attrs[i], &scale);
+        finish_style(s, scale);
+        impl->styles.push_back(std::move(s));
+        segments.push_back({start, end, (int) impl->styles.size() - 1});
+        if (len == 0)
+            break;
+    }
+    velto_font_description_free(base);
+    impl->fontsets.assign(impl->styles.size() * 4, nullptr);
+    return segments;
+}
+
+FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity)
+{
+    int g = std::clamp((int) gravity, 0, 3);
+    FontSet *&slot = impl->fontsets[style * 4 + g];
+    if (slot)
+        return slot;
+    const VeltoMatrix *m = velto_context_get_matrix(impl->context);
+    VeltoMatrix ctm = VELTO_MATRIX_INIT;
+    const VeltoMatrix *ctm_arg = nullptr;
+    // An all-zero matrix marks a target that cannot transform: plain fonts.
+    if (m && m->xx * m->yy - m->xy * m->yx != 0.0) {
+        ctm = *m;
+        ctm.x0 = ctm.y0 = 0;
+        ctm_arg = &ctm;
+    }
+    const Style &s = impl->styles[style];
+    slot = font_map_load_fontset(velto_context_get_font_map(impl->context), s.desc.get(),
+                                 s.language, ctm_arg, (VeltoGravity) g);
+    return slot;
+}
+
+// -------------------------------------------------------------- paragraphs
+
+static int separator_length(const std::string &t, size_t i)
+{
+    unsigned char c = t[i];
+    if (c == '\n')
+        return 1;
+    if (c == '\r')
+        return i + 1 < t.size() && t[i + 1] == '\n' ? 2 : 1;
+    if (c == 0xE2 && i + 2 < t.size() && (unsigned char) t[i + 1] == 0x80 &&
+        (unsigned char) t[i + 2] == 0xA9)
+        return 3;
+    return 0;
+}
+
+static void split_paragraphs(LayoutImpl *impl)
+{
+    const std::string &t = impl->text;
+    size_t start = 0;
+    if (!impl->single_paragraph) {
+        for (size_t i = 0; i < t.size();) {
+            int sep = separator_length(t, i);
+            if (!sep) {
+                i++;
+                continue;
+            }
+            Paragraph p;
+            p.offset = (int) start;
+            p.length = (int) (i - start);
+            p.separator_length = sep;
+            impl->paragraphs.push_back(std::move(p));
+            i += sep;
+            start = i;
+        }
+    }
+    Paragraph last;
+    last.offset = (int) start;
+    last.length = (int) (t.size() - start);
+    impl->paragraphs.push_back(std::move(last));
+}
+
+static bool is_separator_char(gunichar ch)
+{
+    return ch == '\n' || ch == '\r' || ch == 0x2029;
+}
+
+// Characters the engine lays out itself: they take the neighbouring font
+// and never count as missing.
+static bool is_layout_control(gunichar ch)
+{
+    return ch == '\t' || ch == 0x2028 || is_separator_char(ch);
+}
+
+// ------------------------------------------------------------------- bidi
+
+static bool may_be_rtl(gunichar ch)
+{
+    return ch >= 0x0590 && !(ch >= 0x2000 && ch < 0xFB1D && !(ch >= 0x200E && ch <= 0x202E) &&
+                             !(ch >= 0x2066 && ch <= 0x2069));
+}
+
+static void bidi_levels(LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &chars,
+                        std::vector<int> &levels)
+{
+    const bool base_rtl = velto_context_get_base_dir(impl->context) == VELTO_DIRECTION_RTL;
+    const int n = (int) chars.size();
+    levels.assign(n, base_rtl ? 1 : 0);
+    p.level = base_rtl ? 1 : 0;
+    bool any_rtl = std::any_of(chars.begin(), chars.end(), may_be_rtl);
+    if (!any_rtl && !base_rtl)
+        return;
+
+    std::vector<UChar> u16;
+    u16.reserve(n);
+    for (gunichar ch : chars) {
+        if (ch > 0xFFFF) {
+            u16.push_back(UChar(0xD7C0 + (ch >> 10)));
+            u16.push_back(UChar(0xDC00 | (ch & 0x3FF)));
+        } else {
+            u16.push_back(UChar(ch));
+        }
+    }
+    UErrorCode err = U_ZERO_ERROR;
+    UBiDi *bidi = ubidi_openSized((int32_t) u16.size(), 0, &err);
+    UBiDiLevel para_level = impl->auto_dir ? (base_rtl ? UBIDI_DEFAULT_RTL : UBIDI_DEFAULT_LTR)
+                                           : (base_rtl ? 1 : 0);
+    ubidi_setPara(bidi, u16.data(), (int32_t) u16.size(), para_level, nullptr, &err);
+    const UBiDiLevel *lv = U_SUCCESS(err) ? ubidi_getLevels(bidi, &err) : nullptr;
+    if (U_SUCCESS(err) && lv) {
+        p.level = ubidi_getParaLevel(bidi) & 1;
+        size_t u = 0;
+        for (int i = 0; i < n; i++) {
+            levels[i] = lv[u];
+            u += chars[i] > 0xFFFF ? 2 : 1;
+        }
+    }
+    ubidi_close(bidi);
+}
+
+// ---------------------------------------------------------------- scripts
+
+static bool is_weak_script(VeltoScript s)
+{
+    return s == G_UNICODE_SCRIPT_COMMON || s == G_UNICODE_SCRIPT_INHERITED ||
+           s == G_UNICODE_SCRIPT_UNKNOWN;
+}
+
+// Common and inherited characters join the run they stand in (leading
+// ones the first real script); a closing bracket takes its opener's.
+static void resolve_scripts(const std::vector<gunichar> &chars, std::vector<VeltoScript> &out)
+{
+    const int n = (int) chars.size();
+    out.assign(n, G_UNICODE_SCRIPT_COMMON);
+    VeltoScript current = G_UNICODE_SCRIPT_COMMON;
+    struct Open {
+        gunichar close;
+        VeltoScript script;
+    };
+    std::vector<Open> stack;
+    int first_strong = -1;
+    for (int i = 0; i < n; i++) {
+        gunichar ch = chars[i];
+        VeltoScript s = g_unichar_get_script(ch);
+        if (!is_weak_script(s)) {
+            if (first_strong < 0) {
+                first_strong = i;
+                for (int j = 0; j < i; j++)
+                    out[j] = s;
+                for (auto &o : stack)
+                    o.script = s;
+            }
+            current = s;
+            out[i] = s;
+            continue;
+        }
+        UBidiPairedBracketType bt = (UBidiPairedBracketType) u_getIntPropertyValue(
+            (UChar32) ch, UCHAR_BIDI_PAIRED_BRACKET_TYPE);
+        if (bt == U_BPT_OPEN) {
+            if (stack.size() < 64)
+                stack.push_back({(gunichar) u_getBidiPairedBracket((UChar32) ch), current});
+        } else if (bt == U_BPT_CLOSE) {
+            for (size_t k = stack.size(); k-- > 0;) {
+                if (stack[k].close == ch) {
+                    current = stack[k].script;
+                    stack.resize(k);
+                    break;
+                }
+            }
+        }
+        out[i] = current;
+    }
+}
+
+// ------------------------------------------------------------------ fonts
+
+struct CharFont {
+    Font *font = nullptr;
+    bool missing = false;
+};
+
+static CharFont font_for(LayoutImpl *impl, const Style &style, FontSet *set, gunichar ch,
+                         VeltoScript raw_script, const CharFont &previous)
+{
+    Font *primary = set ? fontset_primary(set) : nullptr;
+    if (is_layout_control(ch))
+        return {previous.font && !previous.missing ? previous.font : primary, false};
+    if (!style.fallback) {
+        bool has = primary && font_has_char(primary, ch);
+        return {primary, !has};
+    }
+    if (previous.font && !previous.missing && is_weak_script(raw_script) &&
+        font_has_char(previous.font, ch))
+        return previous;
+    Font *f = set ? fontset_font_for_char(set, ch) : nullptr;
+    if (!f)
+        return {primary, true};
+    return {f, false};
+}
+
+// ---------------------------------------------------------------- shaping
+
+static hb_script_t hb_script_of(VeltoScript s)
+{
+    return hb_script_from_iso15924_tag(g_unicode_script_to_iso15924(s));
+}
+
+static void shape_separators(LayoutImpl *impl, const Item &item, int offset, int length,
+                             std::vector<Glyph> &out)
+{
+    const std::string &t = impl->text;
+    for (int i = offset; i < offset + length;) {
+        int sep = separator_length(t, i);
+        int step = sep ? sep : (int) (g_utf8_next_char(t.data() + i) - (t.data() + i));
+        Glyph g = {kGlyphEmpty, 0, 0, 0, (uint32_t) i, false};
+        hb_codepoint_t gid;
+        if (item.missing) {
+            g.glyph = kGlyphUnknownFlag | 0x23CE;
+            unknown_box_size(item.font, 0x23CE, &g.advance, nullptr);
+        } else if (item.font && hb_font_get_nominal_glyph(item.font->hb, 0x23CE, &gid)) {
+            g.glyph = gid;
+            g.advance = hb_font_get_glyph_h_advance(item.font->hb, gid);
+        }
+        out.push_back(g);
+        i += step;
+    }
+}
+
+static void shape_missing(LayoutImpl *impl, const Item &item, int offset, int length,
+                          std::vector<Glyph> &out)
+{
+    const char *t = impl->text.data();
+    size_t first = out.size();
+    for (const char *p = t + offset; p < t + offset + length; p = g_utf8_next_char(p)) {
+        gunichar ch = g_utf8_get_char(p);
+        Glyph g = {kGlyphEmpty, 0, 0, 0, (uint32_t) (p - t), false};
+        if (!g_unichar_ismark(ch) && !g_unichar_iszerowidth(ch)) {
+            g.glyph = kGlyphUnknownFlag | ch;
+            unknown_box_size(item.font, ch, &g.advance, nullptr);
+        }
+        out.push_back(g);
+    }
+    if (item.level & 1)
+        std::reverse(out.begin() + first, out.end());
+}
+
+// Tabs and line separators draw nothing; tabs get their advance when the
+// line they stand on is known.  Letter spacing follows each cluster.
+static void fix_glyphs(LayoutImpl *impl, const Item &item, size_t first, std::vector<Glyph> &out)
+{
+    const char *t = impl->text.data();
+    int spacing = impl->styles[item.style].letter_spacing;
+    for (size_t i = first; i < out.size(); i++) {
+        Glyph &g = out[i];
+        gunichar ch = g_utf8_get_char(t + g.cluster);
+        if (is_layout_control(ch)) {
+            g.glyph = kGlyphEmpty;
+            g.advance = 0;
+            continue;
+        }
+        if (spacing && (i + 1 == out.size() || out[i + 1].cluster != g.cluster))
+            g.advance += spacing;
+    }
+}
+
+void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
+                     std::vector<Glyph> &out)
+{
+    if (item.separator) {
+        shape_separators(impl, item, offset, length, out);
+        return;
+    }
+    if (item.missing || !item.font) {
+        shape_missing(impl, item, offset, length, out);
+        return;
+    }
+    const Style &style = impl->styles[item.style];
+    size_t first = out.size();
+    hb_direction_t dir = (item.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
+    const char *lang = style.language ? velto_language_to_string(style.language) : nullptr;
+    shape(item.font, impl->text.data(), (int) impl->text.size(), offset, length,
+          hb_script_of(item.script), dir, hb_language_from_string(lang, -1), out);
+    fix_glyphs(impl, item, first, out);
+}
+
+// -------------------------------------------------------------- itemizing
+
+struct CharInfo {
+    int level;
+    VeltoScript script;
+    int style;
+    VeltoGravity gravity;
+    CharFont font;
+    bool separator;
+};
+
+static bool same_item(const CharInfo &a, const CharInfo &b)
+{
+    return a.level == b.level && a.script == b.script && a.style == b.style &&
+           a.gravity == b.gravity && a.font.font == b.font.font &&
+           a.font.missing == b.font.missing && a.separator == b.separator;
+}
+
+static void make_items(LayoutImpl *impl, Paragraph &p, const std::vector<CharInfo> &info)
+{
+    const int n = (int) info.size();
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        while (j < n && same_item(info[i], info[j]))
+            j++;
+        Item item;
+        item.offset = p.char_offset[i];
+        item.length = p.char_offset[j] - p.char_offset[i];
+        item.level = info[i].level;
+        item.script = info[i].script;
+        item.style = info[i].style;
+        item.font = info[i].font.font;
+        item.missing = info[i].font.missing;
+        item.separator = info[i].separator;
+        item.gravity = info[i].gravity;
+        for (int k = i; k < j; k++)
+            p.char_item[k] = (int) p.items.size();
+        p.items.push_back(std::move(item));
+        i = j;
+    }
+}
+
+static void shape_items(LayoutImpl *impl, Paragraph &p)
+{
+    p.char_width.assign(p.n_chars(), 0);
+    for (Item &item : p.items) {
+        shape_item_text(impl, item, item.offset, item.length, item.glyphs);
+        for (const Glyph &g : item.glyphs) {
+            if (glyph_is_unknown(g.glyph))
+                impl->unknown_glyphs++;
+            p.char_width[p.char_at_byte((int) g.cluster)] += g.advance;
+        }
+    }
+}
+
+static VeltoGravity base_gravity(LayoutImpl *impl, const Style &s)
+{
+    if (s.has_gravity)
+        return s.gravity;
+    VeltoGravity g = velto_context_get_gravity(impl->context);
+    return g == VELTO_GRAVITY_AUTO ? VELTO_GRAVITY_SOUTH : g;
+}
+
+static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
+                              const std::vector<StyleSegment> &segments, size_t &seg)
+{
+    const std::string &t = impl->text;
+    std::vector<gunichar> chars;
+    for (const char *c = t.data() + p.offset; c < t.data() + p.offset + p.length;
+         c = g_utf8_next_char(c)) {
+        chars.push_back(g_utf8_get_char(c));
+        p.char_offset.push_back((int) (c - t.data()));
+    }
+    p.char_offset.push_back(p.offset + p.length);
+    const int n = (int) chars.size();
+
+    while (seg + 1 < segments.size() && segments[seg].end <= p.offset)
+        seg++;
+    p.style_at_start = segments[seg].style;
+
+    std::vector<int> levels;
+    bidi_levels(impl, p, chars, levels);
+    p.dir = (p.level & 1) ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR;
+    std::vector<VeltoScript> scripts;
+    resolve_scripts(chars, scripts);
+    p.attrs.assign(n + 1, VeltoLogAttr{});
+    velto_get_log_attrs(t.data() + p.offset, p.length, p.level,
+                        impl->styles[p.style_at_start].language, p.attrs.data(), n + 1);
+
+    VeltoGravityHint context_hint = velto_context_get_gravity_hint(impl->context);
+    std::vector<CharInfo> info(n);
+    CharFont previous;
+    for (int i = 0; i < n; i++) {
+        while (seg + 1 < segments.size() && segments[seg].end <= p.char_offset[i])
+            seg++;
+        CharInfo &ci = info[i];
+        ci.level = levels[i];
+        ci.script = scripts[i];
+        ci.style = segments[seg].style;
+        const Style &s = impl->styles[ci.style];
+        VeltoGravityHint hint = s.has_gravity_hint ? s.gravity_hint : context_hint;
+        ci.gravity = velto_gravity_get_for_script(ci.script, base_gravity(impl, s), hint);
+        ci.separator = impl->single_paragraph && is_separator_char(chars[i]);
+        FontSet *set = style_fontset(impl, ci.style, ci.gravity);
+        bool continuation = i > 0 && !p.attrs[i].is_cursor_position && !ci.separator &&
+                            ci.style == info[i - 1].style && ci.gravity == info[i - 1].gravity;
+        if (continuation)
+            ci.font = previous;
+        else if (ci.separator)
+            ci.font = font_for(impl, s, set, 0x23CE, G_UNICODE_SCRIPT_COMMON, CharFont{});
+        else
+            ci.font = font_for(impl, s, set, chars[i], g_unichar_get_script(chars[i]), previous);
+        if (!ci.separator)
+            previous = ci.font;
+    }
+    p.char_item.assign(n, 0);
+    make_items(impl, p, info);
+    shape_items(impl, p);
+}
+
+void itemize(LayoutImpl *impl)
+{
+    std::vector<StyleSegment> segments = compute_styles(impl);
+    split_paragraphs(impl);
+    size_t seg = 0;
+    for (Paragraph &p : impl->paragraphs)
+        itemize_paragraph(impl, p, segments, seg);
+}
+
+}  // namespace velto

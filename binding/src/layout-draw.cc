@@ -1,0 +1,277 @@
+// The draw list: glyph positions of the positioned lines, backgrounds,
+// underlines, strikethroughs and the hex boxes of characters no font has.
+#include "layout-internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velto {
+
+void rect_union(VeltoRectangle *dst, const VeltoRectangle &src)
+{
+    if (src.width <= 0 || src.height <= 0)
+        return;
+    if (dst->width <= 0 || dst->height <= 0) {
+        *dst = src;
+        return;
+    }
+    int x0 = std::min(dst->x, src.x), y0 = std::min(dst->y, src.y);
+    int x1 = std::max(dst->x + dst->width, src.x + src.width);
+    int y1 = std::max(dst->y + dst->height, src.y + src.height);
+    *dst = {x0, y0, x1 - x0, y1 - y0};
+}
+
+static bool reversed_gravity(VeltoGravity g)
+{
+    return g == VELTO_GRAVITY_NORTH || g == VELTO_GRAVITY_WEST;
+}
+
+// Left edge of each glyph's advance box, from the run's left edge.  Glyphs
+// turned upside down (north) or counter to the line (west) run from the
+// right.
+void run_glyph_lefts(const Run &run, std::vector<int> &lefts)
+{
+    lefts.resize(run.glyphs.size());
+    int x = 0;
+    if (run.item && reversed_gravity(run.item->gravity)) {
+        for (size_t i = 0; i < run.glyphs.size(); i++) {
+            x += run.glyphs[i].advance;
+            lefts[i] = run.width - x;
+        }
+        return;
+    }
+    for (size_t i = 0; i < run.glyphs.size(); i++) {
+        lefts[i] = x;
+        x += run.glyphs[i].advance;
+    }
+}
+
+// ------------------------------------------------------------- hex boxes
+
+// 3 x 5 dot digits, rows top to bottom, three bits a row, left bit first.
+static const uint16_t kHexDigits[16] = {
+    075557, 026227, 071747, 071717, 055711, 074717, 074757, 071111,
+    075757, 075717, 025755, 065656, 034443, 065556, 074747, 074744,
+};
+
+static int box_dot(const Font *font)
+{
+    double px = font ? font->size_px : 12.0;
+    return std::max(1, (int) (px / 16.0)) * VELTO_SCALE;
+}
+
+static int box_columns(gunichar ch)
+{
+    return ch > 0xFFFF ? 3 : 2;
+}
+
+void unknown_box_size(const Font *font, gunichar ch, int *width, int *height)
+{
+    int d = box_dot(font);
+    if (width)
+        *width = d * (3 + 4 * box_columns(ch)) + 2 * d;
+    if (height)
+        *height = 15 * d;
+}
+
+static void add_fill(std::vector<Fill> &out, FillKind kind, int x, int y, int w, int h,
+                     const Paint &paint)
+{
+    out.push_back(Fill{kind, {x, y, w, h}, paint});
+}
+
+static void draw_digit(std::vector<Fill> &out, int digit, int x, int y, int d, const Paint &paint)
+{
+    for (int row = 0; row < 5; row++) {
+        int bits = (kHexDigits[digit] >> (3 * (4 - row))) & 7;
+        for (int col = 0; col < 3;) {
+            if (!(bits & (4 >> col))) {
+                col++;
+                continue;
+            }
+            int start = col;
+            while (col < 3 && (bits & (4 >> col)))
+                col++;
+            add_fill(out, FillKind::UnknownBox, x + start * d, y + row * d, (col - start) * d, d,
+                     paint);
+        }
+    }
+}
+
+// A box outline with the code point's hex digits in two rows inside.
+static void draw_unknown(std::vector<Fill> &out, const Font *font, gunichar ch, int left,
+                         int baseline, const Paint &paint)
+{
+    int d = box_dot(font), w, h;
+    unknown_box_size(font, ch, &w, &h);
+    w -= 2 * d;
+    int x = left + d;
+    int em = font ? font->ascent + font->descent : h;
+    int y = baseline - (font ? font->ascent : h) + (em - h) / 2;
+    add_fill(out, FillKind::UnknownBox, x, y, w, d, paint);
+    add_fill(out, FillKind::UnknownBox, x, y + h - d, w, d, paint);
+    add_fill(out, FillKind::UnknownBox, x, y + d, d, h - 2 * d, paint);
+    add_fill(out, FillKind::UnknownBox, x + w - d, y + d, d, h - 2 * d, paint);
+    int cols = box_columns(ch);
+    char hex[8];
+    g_snprintf(hex, sizeof hex, cols == 3 ? "%06X" : "%04X", ch);
+    for (int i = 0; i < 2 * cols; i++) {
+        int digit = g_ascii_xdigit_value(hex[i]);
+        int dx = x + 2 * d + (i % cols) * 4 * d, dy = y + 2 * d + (i / cols) * 6 * d;
+        draw_digit(out, digit < 0 ? 0 : digit, dx, dy, d, paint);
+    }
+}
+
+// ------------------------------------------------------------------ glyphs
+
+// The origin of a glyph whose advance box starts at left on the baseline.
+static void glyph_origin(const Run &run, const Glyph &g, int left, int baseline, int *x, int *y)
+{
+    VeltoGravity gravity = run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH;
+    bool vertical = run.font && run.font->vertical;
+    if (vertical && gravity == VELTO_GRAVITY_WEST) {
+        *x = left + g.advance + g.y_offset;
+        *y = baseline + g.x_offset;
+    } else if (vertical) {
+        *x = left - g.y_offset;
+        *y = baseline - g.x_offset;
+    } else if (gravity == VELTO_GRAVITY_NORTH) {
+        *x = left + g.advance - g.x_offset;
+        *y = baseline + g.y_offset;
+    } else {
+        *x = left + g.x_offset;
+        *y = baseline - g.y_offset;
+    }
+}
+
+static VeltoRectangle glyph_ink(const Font *font, uint32_t glyph, double rotation, int x, int y)
+{
+    hb_glyph_extents_t e;
+    if (!font || !font->hb || !hb_font_get_glyph_extents(font->hb, glyph, &e))
+        return {0, 0, 0, 0};
+    double c = std::cos(rotation), s = std::sin(rotation);
+    double xs[2] = {(double) e.x_bearing, (double) (e.x_bearing + e.width)};
+    double ys[2] = {(double) -e.y_bearing, (double) (-e.y_bearing - e.height)};
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (double px : xs)
+        for (double py : ys) {
+            double rx = px * c - py * s, ry = px * s + py * c;
+            x0 = std::min(x0, rx), x1 = std::max(x1, rx);
+            y0 = std::min(y0, ry), y1 = std::max(y1, ry);
+        }
+    return {x + (int) std::floor(x0), y + (int) std::floor(y0), (int) std::ceil(x1 - x0),
+            (int) std::ceil(y1 - y0)};
+}
+
+static int thickness_of(const Font *font, int t)
+{
+    return std::max(t, font ? VELTO_SCALE / 2 : VELTO_SCALE);
+}
+
+// A zigzag under the run, cut into small squares.
+static void error_underline(std::vector<Fill> &out, int x, int width, int y, int unit,
+                            const Paint &paint)
+{
+    static const int kPhase[4] = {0, 1, 2, 1};
+    for (int i = 0; x + i * unit < x + width && i < 1 << 20; i++) {
+        int w = std::min(unit, width - i * unit);
+        add_fill(out, FillKind::ErrorUnderline, x + i * unit, y + kPhase[i % 4] * unit, w, unit,
+                 paint);
+    }
+}
+
+static void decorate(std::vector<Fill> &out, const Style &style, const Font *font, int x,
+                     int width, int baseline, int ink_bottom)
+{
+    if (!font || width <= 0)
+        return;
+    const Paint &ul = style.underline_paint.has_color ? style.underline_paint : style.fg;
+    int t = thickness_of(font, font->underline_thickness);
+    int pos = baseline + std::max(font->underline_position, 0);
+    switch (style.underline) {
+    case VELTO_UNDERLINE_SINGLE: add_fill(out, FillKind::Underline, x, pos, width, t, ul); break;
+    case VELTO_UNDERLINE_DOUBLE:
+        add_fill(out, FillKind::Underline, x, pos, width, t, ul);
+        add_fill(out, FillKind::Underline, x, pos + 2 * t, width, t, ul);
+        break;
+    case VELTO_UNDERLINE_LOW:
+        add_fill(out, FillKind::Underline, x, std::max(ink_bottom, baseline) + t, width, t, ul);
+        break;
+    case VELTO_UNDERLINE_ERROR:
+        error_underline(out, x, width, pos, std::max(t, VELTO_SCALE), ul);
+        break;
+    default: break;
+    }
+    if (style.strikethrough) {
+        const Paint &sp = style.strikethrough_paint.has_color ? style.strikethrough_paint : style.fg;
+        int st = thickness_of(font, font->strikethrough_thickness);
+        add_fill(out, FillKind::Strikethrough, x, baseline - font->strikethrough_position, width,
+                 st, sp);
+    }
+}
+
+static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_height,
+                     int baseline, DrawList &out)
+{
+    const Style &style = impl->styles[run.style];
+    if (style.has_background)
+        add_fill(out.backgrounds, FillKind::Background, x, top, run.width, line_height,
+                 style.background);
+    int base = baseline - style.rise;
+    GlyphRun gr;
+    gr.font = run.font;
+    gr.paint = style.fg;
+    gr.rotation = velto_gravity_to_rotation(run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH);
+    std::vector<int> lefts;
+    run_glyph_lefts(run, lefts);
+    int ink_bottom = base;
+    for (size_t i = 0; i < run.glyphs.size(); i++) {
+        const Glyph &g = run.glyphs[i];
+        if (g.glyph == kGlyphEmpty)
+            continue;
+        if (glyph_is_unknown(g.glyph)) {
+            draw_unknown(out.decorations, run.font, g.glyph & ~kGlyphUnknownFlag, x + lefts[i],
+                         base, style.fg);
+            continue;
+        }
+        PositionedGlyph pg;
+        pg.glyph = g.glyph;
+        glyph_origin(run, g, x + lefts[i], base, &pg.x, &pg.y);
+        if (style.underline == VELTO_UNDERLINE_LOW) {
+            VeltoRectangle ink = glyph_ink(run.font, g.glyph, gr.rotation, pg.x, pg.y);
+            ink_bottom = std::max(ink_bottom, ink.y + ink.height);
+        }
+        gr.glyphs.push_back(pg);
+    }
+    if (!gr.glyphs.empty() && gr.font)
+        out.runs.push_back(std::move(gr));
+    decorate(out.decorations, style, run.font, x, run.width, base, ink_bottom);
+}
+
+void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out)
+{
+    int height = line.ascent + line.descent;
+    for (const Run &run : line.runs)
+        draw_run(impl, run, x + run.x, top, height, top + line.ascent, out);
+}
+
+void draw_list_ink(const DrawList &list, VeltoRectangle *ink)
+{
+    *ink = {0, 0, 0, 0};
+    for (const Fill &f : list.backgrounds)
+        rect_union(ink, f.rect);
+    for (const GlyphRun &run : list.runs)
+        for (const PositionedGlyph &g : run.glyphs)
+            rect_union(ink, glyph_ink(run.font, g.glyph, run.rotation, g.x, g.y));
+    for (const Fill &f : list.decorations)
+        rect_union(ink, f.rect);
+}
+
+void build_draw_list(LayoutImpl *impl)
+{
+    impl->draw_list = DrawList{};
+    for (const auto &line : impl->lines)
+        draw_line(impl, *line, line->x, line->y, impl->draw_list);
+}
+
+}  // namespace velto

@@ -1,0 +1,175 @@
+// Internals of the layout engine: the state of a VeltoLayout and the
+// stages that fill it (itemize, break, position, draw).
+//
+// Pipeline: the cleaned text is cut into paragraphs; each paragraph is
+// itemized (bidi levels, scripts, attribute styles, fonts) and every item
+// shaped once; the breaker cuts paragraphs into lines of runs (pieces of
+// items); lines are put in visual order and positioned; the draw list is
+// made from the positioned lines on demand.
+#pragma once
+
+#include "fonts.h"
+#include "velto-internal.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velto {
+
+// Glyph ids outside any font's range mark glyphs the engine draws itself.
+constexpr uint32_t kGlyphEmpty = 0x0FFFFFFFu;        // draws nothing (tabs, separators)
+constexpr uint32_t kGlyphUnknownFlag = 0x10000000u;  // | code point: a hex box
+
+inline bool glyph_is_unknown(uint32_t g) { return (g & kGlyphUnknownFlag) != 0; }
+
+struct DescDeleter {
+    void operator()(VeltoFontDescription *d) const { velto_font_description_free(d); }
+};
+using DescPtr = std::unique_ptr<VeltoFontDescription, DescDeleter>;
+
+// The attribute values that apply to a stretch of text.
+struct Style {
+    DescPtr desc;                  // fully merged, size scaled, gravity unset
+    VeltoLanguage *language = nullptr;
+    Paint fg;
+    bool has_background = false;
+    Paint background;
+    VeltoUnderline underline = VELTO_UNDERLINE_NONE;
+    Paint underline_paint;         // has_color false: the foreground
+    bool strikethrough = false;
+    Paint strikethrough_paint;
+    int rise = 0;
+    int letter_spacing = 0;
+    bool fallback = true;
+    bool has_gravity = false;
+    VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
+    bool has_gravity_hint = false;
+    VeltoGravityHint gravity_hint = VELTO_GRAVITY_HINT_NATURAL;
+};
+
+// A stretch of one paragraph with one bidi level, script, style, font and
+// gravity, shaped once.
+struct Item {
+    int offset = 0, length = 0;    // bytes of the layout text
+    int level = 0;                 // bidi embedding level
+    VeltoScript script = G_UNICODE_SCRIPT_COMMON;
+    int style = 0;                 // index into LayoutImpl::styles
+    Font *font = nullptr;          // NULL only when no font exists at all
+    bool missing = false;          // no font covers the text: hex boxes
+    bool separator = false;        // paragraph separators shown in single-paragraph mode
+    VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
+    std::vector<Glyph> glyphs;     // visual order
+};
+
+struct Paragraph {
+    int offset = 0, length = 0;    // bytes, without the separator
+    int separator_length = 0;
+    VeltoDirection dir = VELTO_DIRECTION_LTR;
+    int level = 0;                 // paragraph embedding level
+    int style_at_start = 0;        // style of the first byte (metrics of an empty paragraph)
+    std::vector<Item> items;       // logical order
+    // Per character: byte offsets (n + 1 entries, the last the end),
+    // log attributes (n + 1) and the advance of each character.
+    std::vector<int> char_offset;
+    std::vector<VeltoLogAttr> attrs;
+    std::vector<int> char_width;
+    std::vector<int> char_item;    // index of the item holding each character
+
+    int n_chars() const { return (int) char_offset.size() - 1; }
+    int char_at_byte(int byte) const;   // the character containing byte
+};
+
+// A piece of one item on one line.
+struct Run {
+    const Item *item = nullptr;
+    int offset = 0, length = 0;    // bytes of the layout text
+    std::vector<Glyph> glyphs;     // visual order
+    int x = 0;                     // left edge, from the line's left edge
+    int width = 0;
+    int level = 0;                 // visual ordering level
+    bool ellipsis = false;
+    Font *font = nullptr;          // the item's font, or the ellipsis's
+    int style = 0;
+};
+
+struct Line : VeltoLayoutLine {
+    int paragraph = 0;
+    int first_char = 0, end_char = 0;  // characters of the paragraph
+    std::vector<Run> runs;         // visual order after positioning
+    int width = 0;                 // logical width of the runs
+    int hang = 0;                  // trailing white space past the width
+    int ascent = 0, descent = 0;
+    int x = 0, y = 0;              // left edge and top in the layout
+    bool wrapped = false;          // ended at a wrap, not at a paragraph's end
+    bool ellipsized = false;
+    bool last_of_paragraph = false;
+    VeltoRectangle ink = {0, 0, 0, 0};  // relative to the start at baseline 0
+};
+
+}  // namespace velto
+
+// The state of a VeltoLayout (global, as the instance struct names it).
+struct LayoutImpl {
+    VeltoLayout *layout = nullptr;
+    VeltoContext *context = nullptr;   // a reference
+    std::string text;
+    VeltoAttrList *attrs = nullptr;    // a reference
+    velto::DescPtr desc;
+    int width = -1, height = -1;
+    VeltoWrapMode wrap = VELTO_WRAP_WORD;
+    VeltoEllipsizeMode ellipsize = VELTO_ELLIPSIZE_NONE;
+    int indent = 0;
+    VeltoAlignment alignment = VELTO_ALIGN_LEFT;
+    bool justify = false;
+    bool auto_dir = true;
+    bool single_paragraph = false;
+
+    // Laid-out state, valid while `valid`.
+    bool valid = false;
+    unsigned context_serial = 0, fontmap_serial = 0;
+    std::vector<velto::Style> styles;
+    std::vector<velto::FontSet *> fontsets;   // 4 per style, by gravity; loaded on demand
+    std::vector<velto::Paragraph> paragraphs;
+    std::vector<std::unique_ptr<velto::Line>> lines;
+    VeltoRectangle logical = {0, 0, 0, 0}, ink = {0, 0, 0, 0};
+    int unknown_glyphs = 0;
+    bool draw_list_valid = false;
+    velto::DrawList draw_list;
+
+    ~LayoutImpl();
+    void invalidate();
+    void ensure();
+};
+
+#define VELTO_IS_LAYOUT(obj) G_TYPE_CHECK_INSTANCE_TYPE((obj), VELTO_TYPE_LAYOUT)
+
+namespace velto {
+
+LayoutImpl *layout_impl(VeltoLayout *layout);
+
+// itemize.cc: fills impl->styles and impl->paragraphs from the text.
+void itemize(LayoutImpl *impl);
+// layout-break.cc: cuts the paragraphs into impl->lines (in logical order,
+// runs not yet positioned).
+void break_lines(LayoutImpl *impl);
+// layout-line.cc: visual order, alignment, indent, justification, metrics
+// and extents of impl->lines.
+void position_lines(LayoutImpl *impl);
+// The runs of the characters [first, end) of the paragraph, in logical
+// order, reshaping at boundaries HarfBuzz marks unsafe.
+void make_runs(LayoutImpl *impl, const Paragraph &para, int first, int end,
+               std::vector<Run> &out);
+int runs_width(const std::vector<Run> &runs);
+// The font set of a style under a gravity.
+FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity);
+// Shapes text [offset, offset + length) as one item (used for pieces of
+// items and for the ellipsis).
+void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
+                     std::vector<Glyph> &out);
+// layout-draw.cc
+void build_draw_list(LayoutImpl *impl);
+void unknown_box_size(const Font *font, gunichar ch, int *width, int *height);
+void rect_union(VeltoRectangle *dst, const VeltoRectangle &src);
+
+}  // namespace velto

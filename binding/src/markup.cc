@@ -1,0 +1,653 @@
+// The markup parser: XML text with formatting tags to plain text plus attributes.
+//
+// The text is wrapped in a root element of our own so that plain text and
+// entities parse as XML; positions in messages are those of the caller's
+// text.  Attributes start where their element opens and end where it
+// closes; they are kept in opening order, so an inner element, inserted
+// after the elements around it, wins where they overlap.
+//
+// Relative sizes (big, small, sub, sup, smaller, larger and the keywords
+// xx-small ... xx-large) are scale factors of 1.2 per step relative to the
+// base size, accumulated along the nesting; an explicit size resets them.
+// sub and sup also lower or raise the text by 5000 units (about 5 pixels)
+// relative to the text around them.
+#include <velto/velto.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace velto {
+
+static const char root_open[] = "<markup>";
+static const char root_close[] = "</markup>";
+static const int root_open_chars = sizeof root_open - 1;
+
+static const double scale_step = 1.2;
+static const int max_scale_level = 20;  // 1.2^20 is about 38
+static const int sub_sup_rise = 5000;
+
+struct Element {
+    size_t attr_begin = 0, attr_end = 0;  // the attributes it opened in Parser::attrs
+    int scale_level = 0;
+    int rise = 0;
+};
+
+struct Parser {
+    GMarkupParseContext *context = nullptr;
+    std::string text;
+    std::vector<VeltoAttribute *> attrs;  // owned, in opening order
+    std::vector<Element> stack;           // stack[0] is the synthetic root
+    gunichar accel_marker = 0;
+    gunichar accel_char = 0;
+    bool marker_pending = false;
+
+    ~Parser()
+    {
+        for (VeltoAttribute *a : attrs)
+            velto_attribute_destroy(a);
+    }
+};
+
+// ------------------------------------------------------------ errors
+
+static void set_error_at(GError **error, int code, int line, int ch, const std::string &message)
+{
+    g_set_error(error, VELTO_MARKUP_ERROR, code, "Error on line %d char %d: %s", line, ch,
+                message.c_str());
+}
+
+// A position of GLib's parser as a position in the caller's text: the
+// first line starts after our root tag, and GLib counts the line feed
+// itself as the first character of every later line.
+static void to_caller_position(int line, int *ch)
+{
+    *ch = std::max(1, *ch - (line == 1 ? root_open_chars : 1));
+}
+
+static void caller_position(GMarkupParseContext *context, int *line, int *ch)
+{
+    g_markup_parse_context_get_position(context, line, ch);
+    to_caller_position(*line, ch);
+}
+
+G_GNUC_PRINTF(4, 5)
+static void set_error(GMarkupParseContext *context, GError **error, int code, const char *format,
+                      ...)
+{
+    va_list args;
+    va_start(args, format);
+    char *message = g_strdup_vprintf(format, args);
+    va_end(args);
+    int line, ch;
+    caller_position(context, &line, &ch);
+    set_error_at(error, code, line, ch, message);
+    g_free(message);
+}
+
+static int code_from_glib(const GError *e)
+{
+    if (e->domain != G_MARKUP_ERROR)
+        return VELTO_MARKUP_ERROR_INVALID;
+    switch (e->code) {
+    case G_MARKUP_ERROR_UNKNOWN_ELEMENT: return VELTO_MARKUP_ERROR_UNKNOWN_TAG;
+    case G_MARKUP_ERROR_UNKNOWN_ATTRIBUTE: return VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE;
+    case G_MARKUP_ERROR_INVALID_CONTENT:
+    case G_MARKUP_ERROR_MISSING_ATTRIBUTE: return VELTO_MARKUP_ERROR_BAD_VALUE;
+    default: return VELTO_MARKUP_ERROR_INVALID;
+    }
+}
+
+// GLib's own messages carry positions in the wrapped text: restate them
+// in the caller's.
+static void translate_glib_error(GMarkupParseContext *context, GError *e, GError **error)
+{
+    int line, ch, skip = 0;
+    const char *message = e->message;
+    if (sscanf(message, "Error on line %d char %d: %n", &line, &ch, &skip) == 2 && skip > 0) {
+        message += skip;
+        to_caller_position(line, &ch);
+    } else {
+        caller_position(context, &line, &ch);
+    }
+    set_error_at(error, code_from_glib(e), line, ch, message);
+}
+
+// ------------------------------------------------------------ values
+
+static void emit(Parser &p, VeltoAttribute *attr)
+{
+    attr->start_index = (guint) p.text.size();
+    p.attrs.push_back(attr);
+    p.stack.back().attr_end = p.attrs.size();
+}
+
+static void emit_scale_level(Parser &p, int level)
+{
+    Element &e = p.stack.back();
+    e.scale_level = std::clamp(level, -max_scale_level, max_scale_level);
+    emit(p, velto_attr_scale_new(std::pow(scale_step, e.scale_level)));
+}
+
+// An explicit size: relative sizes around it no longer apply inside.
+static void reset_scale(Parser &p)
+{
+    if (p.stack.back().scale_level != 0)
+        emit_scale_level(p, 0);
+}
+
+static void emit_rise(Parser &p, gint64 rise)
+{
+    Element &e = p.stack.back();
+    e.rise = (int) std::clamp<gint64>(rise, G_MININT, G_MAXINT);
+    emit(p, velto_attr_rise_new(e.rise));
+}
+
+static bool parse_int(const char *value, int *out)
+{
+    gint64 v;
+    if (!g_ascii_string_to_signed(value, 10, G_MININT, G_MAXINT, &v, nullptr))
+        return false;
+    *out = (int) v;
+    return true;
+}
+
+static bool parse_boolean(const char *value, int *out)
+{
+    for (const char *t : {"true", "yes", "1"}) {
+        if (g_ascii_strcasecmp(value, t) == 0)
+            return *out = 1, true;
+    }
+    for (const char *f : {"false", "no", "0"}) {
+        if (g_ascii_strcasecmp(value, f) == 0)
+            return *out = 0, true;
+    }
+    return false;
+}
+
+// A positive size in layout units: "12pt" (points) or a number of
+// points * VELTO_SCALE.
+static bool parse_size(const char *value, int *out)
+{
+    size_t n = strlen(value);
+    if (n > 2 && g_ascii_strcasecmp(value + n - 2, "pt") == 0) {
+        std::string number(value, n - 2);
+        char *end = nullptr;
+        double points = g_ascii_strtod(number.c_str(), &end);
+        if (end == number.c_str() || *end || !g_ascii_isdigit(number[0]))
+            return false;
+        double units = std::floor(points * VELTO_SCALE + 0.5);
+        if (!std::isfinite(units) || units <= 0 || units > G_MAXINT)
+            return false;
+        *out = (int) units;
+        return true;
+    }
+    return parse_int(value, out) && *out > 0;
+}
+
+// 65535 * percent / 100 for "N%", else 1 ... 65536 (65536 meaning opaque).
+static bool parse_alpha(const char *value, int *out)
+{
+    size_t n = strlen(value);
+    guint64 v;
+    if (n > 1 && value[n - 1] == '%') {
+        std::string number(value, n - 1);
+        if (!g_ascii_string_to_unsigned(number.c_str(), 10, 0, 100, &v, nullptr))
+            return false;
+        *out = std::max(1, (int) (v * 65535 / 100));
+        return true;
+    }
+    if (!g_ascii_string_to_unsigned(value, 10, 1, 65536, &v, nullptr))
+        return false;
+    *out = (int) std::min<guint64>(v, 65535);
+    return true;
+}
+
+static bool bad_value(Parser &p, GError **error, const char *name, const char *value,
+                      const char *expected)
+{
+    set_error(p.context, error, VELTO_MARKUP_ERROR_BAD_VALUE,
+              "Value '%s' of attribute '%s' is not valid; expected %s", value, name, expected);
+    return false;
+}
+
+static bool parse_enum_value(Parser &p, GType type, const char *name, const char *value, int *out,
+                             GError **error)
+{
+    char *possible = nullptr;
+    if (velto_parse_enum(type, value, out, FALSE, &possible))
+        return true;
+    std::string expected = std::string("one of ") + possible;
+    g_free(possible);
+    return bad_value(p, error, name, value, expected.c_str());
+}
+
+// ------------------------------------------------------------ span attributes
+
+using SpanHandler = bool (*)(Parser &, const char *name, const char *value, GError **);
+
+static bool span_font(Parser &p, const char *, const char *value, GError **)
+{
+    VeltoFontDescription *desc = velto_font_description_from_string(value);
+    if (velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_SIZE)
+        reset_scale(p);
+    emit(p, velto_attr_font_desc_new(desc));
+    velto_font_description_free(desc);
+    return true;
+}
+
+static bool span_family(Parser &p, const char *, const char *value, GError **)
+{
+    emit(p, velto_attr_family_new(value));
+    return true;
+}
+
+static const struct {
+    const char *word;
+    int level;
+} size_keywords[] = {
+    {"xx-small", -3}, {"x-small", -2}, {"small", -1}, {"medium", 0},
+    {"large", 1},     {"x-large", 2},  {"xx-large", 3},
+};
+
+static bool span_size(Parser &p, const char *name, const char *value, GError **error)
+{
+    for (const auto &k : size_keywords) {
+        if (strcmp(value, k.word) == 0)
+            return emit_scale_level(p, k.level), true;
+    }
+    if (strcmp(value, "smaller") == 0 || strcmp(value, "larger") == 0) {
+        int step = value[0] == 's' ? -1 : 1;
+        emit_scale_level(p, p.stack.back().scale_level + step);
+        return true;
+    }
+    int size;
+    if (!parse_size(value, &size))
+        return bad_value(p, error, name, value,
+                         "a size in points such as 12pt, a number of 1024ths of a point, "
+                         "xx-small ... xx-large, smaller or larger");
+    reset_scale(p);
+    emit(p, velto_attr_size_new(size));
+    return true;
+}
+
+static bool span_weight(Parser &p, const char *name, const char *value, GError **error)
+{
+    guint64 number;
+    int weight;
+    if (g_ascii_string_to_unsigned(value, 10, 100, 1000, &number, nullptr))
+        weight = (int) number;
+    else if (!velto_parse_enum(VELTO_TYPE_WEIGHT, value, &weight, FALSE, nullptr))
+        return bad_value(p, error, name, value, "a weight name or a number from 100 to 1000");
+    emit(p, velto_attr_weight_new((VeltoWeight) weight));
+    return true;
+}
+
+#define ENUM_HANDLER(fn, type, ctor, ctype)                                               \
+    static bool fn(Parser &p, const char *name, const char *value, GError **error)       \
+    {                                                                                     \
+        int v;                                                                            \
+        if (!parse_enum_value(p, type, name, value, &v, error))                           \
+            return false;                                                                 \
+        emit(p, ctor((ctype) v));                                                         \
+        return true;                                                                      \
+    }
+
+ENUM_HANDLER(span_style, VELTO_TYPE_STYLE, velto_attr_style_new, VeltoStyle)
+ENUM_HANDLER(span_variant, VELTO_TYPE_VARIANT, velto_attr_variant_new, VeltoVariant)
+ENUM_HANDLER(span_stretch, VELTO_TYPE_STRETCH, velto_attr_stretch_new, VeltoStretch)
+ENUM_HANDLER(span_underline, VELTO_TYPE_UNDERLINE, velto_attr_underline_new, VeltoUnderline)
+ENUM_HANDLER(span_gravity, VELTO_TYPE_GRAVITY, velto_attr_gravity_new, VeltoGravity)
+ENUM_HANDLER(span_gravity_hint, VELTO_TYPE_GRAVITY_HINT, velto_attr_gravity_hint_new,
+             VeltoGravityHint)
+
+#undef ENUM_HANDLER
+
+#define COLOR_HANDLER(fn, ctor)                                                           \
+    static bool fn(Parser &p, const char *name, const char *value, GError **error)       \
+    {                                                                                     \
+        VeltoColor c;                                                                     \
+        if (!velto_color_parse(&c, value))                                                \
+            return bad_value(p, error, name, value, "a colour name or #rgb ... #rrrrggggbbbb"); \
+        emit(p, ctor(c.red, c.green, c.blue));                                            \
+        return true;                                                                      \
+    }
+
+COLOR_HANDLER(span_foreground, velto_attr_foreground_new)
+COLOR_HANDLER(span_background, velto_attr_background_new)
+COLOR_HANDLER(span_underline_color, velto_attr_underline_color_new)
+COLOR_HANDLER(span_strikethrough_color, velto_attr_strikethrough_color_new)
+
+#undef COLOR_HANDLER
+
+#define PARSED_HANDLER(fn, parse, expected, ctor, ctype)                                 \
+    static bool fn(Parser &p, const char *name, const char *value, GError **error)       \
+    {                                                                                     \
+        int v;                                                                            \
+        if (!parse(value, &v))                                                            \
+            return bad_value(p, error, name, value, expected);                            \
+        emit(p, ctor((ctype) v));                                                         \
+        return true;                                                                      \
+    }
+
+PARSED_HANDLER(span_alpha, parse_alpha, "a percentage or a number from 1 to 65536",
+               velto_attr_foreground_alpha_new, guint16)
+PARSED_HANDLER(span_bgalpha, parse_alpha, "a percentage or a number from 1 to 65536",
+               velto_attr_background_alpha_new, guint16)
+PARSED_HANDLER(span_strikethrough, parse_boolean, "true or false", velto_attr_strikethrough_new,
+               gboolean)
+PARSED_HANDLER(span_fallback, parse_boolean, "true or false", velto_attr_fallback_new, gboolean)
+PARSED_HANDLER(span_letter_spacing, parse_int, "an integer", velto_attr_letter_spacing_new, int)
+
+#undef PARSED_HANDLER
+
+static bool span_rise(Parser &p, const char *name, const char *value, GError **error)
+{
+    int rise;
+    if (!parse_int(value, &rise))
+        return bad_value(p, error, name, value, "an integer");
+    emit_rise(p, rise);
+    return true;
+}
+
+static bool span_lang(Parser &p, const char *, const char *value, GError **)
+{
+    emit(p, velto_attr_language_new(velto_language_from_string(value)));
+    return true;
+}
+
+static const struct {
+    const char *name;
+    SpanHandler handler;
+} span_attributes[] = {
+    {"font", span_font},
+    {"font_desc", span_font},
+    {"font_family", span_family},
+    {"face", span_family},
+    {"size", span_size},
+    {"font_size", span_size},
+    {"style", span_style},
+    {"weight", span_weight},
+    {"variant", span_variant},
+    {"stretch", span_stretch},
+    {"foreground", span_foreground},
+    {"fgcolor", span_foreground},
+    {"color", span_foreground},
+    {"background", span_background},
+    {"bgcolor", span_background},
+    {"alpha", span_alpha},
+    {"fgalpha", span_alpha},
+    {"bgalpha", span_bgalpha},
+    {"underline", span_underline},
+    {"underline_color", span_underline_color},
+    {"strikethrough", span_strikethrough},
+    {"strikethrough_color", span_strikethrough_color},
+    {"rise", span_rise},
+    {"letter_spacing", span_letter_spacing},
+    {"lang", span_lang},
+    {"fallback", span_fallback},
+    {"gravity", span_gravity},
+    {"gravity_hint", span_gravity_hint},
+};
+
+static bool open_span(Parser &p, const char **names, const char **values, GError **error)
+{
+    for (int i = 0; names[i]; i++) {
+        SpanHandler handler = nullptr;
+        for (const auto &a : span_attributes) {
+            if (strcmp(names[i], a.name) == 0)
+                handler = a.handler;
+        }
+        if (!handler) {
+            set_error(p.context, error, VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE,
+                      "Unknown attribute '%s' on tag 'span'", names[i]);
+            return false;
+        }
+        if (!handler(p, names[i], values[i], error))
+            return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ tags
+
+static void open_simple_tag(Parser &p, const char *tag)
+{
+    switch (tag[0]) {
+    case 'b':
+        if (tag[1] == '\0')
+            emit(p, velto_attr_weight_new(VELTO_WEIGHT_BOLD));
+        else
+            emit_scale_level(p, p.stack.back().scale_level + 1);
+        break;
+    case 'i': emit(p, velto_attr_style_new(VELTO_STYLE_ITALIC)); break;
+    case 's':
+        if (tag[1] == '\0')
+            emit(p, velto_attr_strikethrough_new(TRUE));
+        else if (strcmp(tag, "small") == 0)
+            emit_scale_level(p, p.stack.back().scale_level - 1);
+        else {
+            emit_scale_level(p, p.stack.back().scale_level - 1);
+            emit_rise(p, (gint64) p.stack.back().rise + (tag[2] == 'b' ? -sub_sup_rise : sub_sup_rise));
+        }
+        break;
+    case 't': emit(p, velto_attr_family_new("Monospace")); break;
+    case 'u': emit(p, velto_attr_underline_new(VELTO_UNDERLINE_SINGLE)); break;
+    default: break;  // markup: a root of the caller's own
+    }
+}
+
+static const char *const simple_tags[] = {"b", "big", "i", "s", "sub", "sup", "small", "tt", "u",
+                                          "markup"};
+
+static bool is_simple_tag(const char *name)
+{
+    for (const char *t : simple_tags) {
+        if (strcmp(name, t) == 0)
+            return true;
+    }
+    return false;
+}
+
+static void start_element(GMarkupParseContext *, const char *name, const char **attr_names,
+                          const char **attr_values, gpointer data, GError **error)
+{
+    auto &p = *(Parser *) data;
+    Element e;
+    if (!p.stack.empty()) {
+        e.scale_level = p.stack.back().scale_level;
+        e.rise = p.stack.back().rise;
+    }
+    e.attr_begin = e.attr_end = p.attrs.size();
+    bool root = p.stack.empty();
+    p.stack.push_back(e);
+    if (root)
+        return;
+
+    if (strcmp(name, "span") == 0) {
+        open_span(p, attr_names, attr_values, error);
+        return;
+    }
+    if (!is_simple_tag(name)) {
+        set_error(p.context, error, VELTO_MARKUP_ERROR_UNKNOWN_TAG, "Unknown tag '%s'", name);
+        return;
+    }
+    if (attr_names[0]) {
+        set_error(p.context, error, VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE,
+                  "Unknown attribute '%s' on tag '%s'", attr_names[0], name);
+        return;
+    }
+    open_simple_tag(p, name);
+}
+
+static void end_element(GMarkupParseContext *, const char *, gpointer data, GError **)
+{
+    auto &p = *(Parser *) data;
+    const Element &e = p.stack.back();
+    for (size_t i = e.attr_begin; i < e.attr_end; i++)
+        p.attrs[i]->end_index = (guint) p.text.size();
+    p.stack.pop_back();
+}
+
+static void underline_accel(Parser &p, const char *ch, size_t len)
+{
+    auto *attr = velto_attr_underline_new(VELTO_UNDERLINE_LOW);
+    attr->start_index = (guint) p.text.size();
+    attr->end_index = (guint) (p.text.size() + len);
+    // Opened and closed at once, it covers only this character.
+    p.attrs.push_back(attr);
+    if (!p.accel_char)
+        p.accel_char = g_utf8_get_char(ch);
+}
+
+static void text(GMarkupParseContext *, const char *text, gsize len, gpointer data, GError **)
+{
+    auto &p = *(Parser *) data;
+    if (!p.accel_marker) {
+        p.text.append(text, len);
+        return;
+    }
+    for (const char *c = text; c < text + len;) {
+        const char *next = g_utf8_next_char(c);
+        bool is_marker = g_utf8_get_char(c) == p.accel_marker;
+        if (p.marker_pending) {
+            p.marker_pending = false;
+            if (!is_marker)
+                underline_accel(p, c, next - c);
+        } else if (is_marker) {
+            p.marker_pending = true;
+            c = next;
+            continue;
+        }
+        p.text.append(c, next - c);
+        c = next;
+    }
+}
+
+static const GMarkupParser callbacks = {start_element, end_element, text, nullptr, nullptr};
+
+// Line and character of the first invalid byte, or false when the text is valid UTF-8.
+static bool find_invalid_utf8(const char *s, gsize len, int *line, int *ch)
+{
+    const char *end;
+    if (g_utf8_validate(s, (gssize) len, &end))
+        return false;
+    *line = 1;
+    *ch = 1;
+    for (const char *c = s; c < end; c = g_utf8_next_char(c)) {
+        if (*c == '\n')
+            (*line)++, *ch = 1;
+        else
+            (*ch)++;
+    }
+    return true;
+}
+
+static bool unclosed_element(Parser &p, GError **error)
+{
+    if (p.stack.size() <= 1)
+        return false;
+    set_error(p.context, error, VELTO_MARKUP_ERROR_INVALID, "Element '%s' was not closed",
+              g_markup_parse_context_get_element(p.context));
+    return true;
+}
+
+// Runs the markup through GLib's parser; on failure *error holds our own error.
+static bool run_parser(Parser &p, const char *markup, gsize len, GError **error)
+{
+    GError *glib_error = nullptr;
+    bool ok = g_markup_parse_context_parse(p.context, root_open, -1, &glib_error) &&
+              g_markup_parse_context_parse(p.context, markup, (gssize) len, &glib_error);
+    if (ok && unclosed_element(p, error))
+        return false;
+    if (ok) {
+        int line, ch;
+        caller_position(p.context, &line, &ch);
+        ok = g_markup_parse_context_parse(p.context, root_close, -1, &glib_error) &&
+             g_markup_parse_context_end_parse(p.context, &glib_error);
+        // What fails on our closing tag is something the caller's text left open.
+        if (!ok && glib_error && glib_error->domain == G_MARKUP_ERROR) {
+            set_error_at(error, VELTO_MARKUP_ERROR_INVALID, line, ch, "Unexpected end of markup");
+            g_clear_error(&glib_error);
+            return false;
+        }
+    }
+    if (!glib_error)
+        return ok;
+    if (glib_error->domain == VELTO_MARKUP_ERROR) {
+        g_propagate_error(error, glib_error);
+    } else {
+        translate_glib_error(p.context, glib_error, error);
+        g_error_free(glib_error);
+    }
+    return false;
+}
+
+static VeltoAttrList *build_list(Parser &p)
+{
+    std::stable_sort(p.attrs.begin(), p.attrs.end(),
+                     [](const VeltoAttribute *a, const VeltoAttribute *b) {
+                         return a->start_index < b->start_index;
+                     });
+    VeltoAttrList *list = velto_attr_list_new();
+    for (VeltoAttribute *&a : p.attrs) {
+        if (a->start_index < a->end_index)
+            velto_attr_list_insert(list, a);
+        else
+            velto_attribute_destroy(a);
+        a = nullptr;
+    }
+    p.attrs.clear();
+    return list;
+}
+
+}  // namespace velto
+
+using namespace velto;
+
+extern "C" {
+
+GQuark velto_markup_error_quark(void)
+{
+    return g_quark_from_static_string("velto-markup-error-quark");
+}
+
+gboolean velto_parse_markup(const char *markup_text, int length, gunichar accel_marker,
+                            VeltoAttrList **attr_list, char **text, gunichar *accel_char,
+                            GError **error)
+{
+    g_return_val_if_fail(markup_text != nullptr, FALSE);
+    gsize len = length < 0 ? strlen(markup_text) : (gsize) length;
+    int line, ch;
+    if (find_invalid_utf8(markup_text, len, &line, &ch)) {
+        set_error_at(error, VELTO_MARKUP_ERROR_INVALID, line, ch, "Invalid UTF-8 text");
+        return FALSE;
+    }
+
+    Parser p;
+    p.accel_marker = accel_marker;
+    p.context = g_markup_parse_context_new(&callbacks, G_MARKUP_TREAT_CDATA_AS_TEXT, &p, nullptr);
+    bool ok = run_parser(p, markup_text, len, error);
+    g_markup_parse_context_free(p.context);
+    if (!ok)
+        return FALSE;
+
+    // A marker at the very end marks nothing: it stays as written.
+    if (p.marker_pending) {
+        char buf[8];
+        p.text.append(buf, g_unichar_to_utf8(accel_marker, buf));
+    }
+    if (attr_list)
+        *attr_list = build_list(p);
+    if (text)
+        *text = g_strndup(p.text.data(), p.text.size());
+    if (accel_char)
+        *accel_char = p.accel_char;
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,16 @@
+// Internal entry of the cairo binding, for the binding itself and its tests.
+#pragma once
+
+#include "velto-internal.h"
+
+#include <cairo.h>
+
+namespace velto {
+
+// Draws list at cr's current point in cr's current source; options (may be
+// NULL) are the context's cairo font options.  cr's path and current point
+// are kept.
+void cairo_render_draw_list(cairo_t *cr, const DrawList &list,
+                            const cairo_font_options_t *options);
+
+}  // namespace velto

@@ -1,0 +1,328 @@
+// The Xft binding: fonts opened as XftFonts per display, glyphs drawn with
+// XftDrawGlyphSpec and fills with XftDrawRect.
+#include <velto/velto-xft.h>
+
+#include "render-raster.hh"
+#include "render-xft.hh"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+// ------------------------------------------------------------ registry
+
+// The XftFonts one font opened on one display, one per glyph transform.
+struct XftFontCache {
+    struct Entry {
+        double xx, xy, yx, yy;
+        XftFont *font;
+    };
+    Display *display;   // NULL once the display has been shut down
+    std::vector<Entry> fonts;
+};
+
+struct DisplayMap {
+    Display *display;
+    int screen;
+    VeltoFontMap *map;
+};
+
+// The font maps of every display and screen, and every live font cache,
+// so that shutting a display down closes its fonts before the display goes.
+struct Registry {
+    std::mutex lock;
+    std::vector<DisplayMap> maps;
+    std::vector<XftFontCache *> caches;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+void close_fonts(XftFontCache *cache)
+{
+    for (const XftFontCache::Entry &e : cache->fonts) XftFontClose(cache->display, e.font);
+    cache->fonts.clear();
+}
+
+void xft_font_cache_free(void *data)
+{
+    auto *cache = static_cast<XftFontCache *>(data);
+    {
+        Registry &r = registry();
+        std::lock_guard<std::mutex> guard(r.lock);
+        std::erase(r.caches, cache);
+    }
+    if (cache->display) close_fonts(cache);
+    delete cache;
+}
+
+// The font's cache for display, or NULL when the font's slot belongs to
+// another binding or to another display.
+XftFontCache *xft_font_cache(Font *font, Display *display)
+{
+    if (!font->render_data) {
+        auto *cache = new XftFontCache{display, {}};
+        Registry &r = registry();
+        std::lock_guard<std::mutex> guard(r.lock);
+        r.caches.push_back(cache);
+        font->render_data = cache;
+        font->render_data_free = xft_font_cache_free;
+    }
+    if (font->render_data_free != xft_font_cache_free) return nullptr;
+    auto *cache = static_cast<XftFontCache *>(font->render_data);
+    return cache->display == display ? cache : nullptr;
+}
+
+// ---------------------------------------------------------------- fonts
+
+XftFont *open_font(Display *display, const Font *font, const VeltoMatrix &gm)
+{
+    FcPattern *pattern = font->pattern ? FcPatternDuplicate(font->pattern) : FcPatternCreate();
+    if (!font->pattern) {
+        FcPatternAddString(pattern, FC_FILE, (const FcChar8 *) font->file.c_str());
+        FcPatternAddInteger(pattern, FC_INDEX, font->index);
+    }
+    FcPatternDel(pattern, FC_PIXEL_SIZE);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, font->size_px);
+    FcPatternDel(pattern, FC_MATRIX);
+    if (!(gm.xx == 1 && gm.xy == 0 && gm.yx == 0 && gm.yy == 1)) {
+        // fontconfig's matrix works in FreeType's y-up glyph space.
+        FcMatrix fm = {gm.xx, -gm.xy, -gm.yx, gm.yy};
+        FcPatternAddMatrix(pattern, FC_MATRIX, &fm);
+    }
+    XftFont *xft = XftFontOpenPattern(display, pattern);
+    if (!xft) FcPatternDestroy(pattern);
+    return xft;
+}
+
+XftFont *cached_font(XftFontCache *cache, const Font *font, const VeltoMatrix &gm)
+{
+    for (const XftFontCache::Entry &e : cache->fonts)
+        if (e.xx == gm.xx && e.xy == gm.xy && e.yx == gm.yx && e.yy == gm.yy) return e.font;
+    XftFont *xft = open_font(cache->display, font, gm);
+    if (xft) cache->fonts.push_back({gm.xx, gm.xy, gm.yx, gm.yy, xft});
+    return xft;
+}
+
+// --------------------------------------------------------------- colours
+
+guint16 scale16(guint16 v, guint16 alpha)
+{
+    return (guint16) ((guint32) v * alpha / 65535);
+}
+
+// The colour of a run or fill: its own (premultiplied, as RENDER wants it)
+// or the caller's with the paint's alpha applied to all four channels.
+XRenderColor paint_color(const Paint &paint, const XRenderColor &base)
+{
+    if (paint.has_color)
+        return XRenderColor{scale16(paint.color.red, paint.alpha),
+                            scale16(paint.color.green, paint.alpha),
+                            scale16(paint.color.blue, paint.alpha), paint.alpha};
+    return XRenderColor{scale16(base.red, paint.alpha), scale16(base.green, paint.alpha),
+                        scale16(base.blue, paint.alpha), scale16(base.alpha, paint.alpha)};
+}
+
+// An XftColor for paint, with a pixel value for servers without RENDER.
+class PaintColor {
+public:
+    PaintColor(XftDraw *draw, const XftColor *base, const Paint &paint) : draw_(draw)
+    {
+        color_ = *base;
+        if (!paint.has_color && paint.alpha == 65535) return;
+        XRenderColor rc = paint_color(paint, base->color);
+        Visual *visual = XftDrawVisual(draw);
+        if (paint.has_color && visual &&
+            XftColorAllocValue(XftDrawDisplay(draw), visual, XftDrawColormap(draw), &rc, &color_))
+            allocated_ = true;
+        color_.color = rc;
+    }
+    ~PaintColor()
+    {
+        if (allocated_)
+            XftColorFree(XftDrawDisplay(draw_), XftDrawVisual(draw_), XftDrawColormap(draw_), &color_);
+    }
+    PaintColor(const PaintColor &) = delete;
+    PaintColor &operator=(const PaintColor &) = delete;
+    const XftColor *get() const { return &color_; }
+
+private:
+    XftDraw *draw_;
+    XftColor color_;
+    bool allocated_ = false;
+};
+
+// ---------------------------------------------------------------- drawing
+
+// X coordinates are 16-bit: anything beyond is off every drawable.
+constexpr double kCoordMin = -32768, kCoordMax = 32767;
+
+int device_coord(double v)
+{
+    return (int) std::floor(std::clamp(v, kCoordMin, kCoordMax) + 0.5);
+}
+
+void fill_span(XftDraw *draw, const XftColor *color, double x0, double y0, double x1, double y1)
+{
+    int l = device_coord(x0), t = device_coord(y0), r = device_coord(x1), b = device_coord(y1);
+    // A line thinner than a pixel still shows.
+    if (r == l && x1 > x0) r = l + 1;
+    if (b == t && y1 > y0) b = t + 1;
+    if (r > l && b > t) XftDrawRect(draw, color, l, t, (unsigned) (r - l), (unsigned) (b - t));
+}
+
+void fill_quad(XftDraw *draw, const XftColor *color, const Quad &q)
+{
+    double x0, y0, x1, y1;
+    quad_bounds(q, &x0, &y0, &x1, &y1);
+    if (quad_is_axis_aligned(q)) {
+        fill_span(draw, color, x0, y0, x1, y1);
+        return;
+    }
+    int top = device_coord(y0), bottom = device_coord(y1);
+    for (int row = top; row < bottom; row++) {
+        double a, b;
+        if (quad_row_span(q, row + 0.5, &a, &b)) fill_span(draw, color, a, row, b, row + 1);
+    }
+}
+
+void draw_fills(XftDraw *draw, const XftColor *color, const std::vector<Fill> &fills,
+                const VeltoMatrix &m, double x, double y)
+{
+    for (const Fill &f : fills) {
+        if (f.rect.width <= 0 || f.rect.height <= 0) continue;
+        PaintColor c(draw, color, f.paint);
+        fill_quad(draw, c.get(), transform_rect(m, x, y, f.rect));
+    }
+}
+
+void glyph_specs(const GlyphRun &run, const VeltoMatrix &m, double x, double y,
+                 std::vector<XftGlyphSpec> &specs)
+{
+    specs.clear();
+    for (const PositionedGlyph &g : run.glyphs) {
+        double dx, dy;
+        matrix_apply(m, x + g.x / (double) VELTO_SCALE, y + g.y / (double) VELTO_SCALE, &dx, &dy);
+        if (!(dx > kCoordMin && dx < kCoordMax && dy > kCoordMin && dy < kCoordMax)) continue;
+        specs.push_back({(FT_UInt) g.glyph, (short) device_coord(dx), (short) device_coord(dy)});
+    }
+}
+
+void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const VeltoMatrix &m,
+              double x, double y, std::vector<XftGlyphSpec> &specs)
+{
+    if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0)) return;
+    Display *display = XftDrawDisplay(draw);
+    VeltoMatrix gm = glyph_matrix(m, run.rotation);
+    XftFontCache *cache = xft_font_cache(run.font, display);
+    XftFont *font = cache ? cached_font(cache, run.font, gm) : open_font(display, run.font, gm);
+    if (!font) return;
+    glyph_specs(run, m, x, y, specs);
+    PaintColor c(draw, color, run.paint);
+    if (!specs.empty()) XftDrawGlyphSpec(draw, c.get(), font, specs.data(), (int) specs.size());
+    if (!cache) XftFontClose(display, font);
+}
+
+DisplayMap *find_map(Registry &r, Display *display, int screen)
+{
+    for (DisplayMap &d : r.maps)
+        if (d.display == display && d.screen == screen) return &d;
+    return nullptr;
+}
+
+VeltoFontMap *display_font_map(Display *display, int screen)
+{
+    Registry &r = registry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (DisplayMap *d = find_map(r, display, screen)) return d->map;
+    VeltoFontMap *map = font_map_new(FontMapKind::Xft);
+    FontMapInfo &info = font_map_info(map);
+    info.display = display;
+    info.screen = screen;
+    r.maps.push_back({display, screen, map});
+    return map;
+}
+
+}  // namespace
+
+void xft_render_draw_list(XftDraw *draw, const XftColor *color, const DrawList &list,
+                          const VeltoMatrix &matrix, int x, int y)
+{
+    double ux = x / (double) VELTO_SCALE, uy = y / (double) VELTO_SCALE;
+    std::vector<XftGlyphSpec> specs;
+    draw_fills(draw, color, list.backgrounds, matrix, ux, uy);
+    for (const GlyphRun &run : list.runs) draw_run(draw, color, run, matrix, ux, uy, specs);
+    draw_fills(draw, color, list.decorations, matrix, ux, uy);
+}
+
+}  // namespace velto
+
+using namespace velto;
+
+extern "C" {
+
+VeltoFontMap *velto_xft_get_font_map(Display *display, int screen)
+{
+    g_return_val_if_fail(display != nullptr, nullptr);
+    return display_font_map(display, screen);
+}
+
+void velto_xft_set_default_substitute(Display *display, int screen, VeltoSubstituteFunc func,
+                                      gpointer data, GDestroyNotify notify)
+{
+    g_return_if_fail(display != nullptr);
+    VeltoFontMap *map = display_font_map(display, screen);
+    FontMapInfo &info = font_map_info(map);
+    GDestroyNotify old_notify = info.substitute_notify;
+    gpointer old_data = info.substitute_data;
+    info.substitute = func;
+    info.substitute_data = data;
+    info.substitute_notify = notify;
+    if (old_notify) old_notify(old_data);
+    font_map_changed(map);
+}
+
+void velto_xft_shutdown_display(Display *display, int screen)
+{
+    g_return_if_fail(display != nullptr);
+    Registry &r = registry();
+    VeltoFontMap *map = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        DisplayMap *d = find_map(r, display, screen);
+        if (!d) return;
+        map = d->map;
+        std::erase_if(r.maps, [&](const DisplayMap &m) { return m.map == map; });
+        bool display_in_use = std::any_of(r.maps.begin(), r.maps.end(),
+                                          [&](const DisplayMap &m) { return m.display == display; });
+        // Fonts may outlive the map (a layout can still hold it): their
+        // XftFonts must not outlive the display.
+        for (XftFontCache *cache : r.caches) {
+            if (cache->display != display || display_in_use) continue;
+            close_fonts(cache);
+            cache->display = nullptr;
+        }
+    }
+    font_map_info(map).display = nullptr;
+    g_object_unref(map);
+}
+
+void velto_xft_render_layout(XftDraw *draw, XftColor *color, VeltoLayout *layout, int x, int y)
+{
+    g_return_if_fail(draw != nullptr);
+    g_return_if_fail(color != nullptr);
+    g_return_if_fail(layout != nullptr);
+    const DrawList &list = layout_draw_list(layout);
+    VeltoMatrix m = render_matrix(velto_layout_get_context(layout));
+    xft_render_draw_list(draw, color, list, m, x, y);
+}
+
+}  // extern "C"

@@ -1,0 +1,23 @@
+// Text helpers shared by the engine: decoding UTF-8 the way every stage
+// counts characters, and log attributes of decoded text.
+#pragma once
+
+#include <velto/velto.h>
+
+#include <vector>
+
+namespace velto {
+
+// Decodes length bytes of text (-1: up to the first NUL).  A byte that
+// does not start a valid UTF-8 sequence becomes one U+FFFD, so every stage
+// counts the same characters.  When offsets is not NULL it receives the
+// byte offset of each character followed by the end offset (n + 1 entries).
+void utf8_decode(const char *text, int length, std::vector<gunichar> &chars,
+                 std::vector<int> *offsets);
+
+// Fills attrs[0 .. n] (n + 1 entries) for the n characters chars, with the
+// break rules of language (NULL: the root rules).
+void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
+                         VeltoLogAttr *attrs);
+
+}  // namespace velto

@@ -1,0 +1,286 @@
+"""The cairo backend's files: PNG through the image provider, the vector
+formats it claims, backgrounds, hinting, annotation levels and the
+errors of writing."""
+
+import os
+import re
+import subprocess
+import unittest
+
+from cvtest import (ViewTest, difference, is_dark, is_not_white, png_size, rasterise,
+                    read_png, run_view)
+
+FONT = ["--font", "DejaVu Sans 20"]
+TEXT = ["-t", "Velto cairo"]
+MULTILINE = ["-t", "One line\nsecond line\nthird"]
+
+
+class VectorFiles(ViewTest):
+    def test_each_format_is_written_by_cairo(self):
+        # name, what the file starts with
+        cases = [
+            ("out.svg", b"<?xml"),
+            ("out.pdf", b"%PDF-"),
+            ("out.ps", b"%!PS-Adobe-3.0\n"),
+            ("out.eps", b"%!PS-Adobe-3.0 EPSF-3.0"),
+            ("page.PDF", b"%PDF-"),
+            ("page.Svg", b"<?xml"),
+            ("a.svg.png", b"\x89PNG"),
+            ("outpng", b"\x89PNG"),
+        ]
+        for name, head in cases:
+            with self.subTest(name=name):
+                self.view_ok("-q", "-o", name, *FONT, *TEXT)
+                with open(self.path(name), "rb") as f:
+                    self.assertTrue(f.read().startswith(head), name)
+                # Only the one file: no convert output, no leftovers.
+                self.assertEqual(os.listdir(self.dir), [name])
+                os.remove(self.path(name))
+
+    def test_ps_is_not_eps(self):
+        self.view_ok("-q", "-o", "x.ps", *FONT, *TEXT)
+        with open(self.path("x.ps"), "rb") as f:
+            self.assertNotIn(b"EPSF", f.readline())
+
+    def test_vector_output_forces_72_dpi(self):
+        # At 72 dpi a width of 200 points is 200 device units, so the page
+        # is 220 points wide with the two margins, whatever --dpi says.
+        self.view_ok("-q", "-o", "w.pdf", "--dpi", "300", "--width", "200", *FONT, *TEXT)
+        info = subprocess.run(["pdfinfo", self.path("w.pdf")], capture_output=True,
+                              text=True, check=True).stdout
+        size = re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", info)
+        self.assertEqual(float(size.group(1)), 220.0)
+        self.view_ok("-q", "-o", "h.pdf", "--header", "--dpi", "300", *FONT, *TEXT)
+        words = subprocess.run(["pdftotext", self.path("h.pdf"), "-"], capture_output=True,
+                               text=True, check=True).stdout
+        self.assertIn("VeltoCairo: DejaVu Sans 20 (72 dpi)", words)
+
+    def test_svg_page_is_the_pixel_size(self):
+        self.view_ok("-q", "-o", "a.png", "--dpi", "72", *FONT, *TEXT)
+        width, height = png_size(self.path("a.png"))
+        self.view_ok("-q", "-o", "a.svg", *FONT, *TEXT)
+        with open(self.path("a.svg")) as f:
+            svg = f.read()
+        self.assertRegex(svg, r'width="%dpt?"' % width)
+        self.assertRegex(svg, r'height="%dpt?"' % height)
+        self.assertIn("<path", svg)
+
+    def test_rasterised_vector_pages_match_the_png(self):
+        png = self.render("a.png", "--dpi", "72", *FONT, *MULTILINE)
+        for name in ("a.pdf", "a.ps"):
+            with self.subTest(name=name):
+                self.view_ok("-q", "-o", name, *FONT, *MULTILINE)
+                page = rasterise(self.path(name), self.path(name + ".png"))
+                self.assertEqual((page.width, page.height), (png.width, png.height))
+                self.assertLess(difference(page, png, threshold=96), 0.02)
+                self.assertEqual(page.ink_box(is_dark), png.ink_box(is_dark))
+
+    def test_eps_bounding_box_is_the_ink(self):
+        png = self.render("a.png", "--dpi", "72", *FONT, *MULTILINE)
+        x0, y0, x1, y1 = png.ink_box(is_not_white)
+        self.view_ok("-q", "-o", "a.eps", *FONT, *MULTILINE)
+        page = rasterise(self.path("a.eps"), self.path("eps.png"))
+        self.assertLessEqual(abs(page.width - (x1 - x0)), 2)
+        self.assertLessEqual(abs(page.height - (y1 - y0)), 2)
+        dark_png, dark_eps = png.count(is_dark), page.count(is_dark)
+        self.assertLess(abs(dark_png - dark_eps), 0.1 * dark_png)
+
+
+class Backgrounds(ViewTest):
+    """The image and vector providers (the X one is tested on Xvfb)."""
+
+    def test_image_provider(self):
+        # background, corner pixel of the PNG (R, G, B, A)
+        cases = [
+            (None, (255, 255, 255, 255)),
+            ("#ff000080", (255, 0, 0, 128)),
+            ("transparent", (0, 0, 0, 0)),
+        ]
+        for background, corner in cases:
+            with self.subTest(background=background):
+                args = ["--background", background] if background else []
+                image = self.render("bg.png", *args, *FONT, *TEXT)
+                r, g, b, a = image.at(0, 0)
+                self.assertEqual(a, corner[3])
+                if a:
+                    self.assertEqual((r, g, b), corner[:3])
+                self.assertIsNotNone(image.ink_box(is_dark), "text drawn over it")
+
+    def test_vector_provider_paints_only_a_given_background(self):
+        # background, alpha of the page's corner once rasterised
+        cases = [(None, 0), ("#0000ff80", 128), ("transparent", 0), ("#0000ff", 255)]
+        for background, alpha in cases:
+            with self.subTest(background=background):
+                args = ["--background", background] if background else []
+                self.view_ok("-q", "-o", "bg.pdf", *args, *FONT, *TEXT)
+                page = rasterise(self.path("bg.pdf"), self.path("bg.png"), transparent=True)
+                r, g, b, a = page.at(0, 0)
+                self.assertLessEqual(abs(a - alpha), 1)
+                if a:
+                    self.assertEqual((r, g, b), (0, 0, 255))
+
+
+class Drawing(ViewTest):
+    def test_translucent_foreground(self):
+        image = self.render("fg.png", "--foreground", "#0000ff80", "--font", "DejaVu Sans 40",
+                            "-t", "IIII")
+        # Inside a stem the text covers the pixel: half blue over white.
+        reddest = min(image.at(x, y)[0] for x in range(image.width) for y in range(image.height))
+        self.assertLessEqual(abs(reddest - 127), 3)
+        self.assertEqual(max(image.at(x, y)[2] for x in range(image.width)
+                             for y in range(image.height)), 255)
+
+    def test_resolution_scales_the_picture(self):
+        w72, h72 = png_size(self._size("a72.png", "72"))
+        w144, h144 = png_size(self._size("a144.png", "144"))
+        # The margins stay 10 pixels at every resolution.
+        self.assertAlmostEqual((w144 - 20) / (w72 - 20), 2.0, delta=0.1)
+        self.assertAlmostEqual((h144 - 20) / (h72 - 20), 2.0, delta=0.1)
+
+    def _size(self, name, dpi):
+        self.view_ok("-q", "-o", name, "--dpi", dpi, *FONT, *TEXT)
+        return self.path(name)
+
+    def test_hinting_styles(self):
+        images = {}
+        for hinting in ("none", "full", "auto"):
+            with self.subTest(hinting=hinting):
+                images[hinting] = self.render(hinting + ".png", "--hinting", hinting,
+                                              "--font", "DejaVu Sans 9", *MULTILINE)
+                self.assertIsNotNone(images[hinting].ink_box(is_dark))
+        default = self.render("default.png", "--font", "DejaVu Sans 9", *MULTILINE)
+        # auto leaves cairo's default alone; none and full reach the fonts.
+        self.assertEqual(images["auto"].pixels, default.pixels)
+        self.assertNotEqual(images["none"].pixels, images["full"].pixels)
+
+    def test_rotation_turns_clockwise(self):
+        image = self.render("r.png", "--rotate", "30", "--font", "DejaVu Sans 30",
+                            "-t", "HHHHHHHHHH")
+        left = image.dark_centroid(0, image.width // 3)
+        right = image.dark_centroid(2 * image.width // 3, image.width)
+        self.assertIsNotNone(left, "text at the left of the picture")
+        self.assertIsNotNone(right, "text at the right of the picture")
+        # On the y-down page a positive angle runs the line downwards.
+        self.assertGreater(right - left, 20)
+        self.assertAlmostEqual(image.width / image.height, 1.6, delta=0.4)
+
+
+class AnnotationLevels(ViewTest):
+    def test_levels_repeat_every_three(self):
+        def picture(level):
+            args = ["--annotate", str(level)] if level is not None else []
+            return self.render("a%s.png" % level, *args, *FONT, *MULTILINE).pixels
+
+        plain, one, two = picture(None), picture(1), picture(2)
+        self.assertNotEqual(plain, one)
+        self.assertNotEqual(one, two)
+        # --annotate value, the picture it must equal
+        cases = [(0, plain), (3, plain), (-3, plain), (4, one), (-1, one), (-2, one), (5, two)]
+        for level, expected in cases:
+            with self.subTest(level=level):
+                self.assertEqual(picture(level), expected)
+
+    def test_baseline_arrows(self):
+        def orange(p):
+            # half-transparent orange over white
+            r, g, b, a = p
+            return r > 245 and abs(g - 191) < 16 and abs(b - 127) < 16
+
+        def heights(image, columns):
+            return max(sum(1 for y in range(image.height) if orange(image.at(x, y)))
+                       for x in columns)
+
+        # text, baselines expected, the end that carries the arrow's head
+        cases = [
+            (["-t", "Left to right"], 1, "right"),
+            (["-t", "שלום עולם"], 1, "left"),
+            (["--rtl", "-t", "שלום עולם"], 1, "left"),
+            (MULTILINE, 3, "right"),
+        ]
+        for text, lines, head in cases:
+            with self.subTest(text=text):
+                image = self.render("b.png", "--annotate", "1", *FONT, *text)
+                x0, y0, x1, y1 = image.ink_box(orange)
+                rows = [y for y in range(image.height)
+                        if any(orange(image.at(x, y)) for x in range(image.width))]
+                bands = 1 + sum(1 for a, b in zip(rows, rows[1:]) if b - a > 2)
+                self.assertEqual(bands, lines)
+                # The head, 3 line widths high, takes the last tenth of the width.
+                end = (x1 - x0) // 6
+                left = heights(image, range(x0, x0 + end))
+                right = heights(image, range(x1 - end, x1))
+                if head == "right":
+                    self.assertGreater(right, 2 * left)
+                else:
+                    self.assertGreater(left, 2 * right)
+
+    def test_huge_level_does_not_overflow(self):
+        self.view_ok("-q", "-o", "big.png", "--annotate", "2147483647", *TEXT)
+
+    def test_marks_of_each_level(self):
+        def reddish(p):
+            r, g, b, a = p
+            return r > 200 and g < 180 and b < 180
+
+        def bluish(p):
+            r, g, b, a = p
+            return b > r + 8 and b > g + 8
+
+        # level, logical box drawn, gravity mark drawn
+        for level, boxes, gravity in [(1, True, False), (2, True, True), (-2, True, False)]:
+            with self.subTest(level=level):
+                image = self.render("m.png", "--annotate", str(level), *FONT, *MULTILINE)
+                self.assertEqual(image.count(reddish) > 100, boxes)
+                self.assertEqual(image.count(bluish) > 20, gravity)
+
+    def test_empty_layout_at_level_two(self):
+        for source in (["-t", ""], ["--markup", "-t", "<b></b>"]):
+            with self.subTest(source=source):
+                image = self.render("e.png", "--annotate", "2", *source)
+                self.assertGreater(image.count(is_not_white), 0, "boxes still drawn")
+
+    def test_bad_level_is_an_option_error(self):
+        result = run_view(["-q", "--annotate", "two", "-t", "x"], cwd=self.dir)
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stderr.startswith("velto-view: "), result.stderr)
+        self.assertIn("--annotate", result.stderr)
+
+    def test_help_shows_the_cairo_group(self):
+        result = run_view(["--help-cairo"])
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("Cairo backend options:", result.stdout)
+        self.assertRegex(result.stdout, r"--annotate=1 or 2\s+Annotate the output")
+
+
+class WriteErrors(ViewTest):
+    def test_unwritable_files_end_with_status_1(self):
+        missing = self.path("no/such/dir/out.pdf")
+        # output, what standard error must say
+        cases = [
+            (missing, "Cannot open output file %s: No such file or directory" % missing),
+        ]
+        for ext in ("png", "pdf", "svg", "ps", "eps"):
+            cases.append((self.full(ext), "Cannot write output file %s: No space left on device"
+                          % self.full(ext)))
+        for output, message in cases:
+            with self.subTest(output=output):
+                result = run_view(["-q", "-o", output, *TEXT], cwd=self.dir)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr, "velto-view: %s\n" % message)
+
+    def full(self, ext):
+        """A file name of the extension on a full disk."""
+        name = self.path("full." + ext)
+        if not os.path.lexists(name):
+            os.symlink("/dev/full", name)
+        return name
+
+    def test_oversized_image_is_refused(self):
+        result = run_view(["-q", "-o", "huge.png", "--margin", "20000", "-t", "x"], cwd=self.dir)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Cannot create an image of", result.stderr)
+        self.assertFalse(os.path.exists(self.path("huge.png")))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""velto-view --backend ft2, run as a user would: PGM output, runs, colour
+settings, the convert and display hand-offs."""
+import os
+import stat
+import subprocess
+import tempfile
+import unittest
+
+BIN = os.path.join(os.environ["VELTO_BIN"], "velto-view")
+DATA = os.path.join(os.environ["VELTO_TEST_DATA"], "ft2-view")
+FONT = "DejaVu Sans 18"
+TEXT = "Hamburgefonstiv"
+
+# A stand-in for an ImageMagick command: records its arguments and its
+# standard input next to itself.
+RECORDER = """#!/bin/sh
+printf '%s\\n' "$@" > "$(dirname "$0")/$(basename "$0").args"
+cat > "$(dirname "$0")/$(basename "$0").stdin"
+"""
+
+
+def parse_pgm(data):
+    """(width, height, pixels) of a binary PGM with the header velto-view writes."""
+    magic, size, maxval, rest = data.split(b"\n", 3)
+    assert magic == b"P5" and maxval == b"255", data[:20]
+    width, height = map(int, size.split())
+    assert len(rest) == width * height, (len(rest), width, height)
+    return width, height, rest
+
+
+def run(*args, env=None, **kwargs):
+    return subprocess.run([BIN, "--backend", "ft2", *args], capture_output=True,
+                          env=env, timeout=60, **kwargs)
+
+
+class Ft2View(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def render(self, *args):
+        out = os.path.join(self.dir, "out.pgm")
+        result = run("-q", "--font", FONT, "-t", TEXT, "-o", out, *args)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, b"")
+        with open(out, "rb") as f:
+            return f.read()
+
+    def stand_in(self, name):
+        bindir = os.path.join(self.dir, "bin")
+        os.makedirs(bindir, exist_ok=True)
+        path = os.path.join(bindir, name)
+        with open(path, "w") as f:
+            f.write(RECORDER)
+        os.chmod(path, stat.S_IRWXU)
+        env = dict(os.environ, PATH=bindir + os.pathsep + os.environ["PATH"])
+        return path, env
+
+    def test_text_matches_reference_image(self):
+        width, height, pixels = parse_pgm(self.render())
+        with open(os.path.join(DATA, "hamburgefonstiv.pgm"), "rb") as f:
+            ref_width, ref_height, ref_pixels = parse_pgm(f.read())
+        self.assertEqual((width, height), (ref_width, ref_height))
+        # Rasterizer details may move a few edge pixels by a few levels.
+        differing = sum(1 for a, b in zip(pixels, ref_pixels) if abs(a - b) > 24)
+        self.assertLessEqual(differing, len(pixels) // 200)
+        self.assertLess(min(pixels), 64, "no dark ink at all")
+        # The 10-pixel margin stays white.
+        for y in range(height):
+            row = pixels[y * width:(y + 1) * width]
+            self.assertEqual(row[:10], b"\xff" * 10)
+            self.assertEqual(row[-10:], b"\xff" * 10)
+        self.assertEqual(pixels[:10 * width], b"\xff" * (10 * width))
+
+    def test_empty_ink_is_all_white(self):
+        width, height, pixels = parse_pgm(self.render("--font", FONT, "-t", " "))
+        self.assertGreater(width * height, 0)
+        self.assertEqual(pixels, b"\xff" * (width * height))
+
+    def test_runs_and_colours_leave_the_bytes_unchanged(self):
+        plain = self.render()
+        cases = [
+            ("--runs", "3"),
+            ("--foreground", "red"),
+            ("--foreground", "#0000ff80"),
+            ("--background", "black"),
+            ("--background", "transparent"),
+            ("--foreground", "white", "--background", "#00ff00", "--runs", "2"),
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.render(*args), plain)
+
+    def test_rotation_is_drawn(self):
+        upright = parse_pgm(self.render())
+        turned = parse_pgm(self.render("--rotate", "90"))
+        self.assertGreater(upright[0], upright[1])
+        self.assertGreater(turned[1], turned[0])
+
+    def test_other_formats_go_through_convert(self):
+        native = self.render()
+        convert, env = self.stand_in("convert")
+        target = os.path.join(self.dir, "x.png")
+        result = run("-q", "--font", FONT, "-t", TEXT, "-o", target, env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(convert + ".args") as f:
+            self.assertEqual(f.read().splitlines(), ["-", target])
+        with open(convert + ".stdin", "rb") as f:
+            self.assertEqual(f.read(), native)
+
+    def test_real_convert_writes_the_same_picture(self):
+        native = self.render()
+        target = os.path.join(self.dir, "x.png")
+        result = run("-q", "--font", FONT, "-t", TEXT, "-o", target)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        back = subprocess.run(["convert", target, "-depth", "8", "pgm:-"], capture_output=True,
+                              check=True).stdout
+        self.assertEqual(parse_pgm(back), parse_pgm(native))
+
+    def test_display_shows_the_pgm_with_the_options_as_title(self):
+        native = self.render()
+        display, env = self.stand_in("display")
+        result = run("--font", FONT, "-t", TEXT, env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(display + ".args") as f:
+            args = f.read().splitlines()
+        self.assertEqual(len(args), 3, args)
+        self.assertEqual(args[0], "-title")
+        self.assertRegex(args[1], r"^VeltoFT2: .*DejaVu Sans.* \(96 dpi\)$")
+        self.assertEqual(args[2], "-")
+        with open(display + ".stdin", "rb") as f:
+            self.assertEqual(f.read(), native)
+
+    def test_output_and_display_both_happen(self):
+        display, env = self.stand_in("display")
+        out = os.path.join(self.dir, "both.pgm")
+        result = run("--font", FONT, "-t", TEXT, "-o", out, env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(out, "rb") as f, open(display + ".stdin", "rb") as g:
+            self.assertEqual(f.read(), g.read())
+
+    def test_no_display_shows_nothing(self):
+        display, env = self.stand_in("display")
+        result = run("-q", "-t", TEXT, env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertFalse(os.path.exists(display + ".args"))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,461 @@
+// The cairo binding: glyphs through cairo-ft at the current point in the
+// current source, per-run colours and alpha, fills, under any cairo matrix;
+// the font map and context entry points.
+#include <velto/velto-cairo.h>
+#include <velto/velto-ft2.h>
+
+#include "render-cairo.hh"
+#include "render-fixture.h"
+#include "render-ft2.hh"
+
+#include <cmath>
+#include <cstring>
+
+using namespace render_test;
+
+namespace {
+
+// Pixels of an ARGB32 image (premultiplied), alpha and channels 0..255.
+struct Rgba {
+    int a, r, g, b;
+};
+
+Rgba pixel(cairo_surface_t *s, int x, int y)
+{
+    cairo_surface_flush(s);
+    const unsigned char *row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    uint32_t v;
+    std::memcpy(&v, row + 4 * x, 4);
+    return Rgba{(int) (v >> 24), (int) ((v >> 16) & 255), (int) ((v >> 8) & 255), (int) (v & 255)};
+}
+
+// Coverage of an A8 surface, or ink (255 minus the mean channel) of an
+// ARGB32 surface painted white first.
+Gray gray_of(cairo_surface_t *s)
+{
+    cairo_surface_flush(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    Gray img(w, h);
+    bool a8 = cairo_image_surface_get_format(s) == CAIRO_FORMAT_A8;
+    const unsigned char *data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            if (a8) {
+                img.at(x, y) = data[y * stride + x];
+            } else {
+                Rgba p = pixel(s, x, y);
+                img.at(x, y) = (uint8_t) (255 - (p.r + p.g + p.b) / 3);
+            }
+        }
+    return img;
+}
+
+cairo_surface_t *white_surface(int w, int h)
+{
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t *cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return s;
+}
+
+// Splits the line's one run after glyph n into two runs.
+void split_run(TextLine &line, size_t n, velto::Paint first, velto::Paint second)
+{
+    velto::GlyphRun tail = line.list.runs[0];
+    tail.glyphs.erase(tail.glyphs.begin(), tail.glyphs.begin() + n);
+    line.list.runs[0].glyphs.resize(n);
+    line.list.runs[0].paint = first;
+    tail.paint = second;
+    line.list.runs.push_back(tail);
+}
+
+velto::Paint colour(guint16 r, guint16 g, guint16 b, guint16 alpha = 65535)
+{
+    velto::Paint p;
+    p.has_color = true;
+    p.color = {r, g, b};
+    p.alpha = alpha;
+    return p;
+}
+
+velto::Paint alpha_only(guint16 alpha)
+{
+    velto::Paint p;
+    p.alpha = alpha;
+    return p;
+}
+
+// The strongest-inked pixel of a box on a white ARGB32 image.
+Rgba darkest(cairo_surface_t *s, const Box &b)
+{
+    Rgba best{0, 255, 255, 255};
+    for (int y = b.y0; y < b.y1; y++)
+        for (int x = b.x0; x < b.x1; x++) {
+            Rgba p = pixel(s, x, y);
+            if (p.r + p.g + p.b < best.r + best.g + best.b) best = p;
+        }
+    return best;
+}
+
+class CairoRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        map = velto_cairo_font_map_new();
+        font = load_font(map, "DejaVu Sans 20px");
+        ASSERT_NE(font, nullptr);
+    }
+    void TearDown() override { g_object_unref(map); }
+
+    // line drawn at (x, y) on an A8 surface under the matrix that setup sets.
+    template <typename Setup>
+    Gray draw_a8(const velto::DrawList &list, int w, int h, double x, double y, Setup setup,
+                 const cairo_font_options_t *options = nullptr)
+    {
+        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cairo_t *cr = cairo_create(s);
+        setup(cr);
+        cairo_move_to(cr, x, y);
+        velto::cairo_render_draw_list(cr, list, options);
+        cairo_destroy(cr);
+        Gray img = gray_of(s);
+        cairo_surface_destroy(s);
+        return img;
+    }
+    Gray draw_a8(const velto::DrawList &list, int w, int h, double x, double y)
+    {
+        return draw_a8(list, w, h, x, y, [](cairo_t *) {});
+    }
+
+    VeltoFontMap *map = nullptr;
+    velto::Font *font = nullptr;
+};
+
+TEST_F(CairoRender, HelloInkInsideTheLogicalBoxAndLikeFt2)
+{
+    TextLine line = shaped_line(font, "Hello");
+    Gray img = draw_a8(line.list, 120, 40, 10, 5);
+    save_for_review(img, "cairo-hello");
+    Box logical = pixel_box(line.logical, 10, 5);
+    Box ink = img.ink_box();
+    ASSERT_FALSE(ink.empty());
+    EXPECT_TRUE(contains(logical, ink)) << describe(ink) << " not in " << describe(logical);
+    EXPECT_EQ(img.ink_outside(logical), 0);
+    EXPECT_GT(img.count(250), 30);
+
+    VeltoFontMap *ft2_map = velto_ft2_font_map_new();
+    TextLine ft2_line = shaped_line(load_font(ft2_map, "DejaVu Sans 20px"), "Hello");
+    Gray ft2(120, 40);
+    FT_Bitmap bm = {};
+    bm.width = 120;
+    bm.rows = 40;
+    bm.pitch = 120;
+    bm.buffer = ft2.px.data();
+    bm.num_grays = 256;
+    bm.pixel_mode = FT_PIXEL_MODE_GRAY;
+    const VeltoMatrix identity = VELTO_MATRIX_INIT;
+    velto::ft2_render_draw_list(&bm, ft2_line.list, identity, 10, 5);
+    g_object_unref(ft2_map);
+
+    Box other = ft2.ink_box();
+    EXPECT_NEAR(ink.x0, other.x0, 1);
+    EXPECT_NEAR(ink.x1, other.x1, 1);
+    EXPECT_NEAR(ink.y0, other.y0, 1);
+    EXPECT_NEAR(ink.y1, other.y1, 1);
+    EXPECT_LT(img.mean_difference(ft2), 8.0);
+    EXPECT_NEAR((double) img.sum(), (double) ft2.sum(), ft2.sum() * 0.1);
+}
+
+TEST_F(CairoRender, CairoMatrixTurnsAndScalesTheText)
+{
+    TextLine line = shaped_line(font, "Hello");
+    Box flat = draw_a8(line.list, 160, 160, 10, 10).ink_box();
+    Gray turned = draw_a8(line.list, 160, 160, 10, 10, [](cairo_t *cr) {
+        cairo_translate(cr, 100, 0);
+        cairo_rotate(cr, M_PI / 2);
+    });
+    save_for_review(turned, "cairo-hello-rotated");
+    Box t = turned.ink_box();
+    EXPECT_NEAR(t.width(), flat.height(), 2);
+    EXPECT_NEAR(t.height(), flat.width(), 2);
+    EXPECT_LE(t.x1, 91);
+    EXPECT_GE(t.y0, 10);
+
+    Box scaled = draw_a8(line.list, 320, 160, 5, 5, [](cairo_t *cr) { cairo_scale(cr, 2, 2); })
+                     .ink_box();
+    EXPECT_NEAR(scaled.width(), 2 * flat.width(), 3);
+    EXPECT_NEAR(scaled.height(), 2 * flat.height(), 3);
+    EXPECT_NEAR(scaled.x0, 2 * (flat.x0 - 5), 3);
+}
+
+TEST_F(CairoRender, GlyphRotationTurnsTheGlyph)
+{
+    TextLine line = shaped_line(font, "H");
+    Box flat = draw_a8(line.list, 60, 60, 20, 10).ink_box();
+    line.list.runs[0].rotation = -M_PI / 2;
+    Box t = draw_a8(line.list, 60, 60, 20, 10).ink_box();
+    EXPECT_NEAR(t.width(), flat.height(), 1);
+    EXPECT_NEAR(t.height(), flat.width(), 1);
+    EXPECT_LE(t.x1, 21);
+}
+
+TEST_F(CairoRender, RunColoursAndAlphaOverrideTheSource)
+{
+    TextLine line = shaped_line(font, "Hello");
+    // "Hel" opaque red, "lo" in the caller's blue at half alpha.
+    split_run(line, 3, colour(65535, 0, 0), alpha_only(32768));
+    int split_x = 10 + line.list.runs[1].glyphs[0].x / 1024;
+    cairo_surface_t *s = white_surface(120, 40);
+    cairo_t *cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_move_to(cr, 10, 5);
+    velto::cairo_render_draw_list(cr, line.list, nullptr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(s, "cairo-colours.png");
+
+    Rgba red = darkest(s, Box{0, 0, split_x, 40});
+    EXPECT_GE(red.r, 250);
+    EXPECT_LE(red.g, 5);
+    EXPECT_LE(red.b, 5);
+    Rgba blue = darkest(s, Box{split_x + 1, 0, 120, 40});
+    EXPECT_GE(blue.b, 250);
+    EXPECT_NEAR(blue.r, 127, 4);
+    EXPECT_NEAR(blue.g, 127, 4);
+    cairo_surface_destroy(s);
+}
+
+TEST_F(CairoRender, FillsTakeTheirOwnColourOrTheSource)
+{
+    velto::DrawList list;
+    list.backgrounds.push_back({velto::FillKind::Background, {0, 0, 10 * 1024, 10 * 1024},
+                                colour(65535, 65535, 0)});
+    list.decorations.push_back({velto::FillKind::Underline, {2048, 4096, 6 * 1024, 2048}, {}});
+    list.decorations.push_back(
+        {velto::FillKind::Strikethrough, {2048, 8192, 6 * 1024, 1024}, alpha_only(0)});
+    cairo_surface_t *s = white_surface(20, 20);
+    cairo_t *cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 0, 0.5, 0);
+    cairo_move_to(cr, 3, 3);
+    velto::cairo_render_draw_list(cr, list, nullptr);
+    cairo_destroy(cr);
+
+    struct Probe {
+        int x, y, r, g, b;
+    } probes[] = {
+        {4, 4, 255, 255, 0},     // background
+        {6, 8, 0, 128, 0},       // underline in the source
+        {6, 11, 255, 255, 0},    // a transparent strikethrough leaves the background
+        {15, 15, 255, 255, 255}, // outside
+    };
+    for (const Probe &p : probes) {
+        Rgba got = pixel(s, p.x, p.y);
+        EXPECT_NEAR(got.r, p.r, 1) << p.x << "," << p.y;
+        EXPECT_NEAR(got.g, p.g, 1) << p.x << "," << p.y;
+        EXPECT_NEAR(got.b, p.b, 1) << p.x << "," << p.y;
+    }
+    cairo_surface_destroy(s);
+}
+
+// A run's alpha also applies over a source that is not a plain colour.
+TEST_F(CairoRender, AlphaAppliesOverPatternSources)
+{
+    TextLine line = shaped_line(font, "Hello");
+    auto ink_with = [&](guint16 alpha) {
+        line.list.runs[0].paint = alpha_only(alpha);
+        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_A8, 120, 40);
+        cairo_t *cr = cairo_create(s);
+        cairo_pattern_t *gradient = cairo_pattern_create_linear(0, 0, 120, 0);
+        cairo_pattern_add_color_stop_rgba(gradient, 0, 0, 0, 0, 1);
+        cairo_pattern_add_color_stop_rgba(gradient, 1, 0, 0, 0, 1);
+        cairo_set_source(cr, gradient);
+        cairo_pattern_destroy(gradient);
+        cairo_move_to(cr, 10, 5);
+        velto::cairo_render_draw_list(cr, line.list, nullptr);
+        cairo_destroy(cr);
+        long sum = gray_of(s).sum();
+        cairo_surface_destroy(s);
+        return sum;
+    };
+    long full = ink_with(65535), half = ink_with(32768), none = ink_with(0);
+    EXPECT_GT(full, 0);
+    EXPECT_NEAR((double) half, full / 2.0, full * 0.03);
+    EXPECT_EQ(none, 0);
+}
+
+TEST_F(CairoRender, KeepsThePathAndTheCurrentPoint)
+{
+    TextLine line = shaped_line(font, "Hi");
+    line.list.decorations.push_back({velto::FillKind::Underline, {0, 20480, 10240, 1024}, {}});
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_A8, 60, 40);
+    cairo_t *cr = cairo_create(s);
+    cairo_move_to(cr, 1, 2);
+    cairo_line_to(cr, 5, 6);
+    cairo_move_to(cr, 10, 5);
+    cairo_path_t *before = cairo_copy_path(cr);
+    velto::cairo_render_draw_list(cr, line.list, nullptr);
+    cairo_path_t *after = cairo_copy_path(cr);
+    ASSERT_EQ(before->num_data, after->num_data);
+    for (int i = 0; i < before->num_data; i += before->data[i].header.length) {
+        ASSERT_EQ(before->data[i].header.type, after->data[i].header.type);
+        ASSERT_EQ(before->data[i].header.length, after->data[i].header.length);
+        for (int j = 1; j < before->data[i].header.length; j++) {
+            EXPECT_EQ(before->data[i + j].point.x, after->data[i + j].point.x);
+            EXPECT_EQ(before->data[i + j].point.y, after->data[i + j].point.y);
+        }
+    }
+    double x, y;
+    cairo_get_current_point(cr, &x, &y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 5);
+    cairo_path_destroy(before);
+    cairo_path_destroy(after);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+}
+
+TEST_F(CairoRender, ContextFontOptionsReachTheGlyphs)
+{
+    TextLine line = shaped_line(font, "Hello");
+    cairo_font_options_t *mono = cairo_font_options_create();
+    cairo_font_options_set_antialias(mono, CAIRO_ANTIALIAS_NONE);
+    Gray img = draw_a8(line.list, 120, 40, 10, 5, [](cairo_t *) {}, mono);
+    cairo_font_options_destroy(mono);
+    int partial = 0;
+    for (uint8_t v : img.px) partial += v != 0 && v != 255;
+    EXPECT_GT(img.count(0), 50);
+    EXPECT_EQ(partial, 0);
+}
+
+// ------------------------------------------------ font map and context
+
+TEST(CairoApi, ResolutionIsKeptPerMap)
+{
+    VeltoFontMap *map = velto_cairo_font_map_new();
+    EXPECT_EQ(velto_cairo_font_map_get_resolution(map), 96.0);
+    velto_cairo_font_map_set_resolution(map, 72.0);
+    EXPECT_EQ(velto_cairo_font_map_get_resolution(map), 72.0);
+    EXPECT_EQ(velto::font_map_info(map).kind, velto::FontMapKind::Cairo);
+    g_object_unref(map);
+}
+
+TEST(CairoApi, FontOptionsAreCopiedAndCleared)
+{
+    VeltoFontMap *map = velto_cairo_font_map_new();
+    VeltoContext *context = velto_font_map_create_context(map);
+    EXPECT_EQ(velto_cairo_context_get_font_options(context), nullptr);
+    cairo_font_options_t *options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+    velto_cairo_context_set_font_options(context, options);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    const cairo_font_options_t *kept = velto_cairo_context_get_font_options(context);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept, options);
+    EXPECT_EQ(cairo_font_options_get_hint_style(kept), CAIRO_HINT_STYLE_FULL);
+    velto_cairo_context_set_font_options(context, nullptr);
+    EXPECT_EQ(velto_cairo_context_get_font_options(context), nullptr);
+    cairo_font_options_destroy(options);
+    g_object_unref(context);
+    g_object_unref(map);
+}
+
+TEST(CairoApi, UpdateContextCopiesTheMatrixInVeltoOrder)
+{
+    VeltoFontMap *map = velto_cairo_font_map_new();
+    VeltoContext *context = velto_font_map_create_context(map);
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4);
+    cairo_t *cr = cairo_create(s);
+
+    velto_cairo_update_context(cr, context);
+    EXPECT_EQ(velto_context_get_matrix(context), nullptr) << "identity needs no matrix";
+
+    cairo_matrix_t cm;
+    cairo_matrix_init(&cm, 1, 2, 3, 4, 5, 6);   // xx yx xy yy x0 y0
+    cairo_set_matrix(cr, &cm);
+    velto_cairo_update_context(cr, context);
+    const VeltoMatrix *m = velto_context_get_matrix(context);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->xx, 1);
+    EXPECT_EQ(m->xy, 3);
+    EXPECT_EQ(m->yx, 2);
+    EXPECT_EQ(m->yy, 4);
+    EXPECT_EQ(m->x0, 5);
+    EXPECT_EQ(m->y0, 6);
+
+    cairo_identity_matrix(cr);
+    velto_cairo_update_context(cr, context);
+    m = velto_context_get_matrix(context);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->xy, 0);
+    EXPECT_EQ(m->x0, 0);
+
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    g_object_unref(context);
+    g_object_unref(map);
+}
+
+// ------------------------------------------------------------- layouts
+
+class CairoLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        surface = white_surface(160, 60);
+        cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        layout = velto_cairo_create_layout(cr);
+        ASSERT_NE(layout, nullptr);
+        VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 20px");
+        velto_layout_set_font_description(layout, desc);
+        velto_font_description_free(desc);
+    }
+    void TearDown() override
+    {
+        if (layout) g_object_unref(layout);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+
+    cairo_surface_t *surface = nullptr;
+    cairo_t *cr = nullptr;
+    VeltoLayout *layout = nullptr;
+};
+
+TEST_F(CairoLayout, HelloInkInsideItsExtents)
+{
+    velto_layout_set_text(layout, "Hello", -1);
+    VeltoRectangle ink, logical;
+    velto_layout_get_extents(layout, &ink, &logical);
+    cairo_move_to(cr, 10, 5);
+    velto_cairo_show_layout(cr, layout);
+    cairo_surface_write_to_png(surface, "cairo-layout-hello.png");
+    Gray img = gray_of(surface);
+    Box got = img.ink_box(), box = pixel_box(logical, 10, 5);
+    ASSERT_FALSE(got.empty());
+    EXPECT_TRUE(contains(box, got)) << describe(got) << " not in " << describe(box);
+    EXPECT_GT(img.count(250), 30);
+}
+
+TEST_F(CairoLayout, MarkupColoursAndAlphaPerRun)
+{
+    velto_layout_set_markup(
+        layout, "<span foreground=\"#ff0000\">Hel</span><span alpha=\"50%\">lo</span>", -1);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_move_to(cr, 10, 5);
+    velto_cairo_show_layout(cr, layout);
+    cairo_surface_write_to_png(surface, "cairo-layout-markup.png");
+    VeltoRectangle pos;
+    velto_layout_index_to_pos(layout, 3, &pos);
+    int split = 10 + pos.x / 1024;
+    Rgba red = darkest(surface, Box{0, 0, split, 60});
+    EXPECT_GE(red.r, 250);
+    EXPECT_LE(red.g, 5);
+    Rgba blue = darkest(surface, Box{split + 1, 0, 160, 60});
+    EXPECT_GE(blue.b, 250);
+    EXPECT_NEAR(blue.r, 127, 6);
+}
+
+}  // namespace

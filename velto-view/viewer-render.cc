@@ -1,0 +1,699 @@
+/* velto-view: the settings, the command line, the registry functions and
+ * the output driver that lays the text out for every backend. */
+#include "viewer.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <glib/gprintf.h>
+
+/* ------------------------------------------------------------ settings */
+
+gboolean opt_markup = FALSE;
+gboolean opt_auto_dir = TRUE;
+VeltoEllipsizeMode opt_ellipsize = VELTO_ELLIPSIZE_NONE;
+gboolean opt_justify = FALSE;
+gboolean opt_single_par = FALSE;
+VeltoWrapMode opt_wrap = VELTO_WRAP_WORD_CHAR;
+const char *opt_font = "";
+int opt_width = -1;
+int opt_dpi = 96;
+int opt_height = -1;
+int opt_indent = 0;
+VeltoAlignment opt_align = VELTO_ALIGN_LEFT;
+gboolean opt_waterfall = FALSE;
+const Viewer *opt_viewer = NULL;
+int opt_margin_t = 10, opt_margin_r = 10, opt_margin_b = 10, opt_margin_l = 10;
+const char *opt_language = NULL;
+gboolean opt_rtl = FALSE;
+gboolean opt_header = FALSE;
+double opt_rotate = 0.0;
+VeltoGravity opt_gravity = VELTO_GRAVITY_SOUTH;
+VeltoGravityHint opt_gravity_hint = VELTO_GRAVITY_HINT_NATURAL;
+HintMode opt_hinting = HINT_DEFAULT;
+VeltoColor opt_fg_color = {0, 0, 0};
+guint16 opt_fg_alpha = 65535;
+gboolean opt_bg_set = FALSE;
+VeltoColor opt_bg_color = {65535, 65535, 65535};
+guint16 opt_bg_alpha = 65535;
+gboolean opt_pixels = FALSE;
+const char *opt_text = NULL;
+const char *opt_veltorc = NULL;
+gboolean opt_display = TRUE;
+const char *opt_output = NULL;
+int opt_runs = 1;
+
+char *text = NULL;
+
+/* The version of the library and of the module interface this program
+ * was built for. */
+#define VIEWER_VELTO_VERSION_STRING "1.30.0"
+#define VIEWER_VELTO_VERSION 13000
+#define VIEWER_MODULE_VERSION "1.6.0"
+
+void
+fail(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char *message = g_strdup_vprintf(format, args);
+    va_end(args);
+
+    g_printerr("%s: %s\n", g_get_prgname(), message);
+    g_free(message);
+    exit(1);
+}
+
+void
+finalize(void)
+{
+    g_free(text);
+    text = NULL;
+}
+
+char *
+get_options_string(void)
+{
+    VeltoFontDescription *desc = velto_font_description_from_string(opt_font);
+    if (opt_waterfall)
+        velto_font_description_unset_fields(desc, VELTO_FONT_MASK_SIZE);
+    char *font_name = velto_font_description_to_string(desc);
+    char *result = g_strdup_printf("%s: %s (%d dpi)", opt_viewer->name,
+                                   font_name ? font_name : "", opt_dpi);
+    g_free(font_name);
+    velto_font_description_free(desc);
+    return result;
+}
+
+/* ------------------------------------------------------------ registry */
+
+char *
+backends_to_string(void)
+{
+    GString *list = g_string_new(NULL);
+    for (const Viewer *const *v = viewers; *v; v++)
+        if ((*v)->id)
+            g_string_append_printf(list, "%s/", (*v)->id);
+    if (list->len)
+        g_string_truncate(list, list->len - 1);
+    return g_string_free(list, FALSE);
+}
+
+int
+backends_get_count(void)
+{
+    int count = 0;
+    for (const Viewer *const *v = viewers; *v; v++)
+        if ((*v)->id)
+            count++;
+    return count;
+}
+
+char *
+backend_description(void)
+{
+    int count = backends_get_count();
+    const char *first = viewers[0] ? viewers[0]->id : NULL;
+    if (count >= 2)
+        return g_strdup_printf("Velto backend to use for rendering (default: %s)", first);
+    if (count == 1)
+        return g_strdup_printf("Velto backend to use for rendering (only available: %s)", first);
+    return g_strdup("Velto backend to use for rendering (no backends found!)");
+}
+
+gboolean
+parse_backend(const char *option_name, const char *value, gpointer data, GError **error)
+{
+    for (const Viewer *const *v = viewers; *v; v++) {
+        if ((*v)->id && g_ascii_strcasecmp(value, (*v)->id) == 0) {
+            opt_viewer = *v;
+            return TRUE;
+        }
+    }
+    char *backends = backends_to_string();
+    g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                "Available --backend options are: %s", backends);
+    g_free(backends);
+    return FALSE;
+}
+
+/* ------------------------------------------------------------ callbacks */
+
+static gboolean
+parse_enum(GType type, int *target, const char *option_name, const char *value,
+           gpointer data, GError **error)
+{
+    char *possible = NULL;
+    gboolean ok = velto_parse_enum(type, value, target, FALSE, &possible);
+    if (!ok && error)
+        g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                    "Argument for %s must be one of %s", option_name,
+                    possible ? possible : "");
+    g_free(possible);
+    return ok;
+}
+
+/* Each enumerated setting is parsed through an int, then stored in its own
+ * enumeration type. */
+template <typename Enum>
+static gboolean
+parse_enum_setting(GType type, Enum *setting, const char *option_name, const char *value,
+                   gpointer data, GError **error)
+{
+    int parsed = 0;
+    if (!parse_enum(type, &parsed, option_name, value, data, error))
+        return FALSE;
+    *setting = static_cast<Enum>(parsed);
+    return TRUE;
+}
+
+static gboolean
+parse_align(const char *option_name, const char *value, gpointer data, GError **error)
+{
+    return parse_enum_setting(VELTO_TYPE_ALIGNMENT, &opt_align, option_name, value, data, error);
+}
+
+static gboolean
+parse_ellipsis(const char *option_name, const char *value, gpointer data, GError **error)
+{
+    return parse_enum_setting(VELTO_TYPE_ELLIPSIZE_MODE, &opt_ellipsize, option_name, value,
+                              data, error);
+}
+
+static gboolean
+parse_gravity(const char *option_name, const char *value, gpointer data, GError **error)
+{
+    return parse_enum_setting(VELTO_TYPE_GRAVITY, &opt_gravity, option_name, value, data,
+                              error);
+}
+
+static gboolean
+parse_gravity_hint(const char *option_name, const char *value, gpointer data, GError **error)
+{
+    return parse_enum_setting(VELTO_TYPE_GRAVITY_HINT, &opt_gravity_hint, option_name, value,
+                              data, error);
+}
+
+static gboolean
+parse_wrap(const char *option_name, const char *value, gpointer data, GError **error)
+{
+    return parse_enum_setting(VELTO_TYPE_WRAP_MODE, &opt_wrap, option_name, value, data, error);
+}
+
+static gboolean
+parse_hinting(const char *option_name, const char *value, gpointer data, GError **error)
+{
+    if (strcmp(value, "none") == 0)
+        opt_hinting = HINT_NONE;
+    else if (strcmp(value, "auto") == 0)
+        opt_hinting = HINT_AUTO;
+    else if (strcmp(value, "full") == 0)
+        opt_hinting = HINT_FULL;
+    else {
+        g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                    "Argument for --hinting must be one of none/auto/full");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+/* Repeats the bits of a bits-wide value until it fills 16 bits. */
+static guint16
+widen_alpha(guint32 alpha, int bits)
+{
+    alpha <<= 16 - bits;
+    for (; bits < 16; bits *= 2)
+        alpha |= alpha >> bits;
+    return (guint16) alpha;
+}
+
+static gboolean
+parse_rgba_color(VeltoColor *color, guint16 *alpha, const char *option_name, const char *value,
+                 gpointer data, GError **error)
+{
+    size_t length = strlen(value);
+    gboolean ok;
+    if (value[0] == '#' && (length == 5 || length == 9 || length == 17)) {
+        int bits = (int) length - 1;
+        int digits = bits / 4;
+        char buffer[32];
+        g_strlcpy(buffer, value, sizeof buffer);
+        unsigned int parsed = 0;
+        int scanned = sscanf(buffer + length - digits, "%x", &parsed);
+        buffer[length - digits] = '\0';
+        ok = scanned == 1;
+        if (ok) {
+            *alpha = widen_alpha(parsed, bits);
+            ok = velto_color_parse(color, buffer);
+        }
+    } else {
+        *alpha = 65535;
+        ok = velto_color_parse(color, value);
+    }
+    if (!ok && error)
+        g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                    "Argument for %s must be a color name like red, or CSS-style "
+                    "#rrggbb / #rrggbbaa", option_name);
+    return ok;
+}
+
+static gboolean
+parse_foreground(const char *option_name, const char *value, gpointer data, GError **error)
+{
+    return parse_rgba_color(&opt_fg_color, &opt_fg_alpha, option_name, value, data, error);
+}
+
+static gboolean
+parse_background(const char *option_name, const char *value, gpointer data, GError **error)
+{
+    opt_bg_set = TRUE;
+    if (strcmp(value, "transparent") == 0) {
+        opt_bg_alpha = 0;
+        return TRUE;
+    }
+    return parse_rgba_color(&opt_bg_color, &opt_bg_alpha, option_name, value, data, error);
+}
+
+static gboolean
+parse_margin(const char *option_name, const char *value, gpointer data, GError **error)
+{
+    /* A blank argument scans as end of input (EOF); it is refused like one
+     * that does not start with a number. */
+    switch (sscanf(value, "%d %d %d %d", &opt_margin_t, &opt_margin_r, &opt_margin_b,
+                   &opt_margin_l)) {
+    case 1:
+        opt_margin_r = opt_margin_t;
+        G_GNUC_FALLTHROUGH;
+    case 2:
+        opt_margin_b = opt_margin_t;
+        G_GNUC_FALLTHROUGH;
+    case 3:
+        opt_margin_l = opt_margin_r;
+        G_GNUC_FALLTHROUGH;
+    case 4:
+        return TRUE;
+    default:
+        g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                    "Argument for --margin must be one to four space-separated numbers");
+        return FALSE;
+    }
+}
+
+static gboolean
+show_version(const char *option_name, const char *value, gpointer data, GError **error)
+{
+    g_printf("%s (%s) %s\n", g_get_prgname(), "velto", VIEWER_VELTO_VERSION_STRING);
+    g_printf("\nVelto module interface version: %s\n", VIEWER_MODULE_VERSION);
+    if (velto_version() != VIEWER_VELTO_VERSION) {
+        const char *linked = velto_version_string();
+        g_printf("Linked Velto library has a different version: %s\n", linked ? linked : "");
+    }
+    exit(0);
+}
+
+/* ------------------------------------------------------------ options */
+
+#define CALLBACK_ARG(func) ((gpointer) (GOptionArgFunc) (func))
+
+static const GOptionEntry option_template[] = {
+    {"no-auto-dir", 0, G_OPTION_FLAG_REVERSE, G_OPTION_ARG_NONE, &opt_auto_dir,
+     "No layout direction according to contents", NULL},
+    {"backend", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_backend), NULL, NULL},
+    {"background", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_background),
+     "Set the background color", "red/#rrggbb/#rrggbbaa/transparent"},
+    {"no-display", 'q', G_OPTION_FLAG_REVERSE, G_OPTION_ARG_NONE, &opt_display,
+     "Do not display (just write to file or whatever)", NULL},
+    {"dpi", 0, 0, G_OPTION_ARG_INT, &opt_dpi, "Set the resolution", "number"},
+    {"align", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_align), "Text alignment",
+     "left/center/right"},
+    {"ellipsize", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_ellipsis),
+     "Ellipsization mode", "start/middle/end"},
+    {"font", 0, 0, G_OPTION_ARG_STRING, &opt_font, "Set the font description", "description"},
+    {"foreground", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_foreground),
+     "Set the text color", "red/#rrggbb/#rrggbbaa"},
+    {"gravity", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_gravity),
+     "Base gravity: glyph rotation", "south/east/north/west/auto"},
+    {"gravity-hint", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_gravity_hint),
+     "Gravity hint", "natural/strong/line"},
+    {"header", 0, 0, G_OPTION_ARG_NONE, &opt_header, "Display the options in the output",
+     NULL},
+    {"height", 0, 0, G_OPTION_ARG_INT, &opt_height,
+     "Height in points (positive) or number of lines (negative) for ellipsizing",
+     "+points/-numlines"},
+    {"hinting", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_hinting), "Hinting style",
+     "none/auto/full"},
+    {"indent", 0, 0, G_OPTION_ARG_INT, &opt_indent, "Width in points to indent paragraphs",
+     "points"},
+    {"justify", 0, 0, G_OPTION_ARG_NONE, &opt_justify, "Align paragraph lines to be justified",
+     NULL},
+    {"language", 0, 0, G_OPTION_ARG_STRING, &opt_language, "Language to use for font selection",
+     "en_US/etc"},
+    {"margin", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_margin),
+     "Set the margin on the output in pixels", "CSS-style numbers in pixels"},
+    {"markup", 0, 0, G_OPTION_ARG_NONE, &opt_markup, "Interpret text as Velto markup", NULL},
+    {"output", 'o', 0, G_OPTION_ARG_STRING, &opt_output, "Save rendered image to output file",
+     "file"},
+    {"veltorc", 0, 0, G_OPTION_ARG_STRING, &opt_veltorc,
+     "veltorc file to use (default is ./veltorc)", "file"},
+    {"pixels", 0, 0, G_OPTION_ARG_NONE, &opt_pixels,
+     "Use pixel units instead of points (sets dpi to 72)", NULL},
+    {"rtl", 0, 0, G_OPTION_ARG_NONE, &opt_rtl, "Set base direction to right-to-left", NULL},
+    {"rotate", 0, 0, G_OPTION_ARG_DOUBLE, &opt_rotate, "Angle at which to rotate results",
+     "degrees"},
+    {"runs", 'n', 0, G_OPTION_ARG_INT, &opt_runs, "Run Velto layout engine this many times",
+     "integer"},
+    {"single-par", 0, 0, G_OPTION_ARG_NONE, &opt_single_par, "Enable single-paragraph mode",
+     NULL},
+    {"text", 't', 0, G_OPTION_ARG_STRING, &opt_text, "Text to display (instead of a file)",
+     "string"},
+    {"version", 0, G_OPTION_FLAG_NO_ARG, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(show_version),
+     "Show version numbers", NULL},
+    {"waterfall", 0, 0, G_OPTION_ARG_NONE, &opt_waterfall, "Create a waterfall display", NULL},
+    {"width", 'w', 0, G_OPTION_ARG_INT, &opt_width,
+     "Width in points to which to wrap lines or ellipsize", "points"},
+    {"wrap", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_wrap),
+     "Text wrapping mode (needs a width to be set)", "word/char/word-char"},
+};
+
+/* Parses the command line into the settings; ends the program on an error. */
+static void
+run_option_parser(int *argc, char ***argv)
+{
+    char *backends = backends_to_string();
+    char *description = backend_description();
+
+    GOptionEntry entries[G_N_ELEMENTS(option_template) + 1] = {};
+    for (size_t i = 0; i < G_N_ELEMENTS(option_template); i++) {
+        entries[i] = option_template[i];
+        if (strcmp(entries[i].long_name, "backend") == 0) {
+            entries[i].flags = backends_get_count() < 2 ? G_OPTION_FLAG_HIDDEN : 0;
+            entries[i].description = description;
+            entries[i].arg_description = backends;
+        }
+    }
+
+    GOptionContext *context = g_option_context_new("- FILE");
+    g_option_context_add_main_entries(context, entries, NULL);
+    for (const Viewer *const *v = viewers; *v; v++) {
+        if (!(*v)->get_option_group)
+            continue;
+        GOptionGroup *group = (*v)->get_option_group(*v);
+        if (group)
+            g_option_context_add_group(context, group);
+    }
+
+    GError *error = NULL;
+    if (!g_option_context_parse(context, argc, argv, &error)) {
+        if (error)
+            fail("%s", error->message);
+        fail("Option parse error");
+    }
+
+    g_option_context_free(context);
+    g_free(backends);
+    g_free(description);
+}
+
+static void
+load_text(int argc, char **argv)
+{
+    gsize length;
+    if (opt_text) {
+        text = g_strdup(opt_text);
+        length = strlen(text);
+    } else {
+        GError *error = NULL;
+        if (!g_file_get_contents(argv[1], &text, &length, &error))
+            fail("%s\n", error->message);
+    }
+
+    if (length && text[length - 1] == '\n')
+        length--;
+    if (length && text[length - 1] == '\r')
+        length--;
+    text[length] = '\0';
+}
+
+void
+parse_options(int argc, char *argv[])
+{
+    run_option_parser(&argc, &argv);
+
+    if (opt_pixels)
+        opt_dpi = 72;
+
+    if ((opt_text && argc != 1) || (!opt_text && argc != 2)) {
+        if (opt_text)
+            fail("When specifying --text, no file should be given");
+        g_printerr("Usage: %s [OPTION...] FILE\n", g_get_prgname());
+        exit(1);
+    }
+
+    if (!opt_viewer) {
+        opt_viewer = viewers[0];
+        if (!opt_viewer)
+            fail("No viewer backend found");
+    }
+
+    load_text(argc, argv);
+
+    if (opt_markup) {
+        GError *error = NULL;
+        if (!velto_parse_markup(text, -1, 0, NULL, NULL, NULL, &error))
+            fail("Cannot parse input as markup: %s", error ? error->message : "");
+    }
+
+    if (!opt_veltorc && g_file_test("./veltorc", G_FILE_TEST_IS_REGULAR))
+        opt_veltorc = "./veltorc";
+    if (opt_veltorc)
+        g_setenv("VELTO_RC_FILE", opt_veltorc, TRUE);
+}
+
+/* -------------------------------------------------------- output driver */
+
+static int
+pixels(int units)
+{
+    return (units + 512) >> 10;
+}
+
+/* Points at opt_dpi to layout units, refusing what does not fit an int. */
+static int
+convert_points(int value, const char *option_name)
+{
+    gint64 scaled = (gint64) value * opt_dpi * VELTO_SCALE + 36;
+    if (scaled > G_MAXINT || scaled < G_MININT)
+        fail("%s value is too large", option_name);
+    return (int) (scaled / 72);
+}
+
+/* The output's size and positions are sums of settings and extents;
+ * margins are the user's to choose, so a sum may not fit. */
+static int
+add_pixels(int a, int b)
+{
+    int sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        fail("The output is too large");
+    return sum;
+}
+
+static int
+offset_to_pixels(int base, double offset)
+{
+    double sum = base + offset;
+    if (!(sum >= G_MININT && sum <= G_MAXINT))
+        fail("The output is too large");
+    return (int) sum;
+}
+
+static VeltoLayout *
+make_layout(VeltoContext *context, const char *layout_text, double size)
+{
+    VeltoLayout *layout = velto_layout_new(context);
+    if (opt_markup)
+        velto_layout_set_markup(layout, layout_text, -1);
+    else
+        velto_layout_set_text(layout, layout_text, -1);
+
+    velto_layout_set_auto_dir(layout, opt_auto_dir);
+    velto_layout_set_ellipsize(layout, opt_ellipsize);
+    velto_layout_set_justify(layout, opt_justify);
+    velto_layout_set_single_paragraph_mode(layout, opt_single_par);
+    velto_layout_set_wrap(layout, opt_wrap);
+
+    VeltoFontDescription *desc = velto_font_description_from_string(opt_font);
+    if (size > 0.0)
+        velto_font_description_set_size(desc, (gint) (size * VELTO_SCALE));
+
+    if (opt_width > 0)
+        velto_layout_set_width(layout, convert_points(opt_width, "--width"));
+    if (opt_height > 0)
+        velto_layout_set_height(layout, convert_points(opt_height, "--height"));
+    else
+        velto_layout_set_height(layout, opt_height);
+    if (opt_indent != 0)
+        velto_layout_set_indent(layout, convert_points(opt_indent, "--indent"));
+
+    int align = opt_align;
+    if (align != VELTO_ALIGN_CENTER && velto_context_get_base_dir(context) != VELTO_DIRECTION_LTR)
+        align = VELTO_ALIGN_RIGHT - align;
+    velto_layout_set_alignment(layout, static_cast<VeltoAlignment>(align));
+
+    velto_layout_set_font_description(layout, desc);
+    velto_font_description_free(desc);
+    return layout;
+}
+
+static void
+set_transform(VeltoContext *context, TransformCallback transform_cb, gpointer target,
+              gpointer data, const VeltoMatrix *matrix)
+{
+    velto_context_set_matrix(context, matrix);
+    if (transform_cb)
+        transform_cb(context, matrix, target, data);
+}
+
+/* A backend that cannot transform draws untransformed: the translation
+ * do_output placed in the context's matrix becomes a pixel offset. */
+static void
+take_translation(VeltoLayout *layout, int *x, int *y)
+{
+    VeltoContext *context = velto_layout_get_context(layout);
+    const VeltoMatrix *matrix = velto_context_get_matrix(context);
+    if (matrix) {
+        *x = offset_to_pixels(*x, matrix->x0);
+        *y = offset_to_pixels(*y, matrix->y0);
+    }
+    const VeltoMatrix identity = VELTO_MATRIX_INIT;
+    velto_context_set_matrix(context, &identity);
+    velto_layout_context_changed(layout);
+}
+
+static void
+output_body(VeltoLayout *layout, RenderCallback render_cb, gpointer target, gpointer data,
+            int *width_out, int *height_out, gboolean supports_matrix)
+{
+    int x = 0, y = 0;
+    if (!supports_matrix)
+        take_translation(layout, &x, &y);
+
+    int start_size = opt_waterfall ? 8 : -1;
+    int end_size = opt_waterfall ? 48 : -1;
+    int increment = opt_waterfall ? 4 : 1;
+
+    *width_out = 0;
+    *height_out = 0;
+    for (int size = start_size; size <= end_size; size += increment) {
+        if (size > 0) {
+            VeltoFontDescription *desc =
+                velto_font_description_copy(velto_layout_get_font_description(layout));
+            velto_font_description_set_size(desc, size * VELTO_SCALE);
+            velto_layout_set_font_description(layout, desc);
+            velto_font_description_free(desc);
+        }
+
+        VeltoRectangle logical = {};
+        velto_layout_get_pixel_extents(layout, NULL, &logical);
+        if (render_cb)
+            render_cb(layout, x, add_pixels(y, *height_out), target, data);
+
+        int width = MAX(logical.x + logical.width, pixels(velto_layout_get_width(layout)));
+        int height = MAX(logical.y + logical.height, pixels(velto_layout_get_height(layout)));
+        *width_out = MAX(*width_out, width);
+        *height_out = add_pixels(*height_out, height);
+    }
+}
+
+static gboolean
+is_cannot_transform_mark(const VeltoMatrix *m)
+{
+    return m && m->xx == 0.0 && m->xy == 0.0 && m->yx == 0.0 && m->yy == 0.0 && m->x0 == 0.0 &&
+           m->y0 == 0.0;
+}
+
+/* Draws the header line at (x, y); returns its logical size in pixels. */
+static void
+output_header(VeltoContext *context, RenderCallback render_cb, gpointer target, gpointer data,
+              int x, int y, int *width, int *height)
+{
+    char *options = get_options_string();
+    velto_context_set_base_gravity(context, VELTO_GRAVITY_SOUTH);
+    VeltoLayout *header = make_layout(context, options, 10.0);
+
+    VeltoRectangle logical = {};
+    velto_layout_get_extents(header, NULL, &logical);
+    *width = pixels(logical.width);
+    *height = pixels(logical.height);
+    if (render_cb)
+        render_cb(header, x, y, target, data);
+
+    g_object_unref(header);
+    g_free(options);
+}
+
+void
+do_output(VeltoContext *context, RenderCallback render_cb, TransformCallback transform_cb,
+          gpointer target, gpointer data, int *width_out, int *height_out)
+{
+    VeltoMatrix matrix = VELTO_MATRIX_INIT;
+    int x = opt_margin_l, y = opt_margin_t;
+    int width = 0, height = 0;
+
+    VeltoMatrix *saved = velto_matrix_copy(velto_context_get_matrix(context));
+    gboolean supports_matrix = !is_cannot_transform_mark(saved);
+
+    set_transform(context, transform_cb, target, data, NULL);
+
+    velto_context_set_language(context, opt_language ? velto_language_from_string(opt_language)
+                                                     : velto_language_get_default());
+    velto_context_set_base_dir(context, opt_rtl ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR);
+
+    if (opt_header) {
+        int header_width, header_height;
+        output_header(context, render_cb, target, data, x, y, &header_width, &header_height);
+        width = MAX(width, header_width);
+        height = add_pixels(height, header_height);
+        y = add_pixels(y, header_height);
+    }
+
+    if (opt_rotate != 0.0) {
+        if (supports_matrix)
+            velto_matrix_rotate(&matrix, opt_rotate);
+        else
+            g_printerr("The backend does not support rotated text\n");
+    }
+
+    velto_context_set_base_gravity(context, opt_gravity);
+    velto_context_set_gravity_hint(context, opt_gravity_hint);
+
+    VeltoLayout *body = make_layout(context, text, -1.0);
+    set_transform(context, transform_cb, target, data, &matrix);
+
+    int body_width, body_height;
+    output_body(body, NULL, NULL, NULL, &body_width, &body_height, supports_matrix);
+    VeltoRectangle rect = {0, 0, body_width, body_height};
+    velto_matrix_transform_pixel_rectangle(&matrix, &rect);
+
+    matrix.x0 = (double) x - rect.x;
+    matrix.y0 = (double) y - rect.y;
+    set_transform(context, transform_cb, target, data, &matrix);
+
+    if (render_cb)
+        output_body(body, render_cb, target, data, &body_width, &body_height, supports_matrix);
+
+    width = MAX(width, rect.width);
+    height = add_pixels(height, rect.height);
+    width = add_pixels(width, add_pixels(opt_margin_l, opt_margin_r));
+    height = add_pixels(height, add_pixels(opt_margin_t, opt_margin_b));
+    if (width_out)
+        *width_out = width;
+    if (height_out)
+        *height_out = height;
+
+    velto_context_set_matrix(context, saved);
+    velto_matrix_free(saved);
+    g_object_unref(body);
+}
