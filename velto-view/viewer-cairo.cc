@@ -24,12 +24,6 @@ cairo_view_iface_create_surface(gpointer instance, gpointer surface, int width, 
 }
 
 static void
-cairo_view_destroy_surface(gpointer instance, gpointer surface)
-{
-    cairo_surface_destroy((cairo_surface_t *) surface);
-}
-
-static void
 set_source_background(cairo_t *cr)
 {
     cairo_set_source_rgba(cr, opt_bg_color.red / 65535.0, opt_bg_color.green / 65535.0,
@@ -100,28 +94,29 @@ create_surface_on_file(StreamSurfaceConstructor constructor, const char *filenam
     file->stream = stream;
     file->error = 0;
     cairo_surface_t *surface = constructor(write_output_file, file, width, height);
-    if (cairo_surface_set_user_data(surface, &output_file_key, file, close_output_file) !=
-        CAIRO_STATUS_SUCCESS)
-        close_output_file(file);
+    cairo_status_t status =
+        cairo_surface_set_user_data(surface, &output_file_key, file, close_output_file);
+    if (status != CAIRO_STATUS_SUCCESS)
+        fail("Cannot open output file %s: %s", filename, cairo_status_to_string(status));
     return surface;
 }
 
 static cairo_surface_t *
-_cairo_svg_surface_create(const char *filename, double width_in_points, double height_in_points)
+svg_surface_create_on_file(const char *filename, double width_in_points, double height_in_points)
 {
     return create_surface_on_file(cairo_svg_surface_create_for_stream, filename, width_in_points,
                                   height_in_points);
 }
 
 static cairo_surface_t *
-_cairo_pdf_surface_create(const char *filename, double width_in_points, double height_in_points)
+pdf_surface_create_on_file(const char *filename, double width_in_points, double height_in_points)
 {
     return create_surface_on_file(cairo_pdf_surface_create_for_stream, filename, width_in_points,
                                   height_in_points);
 }
 
 static cairo_surface_t *
-_cairo_ps_surface_create(const char *filename, double width_in_points, double height_in_points)
+ps_surface_create_on_file(const char *filename, double width_in_points, double height_in_points)
 {
     return create_surface_on_file(cairo_ps_surface_create_for_stream, filename, width_in_points,
                                   height_in_points);
@@ -130,7 +125,7 @@ _cairo_ps_surface_create(const char *filename, double width_in_points, double he
 static cairo_surface_t *
 _cairo_eps_surface_create(const char *filename, double width_in_points, double height_in_points)
 {
-    cairo_surface_t *surface = _cairo_ps_surface_create(filename, width_in_points,
+    cairo_surface_t *surface = ps_surface_create_on_file(filename, width_in_points,
                                                         height_in_points);
     cairo_ps_surface_set_eps(surface, TRUE);
     return surface;
@@ -140,9 +135,9 @@ static const struct {
     const char *extension;
     SurfaceConstructor constructor;
 } vector_formats[] = {
-    { "svg", _cairo_svg_surface_create },
-    { "pdf", _cairo_pdf_surface_create },
-    { "ps", _cairo_ps_surface_create },
+    { "svg", svg_surface_create_on_file },
+    { "pdf", pdf_surface_create_on_file },
+    { "ps", ps_surface_create_on_file },
     { "eps", _cairo_eps_surface_create },
 };
 
@@ -294,6 +289,12 @@ cairo_image_view_create_surface(gpointer instance, int width, int height)
 }
 
 static void
+cairo_image_view_destroy_surface(gpointer instance, gpointer surface)
+{
+    cairo_surface_destroy((cairo_surface_t *) surface);
+}
+
+static void
 cairo_image_view_iface_paint_background(gpointer view, cairo_t *cr)
 {
     paint_white(cr);
@@ -313,7 +314,7 @@ static const Viewer cairo_image_viewer = {
     cairo_image_view_destroy,
     NULL, /* get_context: the cairo viewer's */
     cairo_image_view_create_surface,
-    cairo_view_destroy_surface,
+    cairo_image_view_destroy_surface,
     NULL, /* render: the cairo viewer's */
     NULL, /* write: the cairo viewer's */
     NULL, /* create_window: no window */

@@ -53,6 +53,7 @@ char *text = NULL;
 #define VIEWER_VELTO_VERSION 13000
 #define VIEWER_MODULE_VERSION "1.6.0"
 
+/* Prints "<program>: <message>" on standard error and exits with status 1. */
 void
 fail(const char *format, ...)
 {
@@ -66,6 +67,7 @@ fail(const char *format, ...)
     exit(1);
 }
 
+/* Releases the input text; the last call of the program. */
 void
 finalize(void)
 {
@@ -73,6 +75,7 @@ finalize(void)
     text = NULL;
 }
 
+/* "<backend>: <font> (<dpi> dpi)", without a size in waterfall mode: a new text. */
 char *
 get_options_string(void)
 {
@@ -89,6 +92,7 @@ get_options_string(void)
 
 /* ------------------------------------------------------------ registry */
 
+/* The ids of the registry joined by "/": a new text, empty without ids. */
 char *
 backends_to_string(void)
 {
@@ -101,6 +105,7 @@ backends_to_string(void)
     return g_string_free(list, FALSE);
 }
 
+/* The number of selectable records. */
 int
 backends_get_count(void)
 {
@@ -111,6 +116,7 @@ backends_get_count(void)
     return count;
 }
 
+/* The help text of --backend: a new text. */
 char *
 backend_description(void)
 {
@@ -123,6 +129,7 @@ backend_description(void)
     return g_strdup("Velto backend to use for rendering (no backends found!)");
 }
 
+/* Selects the record whose id matches value, ignoring ASCII case. */
 gboolean
 parse_backend(const char *option_name, const char *value, gpointer data, GError **error)
 {
@@ -436,6 +443,7 @@ load_text(int argc, char **argv)
     text[length] = '\0';
 }
 
+/* Fills the settings and loads the input text; every failure ends the program. */
 void
 parse_options(int argc, char *argv[])
 {
@@ -614,7 +622,8 @@ is_cannot_transform_mark(const VeltoMatrix *m)
            m->y0 == 0.0;
 }
 
-/* Draws the header line at (x, y); returns its logical size in pixels. */
+/* Lays the header line out, draws it at (x, y) when render_cb is given and
+ * returns its logical size in pixels. */
 static void
 output_header(VeltoContext *context, RenderCallback render_cb, gpointer target, gpointer data,
               int x, int y, int *width, int *height)
@@ -634,6 +643,10 @@ output_header(VeltoContext *context, RenderCallback render_cb, gpointer target, 
     g_free(options);
 }
 
+/* Lays out the header and the body, tells transform_cb of each matrix set
+ * on context and render_cb (NULL: measure only) of each layout to draw,
+ * and stores the output size in pixels, margins included.  The context's
+ * own matrix is restored. */
 void
 do_output(VeltoContext *context, RenderCallback render_cb, TransformCallback transform_cb,
           gpointer target, gpointer data, int *width_out, int *height_out)

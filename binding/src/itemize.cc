@@ -438,6 +438,25 @@ static void fix_glyphs(LayoutImpl *impl, const Item &item, size_t first, std::ve
     }
 }
 
+// HarfBuzz puts vertical glyphs from origins that fonts without vertical
+// metrics get wrong; keep its adjustments but hang each glyph from the top
+// of its cell with the font's ascent share of the advance above the
+// baseline.
+static void place_vertical_origins(const Font *font, size_t first, std::vector<Glyph> &out)
+{
+    int height = font->ascent + font->descent;
+    if (height <= 0)
+        return;
+    for (size_t i = first; i < out.size(); i++) {
+        Glyph &g = out[i];
+        if (g.glyph == kGlyphEmpty)
+            continue;
+        hb_position_t vx = 0, vy = 0;
+        hb_font_get_glyph_v_origin(font->hb, g.glyph, &vx, &vy);
+        g.y_offset += vy - (int) ((int64_t) g.advance * font->ascent / height);
+    }
+}
+
 void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
                      std::vector<Glyph> &out)
 {
@@ -456,6 +475,8 @@ void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
     shape(item.font, impl->text.data(), (int) impl->text.size(), offset, length,
           hb_script_of(item.script), dir, hb_language_from_string(lang, -1), out);
     fix_glyphs(impl, item, first, out);
+    if (item.font->vertical)
+        place_vertical_origins(item.font, first, out);
 }
 
 // -------------------------------------------------------------- itemizing

@@ -129,6 +129,15 @@ struct Breaker {
         return p.char_width[i];
     }
 
+    // In single-paragraph mode only line separators break.
+    bool mandatory(int i) const
+    {
+        if (!p.attrs[i].is_mandatory_break)
+            return false;
+        return !impl->single_paragraph ||
+               g_utf8_get_char(impl->text.data() + p.char_offset[i - 1]) == 0x2028;
+    }
+
     bool candidate(int i, bool by_char) const
     {
         return by_char ? p.attrs[i].is_char_break : p.attrs[i].is_line_break;
@@ -145,9 +154,9 @@ struct Breaker {
         bool overflow = false;
         for (int i = start; i < n; i++) {
             if (i > start) {
-                if (p.attrs[i].is_mandatory_break)
+                if (mandatory(i))
                     return {i, false};
-                if (overflow && candidate(i, chars && best_word < 0))
+                if (overflow && !p.attrs[i].is_white && candidate(i, chars && best_word < 0))
                     return {i, true};
                 if (words && candidate(i, false))
                     best_word = i;

@@ -102,19 +102,45 @@ static int code_from_glib(const GError *e)
     }
 }
 
-// GLib's own messages carry positions in the wrapped text: restate them
-// in the caller's.
-static void translate_glib_error(GMarkupParseContext *context, GError *e, GError **error)
+// GLib's own messages start "Error on line L char C: " (or, for entities,
+// "Error on line L: ") with a position in the wrapped text.  Returns the
+// rest and fills line and ch (0 when not given); false when the message
+// has no such start.
+static bool split_glib_message(const char *message, int *line, int *ch, const char **rest)
 {
-    int line, ch, skip = 0;
-    const char *message = e->message;
-    if (sscanf(message, "Error on line %d char %d: %n", &line, &ch, &skip) == 2 && skip > 0) {
-        message += skip;
-        to_caller_position(line, &ch);
+    int skip = 0;
+    *ch = 0;
+    if (sscanf(message, "Error on line %d char %d: %n", line, ch, &skip) != 2 || skip == 0) {
+        skip = 0;
+        if (sscanf(message, "Error on line %d: %n", line, &skip) != 1 || skip == 0)
+            return false;
+    }
+    *rest = message + skip;
+    return true;
+}
+
+// Restates an error of the parser (ours or GLib's) for the caller's text.
+static void report_error(GMarkupParseContext *context, GError *e, GError **error)
+{
+    if (e->domain == VELTO_MARKUP_ERROR) {
+        g_propagate_error(error, e);
+        return;
+    }
+    int line, ch;
+    const char *rest;
+    if (split_glib_message(e->message, &line, &ch, &rest)) {
+        if (ch == 0) {
+            int ignored;
+            caller_position(context, &ignored, &ch);
+        } else {
+            to_caller_position(line, &ch);
+        }
     } else {
         caller_position(context, &line, &ch);
+        rest = e->message;
     }
-    set_error_at(error, code_from_glib(e), line, ch, message);
+    set_error_at(error, code_from_glib(e), line, ch, rest);
+    g_error_free(e);
 }
 
 // ------------------------------------------------------------ values
@@ -556,35 +582,49 @@ static bool unclosed_element(Parser &p, GError **error)
     return true;
 }
 
+// Whether the text stops inside a tag: its last '<' has no '>' after it.
+static bool ends_inside_tag(const char *s, gsize len)
+{
+    const char *open = g_strrstr_len(s, (gssize) len, "<");
+    return open && !memchr(open, '>', len - (gsize) (open - s));
+}
+
+// Closes the synthetic root.  GLib reads the caller's trailing text (and
+// finds its bad entities) only on our closing tag, so what fails now is
+// reported at the end of the caller's text.
+static bool close_root(Parser &p, const char *markup, gsize len, GError **error)
+{
+    int line, ch;
+    caller_position(p.context, &line, &ch);
+    GError *e = nullptr;
+    const char *rest = nullptr;
+    int glib_line, glib_ch;
+    if (!g_markup_parse_context_parse(p.context, root_close, -1, &e)) {
+        if (!ends_inside_tag(markup, len) && split_glib_message(e->message, &glib_line, &glib_ch, &rest))
+            set_error_at(error, code_from_glib(e), line, ch, rest);
+    } else if (g_markup_parse_context_end_parse(p.context, &e)) {
+        return true;
+    }
+    // Anything else fails because the caller's text stops inside a tag,
+    // a comment or a CDATA section.
+    if (!rest)
+        set_error_at(error, VELTO_MARKUP_ERROR_INVALID, line, ch, "Unexpected end of markup");
+    g_clear_error(&e);
+    return false;
+}
+
 // Runs the markup through GLib's parser; on failure *error holds our own error.
 static bool run_parser(Parser &p, const char *markup, gsize len, GError **error)
 {
-    GError *glib_error = nullptr;
-    bool ok = g_markup_parse_context_parse(p.context, root_open, -1, &glib_error) &&
-              g_markup_parse_context_parse(p.context, markup, (gssize) len, &glib_error);
-    if (ok && unclosed_element(p, error))
+    GError *e = nullptr;
+    if (!g_markup_parse_context_parse(p.context, root_open, -1, &e) ||
+        !g_markup_parse_context_parse(p.context, markup, (gssize) len, &e)) {
+        report_error(p.context, e, error);
         return false;
-    if (ok) {
-        int line, ch;
-        caller_position(p.context, &line, &ch);
-        ok = g_markup_parse_context_parse(p.context, root_close, -1, &glib_error) &&
-             g_markup_parse_context_end_parse(p.context, &glib_error);
-        // What fails on our closing tag is something the caller's text left open.
-        if (!ok && glib_error && glib_error->domain == G_MARKUP_ERROR) {
-            set_error_at(error, VELTO_MARKUP_ERROR_INVALID, line, ch, "Unexpected end of markup");
-            g_clear_error(&glib_error);
-            return false;
-        }
     }
-    if (!glib_error)
-        return ok;
-    if (glib_error->domain == VELTO_MARKUP_ERROR) {
-        g_propagate_error(error, glib_error);
-    } else {
-        translate_glib_error(p.context, glib_error, error);
-        g_error_free(glib_error);
-    }
-    return false;
+    if (unclosed_element(p, error))
+        return false;
+    return close_root(p, markup, len, error);
 }
 
 static VeltoAttrList *build_list(Parser &p)

@@ -238,6 +238,9 @@ class AnnotationLevels(ViewTest):
             with self.subTest(source=source):
                 image = self.render("e.png", "--annotate", "2", *source)
                 self.assertGreater(image.count(is_not_white), 0, "boxes still drawn")
+                # Without the gravity mark and arrow it is the picture of level 1.
+                self.assertEqual(image.pixels,
+                                 self.render("e1.png", "--annotate", "1", *source).pixels)
 
     def test_bad_level_is_an_option_error(self):
         result = run_view(["-q", "--annotate", "two", "-t", "x"], cwd=self.dir)

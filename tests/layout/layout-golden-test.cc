@@ -3,8 +3,8 @@
 // settings are comma-separated key=value pairs (see apply_setting), the
 // text takes the escapes \n \r \t \\ \| \xHH (a raw byte) and \u{HEX},
 // and expected is
-//   lines=START+LENGTH:DIR ...; fonts=FAMILY,...; size=WIDTHxHEIGHT[; flags]
-// with the size in pixels (checked within one pixel) and flags among
+//   lines=START+LENGTH:DIR@X ...; fonts=FAMILY,...; size=WIDTHxHEIGHT[; flags]
+// with X the line's left edge and the size in pixels (checked within one pixel) and flags among
 // wrapped, ellipsized and unknown=N.
 #include "layout-fixture.h"
 
@@ -153,6 +153,13 @@ Described describe(VeltoLayout *layout)
         VeltoLayoutLine *line = velto_layout_get_line_readonly(layout, i);
         lines << (i ? " " : "") << line->start_index << "+" << line->length << ":"
               << (line->resolved_dir ? "rtl" : "ltr");
+        VeltoRectangle logical;
+        VeltoLayoutIter *iter = velto_layout_get_iter(layout);
+        for (int k = 0; k < i; k++)
+            velto_layout_iter_next_line(iter);
+        velto_layout_iter_get_line_extents(iter, nullptr, &logical);
+        velto_layout_iter_free(iter);
+        lines << "@" << VELTO_PIXELS(logical.x);
     }
     d.lines = lines.str();
     std::vector<std::string> families;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -214,45 +215,53 @@ TEST(Markup, Errors)
 {
     const auto INVALID = VELTO_MARKUP_ERROR_INVALID, TAG = VELTO_MARKUP_ERROR_UNKNOWN_TAG,
                ATTR = VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE, VALUE = VELTO_MARKUP_ERROR_BAD_VALUE;
+    // Messages of our own are compared whole; those GLib words are
+    // compared up to the position, which must be in the caller's text.
     const struct {
         const char *markup;
         int code;
-        const char *message;  // the whole message
+        const char *message;
+        bool whole;
     } cases[] = {
-        {"<foo>x</foo>", TAG, "Error on line 1 char 6: Unknown tag 'foo'"},
-        {"hello <foo>", TAG, "Error on line 1 char 12: Unknown tag 'foo'"},
-        {"one\ntwo <foo>", TAG, "Error on line 2 char 10: Unknown tag 'foo'"},
-        {"<b x='1'>y</b>", ATTR, "Error on line 1 char 10: Unknown attribute 'x' on tag 'b'"},
-        {"<span bar='1'>x</span>", ATTR, "Error on line 1 char 15: Unknown attribute 'bar' on tag 'span'"},
+        {"<foo>x</foo>", TAG, "Error on line 1 char 6: Unknown tag 'foo'", true},
+        {"hello <foo>", TAG, "Error on line 1 char 12: Unknown tag 'foo'", true},
+        {"one\ntwo <foo>", TAG, "Error on line 2 char 10: Unknown tag 'foo'", true},
+        {"<b x='1'>y</b>", ATTR, "Error on line 1 char 10: Unknown attribute 'x' on tag 'b'", true},
+        {"<span bar='1'>x</span>", ATTR, "Error on line 1 char 15: Unknown attribute 'bar' on tag 'span'", true},
         {"<span weight='heavyish'>x</span>", VALUE,
          "Error on line 1 char 25: Value 'heavyish' of attribute 'weight' is not valid; "
-         "expected a weight name or a number from 100 to 1000"},
+         "expected a weight name or a number from 100 to 1000", true},
         {"<span style='slanted'>x</span>", VALUE,
          "Error on line 1 char 23: Value 'slanted' of attribute 'style' is not valid; "
-         "expected one of normal/oblique/italic"},
-        {"<b>unclosed", INVALID, "Error on line 1 char 12: Element 'b' was not closed"},
-        {"<b>x</i>", INVALID, nullptr},
-        {"a < b", INVALID, nullptr},
-        {"one\ntwo\nthree </x>", INVALID, nullptr},
-        {"a &foo; b", INVALID, nullptr},
-        {"a & b", INVALID, nullptr},
-        {"<b", INVALID, "Error on line 1 char 3: Unexpected end of markup"},
-        {"<b>x</b", INVALID, nullptr},
-        {"x</markup>y", INVALID, nullptr},
-        {"</b>", INVALID, nullptr},
-        {"<span size=12>x</span>", INVALID, nullptr},
-        {"\xff", INVALID, "Error on line 1 char 1: Invalid UTF-8 text"},
-        {"ab\ncd\xc3(", INVALID, "Error on line 2 char 3: Invalid UTF-8 text"},
-        {"<b>\xed\xa0\x80</b>", INVALID, "Error on line 1 char 4: Invalid UTF-8 text"},
+         "expected one of normal/oblique/italic", true},
+        {"<b>unclosed", INVALID, "Error on line 1 char 12: Element 'b' was not closed", true},
+        {"<b>x</b", INVALID, "Error on line 1 char 8: Element 'b' was not closed", true},
+        {"<b", INVALID, "Error on line 1 char 3: Unexpected end of markup", true},
+        {"<!-- x", INVALID, "Error on line 1 char 7: Unexpected end of markup", true},
+        {"<b>x</b><![CDATA[ y", INVALID, "Error on line 1 char 20: Unexpected end of markup", true},
+        {"<span font='a>b", INVALID, "Error on line 1 char 16: Unexpected end of markup", true},
+        {"\xff", INVALID, "Error on line 1 char 1: Invalid UTF-8 text", true},
+        {"ab\ncd\xc3(", INVALID, "Error on line 2 char 3: Invalid UTF-8 text", true},
+        {"<b>\xed\xa0\x80</b>", INVALID, "Error on line 1 char 4: Invalid UTF-8 text", true},
+        {"<b>x</i>", INVALID, "Error on line 1 char 8: ", false},
+        {"a < b", INVALID, "Error on line 1 char 4: ", false},
+        {"one\ntwo\nthree </x>", INVALID, "Error on line 3 char 10: ", false},
+        {"a &foo; b", INVALID, "Error on line 1 char 10: ", false},
+        {"x\n&foo;<b>y</b>", INVALID, "Error on line 2 char 6: ", false},
+        {"a & b", INVALID, "Error on line 1 char 6: ", false},
+        {"x</markup>y", INVALID, "Error on line 1 char ", false},
+        {"</b>", INVALID, "Error on line 1 char 4: ", false},
+        {"<span size=12>x</span>", INVALID, "Error on line 1 char 12: ", false},
     };
     for (const auto &c : cases) {
         Result r = parse(c.markup);
         ASSERT_FALSE(r.ok) << c.markup;
         EXPECT_EQ(r.code, c.code) << c.markup << ": " << r.message;
-        if (c.message) {
+        if (c.whole) {
             EXPECT_EQ(r.message, c.message) << c.markup;
         } else {
-            EXPECT_EQ(r.message.rfind("Error on line 1 char ", 0), 0u) << c.markup << ": " << r.message;
+            EXPECT_EQ(r.message.rfind(c.message, 0), 0u) << c.markup << ": " << r.message;
+            EXPECT_GT(r.message.size(), strlen(c.message) + 5) << c.markup;
         }
     }
 }
