@@ -231,6 +231,22 @@ void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const V
     if (!cache) XftFontClose(display, font);
 }
 
+// Xft frees the glyph sets of fonts nobody holds from its close-display
+// hook.  Hooks run newest first, and Xft registers its own before it first
+// asks for RENDER, so RENDER's hook has already dropped its record of the
+// display by then: the glyph-set requests make it record the closing
+// display afresh, and a display opened later at the same address inherits
+// that stale record and fails.  Asking for RENDER before Xft first sees
+// the display puts the hooks in the working order.  Weak, so that the
+// binding needs no direct link to libXrender (Xft brings it in).
+#pragma weak XRenderQueryExtension
+
+void register_render_first(Display *display)
+{
+    int event_base, error_base;
+    if (XRenderQueryExtension) XRenderQueryExtension(display, &event_base, &error_base);
+}
+
 DisplayMap *find_map(Registry &r, Display *display, int screen)
 {
     for (DisplayMap &d : r.maps)
@@ -243,6 +259,7 @@ VeltoFontMap *display_font_map(Display *display, int screen)
     Registry &r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
     if (DisplayMap *d = find_map(r, display, screen)) return d->map;
+    register_render_first(display);
     VeltoFontMap *map = font_map_new(FontMapKind::Xft);
     FontMapInfo &info = font_map_info(map);
     info.display = display;

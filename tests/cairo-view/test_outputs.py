@@ -4,11 +4,12 @@ errors of writing."""
 
 import os
 import re
+import shutil
 import subprocess
 import unittest
 
 from cvtest import (ViewTest, difference, is_dark, is_not_white, png_size, rasterise,
-                    read_png, run_view)
+                    run_view)
 
 FONT = ["--font", "DejaVu Sans 20"]
 TEXT = ["-t", "Velto cairo"]
@@ -27,15 +28,22 @@ class VectorFiles(ViewTest):
             ("page.Svg", b"<?xml"),
             ("a.svg.png", b"\x89PNG"),
             ("outpng", b"\x89PNG"),
+            ("dir.pdf/out", b"\x89PNG"),  # the extension would be "pdf/out"
         ]
         for name, head in cases:
             with self.subTest(name=name):
+                top = name.split("/")[0]
+                if top != name:
+                    os.mkdir(self.path(top))
                 self.view_ok("-q", "-o", name, *FONT, *TEXT)
                 with open(self.path(name), "rb") as f:
                     self.assertTrue(f.read().startswith(head), name)
                 # Only the one file: no convert output, no leftovers.
-                self.assertEqual(os.listdir(self.dir), [name])
-                os.remove(self.path(name))
+                self.assertEqual(os.listdir(self.dir), [top])
+                if top != name:
+                    shutil.rmtree(self.path(top))
+                else:
+                    os.remove(self.path(name))
 
     def test_ps_is_not_eps(self):
         self.view_ok("-q", "-o", "x.ps", *FONT, *TEXT)

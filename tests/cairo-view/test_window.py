@@ -3,7 +3,6 @@ title and size hints, B stepping the annotation, Q ending the run, and the
 PNG written from the X pixmap."""
 
 import os
-import re
 import subprocess
 import time
 import unittest
