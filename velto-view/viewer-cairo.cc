@@ -208,6 +208,10 @@ cairo_vector_view_destroy_surface(gpointer instance, gpointer surface)
 static void
 cairo_vector_view_iface_paint_background(gpointer view, cairo_t *cr)
 {
+    /* With --runs every rendering draws on the same page: a clear drops
+     * what earlier ones recorded, and adds nothing to a fresh page. */
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
     if (!opt_bg_set)
         return;
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

@@ -406,7 +406,6 @@ static const struct {
     {"background", span_background},
     {"bgcolor", span_background},
     {"alpha", span_alpha},
-    {"fgalpha", span_alpha},
     {"bgalpha", span_bgalpha},
     {"underline", span_underline},
     {"underline_color", span_underline_color},
@@ -441,43 +440,41 @@ static bool open_span(Parser &p, const char **names, const char **values, GError
 
 // ------------------------------------------------------------ tags
 
-static void open_simple_tag(Parser &p, const char *tag)
+static void relative_scale(Parser &p, int steps)
 {
-    switch (tag[0]) {
-    case 'b':
-        if (tag[1] == '\0')
-            emit(p, velto_attr_weight_new(VELTO_WEIGHT_BOLD));
-        else
-            emit_scale_level(p, p.stack.back().scale_level + 1);
-        break;
-    case 'i': emit(p, velto_attr_style_new(VELTO_STYLE_ITALIC)); break;
-    case 's':
-        if (tag[1] == '\0')
-            emit(p, velto_attr_strikethrough_new(TRUE));
-        else if (strcmp(tag, "small") == 0)
-            emit_scale_level(p, p.stack.back().scale_level - 1);
-        else {
-            emit_scale_level(p, p.stack.back().scale_level - 1);
-            emit_rise(p, (gint64) p.stack.back().rise + (tag[2] == 'b' ? -sub_sup_rise : sub_sup_rise));
-        }
-        break;
-    case 't': emit(p, velto_attr_family_new("Monospace")); break;
-    case 'u': emit(p, velto_attr_underline_new(VELTO_UNDERLINE_SINGLE)); break;
-    default: break;  // markup: a root of the caller's own
-    }
+    emit_scale_level(p, p.stack.back().scale_level + steps);
 }
 
-static const char *const simple_tags[] = {"b", "big", "i", "s", "sub", "sup", "small", "tt", "u",
-                                          "markup"};
+static void open_b(Parser &p) { emit(p, velto_attr_weight_new(VELTO_WEIGHT_BOLD)); }
+static void open_big(Parser &p) { relative_scale(p, 1); }
+static void open_i(Parser &p) { emit(p, velto_attr_style_new(VELTO_STYLE_ITALIC)); }
+static void open_s(Parser &p) { emit(p, velto_attr_strikethrough_new(TRUE)); }
+static void open_small(Parser &p) { relative_scale(p, -1); }
+static void open_tt(Parser &p) { emit(p, velto_attr_family_new("Monospace")); }
+static void open_u(Parser &p) { emit(p, velto_attr_underline_new(VELTO_UNDERLINE_SINGLE)); }
+static void open_markup(Parser &) {}  // a root of the caller's own
 
-static bool is_simple_tag(const char *name)
+static void open_sub(Parser &p)
 {
-    for (const char *t : simple_tags) {
-        if (strcmp(name, t) == 0)
-            return true;
-    }
-    return false;
+    relative_scale(p, -1);
+    emit_rise(p, (gint64) p.stack.back().rise - sub_sup_rise);
 }
+
+static void open_sup(Parser &p)
+{
+    relative_scale(p, -1);
+    emit_rise(p, (gint64) p.stack.back().rise + sub_sup_rise);
+}
+
+// The tags without attributes.
+static const struct {
+    const char *name;
+    void (*open)(Parser &);
+} simple_tags[] = {
+    {"b", open_b},     {"big", open_big}, {"i", open_i},         {"s", open_s},
+    {"sub", open_sub}, {"sup", open_sup}, {"small", open_small}, {"tt", open_tt},
+    {"u", open_u},     {"markup", open_markup},
+};
 
 static void start_element(GMarkupParseContext *, const char *name, const char **attr_names,
                           const char **attr_values, gpointer data, GError **error)
@@ -498,7 +495,12 @@ static void start_element(GMarkupParseContext *, const char *name, const char **
         open_span(p, attr_names, attr_values, error);
         return;
     }
-    if (!is_simple_tag(name)) {
+    void (*open)(Parser &) = nullptr;
+    for (const auto &t : simple_tags) {
+        if (strcmp(name, t.name) == 0)
+            open = t.open;
+    }
+    if (!open) {
         set_error(p.context, error, VELTO_MARKUP_ERROR_UNKNOWN_TAG, "Unknown tag '%s'", name);
         return;
     }
@@ -507,7 +509,7 @@ static void start_element(GMarkupParseContext *, const char *name, const char **
                   "Unknown attribute '%s' on tag '%s'", attr_names[0], name);
         return;
     }
-    open_simple_tag(p, name);
+    open(p);
 }
 
 static void end_element(GMarkupParseContext *, const char *, gpointer data, GError **)

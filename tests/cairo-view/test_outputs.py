@@ -8,8 +8,8 @@ import shutil
 import subprocess
 import unittest
 
-from cvtest import (ViewTest, difference, is_dark, is_not_white, png_size, rasterise,
-                    run_view)
+from cvtest import (VIEW, ViewTest, difference, is_dark, is_not_white, png_size, rasterise,
+                    read_png, run_view)
 
 FONT = ["--font", "DejaVu Sans 20"]
 TEXT = ["-t", "Velto cairo"]
@@ -62,6 +62,30 @@ class VectorFiles(ViewTest):
         words = subprocess.run(["pdftotext", self.path("h.pdf"), "-"], capture_output=True,
                                text=True, check=True).stdout
         self.assertIn("VeltoCairo: DejaVu Sans 20 (72 dpi)", words)
+
+    def test_vector_output_shown_through_display(self):
+        # No window for a vector file: the picture goes to ImageMagick
+        # display as PNG, titled with the forced 72 dpi.
+        bin_dir = self.path("bin")
+        os.mkdir(bin_dir)
+        with open(os.path.join(bin_dir, "display"), "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > %s/args\ncat > %s/shown.png\n'
+                    % (self.dir, self.dir))
+        os.chmod(os.path.join(bin_dir, "display"), 0o755)
+        env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+        result = subprocess.run([VIEW, "-o", "v.pdf", "--dpi", "200", *FONT, *TEXT],
+                                cwd=self.dir, env=env, capture_output=True, text=True,
+                                timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.path("args")) as f:
+            self.assertEqual(f.read().splitlines(),
+                             ["-title", "VeltoCairo: DejaVu Sans 20 (72 dpi)", "-"])
+        # Vector surfaces lay glyphs out unhinted: the same text, not the same pixels.
+        shown = read_png(self.path("shown.png"))
+        png = self.render("a.png", "--dpi", "72", *FONT, *TEXT)
+        self.assertEqual((shown.width, shown.height), (png.width, png.height))
+        for a, b in zip(shown.ink_box(is_dark), png.ink_box(is_dark)):
+            self.assertLessEqual(abs(a - b), 1)
 
     def test_svg_page_is_the_pixel_size(self):
         self.view_ok("-q", "-o", "a.png", "--dpi", "72", *FONT, *TEXT)
@@ -137,6 +161,24 @@ class Drawing(ViewTest):
         self.assertLessEqual(abs(reddest - 127), 3)
         self.assertEqual(max(image.at(x, y)[2] for x in range(image.width)
                              for y in range(image.height)), 255)
+
+    def test_runs_repaint_the_whole_picture(self):
+        # Translucent text would darken if a run drew over the one before.
+        args = ["--foreground", "#00000040", *FONT, *TEXT]
+
+        def picture(name):
+            if name.endswith(".png"):
+                return read_png(self.path(name)).pixels
+            if name.endswith(".svg"):
+                with open(self.path(name)) as f:
+                    return f.read()
+            return rasterise(self.path(name), self.path(name + ".png")).pixels
+
+        for ext in ("png", "svg", "pdf"):
+            with self.subTest(ext=ext):
+                self.view_ok("-q", "-o", "once." + ext, *args)
+                self.view_ok("-q", "-o", "thrice." + ext, "--runs", "3", *args)
+                self.assertEqual(picture("thrice." + ext), picture("once." + ext))
 
     def test_resolution_scales_the_picture(self):
         w72, h72 = png_size(self._size("a72.png", "72"))
@@ -286,12 +328,15 @@ class WriteErrors(ViewTest):
             os.symlink("/dev/full", name)
         return name
 
-    def test_oversized_image_is_refused(self):
-        result = run_view(["-q", "-o", "huge.png", "--margin", "20000", "-t", "x"], cwd=self.dir)
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("Cannot create an image of", result.stderr)
-        self.assertFalse(os.path.exists(self.path("huge.png")))
-
+    def test_image_sizes_out_of_range_are_refused(self):
+        for margin in ("20000", "-100"):
+            with self.subTest(margin=margin):
+                result = run_view(["-q", "-o", "odd.png", "--margin=" + margin, "-t", "x"],
+                                  cwd=self.dir)
+                self.assertEqual(result.returncode, 1)
+                self.assertRegex(result.stderr, r"^velto-view: Cannot create an image of "
+                                 r"-?\d+ x -?\d+ pixels \(each side must be 1 to 32767\)\n$")
+                self.assertFalse(os.path.exists(self.path("odd.png")))
 
 if __name__ == "__main__":
     unittest.main()

@@ -26,10 +26,14 @@ class RunningView:
     def __init__(self, args, cwd):
         self.process = subprocess.Popen([VIEW] + list(args), cwd=cwd, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
-        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                                str(self.process.pid), "--name", "^VeltoCairo: "],
-                               capture_output=True, text=True, timeout=PATIENCE)
-        self.window = found.stdout.split()[0]
+        try:
+            found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                    str(self.process.pid), "--name", "^VeltoCairo: "],
+                                   capture_output=True, text=True, timeout=PATIENCE)
+            self.window = found.stdout.split()[0]
+        except (subprocess.TimeoutExpired, IndexError):
+            self.kill()
+            raise AssertionError("no window of velto-view %s appeared" % " ".join(args))
 
     def prop(self, name):
         return subprocess.run(["xprop", "-id", self.window, name], capture_output=True,

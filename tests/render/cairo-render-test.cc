@@ -439,6 +439,32 @@ TEST_F(CairoLayout, HelloInkInsideItsExtents)
     EXPECT_GT(img.count(250), 30);
 }
 
+TEST_F(CairoLayout, UpdateContextFollowsARotatedCairoMatrix)
+{
+    velto_layout_set_text(layout, "Hello", -1);
+    VeltoRectangle logical;
+    velto_layout_get_extents(layout, nullptr, &logical);
+    cairo_surface_t *s = white_surface(80, 100);
+    cairo_t *turned = cairo_create(s);
+    cairo_set_source_rgb(turned, 0, 0, 0);
+    cairo_translate(turned, 70, 5);
+    cairo_rotate(turned, M_PI / 2);
+    velto_cairo_update_context(turned, velto_layout_get_context(layout));
+    velto_layout_context_changed(layout);
+    cairo_move_to(turned, 0, 0);
+    velto_cairo_show_layout(turned, layout);
+    cairo_destroy(turned);
+    cairo_surface_write_to_png(s, "cairo-layout-rotated.png");
+    Box got = gray_of(s).ink_box();
+    cairo_surface_destroy(s);
+    // The logical box turned about (70, 5): x in [70 - height, 70], y from 5.
+    Box box{70 - (logical.y + logical.height) / 1024 - 1, 5 + logical.x / 1024 - 1, 71,
+            5 + (logical.x + logical.width + 1023) / 1024 + 1};
+    ASSERT_FALSE(got.empty());
+    EXPECT_TRUE(contains(box, got)) << describe(got) << " not in " << describe(box);
+    EXPECT_GT(got.height(), 2 * got.width());
+}
+
 TEST_F(CairoLayout, MarkupColoursAndAlphaPerRun)
 {
     velto_layout_set_markup(

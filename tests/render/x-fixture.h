@@ -15,6 +15,17 @@
 
 namespace render_test {
 
+// XOpenDisplay, tried again for a while: a busy server's listen queue can
+// refuse a connection (EAGAIN) that a moment later it accepts.
+inline Display *open_display(const char *name = nullptr)
+{
+    for (int i = 0; i < 100; i++) {
+        if (Display *d = XOpenDisplay(name)) return d;
+        g_usleep(20 * 1000);
+    }
+    return nullptr;
+}
+
 // The pixels of a drawable as 0xRRGGBB values.
 struct XImagePixels {
     int width = 0, height = 0;

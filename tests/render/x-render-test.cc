@@ -72,7 +72,7 @@ class XRender : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dpy = XOpenDisplay(nullptr);
+        dpy = open_display(nullptr);
         ASSERT_NE(dpy, nullptr) << "no X server at DISPLAY";
     }
     void TearDown() override
@@ -158,7 +158,7 @@ TEST_F(XRender, OneFontMapPerDisplayUntilShutdown)
 // map) are freed before the display closes.
 TEST(XShutdown, MasksGoBeforeTheDisplayEvenWhenTheMapLivesOn)
 {
-    Display *dpy = XOpenDisplay(nullptr);
+    Display *dpy = open_display(nullptr);
     ASSERT_NE(dpy, nullptr);
     VeltoContext *context = nullptr;
     {
@@ -176,7 +176,7 @@ TEST(XWithoutRender, DrawsOnAServerWithoutTheRenderExtension)
 {
     PrivateXServer server({"-extension", "RENDER"});
     ASSERT_TRUE(server.running()) << "could not start a private Xvfb";
-    Display *dpy = XOpenDisplay(server.name().c_str());
+    Display *dpy = open_display(server.name().c_str());
     ASSERT_NE(dpy, nullptr);
     int op, event, error;
     EXPECT_FALSE(XQueryExtension(dpy, "RENDER", &op, &event, &error));

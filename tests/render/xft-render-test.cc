@@ -35,7 +35,7 @@ class XftRender : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dpy = XOpenDisplay(nullptr);
+        dpy = open_display(nullptr);
         ASSERT_NE(dpy, nullptr) << "no X server at DISPLAY";
         screen = DefaultScreen(dpy);
         map = velto_xft_get_font_map(dpy, screen);
@@ -215,7 +215,7 @@ TEST_F(XftRender, SubstituteIsCalledAndReplacedDataReleased)
 // on the display must still be closed before the display goes.
 TEST(XftShutdown, FontsCloseBeforeTheDisplayEvenWhenTheMapLivesOn)
 {
-    Display *dpy = XOpenDisplay(nullptr);
+    Display *dpy = open_display(nullptr);
     ASSERT_NE(dpy, nullptr);
     VeltoFontMap *map = velto_xft_get_font_map(dpy, 0);
     VeltoContext *context = velto_font_map_create_context(map);
