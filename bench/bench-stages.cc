@@ -205,12 +205,15 @@ void bm_shape(benchmark::State &state, const Corpus &corpus)
                                                        nullptr, VELTO_GRAVITY_SOUTH);
     std::vector<ShapeRun> runs = shape_runs(text, set);
     hb_language_t hb_language = hb_language_from_string(corpus.language, -1);
-    std::vector<velto::Glyph> glyphs;
+    // One glyph vector per run, as each item of a layout has its own.
+    std::vector<std::vector<velto::Glyph>> glyphs(runs.size());
     for (auto _ : state) {
-        glyphs.clear();
-        for (const ShapeRun &run : runs)
+        for (size_t i = 0; i < runs.size(); i++) {
+            const ShapeRun &run = runs[i];
+            glyphs[i].clear();
             velto::shape(run.font, text.data(), int(text.size()), run.offset, run.length,
-                         run.script, run_direction(run.script), hb_language, glyphs);
+                         run.script, run_direction(run.script), hb_language, glyphs[i]);
+        }
         benchmark::DoNotOptimize(glyphs.data());
     }
     state.counters["runs"] = double(runs.size());

@@ -101,6 +101,13 @@ VeltoMatrix glyph_matrix(const VeltoMatrix &m, double rotation)
                        snap(m.yx * c + m.yy * s), snap(m.yy * c - m.yx * s), 0, 0};
 }
 
+bool glyph_matrix_usable(const VeltoMatrix &m)
+{
+    for (double v : {m.xx, m.xy, m.yx, m.yy})
+        if (!(std::fabs(v) < 32767.0)) return false;
+    return true;
+}
+
 void matrix_apply(const VeltoMatrix &m, double x, double y, double *dx, double *dy)
 {
     *dx = m.xx * x + m.xy * y + m.x0;

@@ -116,6 +116,7 @@ void draw_run(GrayTarget &target, const GlyphRun &run, const VeltoMatrix &m, int
 {
     if (!run.font || !run.font->face) return;
     VeltoMatrix gm = glyph_matrix(m, run.rotation);
+    if (!glyph_matrix_usable(gm)) return;
     GlyphImage scratch;
     for (const PositionedGlyph &g : run.glyphs) {
         double dx, dy;

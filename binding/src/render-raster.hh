@@ -20,6 +20,10 @@ bool matrix_is_identity(const VeltoMatrix &m);
 // The linear part of m applied after a turn by rotation radians
 // (clockwise on the y-down page), with no translation.
 VeltoMatrix glyph_matrix(const VeltoMatrix &m, double rotation);
+// Whether the linear part of a glyph matrix can be handed to FreeType or
+// Xft (finite and within FreeType's 16.16 range); glyphs under any other
+// matrix are not drawn.
+bool glyph_matrix_usable(const VeltoMatrix &m);
 // The point (x, y) mapped by m, translation included.
 void matrix_apply(const VeltoMatrix &m, double x, double y, double *dx, double *dy);
 

@@ -216,12 +216,21 @@ void glyph_specs(const GlyphRun &run, const VeltoMatrix &m, double x, double y,
     }
 }
 
+// Xft rasterizes each glyph whole: a glyph beyond this many pixels across
+// is a mistake of size or matrix that would exhaust memory, not text.
+bool glyph_size_drawable(double size_px, const VeltoMatrix &gm)
+{
+    double scale = std::max(std::hypot(gm.xx, gm.yx), std::hypot(gm.xy, gm.yy));
+    return size_px * scale < 8192.0;
+}
+
 void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const VeltoMatrix &m,
               double x, double y, std::vector<XftGlyphSpec> &specs)
 {
     if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0)) return;
     Display *display = XftDrawDisplay(draw);
     VeltoMatrix gm = glyph_matrix(m, run.rotation);
+    if (!glyph_matrix_usable(gm) || !glyph_size_drawable(run.font->size_px, gm)) return;
     XftFontCache *cache = xft_font_cache(run.font, display);
     XftFont *font = cache ? cached_font(cache, run.font, gm) : open_font(display, run.font, gm);
     if (!font) return;
