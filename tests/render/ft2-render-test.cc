@@ -239,6 +239,23 @@ TEST_F(Ft2Render, EmptyAndMissingPiecesDrawNothing)
     EXPECT_EQ(render(list, 20, 20, kIdentity, 0, 0).sum(), 0);
 }
 
+TEST_F(Ft2Render, UnusableMatricesDrawNothing)
+{
+    TextLine line = shaped_line(font, "Hello");
+    line.list.decorations.push_back({velto::FillKind::Underline, {0, 20480, 40960, 1024}, {}});
+    const double nan = std::nan("");
+    const VeltoMatrix matrices[] = {
+        {nan, 0, 0, 1, 0, 0},
+        {1e300, 0, 0, 1e300, 0, 0},
+        {0, 0, 0, 0, 5, 5},   // everything collapses onto one point
+        {1, 0, 0, 1, nan, 0},
+        {1, 0, 0, 1, 1e12, -1e12},
+    };
+    for (const VeltoMatrix &m : matrices)
+        EXPECT_EQ(render(line.list, 40, 40, m, 0, 0).sum(), 0)
+            << m.xx << " " << m.yy << " " << m.x0 << " " << m.y0;
+}
+
 // The same layout drawn through the public entry point.
 class Ft2Layout : public Ft2Render {
 protected:
