@@ -277,7 +277,7 @@ void bm_cairo_render(benchmark::State &state, const Corpus &corpus)
 {
     std::string text = make_text(corpus, size_t(state.range(0)));
     CairoImage image(corpus, text, state);
-    image.draw();  // lays the layout out, outside the timing
+    image.draw();  // builds the draw list and fills cairo's glyph cache, outside the timing
     for (auto _ : state)
         image.draw();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));

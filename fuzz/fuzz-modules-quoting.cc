@@ -13,10 +13,11 @@
 
 namespace {
 
-// What GLib's g_ascii_isspace accepts, written out independently.
+// GLib's ASCII white space, written out independently: unlike C's
+// isspace it leaves out the vertical tab.
 bool is_ascii_space(unsigned char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
 [[noreturn]] void fault(const char *what, const std::string &path)

@@ -2,6 +2,7 @@
  * the output driver that lays the text out for every backend. */
 #include "viewer.h"
 
+#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -451,6 +452,13 @@ parse_options(int argc, char *argv[])
 
     if (opt_pixels)
         opt_dpi = 72;
+    /* Every size is scaled by the resolution, and the font maps refuse one
+     * that is not positive: the output would silently come out at theirs. */
+    if (opt_dpi <= 0)
+        fail("Argument for --dpi must be a positive number");
+    /* GLib reads "nan" and "inf" as numbers; no page turns by them. */
+    if (!isfinite(opt_rotate))
+        fail("Argument for --rotate must be a finite number");
 
     if ((opt_text && argc != 1) || (!opt_text && argc != 2)) {
         if (opt_text)

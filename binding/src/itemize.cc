@@ -354,20 +354,64 @@ struct CharFont {
     bool missing = false;
 };
 
-static CharFont font_for(LayoutImpl *impl, const Style &style, FontSet *set, gunichar ch,
+// Answers of the font map's coverage queries for one itemizing pass, in
+// direct-mapped tables: text repeats its characters, and asking fontconfig
+// again for each of them costs more than the rest of itemizing together.
+class CoverageCache {
+public:
+    Font *font_for_char(FontSet *set, gunichar ch)
+    {
+        ForChar &e = for_char_[slot(set, ch)];
+        if (e.set != set || e.ch != ch)
+            e = {set, ch, fontset_font_for_char(set, ch)};
+        return e.font;
+    }
+    bool has_char(const Font *font, gunichar ch)
+    {
+        HasChar &e = has_char_[slot(font, ch)];
+        if (e.font != font || e.ch != ch)
+            e = {font, ch, font_has_char(font, ch)};
+        return e.has;
+    }
+
+private:
+    static constexpr int kBits = 10;
+    static constexpr size_t kSize = size_t(1) << kBits;
+    // Fibonacci hashing: the top bits of the product, so that characters
+    // a multiple of the table size apart do not evict each other.
+    static size_t slot(const void *key, gunichar ch)
+    {
+        uint32_t mixed = (uint32_t) (ch + ((uintptr_t) key >> 4)) * 0x9E3779B1u;
+        return mixed >> (32 - kBits);
+    }
+    struct ForChar {
+        FontSet *set = nullptr;
+        gunichar ch = 0;
+        Font *font = nullptr;
+    };
+    struct HasChar {
+        const Font *font = nullptr;
+        gunichar ch = 0;
+        bool has = false;
+    };
+    std::vector<ForChar> for_char_ = std::vector<ForChar>(kSize);
+    std::vector<HasChar> has_char_ = std::vector<HasChar>(kSize);
+};
+
+static CharFont font_for(CoverageCache &cache, const Style &style, FontSet *set, gunichar ch,
                          VeltoScript raw_script, const CharFont &previous)
 {
     Font *primary = set ? fontset_primary(set) : nullptr;
     if (is_layout_control(ch))
         return {previous.font && !previous.missing ? previous.font : primary, false};
     if (!style.fallback) {
-        bool has = primary && font_has_char(primary, ch);
+        bool has = primary && cache.has_char(primary, ch);
         return {primary, !has};
     }
     if (previous.font && !previous.missing && is_weak_script(raw_script) &&
-        font_has_char(previous.font, ch))
+        cache.has_char(previous.font, ch))
         return previous;
-    Font *f = set ? fontset_font_for_char(set, ch) : nullptr;
+    Font *f = set ? cache.font_for_char(set, ch) : nullptr;
     if (!f)
         return {primary, true};
     return {f, false};
@@ -524,12 +568,23 @@ static void make_items(LayoutImpl *impl, Paragraph &p, const std::vector<CharInf
 static void shape_items(LayoutImpl *impl, Paragraph &p)
 {
     p.char_width.assign(p.n_chars(), 0);
+    int first_char = 0;
     for (Item &item : p.items) {
         shape_item_text(impl, item, item.offset, item.length, item.glyphs);
+        while (p.char_offset[first_char] < item.offset)
+            first_char++;
+        // Clusters run through the item in one direction, so the character
+        // of each glyph is a step or two from the last one's.
+        int c = first_char;
         for (const Glyph &g : item.glyphs) {
             if (glyph_is_unknown(g.glyph))
                 impl->unknown_glyphs++;
-            p.char_width[p.char_at_byte((int) g.cluster)] += g.advance;
+            const int byte = (int) g.cluster;
+            while (c + 1 < p.n_chars() && p.char_offset[c + 1] <= byte)
+                c++;
+            while (c > 0 && p.char_offset[c] > byte)
+                c--;
+            p.char_width[c] += g.advance;
         }
     }
 }
@@ -543,10 +598,13 @@ static VeltoGravity base_gravity(LayoutImpl *impl, const Style &s)
 }
 
 static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
-                              const std::vector<StyleSegment> &segments, size_t &seg)
+                              const std::vector<StyleSegment> &segments, size_t &seg,
+                              CoverageCache &cache)
 {
     const std::string &t = impl->text;
     std::vector<gunichar> chars;
+    chars.reserve(p.length);
+    p.char_offset.reserve(p.length + 1);
     for (const char *c = t.data() + p.offset; c < t.data() + p.offset + p.length;
          c = g_utf8_next_char(c)) {
         chars.push_back(g_utf8_get_char(c));
@@ -588,9 +646,9 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
         if (continuation)
             ci.font = previous;
         else if (ci.separator)
-            ci.font = font_for(impl, s, set, 0x23CE, G_UNICODE_SCRIPT_COMMON, CharFont{});
+            ci.font = font_for(cache, s, set, 0x23CE, G_UNICODE_SCRIPT_COMMON, CharFont{});
         else
-            ci.font = font_for(impl, s, set, chars[i], g_unichar_get_script(chars[i]), previous);
+            ci.font = font_for(cache, s, set, chars[i], g_unichar_get_script(chars[i]), previous);
         if (!ci.separator)
             previous = ci.font;
     }
@@ -604,8 +662,9 @@ void itemize(LayoutImpl *impl)
     std::vector<StyleSegment> segments = compute_styles(impl);
     split_paragraphs(impl);
     size_t seg = 0;
+    CoverageCache cache;
     for (Paragraph &p : impl->paragraphs)
-        itemize_paragraph(impl, p, segments, seg);
+        itemize_paragraph(impl, p, segments, seg, cache);
 }
 
 }  // namespace velto

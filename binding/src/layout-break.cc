@@ -12,19 +12,40 @@ void line_metrics(LayoutImpl *impl, Line &line);
 
 // ------------------------------------------------------------------- runs
 
+// The glyphs of item whose clusters lie in the bytes [lo, hi), as index
+// range [*begin, *end).  Clusters are monotone in visual order (ascending
+// left to right, descending right to left), so the glyphs of a byte range
+// are contiguous and found by bisection: a line never walks its whole item.
+static void glyph_range(const Item &item, int lo, int hi, size_t *begin, size_t *end)
+{
+    const std::vector<Glyph> &glyphs = item.glyphs;
+    if (glyphs.empty() || glyphs.front().cluster <= glyphs.back().cluster) {
+        auto below = [](int bound) {
+            return [bound](const Glyph &g) { return (int) g.cluster < bound; };
+        };
+        *begin = std::partition_point(glyphs.begin(), glyphs.end(), below(lo)) - glyphs.begin();
+        *end = std::partition_point(glyphs.begin() + *begin, glyphs.end(), below(hi)) -
+               glyphs.begin();
+        return;
+    }
+    auto at_or_above = [](int bound) {
+        return [bound](const Glyph &g) { return (int) g.cluster >= bound; };
+    };
+    *begin = std::partition_point(glyphs.begin(), glyphs.end(), at_or_above(hi)) - glyphs.begin();
+    *end = std::partition_point(glyphs.begin() + *begin, glyphs.end(), at_or_above(lo)) -
+           glyphs.begin();
+}
+
 static bool safe_boundary(const Item &item, int byte)
 {
     if (byte <= item.offset || byte >= item.offset + item.length)
         return true;
-    bool found = false;
-    for (const Glyph &g : item.glyphs) {
-        if ((int) g.cluster != byte)
-            continue;
-        if (g.unsafe_to_break)
+    size_t begin, end;
+    glyph_range(item, byte, byte + 1, &begin, &end);
+    for (size_t i = begin; i < end; i++)
+        if (item.glyphs[i].unsafe_to_break)
             return false;
-        found = true;
-    }
-    return found;
+    return begin < end;
 }
 
 static Run piece_of(LayoutImpl *impl, const Item &item, int lo, int hi)
@@ -40,9 +61,9 @@ static Run piece_of(LayoutImpl *impl, const Item &item, int lo, int hi)
     if (lo == item.offset && hi == item.offset + item.length) {
         run.glyphs = item.glyphs;
     } else if (safe_boundary(item, lo) && safe_boundary(item, hi)) {
-        for (const Glyph &g : item.glyphs)
-            if ((int) g.cluster >= lo && (int) g.cluster < hi)
-                run.glyphs.push_back(g);
+        size_t begin, end;
+        glyph_range(item, lo, hi, &begin, &end);
+        run.glyphs.assign(item.glyphs.begin() + begin, item.glyphs.begin() + end);
     } else {
         shape_item_text(impl, item, lo, hi - lo, run.glyphs);
     }

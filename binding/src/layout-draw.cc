@@ -144,12 +144,15 @@ static void glyph_origin(const Run &run, const Glyph &g, int left, int baseline,
     }
 }
 
-static VeltoRectangle glyph_ink(const Font *font, uint32_t glyph, double rotation, int x, int y)
+static bool glyph_extents(const Font *font, uint32_t glyph, hb_glyph_extents_t *e)
 {
-    hb_glyph_extents_t e;
-    if (!font || !font->hb || !hb_font_get_glyph_extents(font->hb, glyph, &e))
-        return {0, 0, 0, 0};
-    double c = std::cos(rotation), s = std::sin(rotation);
+    return font && font->hb && hb_font_get_glyph_extents(font->hb, glyph, e);
+}
+
+// The bounds of extents turned by the rotation whose cosine and sine are
+// c and s, placed at the glyph origin (x, y).
+static VeltoRectangle turned_ink(const hb_glyph_extents_t &e, double c, double s, int x, int y)
+{
     double xs[2] = {(double) e.x_bearing, (double) (e.x_bearing + e.width)};
     double ys[2] = {(double) -e.y_bearing, (double) (-e.y_bearing - e.height)};
     double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
@@ -161,6 +164,29 @@ static VeltoRectangle glyph_ink(const Font *font, uint32_t glyph, double rotatio
         }
     return {x + (int) std::floor(x0), y + (int) std::floor(y0), (int) std::ceil(x1 - x0),
             (int) std::ceil(y1 - y0)};
+}
+
+static VeltoRectangle glyph_ink(const Font *font, uint32_t glyph, double rotation, int x, int y)
+{
+    hb_glyph_extents_t e;
+    if (!glyph_extents(font, glyph, &e))
+        return {0, 0, 0, 0};
+    return turned_ink(e, std::cos(rotation), std::sin(rotation), x, y);
+}
+
+const hb_glyph_extents_t *InkCache::extents(const Font *font, uint32_t glyph)
+{
+    if (entries_.empty())
+        entries_.resize(kSize);
+    uint32_t mixed = (uint32_t) (glyph + ((uintptr_t) font >> 4)) * 0x9E3779B1u;
+    Entry &e = entries_[mixed >> (32 - kBits)];
+    if (!e.used || e.font != font || e.glyph != glyph) {
+        e.font = font;
+        e.glyph = glyph;
+        e.used = true;
+        e.known = glyph_extents(font, glyph, &e.extents);
+    }
+    return e.known ? &e.extents : nullptr;
 }
 
 static int thickness_of(const Font *font, int t)
@@ -255,14 +281,17 @@ void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out
         draw_run(impl, run, x + run.x, top, height, top + line.ascent, out);
 }
 
-void draw_list_ink(const DrawList &list, VeltoRectangle *ink)
+void draw_list_ink(const DrawList &list, InkCache &cache, VeltoRectangle *ink)
 {
     *ink = {0, 0, 0, 0};
     for (const Fill &f : list.backgrounds)
         rect_union(ink, f.rect);
-    for (const GlyphRun &run : list.runs)
+    for (const GlyphRun &run : list.runs) {
+        const double c = std::cos(run.rotation), s = std::sin(run.rotation);
         for (const PositionedGlyph &g : run.glyphs)
-            rect_union(ink, glyph_ink(run.font, g.glyph, run.rotation, g.x, g.y));
+            if (const hb_glyph_extents_t *e = cache.extents(run.font, g.glyph))
+                rect_union(ink, turned_ink(*e, c, s, g.x, g.y));
+    }
     for (const Fill &f : list.decorations)
         rect_union(ink, f.rect);
 }

@@ -168,6 +168,28 @@ FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity);
 void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
                      std::vector<Glyph> &out);
 // layout-draw.cc
+// HarfBuzz glyph extents looked up once per (font, glyph) while one layout
+// measures its lines' ink.
+class InkCache {
+public:
+    // NULL when the font has no extents for the glyph.
+    const hb_glyph_extents_t *extents(const Font *font, uint32_t glyph);
+
+private:
+    static constexpr int kBits = 10;
+    static constexpr size_t kSize = size_t(1) << kBits;
+    struct Entry {
+        const Font *font = nullptr;
+        uint32_t glyph = 0;
+        bool used = false, known = false;
+        hb_glyph_extents_t extents = {};
+    };
+    std::vector<Entry> entries_;
+};
+void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out);
+// The union of the ink of everything in list.
+void draw_list_ink(const DrawList &list, InkCache &cache, VeltoRectangle *ink);
+void run_glyph_lefts(const Run &run, std::vector<int> &lefts);
 void build_draw_list(LayoutImpl *impl);
 void unknown_box_size(const Font *font, gunichar ch, int *width, int *height);
 void rect_union(VeltoRectangle *dst, const VeltoRectangle &src);

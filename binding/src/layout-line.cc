@@ -7,9 +7,6 @@
 
 namespace velto {
 
-void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out);
-void draw_list_ink(const DrawList &list, VeltoRectangle *ink);
-void run_glyph_lefts(const Run &run, std::vector<int> &lefts);
 
 static void font_line_metrics(const Font *f, VeltoGravity gravity, int *ascent, int *descent)
 {
@@ -184,14 +181,18 @@ void position_lines(LayoutImpl *impl)
             box_width = std::max(box_width, line->width - line->hang + indent_of(impl, *line));
     }
     int y = 0;
+    DrawList pieces;
+    InkCache ink_cache;
     for (auto &line : impl->lines) {
         reorder_runs(line->runs);
         place_line(impl, *line, box_width);
         line->y = y;
         y += line->ascent + line->descent;
-        DrawList pieces;
+        pieces.backgrounds.clear();
+        pieces.runs.clear();
+        pieces.decorations.clear();
         draw_line(impl, *line, 0, -line->ascent, pieces);
-        draw_list_ink(pieces, &line->ink);
+        draw_list_ink(pieces, ink_cache, &line->ink);
     }
 }
 
