@@ -345,6 +345,20 @@ void font_map_changed(VeltoFontMap *map)
     impl->info.serial++;
 }
 
+void font_map_set_substitute(VeltoFontMap *map, VeltoSubstituteFunc func, gpointer data,
+                             GDestroyNotify notify)
+{
+    FontMapInfo &info = font_map_info(map);
+    GDestroyNotify old_notify = info.substitute_notify;
+    gpointer old_data = info.substitute_data;
+    info.substitute = func;
+    info.substitute_data = data;
+    info.substitute_notify = notify;
+    if (old_notify)
+        old_notify(old_data);
+    font_map_changed(map);
+}
+
 FontSet *font_map_load_fontset(VeltoFontMap *map, const VeltoFontDescription *desc,
                                VeltoLanguage *language, const VeltoMatrix *ctm,
                                VeltoGravity gravity)

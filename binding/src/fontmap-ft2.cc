@@ -30,13 +30,5 @@ void velto_ft2_font_map_set_default_substitute(VeltoFontMap *fontmap, VeltoSubst
                                                gpointer data, GDestroyNotify notify)
 {
     g_return_if_fail(IS_FONT_MAP(fontmap));
-    FontMapInfo &info = font_map_info(fontmap);
-    GDestroyNotify old_notify = info.substitute_notify;
-    gpointer old_data = info.substitute_data;
-    info.substitute = func;
-    info.substitute_data = data;
-    info.substitute_notify = notify;
-    if (old_notify)
-        old_notify(old_data);
-    font_map_changed(fontmap);
+    font_map_set_substitute(fontmap, func, data, notify);
 }

@@ -153,6 +153,11 @@ static bool glyph_extents(const Font *font, uint32_t glyph, hb_glyph_extents_t *
 // c and s, placed at the glyph origin (x, y).
 static VeltoRectangle turned_ink(const hb_glyph_extents_t &e, double c, double s, int x, int y)
 {
+    if (c == 1.0 && s == 0.0) {
+        int w = std::abs(e.width), h = std::abs(e.height);
+        return {x + std::min(e.x_bearing, e.x_bearing + e.width),
+                y + std::min(-e.y_bearing, -e.y_bearing - e.height), w, h};
+    }
     double xs[2] = {(double) e.x_bearing, (double) (e.x_bearing + e.width)};
     double ys[2] = {(double) -e.y_bearing, (double) (-e.y_bearing - e.height)};
     double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;

@@ -305,15 +305,7 @@ void velto_xft_set_default_substitute(Display *display, int screen, VeltoSubstit
                                       gpointer data, GDestroyNotify notify)
 {
     g_return_if_fail(display != nullptr);
-    VeltoFontMap *map = display_font_map(display, screen);
-    FontMapInfo &info = font_map_info(map);
-    GDestroyNotify old_notify = info.substitute_notify;
-    gpointer old_data = info.substitute_data;
-    info.substitute = func;
-    info.substitute_data = data;
-    info.substitute_notify = notify;
-    if (old_notify) old_notify(old_data);
-    font_map_changed(map);
+    font_map_set_substitute(display_font_map(display, screen), func, data, notify);
 }
 
 void velto_xft_shutdown_display(Display *display, int screen)

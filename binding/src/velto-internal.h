@@ -95,6 +95,10 @@ FontMapInfo &font_map_info(VeltoFontMap *map);
 // Call after changing FontMapInfo fields that affect fonts: drops the
 // fontconfig and face caches and bumps the serial.
 void font_map_changed(VeltoFontMap *map);
+// Installs func (with data) as the map's substitute hook, releasing the
+// previous hook's data with its notify, and marks the map changed.
+void font_map_set_substitute(VeltoFontMap *map, VeltoSubstituteFunc func, gpointer data,
+                             GDestroyNotify notify);
 
 // What every binding may read or set of a context.
 struct ContextInfo {
