@@ -1,5 +1,6 @@
 // Layout throughput: building and measuring layouts of mixed text (Latin,
-// Arabic, CJK) of growing size, unwrapped, wrapped and ellipsized.  The
+// Arabic, CJK) of growing size, unwrapped, wrapped and ellipsized, and of
+// text in one script, wrapped.  The
 // bytes-per-second figure must stay flat as the size grows.
 #include <velto/velto.h>
 #include <velto/velto-ft2.h>
@@ -61,6 +62,34 @@ void BM_Layout(benchmark::State &state)
     g_object_unref(map);
 }
 
+// One paragraph of a single script and font: a single item that every
+// line cuts a piece from.
+void BM_LayoutOneScript(benchmark::State &state)
+{
+    const size_t bytes = (size_t) state.range(0);
+    std::string text;
+    while (text.size() < bytes)
+        text += "The quick brown fox jumps over the lazy dog. ";
+    text.resize(bytes);
+    VeltoFontMap *map = velto_ft2_font_map_new();
+    VeltoContext *context = velto_font_map_create_context(map);
+    VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 12");
+    for (auto _ : state) {
+        VeltoLayout *layout = velto_layout_new(context);
+        velto_layout_set_font_description(layout, desc);
+        velto_layout_set_width(layout, 400 * VELTO_SCALE);
+        velto_layout_set_text(layout, text.data(), (int) text.size());
+        VeltoRectangle logical;
+        velto_layout_get_extents(layout, nullptr, &logical);
+        benchmark::DoNotOptimize(logical);
+        g_object_unref(layout);
+    }
+    state.SetBytesProcessed((int64_t) state.iterations() * (int64_t) text.size());
+    velto_font_description_free(desc);
+    g_object_unref(context);
+    g_object_unref(map);
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     for (int mode : {Unwrapped, Wrap400, Wrap40, Ellipsized})
@@ -70,6 +99,12 @@ void sizes(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(BM_Layout)->Apply(sizes);
+BENCHMARK(BM_LayoutOneScript)
+    ->Arg(10 << 10)
+    ->Arg(100 << 10)
+    ->Arg(1 << 20)
+    ->ArgName("bytes")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

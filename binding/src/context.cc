@@ -81,11 +81,20 @@ VeltoFontMap *velto_context_get_font_map(VeltoContext *context)
 void velto_context_set_matrix(VeltoContext *context, const VeltoMatrix *matrix)
 {
     g_return_if_fail(IS_CONTEXT(context));
+    // Layouts are laid out in user space: only the linear part of the
+    // matrix (font choice, hinting, gravity) can change them, so a new
+    // translation alone keeps them valid.
+    const VeltoMatrix identity = VELTO_MATRIX_INIT;
+    const VeltoMatrix &before = context->impl->matrix ? *context->impl->matrix : identity;
+    const VeltoMatrix &after = matrix ? *matrix : identity;
+    bool linear_changed = before.xx != after.xx || before.xy != after.xy ||
+                          before.yx != after.yx || before.yy != after.yy;
     if (matrix)
         context->impl->matrix = *matrix;
     else
         context->impl->matrix.reset();
-    context->impl->changed();
+    if (linear_changed)
+        context->impl->changed();
 }
 
 const VeltoMatrix *velto_context_get_matrix(VeltoContext *context)

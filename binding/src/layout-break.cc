@@ -36,16 +36,26 @@ static void glyph_range(const Item &item, int lo, int hi, size_t *begin, size_t 
            glyphs.begin();
 }
 
-static bool safe_boundary(const Item &item, int byte)
+// Whether a piece of item may start or end at byte without reshaping: the
+// item's own edges always may; a byte inside needs a glyph whose cluster
+// starts there and none that HarfBuzz marks unsafe to break before.  The
+// glyphs of that cluster run from index edge forward (clusters ascending)
+// or backward from edge - 1 (descending).
+static bool safe_edge(const Item &item, int byte, size_t edge, bool forward)
 {
     if (byte <= item.offset || byte >= item.offset + item.length)
         return true;
-    size_t begin, end;
-    glyph_range(item, byte, byte + 1, &begin, &end);
-    for (size_t i = begin; i < end; i++)
-        if (item.glyphs[i].unsafe_to_break)
+    const std::vector<Glyph> &glyphs = item.glyphs;
+    bool found = false;
+    for (size_t i = edge; forward ? i < glyphs.size() : i > 0; forward ? i++ : i--) {
+        const Glyph &g = glyphs[forward ? i : i - 1];
+        if ((int) g.cluster != byte)
+            break;
+        if (g.unsafe_to_break)
             return false;
-    return begin < end;
+        found = true;
+    }
+    return found;
 }
 
 static Run piece_of(LayoutImpl *impl, const Item &item, int lo, int hi)
@@ -60,13 +70,20 @@ static Run piece_of(LayoutImpl *impl, const Item &item, int lo, int hi)
     run.level = item.level + (reversed ? 1 : 0);
     if (lo == item.offset && hi == item.offset + item.length) {
         run.glyphs = item.glyphs;
-    } else if (safe_boundary(item, lo) && safe_boundary(item, hi)) {
-        size_t begin, end;
-        glyph_range(item, lo, hi, &begin, &end);
-        run.glyphs.assign(item.glyphs.begin() + begin, item.glyphs.begin() + end);
-    } else {
-        shape_item_text(impl, item, lo, hi - lo, run.glyphs);
+        return run;
     }
+    const std::vector<Glyph> &glyphs = item.glyphs;
+    const bool ascending = glyphs.empty() || glyphs.front().cluster <= glyphs.back().cluster;
+    size_t begin, end;
+    glyph_range(item, lo, hi, &begin, &end);
+    // Ascending, the piece's first cluster starts at begin and the next
+    // one at end; descending, they end at end and at begin.
+    bool safe = ascending ? safe_edge(item, lo, begin, true) && safe_edge(item, hi, end, true)
+                          : safe_edge(item, lo, end, false) && safe_edge(item, hi, begin, false);
+    if (safe)
+        run.glyphs.assign(glyphs.begin() + begin, glyphs.begin() + end);
+    else
+        shape_item_text(impl, item, lo, hi - lo, run.glyphs);
     return run;
 }
 

@@ -104,9 +104,31 @@ struct Line : VeltoLayoutLine {
     bool wrapped = false;          // ended at a wrap, not at a paragraph's end
     bool ellipsized = false;
     bool last_of_paragraph = false;
-    VeltoRectangle ink = {0, 0, 0, 0};  // relative to the start at baseline 0
+    // Relative to the start at baseline 0; measured on first use (see line_ink).
+    bool ink_known = false;
+    VeltoRectangle ink = {0, 0, 0, 0};
 };
 
+// HarfBuzz glyph extents looked up once per (font, glyph) while one layout
+// measures its lines' ink.
+class InkCache {
+public:
+    // NULL when the font has no extents for the glyph.
+    const hb_glyph_extents_t *extents(const Font *font, uint32_t glyph);
+    // Forgets every entry (the fonts may be gone).
+    void clear() { entries_.clear(); }
+
+private:
+    static constexpr int kBits = 10;
+    static constexpr size_t kSize = size_t(1) << kBits;
+    struct Entry {
+        const Font *font = nullptr;
+        uint32_t glyph = 0;
+        bool used = false, known = false;
+        hb_glyph_extents_t extents = {};
+    };
+    std::vector<Entry> entries_;
+};
 }  // namespace velto
 
 // The state of a VeltoLayout (global, as the instance struct names it).
@@ -132,7 +154,12 @@ struct LayoutImpl {
     std::vector<velto::FontSet *> fontsets;   // 4 per style, by gravity; loaded on demand
     std::vector<velto::Paragraph> paragraphs;
     std::vector<std::unique_ptr<velto::Line>> lines;
-    VeltoRectangle logical = {0, 0, 0, 0}, ink = {0, 0, 0, 0};
+    VeltoRectangle logical = {0, 0, 0, 0};
+    // The ink is measured only when asked for: drawing and sizing need none.
+    bool ink_known = false;
+    VeltoRectangle ink = {0, 0, 0, 0};
+    velto::InkCache ink_cache;
+    velto::DrawList ink_scratch;
     int unknown_glyphs = 0;
     bool draw_list_valid = false;
     velto::DrawList draw_list;
@@ -161,6 +188,9 @@ void position_lines(LayoutImpl *impl);
 void make_runs(LayoutImpl *impl, const Paragraph &para, int first, int end,
                std::vector<Run> &out);
 int runs_width(const std::vector<Run> &runs);
+// The ink rectangle of a positioned line (see Line::ink) and of the layout.
+const VeltoRectangle &line_ink(LayoutImpl *impl, Line &line);
+const VeltoRectangle &layout_ink(LayoutImpl *impl);
 // The font set of a style under a gravity.
 FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity);
 // Shapes text [offset, offset + length) as one item (used for pieces of
@@ -168,24 +198,6 @@ FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity);
 void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
                      std::vector<Glyph> &out);
 // layout-draw.cc
-// HarfBuzz glyph extents looked up once per (font, glyph) while one layout
-// measures its lines' ink.
-class InkCache {
-public:
-    // NULL when the font has no extents for the glyph.
-    const hb_glyph_extents_t *extents(const Font *font, uint32_t glyph);
-
-private:
-    static constexpr int kBits = 10;
-    static constexpr size_t kSize = size_t(1) << kBits;
-    struct Entry {
-        const Font *font = nullptr;
-        uint32_t glyph = 0;
-        bool used = false, known = false;
-        hb_glyph_extents_t extents = {};
-    };
-    std::vector<Entry> entries_;
-};
 void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out);
 // The union of the ink of everything in list.
 void draw_list_ink(const DrawList &list, InkCache &cache, VeltoRectangle *ink);

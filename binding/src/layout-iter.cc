@@ -75,7 +75,7 @@ void velto_layout_iter_get_line_extents(VeltoLayoutIter *iter, VeltoRectangle *i
     Line *line = iter_line(iter);
     VeltoRectangle ink = {0, 0, 0, 0}, logical = {0, 0, 0, 0};
     if (line) {
-        ink = line->ink;
+        ink = line_ink(layout_impl(iter->layout), *line);
         if (ink.width > 0 && ink.height > 0) {
             ink.x += line->x;
             ink.y += line->y + line->ascent;

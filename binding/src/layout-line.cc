@@ -181,19 +181,26 @@ void position_lines(LayoutImpl *impl)
             box_width = std::max(box_width, line->width - line->hang + indent_of(impl, *line));
     }
     int y = 0;
-    DrawList pieces;
-    InkCache ink_cache;
     for (auto &line : impl->lines) {
         reorder_runs(line->runs);
         place_line(impl, *line, box_width);
         line->y = y;
         y += line->ascent + line->descent;
+    }
+}
+
+const VeltoRectangle &line_ink(LayoutImpl *impl, Line &line)
+{
+    if (!line.ink_known) {
+        DrawList &pieces = impl->ink_scratch;
         pieces.backgrounds.clear();
         pieces.runs.clear();
         pieces.decorations.clear();
-        draw_line(impl, *line, 0, -line->ascent, pieces);
-        draw_list_ink(pieces, ink_cache, &line->ink);
+        draw_line(impl, line, 0, -line.ascent, pieces);
+        draw_list_ink(pieces, impl->ink_cache, &line.ink);
+        line.ink_known = true;
     }
+    return line.ink;
 }
 
 // ----------------------------------------------------------------- queries
@@ -354,7 +361,7 @@ void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_re
     g_return_if_fail(line != nullptr);
     Line *l = line_of(line);
     if (ink_rect)
-        *ink_rect = l->ink;
+        *ink_rect = line_ink(layout_impl(l->layout), *l);
     if (logical_rect)
         *logical_rect = {0, -l->ascent, l->width, l->ascent + l->descent};
 }

@@ -37,7 +37,7 @@ static unsigned fontmap_serial_of(VeltoContext *context)
 static void compute_layout_extents(LayoutImpl *impl)
 {
     bool first = true;
-    VeltoRectangle logical = {0, 0, 0, 0}, ink = {0, 0, 0, 0};
+    VeltoRectangle logical = {0, 0, 0, 0};
     for (const auto &line : impl->lines) {
         VeltoRectangle r = {line->x, line->y, line->width, line->ascent + line->descent};
         if (first) {
@@ -49,13 +49,24 @@ static void compute_layout_extents(LayoutImpl *impl)
             int y1 = std::max(logical.y + logical.height, r.y + r.height);
             logical = {x0, y0, x1 - x0, y1 - y0};
         }
-        VeltoRectangle li = line->ink;
-        li.x += line->x;
-        li.y += line->y + line->ascent;
-        rect_union(&ink, li);
     }
     impl->logical = logical;
-    impl->ink = ink;
+}
+
+const VeltoRectangle &layout_ink(LayoutImpl *impl)
+{
+    if (!impl->ink_known) {
+        VeltoRectangle ink = {0, 0, 0, 0};
+        for (const auto &line : impl->lines) {
+            VeltoRectangle li = line_ink(impl, *line);
+            li.x += line->x;
+            li.y += line->y + line->ascent;
+            rect_union(&ink, li);
+        }
+        impl->ink = ink;
+        impl->ink_known = true;
+    }
+    return impl->ink;
 }
 
 }  // namespace velto
@@ -72,6 +83,10 @@ void LayoutImpl::ensure()
     styles.clear();
     unknown_glyphs = 0;
     draw_list_valid = false;
+    ink_known = false;
+    // Fonts may have gone with the font map's caches: glyph extents are
+    // looked up afresh.
+    ink_cache.clear();
     itemize(this);
     break_lines(this);
     position_lines(this);
@@ -273,7 +288,7 @@ void velto_layout_get_extents(VeltoLayout *layout, VeltoRectangle *ink_rect,
     CHECK_LAYOUT_VOID(layout);
     layout->impl->ensure();
     if (ink_rect)
-        *ink_rect = layout->impl->ink;
+        *ink_rect = layout_ink(layout->impl);
     if (logical_rect)
         *logical_rect = layout->impl->logical;
 }

@@ -43,7 +43,6 @@ void shape(Font *font, const char *text, int text_length, int offset, int length
     const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
     const bool vertical = HB_DIRECTION_IS_VERTICAL(dir);
-    out.reserve(out.size() + count);
     for (unsigned i = 0; i < count; i++) {
         Glyph g;
         g.glyph = info[i].codepoint;

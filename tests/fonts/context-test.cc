@@ -86,12 +86,28 @@ TEST_F(ContextTest, AutoGravityFollowsTheMatrix)
     EXPECT_EQ(velto_context_get_gravity(context), VELTO_GRAVITY_NORTH);
 }
 
+// Layouts live in user space: moving the origin must not make every
+// layout on the context lay itself out again.
+TEST_F(ContextTest, TranslationAloneKeepsTheSerial)
+{
+    const VeltoMatrix identity = VELTO_MATRIX_INIT;
+    const VeltoMatrix moved = {1.0, 0.0, 0.0, 1.0, 40.0, -7.5};
+    velto_context_set_matrix(context, &identity);
+    const unsigned before = context_serial(context);
+    velto_context_set_matrix(context, &moved);
+    velto_context_set_matrix(context, nullptr);
+    EXPECT_EQ(context_serial(context), before);
+    ASSERT_EQ(velto_context_get_matrix(context), nullptr);
+    velto_context_set_matrix(context, &moved);
+    EXPECT_EQ(velto_context_get_matrix(context)->x0, 40.0);
+}
+
 TEST_F(ContextTest, EverySetterBumpsTheSerial)
 {
     VeltoFontDescription *desc = velto_font_description_new();
-    const VeltoMatrix m = VELTO_MATRIX_INIT;
+    const VeltoMatrix turned = {0.0, -1.0, 1.0, 0.0, 0.0, 0.0};
     const std::function<void()> setters[] = {
-        [&] { velto_context_set_matrix(context, &m); },
+        [&] { velto_context_set_matrix(context, &turned); },
         [&] { velto_context_set_matrix(context, nullptr); },
         [&] { velto_context_set_base_dir(context, VELTO_DIRECTION_RTL); },
         [&] { velto_context_set_base_gravity(context, VELTO_GRAVITY_WEST); },

@@ -3,6 +3,9 @@
 // of wrapping and ellipsizing.
 #include "layout-fixture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,118 @@ TEST_F(LayoutApiTest, DrawListCarriesColoursDecorationsAndBoxes)
     g_object_unref(layout);
 }
 
+// The ink of a positioned glyph, turned with its run, in layout units.
+VeltoRectangle turned_glyph_ink(const velto::GlyphRun &run, const velto::PositionedGlyph &g)
+{
+    hb_glyph_extents_t e;
+    if (!hb_font_get_glyph_extents(run.font->hb, g.glyph, &e) || e.width == 0)
+        return {0, 0, 0, 0};
+    double c = std::cos(run.rotation), s = std::sin(run.rotation);
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (double px : {(double) e.x_bearing, (double) (e.x_bearing + e.width)})
+        for (double py : {(double) -e.y_bearing, (double) (-e.y_bearing - e.height)}) {
+            double rx = px * c - py * s, ry = px * s + py * c;
+            x0 = std::min(x0, rx), x1 = std::max(x1, rx);
+            y0 = std::min(y0, ry), y1 = std::max(y1, ry);
+        }
+    return {g.x + (int) std::floor(x0), g.y + (int) std::floor(y0), (int) std::ceil(x1 - x0),
+            (int) std::ceil(y1 - y0)};
+}
+
+bool contains(const VeltoRectangle &outer, const VeltoRectangle &inner, int slack)
+{
+    return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+           inner.x + inner.width <= outer.x + outer.width + slack &&
+           inner.y + inner.height <= outer.y + outer.height + slack;
+}
+
+// Under east and west the Han and kana glyphs are shaped top to bottom
+// and turned a quarter: each must take its own advance along the line,
+// stand centred on the baseline and stay inside the logical box, and
+// the layout's ink must cover all of them, whatever the matrix.
+TEST_F(LayoutApiTest, TurnedGlyphsKeepToTheirCellsOnTheLine)
+{
+    const char *upright = "\xe7\xb8\xa6\xe6\x9b\xb8\xe3\x81\x8d\xe3\x81\xae"
+                          "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";  // 縦書きの日本語
+    const std::string mixed = std::string(upright) + " abc";
+    struct Case {
+        VeltoGravity gravity;
+        int degrees;
+        VeltoGravityHint hint;
+        bool mixed_text;
+    } cases[] = {
+        {VELTO_GRAVITY_EAST, 0, VELTO_GRAVITY_HINT_NATURAL, false},
+        {VELTO_GRAVITY_EAST, 0, VELTO_GRAVITY_HINT_NATURAL, true},
+        {VELTO_GRAVITY_EAST, 90, VELTO_GRAVITY_HINT_NATURAL, false},
+        {VELTO_GRAVITY_EAST, 90, VELTO_GRAVITY_HINT_NATURAL, true},
+        {VELTO_GRAVITY_EAST, 180, VELTO_GRAVITY_HINT_NATURAL, true},
+        {VELTO_GRAVITY_EAST, 270, VELTO_GRAVITY_HINT_NATURAL, true},
+        {VELTO_GRAVITY_EAST, 0, VELTO_GRAVITY_HINT_STRONG, true},
+        {VELTO_GRAVITY_WEST, 0, VELTO_GRAVITY_HINT_NATURAL, false},
+        {VELTO_GRAVITY_WEST, 0, VELTO_GRAVITY_HINT_NATURAL, true},
+        {VELTO_GRAVITY_WEST, 90, VELTO_GRAVITY_HINT_NATURAL, true},
+        {VELTO_GRAVITY_WEST, 270, VELTO_GRAVITY_HINT_NATURAL, false},
+        {VELTO_GRAVITY_WEST, 270, VELTO_GRAVITY_HINT_LINE, true},
+        {VELTO_GRAVITY_NORTH, 0, VELTO_GRAVITY_HINT_NATURAL, true},
+        {VELTO_GRAVITY_NORTH, 180, VELTO_GRAVITY_HINT_NATURAL, true},
+        {VELTO_GRAVITY_AUTO, 90, VELTO_GRAVITY_HINT_NATURAL, true},
+        {VELTO_GRAVITY_AUTO, 180, VELTO_GRAVITY_HINT_NATURAL, true},
+        {VELTO_GRAVITY_AUTO, 270, VELTO_GRAVITY_HINT_NATURAL, false},
+        {VELTO_GRAVITY_AUTO, 270, VELTO_GRAVITY_HINT_NATURAL, true},
+    };
+    const int px = VELTO_SCALE;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "gravity " << c.gravity << " rotate " << c.degrees
+                                        << " hint " << c.hint << (c.mixed_text ? " mixed" : ""));
+        VeltoMatrix m = VELTO_MATRIX_INIT;
+        velto_matrix_rotate(&m, c.degrees);
+        velto_context_set_matrix(context_, &m);
+        velto_context_set_base_gravity(context_, c.gravity);
+        velto_context_set_gravity_hint(context_, c.hint);
+        VeltoLayout *layout =
+            make_layout("DejaVu Sans 24", c.mixed_text ? mixed.c_str() : upright);
+        VeltoRectangle ink, logical;
+        velto_layout_get_extents(layout, &ink, &logical);
+        const int baseline = velto_layout_get_baseline(layout);
+        const VeltoGravity resolved = velto_context_get_gravity(context_);
+
+        struct Placed {
+            VeltoRectangle ink;
+            bool vertical;
+        };
+        std::vector<Placed> glyphs;
+        for (const auto &run : layout_draw_list(layout).runs)
+            for (const auto &g : run.glyphs) {
+                VeltoRectangle r = turned_glyph_ink(run, g);
+                if (r.width > 0)
+                    glyphs.push_back({r, run.font->vertical});
+            }
+        ASSERT_GE(glyphs.size(), 7u);
+
+        int vertical = 0;
+        for (const auto &g : glyphs) {
+            EXPECT_TRUE(contains(ink, g.ink, 0))
+                << "glyph ink " << g.ink.x << "," << g.ink.y << " " << g.ink.width << "x"
+                << g.ink.height << " outside the layout's ink";
+            EXPECT_TRUE(contains(logical, g.ink, px))
+                << "glyph ink " << g.ink.x << "," << g.ink.y << " " << g.ink.width << "x"
+                << g.ink.height << " outside the logical box";
+            if (!g.vertical)
+                continue;
+            vertical++;
+            int middle = g.ink.y + g.ink.height / 2;
+            EXPECT_NEAR(middle, baseline, 2 * px) << "turned glyph not centred on the baseline";
+        }
+        EXPECT_EQ(vertical > 0, VELTO_GRAVITY_IS_VERTICAL(resolved));
+        std::sort(glyphs.begin(), glyphs.end(),
+                  [](const Placed &a, const Placed &b) { return a.ink.x < b.ink.x; });
+        for (size_t i = 1; i < glyphs.size(); i++)
+            EXPECT_LE(glyphs[i - 1].ink.x + glyphs[i - 1].ink.width, glyphs[i].ink.x)
+                << "glyphs " << i - 1 << " and " << i << " overlap along the line";
+        g_object_unref(layout);
+    }
+}
+
 TEST_F(LayoutApiTest, EllipsizedLinesNeverExceedTheWidth)
 {
     const char *text = "Ellipsize مرحبا بالعالم this rather long 中文 line of text";
@@ -224,6 +339,100 @@ TEST_F(LayoutApiTest, WrappedLinesFitUnlessOneWordIsTooLong)
     }
     EXPECT_EQ(covered, (int) text.size());
     g_object_unref(layout);
+}
+
+// Cutting shaped items into lines keeps each glyph once, in its place:
+// the lines' glyphs, read in logical order, are the unwrapped line's.
+TEST_F(LayoutApiTest, WrappingCutsTheShapedItemsWithoutLosingGlyphs)
+{
+    struct Case {
+        const char *text;
+        bool rtl_base;
+    } cases[] = {
+        {"one two three four five six seven eight nine ten eleven twelve", false},
+        {"\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9"
+         "\xd8\xa7\xd9\x84\xd9\x85 \xd9\x83\xd9\x8a\xd9\x81 \xd8\xa7\xd9\x84\xd8\xad"
+         "\xd8\xa7\xd9\x84 \xd8\xa7\xd9\x84\xd9\x8a\xd9\x88\xd9\x85 \xd9\x85\xd8\xb1"
+         "\xd8\xad\xd8\xa8\xd8\xa7",
+         true},
+        {"mixed \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d text "
+         "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97 and more words at the end",
+         false},
+    };
+    // (cluster, glyph) pairs of every line, sorted into logical order.
+    auto glyphs_of = [](VeltoLayout *layout) {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        velto_layout_get_line_count(layout);  // lays it out
+        for (const auto &line : layout->impl->lines)
+            for (const auto &run : line->runs)
+                for (const auto &g : run.glyphs)
+                    out.push_back({g.cluster, g.glyph});
+        std::stable_sort(out.begin(), out.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        return out;
+    };
+    for (const auto &c : cases) {
+        velto_context_set_base_dir(context_, c.rtl_base ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR);
+        VeltoLayout *whole = make_layout("DejaVu Sans 12", c.text);
+        const auto expected = glyphs_of(whole);
+        for (int width : {30, 60, 90, 150}) {
+            SCOPED_TRACE(testing::Message() << c.text << " width " << width);
+            VeltoLayout *wrapped = make_layout("DejaVu Sans 12", c.text);
+            velto_layout_set_width(wrapped, width * VELTO_SCALE);
+            ASSERT_GT(velto_layout_get_line_count(wrapped), 1);
+            auto got = glyphs_of(wrapped);
+            ASSERT_EQ(got.size(), expected.size());
+            for (size_t i = 0; i < got.size(); i++) {
+                EXPECT_EQ(got[i].first, expected[i].first) << i;
+                EXPECT_EQ(got[i].second, expected[i].second) << i;
+            }
+            g_object_unref(wrapped);
+        }
+        g_object_unref(whole);
+    }
+}
+
+// A break inside a ligature (a cluster HarfBuzz would have to undo)
+// reshapes both pieces: each line then has the glyphs its text has alone.
+TEST_F(LayoutApiTest, BreaksInsideLigaturesReshapeThePieces)
+{
+    const char *text = "office affine waffle";
+    // The glyphs of the line's text before byte end, in visual order.
+    auto glyph_ids = [](VeltoLayout *layout, int line_index, int end) {
+        std::vector<uint32_t> ids;
+        velto_layout_get_line_count(layout);  // lays it out
+        for (const auto &run : layout->impl->lines[line_index]->runs)
+            for (const auto &g : run.glyphs)
+                if ((int) g.cluster < end)
+                    ids.push_back(g.glyph);
+        return ids;
+    };
+    VeltoLayout *whole = make_layout("DejaVu Sans 12", text);
+    // Less the two spaces, which hang at the breaks.
+    const size_t unwrapped = glyph_ids(whole, 0, (int) strlen(text)).size() - 2;
+    g_object_unref(whole);
+    for (int width : {8, 12}) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        VeltoLayout *layout = make_layout("DejaVu Sans 12", text);
+        velto_layout_set_width(layout, width * VELTO_SCALE);
+        velto_layout_set_wrap(layout, VELTO_WRAP_CHAR);
+        size_t total = 0;
+        for (int i = 0; i < velto_layout_get_line_count(layout); i++) {
+            VeltoLayoutLine *line = velto_layout_get_line_readonly(layout, i);
+            std::string piece(text + line->start_index, line->length);
+            while (!piece.empty() && piece.back() == ' ')
+                piece.pop_back();
+            VeltoLayout *alone = make_layout("DejaVu Sans 12", piece.c_str());
+            auto got = glyph_ids(layout, i, line->start_index + (int) piece.size());
+            EXPECT_EQ(got, glyph_ids(alone, 0, (int) piece.size()))
+                << "line " << i << " \"" << piece << "\"";
+            total += got.size();
+            g_object_unref(alone);
+        }
+        // A break fell inside a ligature: the pieces have more glyphs.
+        EXPECT_GT(total, unwrapped);
+        g_object_unref(layout);
+    }
 }
 
 TEST_F(LayoutApiTest, ChangesLayOutAgain)

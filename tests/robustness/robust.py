@@ -81,7 +81,9 @@ class RobustTestCase(unittest.TestCase):
                 full_env.pop(key, None)
             else:
                 full_env[key] = value
-        proc = subprocess.run(argv, env=full_env, cwd=self.dir, capture_output=True,
+        kwargs.setdefault("stdout", subprocess.PIPE)
+        kwargs.setdefault("stderr", subprocess.PIPE)
+        proc = subprocess.run(argv, env=full_env, cwd=self.dir,
                               timeout=kwargs.pop("timeout", TIMEOUT), **kwargs)
         return Result(proc)
 
