@@ -133,9 +133,27 @@ void for_each_boundary(UBreakIterator *it, const Utf16Text &text, F f)
     }
 }
 
-void grapheme_attrs(UBreakIterator *it, const Utf16Text &text, int n, VeltoLogAttr *attrs)
+// Below U+0300 there are no combining marks, joiners or conjoining jamo:
+// every position is a grapheme boundary except inside \r\n.
+bool graphemes_are_characters(const gunichar *chars, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (chars[i] >= 0x300)
+            return false;
+    return true;
+}
+
+void grapheme_attrs(UBreakIterator *it, const Utf16Text &text, const gunichar *chars, int n,
+                    VeltoLogAttr *attrs)
 {
     attrs[0].is_cursor_position = 1;
+    if (graphemes_are_characters(chars, n)) {
+        for (int i = 1; i <= n; i++) {
+            bool inside_crlf = chars[i - 1] == '\r' && i < n && chars[i] == '\n';
+            attrs[i].is_cursor_position = attrs[i].is_char_break = inside_crlf ? 0 : 1;
+        }
+        return;
+    }
     if (!set_text(it, text)) {
         for (int i = 1; i <= n; i++)
             attrs[i].is_cursor_position = attrs[i].is_char_break = 1;
@@ -192,17 +210,18 @@ void word_attrs(UBreakIterator *it, const Utf16Text &text, VeltoLogAttr *attrs)
 }  // namespace
 
 void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
-                         VeltoLogAttr *attrs)
+                         VeltoLogAttr *attrs, bool words)
 {
     memset(static_cast<void *>(attrs), 0, sizeof(VeltoLogAttr) * size_t(n + 1));
     for (int i = 0; i < n; i++)
         attrs[i].is_white = g_unichar_isspace(chars[i]) ? 1 : 0;
     Utf16Text text(chars, n);
     Iterators &its = iterators_for(language);
-    grapheme_attrs(its.grapheme, text, n, attrs);
+    grapheme_attrs(its.grapheme, text, chars, n, attrs);
     line_attrs(its.line, text, attrs);
     mandatory_attrs(chars, n, attrs);
-    word_attrs(its.word, text, attrs);
+    if (words)
+        word_attrs(its.word, text, attrs);
 }
 
 }  // namespace velto

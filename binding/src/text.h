@@ -16,8 +16,9 @@ void utf8_decode(const char *text, int length, std::vector<gunichar> &chars,
                  std::vector<int> *offsets);
 
 // Fills attrs[0 .. n] (n + 1 entries) for the n characters chars, with the
-// break rules of language (NULL: the root rules).
+// break rules of language (NULL: the root rules).  Without words the word
+// starts and ends are left clear (line breaking does not need them).
 void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
-                         VeltoLogAttr *attrs);
+                         VeltoLogAttr *attrs, bool words = true);
 
 }  // namespace velto
