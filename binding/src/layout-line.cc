@@ -213,11 +213,12 @@ static Line *line_of(VeltoLayoutLine *line)
 // The line holding byte index: the last one starting at or before it.
 static const Line *line_for_index(const LayoutImpl *impl, int index)
 {
-    const Line *found = impl->lines.empty() ? nullptr : impl->lines[0].get();
-    for (const auto &line : impl->lines)
-        if (line->start_index <= index)
-            found = line.get();
-    return found;
+    if (impl->lines.empty())
+        return nullptr;
+    // Lines are in text order.
+    auto after = std::upper_bound(impl->lines.begin(), impl->lines.end(), index,
+                                  [](int i, const auto &line) { return i < line->start_index; });
+    return after == impl->lines.begin() ? impl->lines[0].get() : (after - 1)->get();
 }
 
 struct ClusterBox {
