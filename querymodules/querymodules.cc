@@ -3,12 +3,15 @@
 
 #include <glib.h>
 #include <glib/gprintf.h>
+#include <glib/gstdio.h>
 #include <glib-object.h>
 #include <gmodule.h>
+#include <errno.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <velto/velto.h>
 
@@ -136,13 +139,27 @@ find_module_api(GModule *module)
   return reinterpret_cast<ScriptEngineListFunc>(list);
 }
 
+static bool
+is_special_file(const char *path)
+{
+  GStatBuf st;
+  if (g_stat(path, &st) != 0)
+    return false;
+  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode) ||
+         S_ISBLK(st.st_mode);
+}
+
 static void
 query_module(const char *dir, const char *name)
 {
   char *path = g_path_is_absolute(name) ? g_strdup(name) : g_build_filename(dir, name, nullptr);
 
-  GModule *module = g_module_open(path, GModuleFlags(G_MODULE_BIND_LAZY | G_MODULE_BIND_LOCAL));
-  if (!module)
+  // Opening a FIFO or a device would wait for a writer or read from
+  // hardware: such a file is never a module.
+  GModule *module = nullptr;
+  if (is_special_file(path))
+    g_printerr("Cannot load module %s: %s\n", path, "not a regular file");
+  else if (!(module = g_module_open(path, GModuleFlags(G_MODULE_BIND_LAZY | G_MODULE_BIND_LOCAL))))
     g_printerr("Cannot load module %s: %s\n", path, g_module_error());
 
   ScriptEngineListFunc list = module ? find_module_api(module) : nullptr;
@@ -255,6 +272,11 @@ main(int argc, char **argv)
     for (int i = 1; i < argc; i++)
       query_module(cwd, argv[i]);
     g_free(cwd);
+  }
+  // The modules file is the whole point of the run: losing it is a failure.
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    g_printerr("%s: Cannot write the modules file: %s\n", g_get_prgname(), g_strerror(errno));
+    return 1;
   }
   return 0;
 }

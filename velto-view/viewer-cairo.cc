@@ -153,12 +153,26 @@ find_vector_constructor(const char *filename)
     return NULL;
 }
 
+/* The vector file while the program has not finished it: the sizing pass
+ * already writes a document there, so a run that ends through fail before
+ * the teardown removes it rather than leave a stale page behind. */
+static const char *unfinished_output;
+
+static void
+remove_unfinished_output(void)
+{
+    struct stat info;
+    if (unfinished_output && lstat(unfinished_output, &info) == 0 && S_ISREG(info.st_mode))
+        unlink(unfinished_output);
+}
+
 static gpointer
 cairo_vector_view_create(const Viewer *klass)
 {
     SurfaceConstructor constructor = find_vector_constructor(opt_output);
     if (!constructor)
         return NULL;
+    atexit(remove_unfinished_output);
 
     VectorFileTarget *target = (VectorFileTarget *) g_slice_alloc(sizeof(VectorFileTarget));
     target->filename = opt_output;
@@ -171,6 +185,7 @@ cairo_vector_view_create(const Viewer *klass)
 static void
 cairo_vector_view_destroy(gpointer instance)
 {
+    unfinished_output = NULL;
     g_slice_free1(sizeof(VectorFileTarget), instance);
 }
 
@@ -179,6 +194,7 @@ cairo_vector_view_create_surface(gpointer instance, int width, int height)
 {
     VectorFileTarget *target = (VectorFileTarget *) instance;
     cairo_surface_t *surface = target->surface_constructor(target->filename, width, height);
+    unfinished_output = target->filename;
     cairo_status_t status = cairo_surface_status(surface);
     if (status != CAIRO_STATUS_SUCCESS)
         fail("Cannot open output file %s: %s", target->filename, cairo_status_to_string(status));

@@ -29,17 +29,37 @@ x_view_destroy(gpointer instance)
     g_slice_free(XView, view);
 }
 
+/* Each side of a pixmap at most: what cairo can draw on. */
+#define X_VIEW_MAX_SIZE 32767
+
+static bool pixmap_refused;
+
+static int
+note_pixmap_refused(Display *display, XErrorEvent *event)
+{
+    pixmap_refused = true;
+    return 0;
+}
+
 gpointer
 x_view_create_surface(gpointer instance, int width, int height)
 {
     XView *view = static_cast<XView *>(instance);
-    /* The protocol carries drawable sizes in 16 bits and refuses 0; say so
-     * plainly instead of dying in Xlib's error handler. */
-    if (width < 1 || height < 1 || width > G_MAXUINT16 || height > G_MAXUINT16)
+    /* The server refuses empty pixmaps and may refuse big ones (BadAlloc);
+     * cairo draws on at most 32767 pixels a side.  Say so plainly instead
+     * of dying in Xlib's error handler. */
+    if (width < 1 || height < 1 || width > X_VIEW_MAX_SIZE || height > X_VIEW_MAX_SIZE)
         fail("Cannot create an X pixmap of %d x %d pixels", width, height);
+    XSync(view->display, False);
+    pixmap_refused = false;
+    XErrorHandler previous = XSetErrorHandler(note_pixmap_refused);
     Pixmap pixmap = XCreatePixmap(view->display, DefaultRootWindow(view->display),
                                   (unsigned) width, (unsigned) height,
                                   DefaultDepth(view->display, view->screen));
+    XSync(view->display, False);
+    XSetErrorHandler(previous);
+    if (pixmap_refused)
+        fail("Cannot create an X pixmap of %d x %d pixels", width, height);
     return X_VIEW_HANDLE(pixmap);
 }
 

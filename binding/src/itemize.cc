@@ -478,7 +478,7 @@ static void fix_glyphs(LayoutImpl *impl, const Item &item, size_t first, std::ve
             continue;
         }
         if (spacing && (i + 1 == out.size() || out[i + 1].cluster != g.cluster))
-            g.advance += spacing;
+            g.advance = unit_add(g.advance, spacing);
     }
 }
 
@@ -584,7 +584,7 @@ static void shape_items(LayoutImpl *impl, Paragraph &p)
                 c++;
             while (c > 0 && p.char_offset[c] > byte)
                 c--;
-            p.char_width[c] += g.advance;
+            p.char_width[c] = unit_add(p.char_width[c], g.advance);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "layout-internal.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace velto {
 
@@ -91,7 +92,7 @@ int runs_width(const std::vector<Run> &runs)
 {
     int w = 0;
     for (const Run &r : runs)
-        w += r.width;
+        w = unit_add(w, r.width);
     return w;
 }
 
@@ -122,13 +123,13 @@ static void apply_tabs(LayoutImpl *impl, std::vector<Run> &runs)
             Glyph &g = run.glyphs[rtl ? n - 1 - k : k];
             if (g.glyph == kGlyphEmpty && t[g.cluster] == '\t' && !run.item->separator)
                 g.advance = next_tab_stop(x, tab_width(*run.item)) - x;
-            x += g.advance;
+            x = unit_add(x, g.advance);
         }
     }
     for (Run &run : runs) {
         run.width = 0;
         for (const Glyph &g : run.glyphs)
-            run.width += g.advance;
+            run.width = unit_add(run.width, g.advance);
     }
 }
 
@@ -201,7 +202,7 @@ struct Breaker {
                 if (chars && candidate(i, true))
                     best_char = i;
             }
-            x += char_advance(i, x);
+            x = unit_add(x, char_advance(i, x));
             if (!p.attrs[i].is_white)
                 x_ink = x;
             if (avail < 0 || x_ink <= avail || overflow)
@@ -241,7 +242,7 @@ static Ellipsis shape_ellipsis(LayoutImpl *impl, const Item &item)
           hb_language_get_default(), e.glyphs);
     e.font = font;
     for (const Glyph &g : e.glyphs)
-        e.width += g.advance;
+        e.width = unit_add(e.width, g.advance);
     return e;
 }
 
@@ -264,7 +265,7 @@ struct LineBuilder {
     {
         int w = 0;
         for (int i = a; i < b; i++)
-            w += p.char_width[i];
+            w = unit_add(w, p.char_width[i]);
         return w;
     }
 
@@ -299,7 +300,7 @@ struct LineBuilder {
         line->last_of_paragraph = end >= p.n_chars();
         if (wrapped)
             for (int i = end; i > first && p.attrs[i - 1].is_white; i--)
-                line->hang += p.char_width[i - 1];
+                line->hang = unit_add(line->hang, p.char_width[i - 1]);
         line_metrics(impl, *line);
         return line;
     }
@@ -342,9 +343,9 @@ struct LineBuilder {
             int w = 0;
             while (*b > first) {
                 int s = grapheme_start(*b, first);
-                if (w + width_of(s, *b) > budget)
+                if ((int64_t) w + width_of(s, *b) > budget)
                     break;
-                w += width_of(s, *b);
+                w = unit_add(w, width_of(s, *b));
                 *b = s;
             }
             *a = first;
@@ -354,18 +355,18 @@ struct LineBuilder {
         int w = 0;
         while (*a < end) {
             int g = grapheme_end(*a, end);
-            if (w + width_of(*a, g) > prefix_budget)
+            if ((int64_t) w + width_of(*a, g) > prefix_budget)
                 break;
-            w += width_of(*a, g);
+            w = unit_add(w, width_of(*a, g));
             *a = g;
         }
         if (mode != VELTO_ELLIPSIZE_MIDDLE)
             return;
         while (*b > *a) {
             int s = grapheme_start(*b, *a);
-            if (w + width_of(s, *b) > budget)
+            if ((int64_t) w + width_of(s, *b) > budget)
                 break;
-            w += width_of(s, *b);
+            w = unit_add(w, width_of(s, *b));
             *b = s;
         }
     }
@@ -419,7 +420,7 @@ static int line_indent(const LayoutImpl *impl, bool first_of_paragraph)
     if (impl->indent > 0 && first_of_paragraph)
         return impl->indent;
     if (impl->indent < 0 && !first_of_paragraph)
-        return -impl->indent;
+        return impl->indent == INT_MIN ? INT_MAX : -impl->indent;
     return 0;
 }
 
@@ -427,7 +428,8 @@ void break_lines(LayoutImpl *impl)
 {
     const bool ellipsize = impl->ellipsize != VELTO_ELLIPSIZE_NONE && impl->width >= 0;
     const bool by_height = ellipsize && impl->height >= 0;
-    int y = 0, last_height = -1;
+    int64_t y = 0;
+    int last_height = -1;
     for (size_t pi = 0; pi < impl->paragraphs.size(); pi++) {
         const Paragraph &p = impl->paragraphs[pi];
         Breaker breaker{impl, p};
@@ -442,9 +444,9 @@ void break_lines(LayoutImpl *impl)
                 last_height = primary_height(impl, p.style_at_start);
             bool last = false;
             if (ellipsize && impl->height < 0)
-                last = count + 1 >= -impl->height;
+                last = count + 1 >= -(int64_t) impl->height;
             else if (by_height)
-                last = y + 2 * last_height > impl->height;
+                last = y + 2 * (int64_t) last_height > impl->height;
             std::unique_ptr<Line> line;
             if (last) {
                 bool more = by_height && pi + 1 < impl->paragraphs.size();

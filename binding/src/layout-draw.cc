@@ -15,10 +15,11 @@ void rect_union(VeltoRectangle *dst, const VeltoRectangle &src)
         *dst = src;
         return;
     }
-    int x0 = std::min(dst->x, src.x), y0 = std::min(dst->y, src.y);
-    int x1 = std::max(dst->x + dst->width, src.x + src.width);
-    int y1 = std::max(dst->y + dst->height, src.y + src.height);
-    *dst = {x0, y0, x1 - x0, y1 - y0};
+    int64_t x0 = std::min(dst->x, src.x), y0 = std::min(dst->y, src.y);
+    int64_t x1 = std::max((int64_t) dst->x + dst->width, (int64_t) src.x + src.width);
+    int64_t y1 = std::max((int64_t) dst->y + dst->height, (int64_t) src.y + src.height);
+    *dst = {(int) x0, (int) y0, (int) std::min<int64_t>(x1 - x0, INT_MAX),
+            (int) std::min<int64_t>(y1 - y0, INT_MAX)};
 }
 
 static bool reversed_gravity(VeltoGravity g)
@@ -35,14 +36,14 @@ void run_glyph_lefts(const Run &run, std::vector<int> &lefts)
     int x = 0;
     if (run.item && reversed_gravity(run.item->gravity)) {
         for (size_t i = 0; i < run.glyphs.size(); i++) {
-            x += run.glyphs[i].advance;
+            x = unit_add(x, run.glyphs[i].advance);
             lefts[i] = run.width - x;
         }
         return;
     }
     for (size_t i = 0; i < run.glyphs.size(); i++) {
         lefts[i] = x;
-        x += run.glyphs[i].advance;
+        x = unit_add(x, run.glyphs[i].advance);
     }
 }
 

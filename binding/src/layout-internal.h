@@ -11,11 +11,28 @@
 #include "fonts.h"
 #include "velto-internal.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace velto {
+
+// Lengths and positions in layout units saturate at kUnitLimit: a text
+// long enough (or a size, spacing or indent large enough) to go past it
+// is clipped there instead of overflowing, and the sum of a few such
+// values still fits an int.
+constexpr int kUnitLimit = INT_MAX / 4;
+inline int unit_clamp(int64_t v)
+{
+    return (int) std::clamp<int64_t>(v, -kUnitLimit, kUnitLimit);
+}
+inline int unit_add(int64_t a, int64_t b)
+{
+    return unit_clamp(a + b);
+}
 
 // Glyph ids outside any font's range mark glyphs the engine draws itself.
 constexpr uint32_t kGlyphEmpty = 0x0FFFFFFFu;        // draws nothing (tabs, separators)

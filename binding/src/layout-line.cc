@@ -4,6 +4,7 @@
 #include "layout-internal.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace velto {
 
@@ -33,8 +34,8 @@ void line_metrics(LayoutImpl *impl, Line &line)
         int a, d;
         font_line_metrics(run.font, run.item->gravity, &a, &d);
         int rise = impl->styles[run.style].rise;
-        line.ascent = std::max(line.ascent, a + rise);
-        line.descent = std::max(line.descent, d - rise);
+        line.ascent = std::max(line.ascent, unit_add(a, rise));
+        line.descent = std::max(line.descent, unit_add(d, -(int64_t) rise));
         any = true;
     }
     line.width = runs_width(line.runs);
@@ -83,7 +84,7 @@ static int indent_of(const LayoutImpl *impl, const Line &line)
     if (impl->indent > 0 && line.is_paragraph_start)
         return impl->indent;
     if (impl->indent < 0 && !line.is_paragraph_start)
-        return -impl->indent;
+        return impl->indent == INT_MIN ? INT_MAX : -impl->indent;
     return 0;
 }
 
@@ -95,7 +96,7 @@ static void spread(std::vector<Glyph *> &targets, int extra)
         return;
     int each = extra / (int) targets.size(), rest = extra % (int) targets.size();
     for (size_t i = 0; i < targets.size(); i++)
-        targets[i]->advance += each + ((int) i < rest ? 1 : 0);
+        targets[i]->advance = unit_add(targets[i]->advance, each + ((int) i < rest ? 1 : 0));
 }
 
 // Stretches the spaces of the line (or, without spaces, the gaps between
@@ -103,7 +104,7 @@ static void spread(std::vector<Glyph *> &targets, int extra)
 static void justify_line(LayoutImpl *impl, Line &line, int avail)
 {
     const Paragraph &p = impl->paragraphs[line.paragraph];
-    int extra = avail - (line.width - line.hang);
+    int extra = unit_clamp((int64_t) avail - (line.width - line.hang));
     if (extra <= 0)
         return;
     int ink_end = line.end_char;
@@ -133,7 +134,7 @@ static void justify_line(LayoutImpl *impl, Line &line, int avail)
     for (Run &run : line.runs) {
         run.width = 0;
         for (const Glyph &g : run.glyphs)
-            run.width += g.advance;
+            run.width = unit_add(run.width, g.advance);
     }
     line.width = runs_width(line.runs);
 }
@@ -154,21 +155,21 @@ static void place_line(LayoutImpl *impl, Line &line, int box_width)
 {
     int ind = indent_of(impl, line);
     bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
-    int avail = box_width - ind;
+    int avail = unit_clamp((int64_t) box_width - ind);
     if (impl->justify && impl->width >= 0 && !line.last_of_paragraph && !line.ellipsized)
         justify_line(impl, line, avail);
     int content = line.width - line.hang;
-    int offset = 0;
+    int64_t offset = 0;
     switch (effective_alignment(impl, line)) {
     case VELTO_ALIGN_CENTER: offset = (avail - content) / 2; break;
     case VELTO_ALIGN_RIGHT: offset = avail - content; break;
     default: break;
     }
-    line.x = (rtl ? 0 : ind) + offset - (rtl ? line.hang : 0);
+    line.x = unit_clamp((rtl ? 0 : ind) + offset - (rtl ? line.hang : 0));
     int x = 0;
     for (Run &run : line.runs) {
         run.x = x;
-        x += run.width;
+        x = unit_add(x, run.width);
     }
 }
 
@@ -178,14 +179,15 @@ void position_lines(LayoutImpl *impl)
     if (box_width < 0) {
         box_width = 0;
         for (const auto &line : impl->lines)
-            box_width = std::max(box_width, line->width - line->hang + indent_of(impl, *line));
+            box_width = std::max(box_width,
+                                 unit_add(line->width - line->hang, indent_of(impl, *line)));
     }
     int y = 0;
     for (auto &line : impl->lines) {
         reorder_runs(line->runs);
         place_line(impl, *line, box_width);
         line->y = y;
-        y += line->ascent + line->descent;
+        y = unit_add(y, line->ascent + line->descent);
     }
 }
 
@@ -322,7 +324,7 @@ static gboolean xy_to_index(const LayoutImpl *impl, int x, int y, int *index, in
     }
     if (y >= line->y + line->ascent + line->descent)
         inside = FALSE;
-    int lx = x - line->x;
+    int lx = unit_clamp((int64_t) x - line->x);
     if (lx < 0 || lx >= line->width || line->runs.empty()) {
         line_edge(impl, *line, lx >= line->width && !line->runs.empty(), index, trailing);
         return FALSE;

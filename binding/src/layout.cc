@@ -45,9 +45,9 @@ static void compute_layout_extents(LayoutImpl *impl)
             first = false;
         } else {
             int x0 = std::min(logical.x, r.x), y0 = std::min(logical.y, r.y);
-            int x1 = std::max(logical.x + logical.width, r.x + r.width);
-            int y1 = std::max(logical.y + logical.height, r.y + r.height);
-            logical = {x0, y0, x1 - x0, y1 - y0};
+            int64_t x1 = std::max((int64_t) logical.x + logical.width, (int64_t) r.x + r.width);
+            int64_t y1 = std::max((int64_t) logical.y + logical.height, (int64_t) r.y + r.height);
+            logical = {x0, y0, unit_clamp(x1 - x0), unit_clamp(y1 - y0)};
         }
     }
     impl->logical = logical;
@@ -59,8 +59,8 @@ const VeltoRectangle &layout_ink(LayoutImpl *impl)
         VeltoRectangle ink = {0, 0, 0, 0};
         for (const auto &line : impl->lines) {
             VeltoRectangle li = line_ink(impl, *line);
-            li.x += line->x;
-            li.y += line->y + line->ascent;
+            li.x = unit_add(li.x, line->x);
+            li.y = unit_add(li.y, (int64_t) line->y + line->ascent);
             rect_union(&ink, li);
         }
         impl->ink = ink;

@@ -6,6 +6,7 @@
 
 #include <cairo-ft.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -251,7 +252,7 @@ VeltoFontMap *velto_cairo_font_map_new(void)
 void velto_cairo_font_map_set_resolution(VeltoFontMap *fontmap, double dpi)
 {
     g_return_if_fail(fontmap != nullptr);
-    g_return_if_fail(dpi > 0 && dpi < 1e6);
+    g_return_if_fail(dpi > 0 && std::isfinite(dpi));
     FontMapInfo &info = font_map_info(fontmap);
     if (info.dpi_x == dpi && info.dpi_y == dpi) return;
     info.dpi_x = info.dpi_y = dpi;

@@ -4,6 +4,7 @@
 #include "layout-fixture.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -431,6 +432,56 @@ TEST_F(LayoutApiTest, BreaksInsideLigaturesReshapeThePieces)
         }
         // A break fell inside a ligature: the pieces have more glyphs.
         EXPECT_GT(total, unwrapped);
+        g_object_unref(layout);
+    }
+}
+
+// Settings at the ends of their ranges lay out without overflow (the
+// sanitizer build checks the arithmetic) and keep their meaning.
+TEST_F(LayoutApiTest, ExtremeSettingsLayOut)
+{
+    // Lines of this font and text are longer than an int can count.
+    const char *huge = "DejaVu Sans 90000px";
+    struct Case {
+        const char *font;
+        int width, height, indent;
+        VeltoEllipsizeMode ellipsize;
+        int lines;  // expected line count, -1: any
+    } cases[] = {
+        {"DejaVu Sans 12", 100 * VELTO_SCALE, INT_MIN, 0, VELTO_ELLIPSIZE_END, -1},
+        {"DejaVu Sans 12", 100 * VELTO_SCALE, -1, INT_MIN, VELTO_ELLIPSIZE_NONE, -1},
+        {"DejaVu Sans 12", 100 * VELTO_SCALE, -1, INT_MAX, VELTO_ELLIPSIZE_NONE, -1},
+        {"DejaVu Sans 12", 100 * VELTO_SCALE, INT_MAX, INT_MIN, VELTO_ELLIPSIZE_MIDDLE, -1},
+        {"DejaVu Sans 12", INT_MAX, INT_MIN, INT_MIN, VELTO_ELLIPSIZE_START, 1},
+        {"DejaVu Sans 12", 0, 0, 0, VELTO_ELLIPSIZE_END, 1},
+        {huge, -1, -1, INT_MAX, VELTO_ELLIPSIZE_NONE, 1},
+        {huge, INT_MAX, -1, INT_MIN, VELTO_ELLIPSIZE_NONE, -1},
+        {huge, INT_MAX, INT_MAX, 0, VELTO_ELLIPSIZE_END, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.font << " " << c.width << " " << c.height << " "
+                                        << c.indent);
+        VeltoLayout *layout = make_layout(c.font, "one two three four five six seven");
+        velto_layout_set_justify(layout, TRUE);
+        velto_layout_set_width(layout, c.width);
+        velto_layout_set_height(layout, c.height);
+        velto_layout_set_indent(layout, c.indent);
+        velto_layout_set_ellipsize(layout, c.ellipsize);
+        int count = velto_layout_get_line_count(layout);
+        EXPECT_GE(count, 1);
+        if (c.lines >= 0) {
+            EXPECT_EQ(count, c.lines);
+        }
+        VeltoRectangle ink, logical;
+        velto_layout_get_extents(layout, &ink, &logical);
+        EXPECT_GE(logical.width, 0);
+        EXPECT_GT(logical.height, 0);
+        int index = -1, trailing = -1;
+        velto_layout_xy_to_index(layout, INT_MIN, INT_MAX, &index, &trailing);
+        EXPECT_GE(index, 0);
+        VeltoRectangle pos;
+        velto_layout_index_to_pos(layout, 30, &pos);
+        layout_draw_list(layout);
         g_object_unref(layout);
     }
 }

@@ -211,8 +211,10 @@ class SettingsTest(robust.RobustTestCase):
 
     def test_many_runs_in_bounded_memory(self):
         # A million layouts of a short text: whatever a run keeps adds up,
-        # a kilobyte a run to a gigabyte.
-        r = self.run_program([robust.VIEW, "-q", "--backend", "ft2", "--runs", "1000000",
+        # a kilobyte a run to a gigabyte.  The sanitizers make a run fifty
+        # times slower, so there a tenth of them (and a tenth of the budget).
+        runs = 100000 if os.environ.get("VELTO_SANITIZED") == "1" else 1000000
+        r = self.run_program([robust.VIEW, "-q", "--backend", "ft2", "--runs", str(runs),
                               "-t", "x"], timeout=1800)
         self.assertOutcome(r, 0, "")
         peak_kb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
