@@ -8,7 +8,6 @@
 
 namespace velto {
 
-
 static void font_line_metrics(const Font *f, VeltoGravity gravity, int *ascent, int *descent)
 {
     if (f->vertical || VELTO_GRAVITY_IS_VERTICAL(gravity)) {
