@@ -1,6 +1,7 @@
 // Itemizing: paragraphs, attribute styles, bidi levels, script runs and
 // font runs, and the shaping of every item once.
 #include "layout-internal.h"
+#include "text.h"
 
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
@@ -622,9 +623,10 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     p.dir = (p.level & 1) ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR;
     std::vector<VeltoScript> scripts;
     resolve_scripts(chars, scripts);
+    // The characters are decoded already; line breaking needs no word bounds.
     p.attrs.assign(n + 1, VeltoLogAttr{});
-    velto_get_log_attrs(t.data() + p.offset, p.length, p.level,
-                        impl->styles[p.style_at_start].language, p.attrs.data(), n + 1);
+    log_attrs_for_chars(chars.data(), n, impl->styles[p.style_at_start].language,
+                        p.attrs.data(), false);
 
     VeltoGravityHint context_hint = velto_context_get_gravity_hint(impl->context);
     std::vector<CharInfo> info(n);
