@@ -72,15 +72,6 @@ void split_run(TextLine &line, size_t n, velto::Paint first, velto::Paint second
     line.list.runs.push_back(tail);
 }
 
-velto::Paint colour(guint16 r, guint16 g, guint16 b, guint16 alpha = 65535)
-{
-    velto::Paint p;
-    p.has_color = true;
-    p.color = {r, g, b};
-    p.alpha = alpha;
-    return p;
-}
-
 velto::Paint alpha_only(guint16 alpha)
 {
     velto::Paint p;

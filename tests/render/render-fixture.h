@@ -145,4 +145,27 @@ inline void save_for_review(const Gray &img, const std::string &name)
     fclose(f);
 }
 
+// A colour of its own for a run or fill.
+inline velto::Paint colour(guint16 r, guint16 g, guint16 b, guint16 alpha = 65535)
+{
+    velto::Paint p;
+    p.has_color = true;
+    p.color = {r, g, b};
+    p.alpha = alpha;
+    return p;
+}
+
+// The ink of line drawn at pixel (x, y) lies inside its logical box,
+// spans most of its width and has solid stems.
+inline void expect_ink_inside_logical(const Gray &img, const TextLine &line, int x, int y)
+{
+    Box logical = pixel_box(line.logical, x, y);
+    Box ink = img.ink_box();
+    ASSERT_FALSE(ink.empty());
+    EXPECT_TRUE(contains(logical, ink)) << describe(ink) << " not in " << describe(logical);
+    EXPECT_EQ(img.ink_outside(logical), 0);
+    EXPECT_GT(ink.width(), logical.width() * 3 / 4);
+    EXPECT_GT(img.count(250), 30);
+}
+
 }  // namespace render_test

@@ -22,15 +22,6 @@ int channel(unsigned long v, int shift)
     return (int) ((v >> shift) & 255);
 }
 
-velto::Paint colour(guint16 r, guint16 g, guint16 b, guint16 alpha = 65535)
-{
-    velto::Paint p;
-    p.has_color = true;
-    p.color = {r, g, b};
-    p.alpha = alpha;
-    return p;
-}
-
 class XftRender : public ::testing::Test {
 protected:
     void SetUp() override
@@ -75,13 +66,7 @@ TEST_F(XftRender, HelloInkInsideTheLogicalBox)
     TextLine line = shaped_line(font, "Hello");
     Gray img = draw(line.list, 120, 40, kIdentity, 10, 5).ink();
     save_for_review(img, "xft-hello");
-    Box logical = pixel_box(line.logical, 10, 5);
-    Box ink = img.ink_box();
-    ASSERT_FALSE(ink.empty());
-    EXPECT_TRUE(contains(logical, ink)) << describe(ink) << " not in " << describe(logical);
-    EXPECT_EQ(img.ink_outside(logical), 0);
-    EXPECT_GT(ink.width(), logical.width() * 3 / 4);
-    EXPECT_GT(img.count(250), 30);
+    expect_ink_inside_logical(img, line, 10, 5);
 }
 
 TEST_F(XftRender, RunColoursAndAlpha)
