@@ -22,7 +22,11 @@ struct FontSet {
 
     FontMapImpl *map = nullptr;
     FcPattern *request = nullptr;    // the substituted request (owned)
+    // The best match alone at first; the whole sorted fallback list once a
+    // character needs it (sorting every font costs more than the rest of
+    // a short run).
     FcFontSet *sorted = nullptr;     // owned
+    bool complete = false;           // sorted holds the whole list
     std::vector<Entry> entries;
     double size_px = 0;
     VeltoMatrix ctm = VELTO_MATRIX_INIT;
@@ -241,6 +245,32 @@ std::string fontset_key(const VeltoFontDescription *desc, VeltoLanguage *languag
     return key;
 }
 
+FontSet::Entry entry_of(FcPattern *font)
+{
+    FontSet::Entry entry;
+    entry.font = font;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &entry.charset) != FcResultMatch)
+        entry.charset = nullptr;
+    return entry;
+}
+
+// Replaces the best match by the whole fallback list, best match first.
+// Fonts already loaded come back from the face cache.
+void sort_fallbacks(FontSet *set)
+{
+    set->complete = true;
+    FcResult result = FcResultMatch;
+    FcFontSet *sorted = FcFontSort(nullptr, set->request, FcTrue, nullptr, &result);
+    if (!sorted)
+        return;
+    if (set->sorted)
+        FcFontSetDestroy(set->sorted);
+    set->sorted = sorted;
+    set->entries.clear();
+    for (int i = 0; i < sorted->nfont; i++)
+        set->entries.push_back(entry_of(sorted->fonts[i]));
+}
+
 std::unique_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescription *desc,
                                       VeltoLanguage *language, const VeltoMatrix *ctm,
                                       VeltoGravity gravity)
@@ -260,15 +290,12 @@ std::unique_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescript
     FcPatternGetDouble(set->request, FC_PIXEL_SIZE, 0, &set->size_px);
 
     FcResult result = FcResultMatch;
-    set->sorted = FcFontSort(nullptr, set->request, FcTrue, nullptr, &result);
-    if (!set->sorted)
-        return set;
-    for (int i = 0; i < set->sorted->nfont; i++) {
-        FontSet::Entry entry;
-        entry.font = set->sorted->fonts[i];
-        if (FcPatternGetCharSet(entry.font, FC_CHARSET, 0, &entry.charset) != FcResultMatch)
-            entry.charset = nullptr;
-        set->entries.push_back(entry);
+    if (FcPattern *best = FcFontMatch(nullptr, set->request, &result)) {
+        set->sorted = FcFontSetCreate();
+        FcFontSetAdd(set->sorted, best);
+        set->entries.push_back(entry_of(best));
+    } else {
+        sort_fallbacks(set.get());
     }
     return set;
 }
@@ -378,23 +405,31 @@ Font *fontset_font_for_char(FontSet *set, gunichar ch)
 {
     if (!set)
         return nullptr;
-    for (auto &entry : set->entries) {
-        if (entry.failed || !entry.charset || !FcCharSetHasChar(entry.charset, ch))
-            continue;
-        if (Font *font = load_entry(set, entry))
-            return font;
+    for (;;) {
+        for (auto &entry : set->entries) {
+            if (entry.failed || !entry.charset || !FcCharSetHasChar(entry.charset, ch))
+                continue;
+            if (Font *font = load_entry(set, entry))
+                return font;
+        }
+        if (set->complete)
+            return nullptr;
+        sort_fallbacks(set);
     }
-    return nullptr;
 }
 
 Font *fontset_primary(FontSet *set)
 {
     if (!set)
         return nullptr;
-    for (auto &entry : set->entries)
-        if (Font *font = load_entry(set, entry))
-            return font;
-    return nullptr;
+    for (;;) {
+        for (auto &entry : set->entries)
+            if (Font *font = load_entry(set, entry))
+                return font;
+        if (set->complete)
+            return nullptr;
+        sort_fallbacks(set);
+    }
 }
 
 int font_map_loaded_face_count(VeltoFontMap *map)
