@@ -33,11 +33,9 @@ std::string mixed_text(size_t bytes)
 
 enum Mode { Unwrapped, Wrap400, Wrap40, Ellipsized };
 
-void BM_Layout(benchmark::State &state)
+// Builds and measures a layout of text per iteration, in DejaVu Sans 12.
+void measure_layouts(benchmark::State &state, const std::string &text, Mode mode)
 {
-    const size_t bytes = (size_t) state.range(0);
-    const Mode mode = (Mode) state.range(1);
-    const std::string text = mixed_text(bytes);
     VeltoFontMap *map = velto_ft2_font_map_new();
     VeltoContext *context = velto_font_map_create_context(map);
     VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 12");
@@ -62,6 +60,11 @@ void BM_Layout(benchmark::State &state)
     g_object_unref(map);
 }
 
+void BM_Layout(benchmark::State &state)
+{
+    measure_layouts(state, mixed_text((size_t) state.range(0)), (Mode) state.range(1));
+}
+
 // One paragraph of a single script and font: a single item that every
 // line cuts a piece from.
 void BM_LayoutOneScript(benchmark::State &state)
@@ -71,23 +74,7 @@ void BM_LayoutOneScript(benchmark::State &state)
     while (text.size() < bytes)
         text += "The quick brown fox jumps over the lazy dog. ";
     text.resize(bytes);
-    VeltoFontMap *map = velto_ft2_font_map_new();
-    VeltoContext *context = velto_font_map_create_context(map);
-    VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 12");
-    for (auto _ : state) {
-        VeltoLayout *layout = velto_layout_new(context);
-        velto_layout_set_font_description(layout, desc);
-        velto_layout_set_width(layout, 400 * VELTO_SCALE);
-        velto_layout_set_text(layout, text.data(), (int) text.size());
-        VeltoRectangle logical;
-        velto_layout_get_extents(layout, nullptr, &logical);
-        benchmark::DoNotOptimize(logical);
-        g_object_unref(layout);
-    }
-    state.SetBytesProcessed((int64_t) state.iterations() * (int64_t) text.size());
-    velto_font_description_free(desc);
-    g_object_unref(context);
-    g_object_unref(map);
+    measure_layouts(state, text, Wrap400);
 }
 
 void sizes(benchmark::internal::Benchmark *b)

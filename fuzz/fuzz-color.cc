@@ -1,4 +1,4 @@
-// Colour specifications: a parsed colour prints and parses back to itself.
+// Colour texts: a parsed colour prints and parses back to itself.
 #include <velto/velto.h>
 
 #include <cstdint>

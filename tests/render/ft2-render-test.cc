@@ -256,15 +256,7 @@ class Ft2Layout : public Ft2Render {
 protected:
     VeltoLayout *hello_layout(const VeltoMatrix *matrix)
     {
-        VeltoContext *context = velto_font_map_create_context(map);
-        if (matrix) velto_context_set_matrix(context, matrix);
-        VeltoLayout *layout = velto_layout_new(context);
-        g_object_unref(context);
-        VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 20px");
-        velto_layout_set_font_description(layout, desc);
-        velto_font_description_free(desc);
-        velto_layout_set_text(layout, "Hello", -1);
-        return layout;
+        return render_test::hello_layout(map, matrix);
     }
 };
 

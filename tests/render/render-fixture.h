@@ -145,6 +145,22 @@ inline void save_for_review(const Gray &img, const std::string &name)
     fclose(f);
 }
 
+// "Hello" in DejaVu Sans 20px on a new context of map, under matrix
+// (NULL: none); the layout holds the context.
+inline VeltoLayout *hello_layout(VeltoFontMap *map, const VeltoMatrix *matrix = nullptr)
+{
+    VeltoContext *context = velto_font_map_create_context(map);
+    if (matrix)
+        velto_context_set_matrix(context, matrix);
+    VeltoLayout *layout = velto_layout_new(context);
+    g_object_unref(context);
+    VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 20px");
+    velto_layout_set_font_description(layout, desc);
+    velto_font_description_free(desc);
+    velto_layout_set_text(layout, "Hello", -1);
+    return layout;
+}
+
 // A colour of its own for a run or fill.
 inline velto::Paint colour(guint16 r, guint16 g, guint16 b, guint16 alpha = 65535)
 {

@@ -190,15 +190,8 @@ TEST(XWithoutRender, DrawsOnAServerWithoutTheRenderExtension)
 TEST_F(XRender, LayoutDrawnAtItsPixelPositionIgnoringTheMark)
 {
     XScene scene(dpy);
-    VeltoContext *context = velto_font_map_create_context(scene.map);
     const VeltoMatrix mark = {0, 0, 0, 0, 0, 0};
-    velto_context_set_matrix(context, &mark);
-    VeltoLayout *layout = velto_layout_new(context);
-    g_object_unref(context);
-    VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 20px");
-    velto_layout_set_font_description(layout, desc);
-    velto_font_description_free(desc);
-    velto_layout_set_text(layout, "Hello", -1);
+    VeltoLayout *layout = hello_layout(scene.map, &mark);
     VeltoRectangle logical;
     velto_layout_get_extents(layout, nullptr, &logical);
     velto_x_render_layout(dpy, scene.pixmap, scene.gc, layout, 10, 5);

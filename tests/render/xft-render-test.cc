@@ -223,12 +223,7 @@ TEST(XftShutdown, FontsCloseBeforeTheDisplayEvenWhenTheMapLivesOn)
 
 TEST_F(XftRender, LayoutHelloAndMarkupColours)
 {
-    VeltoContext *context = velto_font_map_create_context(map);
-    VeltoLayout *layout = velto_layout_new(context);
-    g_object_unref(context);
-    VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 20px");
-    velto_layout_set_font_description(layout, desc);
-    velto_font_description_free(desc);
+    VeltoLayout *layout = hello_layout(map);
     velto_layout_set_markup(layout, "<span foreground=\"red\">Hel</span>lo", -1);
     VeltoRectangle logical;
     velto_layout_get_extents(layout, nullptr, &logical);
