@@ -23,13 +23,16 @@ static ValueKind value_kind(VeltoAttrType type)
 {
     switch (type) {
     case VELTO_ATTR_LANGUAGE: return ValueKind::Language;
-    case VELTO_ATTR_FAMILY: return ValueKind::String;
+    case VELTO_ATTR_FAMILY:
+    case VELTO_ATTR_FONT_FEATURES: return ValueKind::String;
     case VELTO_ATTR_FONT_DESC: return ValueKind::FontDesc;
     case VELTO_ATTR_FOREGROUND:
     case VELTO_ATTR_BACKGROUND:
     case VELTO_ATTR_UNDERLINE_COLOR:
-    case VELTO_ATTR_STRIKETHROUGH_COLOR: return ValueKind::Color;
-    case VELTO_ATTR_SCALE: return ValueKind::Real;
+    case VELTO_ATTR_STRIKETHROUGH_COLOR:
+    case VELTO_ATTR_OVERLINE_COLOR: return ValueKind::Color;
+    case VELTO_ATTR_SCALE:
+    case VELTO_ATTR_LINE_HEIGHT: return ValueKind::Real;
     default: return ValueKind::Integer;
     }
 }

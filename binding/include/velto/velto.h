@@ -343,7 +343,18 @@ typedef enum {
     VELTO_ATTR_LETTER_SPACING,      /* value.integer: layout units */
     VELTO_ATTR_FALLBACK,            /* value.integer: boolean */
     VELTO_ATTR_GRAVITY,             /* value.integer: VeltoGravity */
-    VELTO_ATTR_GRAVITY_HINT         /* value.integer: VeltoGravityHint */
+    VELTO_ATTR_GRAVITY_HINT,        /* value.integer: VeltoGravityHint */
+    VELTO_ATTR_FONT_FEATURES,       /* value.string: HarfBuzz feature strings, comma-separated */
+    VELTO_ATTR_OVERLINE,            /* value.integer: VeltoOverline */
+    VELTO_ATTR_OVERLINE_COLOR,      /* value.color */
+    VELTO_ATTR_LINE_HEIGHT,         /* value.real: factor on the line height */
+    VELTO_ATTR_ABSOLUTE_LINE_HEIGHT, /* value.integer: layout units */
+    VELTO_ATTR_BASELINE_SHIFT,      /* value.integer: layout units upward, or a VeltoBaselineShift */
+    VELTO_ATTR_FONT_SCALE,          /* value.integer: VeltoFontScale */
+    VELTO_ATTR_TEXT_TRANSFORM,      /* value.integer: VeltoTextTransform */
+    VELTO_ATTR_ALLOW_BREAKS,        /* value.integer: boolean */
+    VELTO_ATTR_INSERT_HYPHENS,      /* value.integer: boolean */
+    VELTO_ATTR_SHOW                 /* value.integer: VeltoShowFlags */
 } VeltoAttrType;
 
 /* Applies to the bytes [start_index, end_index) of the text. */
