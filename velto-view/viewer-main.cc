@@ -50,11 +50,24 @@ wait_helper(GPid pid)
     return status;
 }
 
-/* Closes stream; returns 0, or the error number of a failed write. */
+/* Writes the image into stream and flushes it; returns 0, or the error
+ * number of the first write that failed.  A stream's error flag keeps no
+ * error number, so it is taken as soon as the backend returns. */
 static int
-close_stream(FILE *stream)
+write_image(const Viewer *view, gpointer instance, gpointer surface, FILE *stream, int width,
+            int height)
 {
-    int error = flush_stream(stream);
+    errno = 0;
+    view->write(instance, surface, stream, width, height);
+    if (ferror(stream))
+        return errno ? errno : EIO;
+    return flush_stream(stream);
+}
+
+/* Closes stream; returns error, else the error number of a failed close. */
+static int
+close_stream(FILE *stream, int error)
+{
     if (fclose(stream) != 0 && !error)
         error = errno ? errno : EIO;
     return error;
@@ -67,8 +80,7 @@ write_to_helper(const Viewer *view, gpointer instance, gpointer surface, FILE *s
                 int width, int height)
 {
     void (*previous)(int) = signal(SIGPIPE, SIG_IGN);
-    view->write(instance, surface, stream, width, height);
-    int error = close_stream(stream);
+    int error = close_stream(stream, write_image(view, instance, surface, stream, width, height));
     signal(SIGPIPE, previous);
     return error;
 }
@@ -79,8 +91,7 @@ write_native(const Viewer *view, gpointer instance, gpointer surface, int width,
     FILE *stream = fopen(opt_output, "wb");
     if (!stream)
         fail("Cannot open output file %s: %s\n", opt_output, g_strerror(errno));
-    view->write(instance, surface, stream, width, height);
-    int error = close_stream(stream);
+    int error = close_stream(stream, write_image(view, instance, surface, stream, width, height));
     if (!error)
         return;
 
@@ -96,8 +107,9 @@ static void
 write_standard_output(const Viewer *view, gpointer instance, gpointer surface, int width,
                       int height)
 {
-    view->write(instance, surface, stdout, width, height);
-    check_standard_output();
+    int error = write_image(view, instance, surface, stdout, width, height);
+    if (error)
+        fail("Cannot write to standard output: %s", g_strerror(error));
 }
 
 /* ImageMagick names its standard output "FORMAT:-" ("png:-"). */
