@@ -11,7 +11,7 @@ xvfb xdotool x11-utils x11-apps imagemagick ghostscript poppler-utils
 fonts-dejavu-core fonts-noto-core fonts-wqy-microhei x11-common
 libharfbuzz-bin hyperfine valgrind
 gobject-introspection libgirepository1.0-dev python3-gi python3-gi-cairo python3-cairo
-man-db groff-base"
+man-db groff-base fonts-inter-variable fonts-noto-color-emoji"
 
 missing=""
 for p in $PACKAGES; do
