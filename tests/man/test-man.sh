@@ -29,6 +29,12 @@ for prog in velto-view velto-querymodules; do
             echo "FAIL: $prog.1 has no entry for $opt"; status=1
         fi
     done <"$tmp/options"
+    # And its help text, as the page reads without line breaks or hyphens.
+    groff -k -man -Tutf8 -P-cbou -rLL=2000n -rHY=0 "$page" 2>/dev/null | tr -s ' ' >"$tmp/flat.txt"
+    sed -n 's/^  *-.*   *\([A-Z].*\)$/\1/p' "$tmp/help.txt" | sed 's/ *$//' >"$tmp/texts"
+    while read -r text; do
+        grep -q -F -e "$text" "$tmp/flat.txt" || { echo "FAIL: $prog.1 lacks the help text \"$text\""; status=1; }
+    done <"$tmp/texts"
     for section in SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
         grep -q "^$section" "$tmp/page.txt" || { echo "FAIL: $prog.1 has no $section section"; status=1; }
     done
