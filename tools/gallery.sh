@@ -62,9 +62,10 @@ shot vertical "Vertical Japanese: a quarter turn, the gravity following it" \
     --text "縦書きの日本語。Latin 123 は横に寝る。"
 shot emoji "Emoji: presentation sequences, skin tones, ZWJ families, flags, keycaps" \
     --font "Noto Sans 24" --text "Emoji 😀 👍🏽 👩‍👩‍👧 🇯🇵 🇧🇷 🏳️‍🌈 ❤️ 1️⃣ — and text style ©︎ ↔︎"
-shot features "OpenType features: the same text plain and with font_features (fractions, slashed zero, case forms, alternates)" \
+shot features "OpenType features: the same text plain and with font_features (single-storey a, fractions, slashed zero, case forms); small capitals from the variant" \
     --markup --font "Inter 22" \
-    --text "1/2 0 (H-X) fly → <span font_features='frac, zero, case, cv11, ss01'>1/2 0 (H-X) fly</span>"
+    --text "a 1/2 0 (H-X) → <span font_features='cv11, frac, zero, case'>a 1/2 0 (H-X)</span>
+<span variant='small-caps'>Small Capitals</span> from variant='small-caps'"
 shot variations "Font variations: weights of one variable font, from the description's @wght and from spans" \
     --markup --font "Inter 22 @wght=900" \
     --text "<span font='Inter @wght=100'>Thin 100</span> <span font='Inter @wght=300'>Light 300</span> <span font='Inter @wght=500'>Medium 500</span> <span font='Inter @wght=700'>Bold 700</span> Black 900"
