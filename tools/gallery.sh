@@ -60,8 +60,8 @@ shot bidi "Bidi text wrapped at a width: an English paragraph with Arabic and He
 shot vertical "Vertical Japanese: a quarter turn, the gravity following it" \
     --font "WenQuanYi Micro Hei 22" --rotate 90 --gravity auto \
     --text "縦書きの日本語。Latin 123 は横に寝る。"
-shot emoji "Emoji: presentation sequences, skin tones, ZWJ families, flags, keycaps" \
-    --font "Noto Sans 24" --text "Emoji 😀 👍🏽 👩‍👩‍👧 🇯🇵 🇧🇷 🏳️‍🌈 ❤️ 1️⃣ — and text style ©︎ ↔︎"
+shot emoji "Emoji: presentation sequences, skin tones, ZWJ families, flags, keycaps, and text presentation" \
+    --font "Sans 24" --text "Emoji 😀 👍🏽 👩‍👩‍👧 🇯🇵 🇧🇷 🏳️‍🌈 ❤️ 1️⃣ #️⃣ — text style ©︎ ↔︎ ☺︎"
 shot features "OpenType features: the same text plain and with font_features (single-storey a, fractions, slashed zero, case forms); small capitals from the variant" \
     --markup --font "Inter 22" \
     --text "a 1/2 0 (H-X) → <span font_features='cv11, frac, zero, case'>a 1/2 0 (H-X)</span>
