@@ -325,6 +325,10 @@ veltocairo_view_render(gpointer instance, gpointer surface_, VeltoContext *conte
                           opt_fg_color.blue / 65535.0, opt_fg_alpha / 65535.0);
     do_output(context, render_callback, transform_callback, cr, state, width, height);
     cairo_destroy(cr);
+    /* Without RENDER, cairo draws an X pixmap in memory and sends it to
+     * the server only when flushed: core requests that read the pixmap
+     * (the window's copies) would see what it held before. */
+    cairo_surface_flush(surface->cairo_surface);
 }
 
 /* -------------------------------------------------------------- output */
@@ -375,6 +379,8 @@ veltocairo_view_display(gpointer instance, gpointer surface_, gpointer window, i
 {
     CairoView *view = (CairoView *) instance;
     CairoViewSurface *surface = (CairoViewSurface *) surface_;
+    /* The loop copies the pixmap to the window with core requests. */
+    cairo_surface_flush(surface->cairo_surface);
     return view->iface->backend->display(view->instance, surface->backend_surface, window, width,
                                          height, state);
 }
