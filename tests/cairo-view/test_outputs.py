@@ -367,9 +367,6 @@ class EmptyPictures(ViewTest):
         self.view_ok("-q", "-o", "h.svg", "--margin", "0 1", "-t", "")
         pixels = png_size(self.path("h.png"))[1]
         points = int(ElementTree.parse(self.path("h.svg")).getroot().get("height").rstrip("pt"))
-        self.page_height = points
-        os.remove(self.path("h.png"))
-        os.remove(self.path("h.svg"))
 
         # args, file, status, standard error
         rows = [
@@ -386,25 +383,27 @@ class EmptyPictures(ViewTest):
             # Shown on screen, the page is a PNG too.
             (["-o", "e0.svg"], "e0.svg", 1, image_refused(0, points)),
         ]
-        for args, name, rc, stderr in rows:
+        for number, (args, name, rc, stderr) in enumerate(rows):
             with self.subTest(args=args):
-                result = subprocess.run([VIEW, *args, *empty], cwd=self.dir, env=env,
+                work = self.path("row%d" % number)
+                os.mkdir(work)
+                result = subprocess.run([VIEW, *args, *empty], cwd=work, env=env,
                                         capture_output=True, text=True, timeout=60)
-                written = [n for n in os.listdir(self.dir) if n != "bin"]
-                for n in written:
-                    os.rename(self.path(n), self.path("bin/" + n))
                 self.assertEqual((result.returncode, result.stderr), (rc, stderr))
                 self.assertEqual(result.stdout, "")
-                self.assertEqual(written, [name] if rc == 0 and name else [])
-                if written:
-                    getattr(self, "check_" + name[-3:])(self.path("bin/" + name))
+                # A failure leaves nothing behind, not even the sizing pass's page.
+                self.assertEqual(os.listdir(work), [name] if rc == 0 and name else [])
+                if name and name.endswith(".svg") and rc == 0:
+                    self.check_svg(os.path.join(work, name), points)
+                elif name and rc == 0:
+                    self.check_eps(os.path.join(work, name))
 
-    def check_svg(self, path):
+    def check_svg(self, path, height):
         root = ElementTree.parse(path).getroot()
         self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
         self.assertEqual(root.get("width"), "0pt")
-        self.assertEqual(root.get("height"), "%dpt" % self.page_height)
-        self.assertEqual(root.get("viewBox"), "0 0 0 %d" % self.page_height)
+        self.assertEqual(root.get("height"), "%dpt" % height)
+        self.assertEqual(root.get("viewBox"), "0 0 0 %d" % height)
 
     def check_eps(self, path):
         with open(path, "rb") as f:
