@@ -1,5 +1,5 @@
 #!/bin/sh
-# test-install.sh BUILD_DIR EXAMPLE_DIR PREFIX LIBDIR CMAKE CC [CFLAGS]
+# test-install.sh BUILD_DIR EXAMPLE_DIR PREFIX LIBDIR CMAKE CC [CFLAGS [PYTHON]]
 # Installs BUILD_DIR under a temporary DESTDIR, then builds and runs the
 # example against that tree, once through find_package(Velto) and once
 # through pkg-config.  Each run must write a PNG with ink in it.
@@ -7,6 +7,8 @@ set -eu
 build=$1 example=$2 prefix=$3 libdir=$4 cmake=$5 cc=$6
 # A sanitizer build's libraries need the programs built with the same runtime.
 cflags=${7:-}
+# With the introspection data installed: the Python with python3-gi.
+python=${8:-}
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/velto-package.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
@@ -51,4 +53,21 @@ out=$("$tmp/hello-pc" "$tmp/pc.png") || fail "the pkg-config-built program faile
 echo "pkg-config: $out"
 check_png "$tmp/pc.png" pkg-config
 cmp -s "$tmp/cmake.png" "$tmp/pc.png" || fail "the two builds draw different pictures"
+
+if [ -n "$python" ]; then
+    for f in share/gir-1.0/Velto-1.0.gir share/gir-1.0/VeltoCairo-1.0.gir \
+             "$libdir/girepository-1.0/Velto-1.0.typelib" "$libdir/girepository-1.0/VeltoCairo-1.0.typelib"; do
+        [ -f "$root/$f" ] || fail "not installed: $f"
+    done
+    GI_TYPELIB_PATH="$root/$libdir/girepository-1.0" "$python" -c '
+import gi
+gi.require_version("Velto", "1.0")
+gi.require_version("VeltoCairo", "1.0")
+from gi.repository import Velto, VeltoCairo
+layout = Velto.Layout.new(VeltoCairo.font_map_new().create_context())
+layout.set_text("two\nlines", -1)
+assert layout.get_line_count() == 2, layout.get_line_count()
+print("introspection:", Velto.version_string())
+' || fail "the installed typelibs do not load"
+fi
 echo "ok"
