@@ -365,19 +365,27 @@ VeltoFontDescription *velto_font_description_from_string(const char *str)
     if (!str)
         return desc;
     std::string_view s(str);
-    size_t comma = s.rfind(',');
-    size_t tail = comma == std::string_view::npos ? 0 : comma + 1;
-    auto words = split_words(s, tail);
-
-    // Variations are the last word and never part of a family name.
-    if (!words.empty() && words.back().text.front() == '@') {
+    // Variations are the last word (their commas separate axes, not
+    // families) and never part of a family name.  A word ending in a
+    // comma is a family's: to_string() ends such a family with one.
+    size_t last_end = s.size();
+    while (last_end > 0 && is_blank(s[last_end - 1]))
+        last_end--;
+    size_t last_start = last_end;
+    while (last_start > 0 && !is_blank(s[last_start - 1]))
+        last_start--;
+    if (last_start < last_end && s[last_start] == '@' && s[last_end - 1] != ',') {
         std::string canonical;
-        if (canonical_variations(words.back().text.substr(1), &canonical) && !canonical.empty()) {
+        if (canonical_variations(s.substr(last_start + 1, last_end - last_start - 1), &canonical) &&
+            !canonical.empty()) {
             desc->variations = canonical;
             desc->mask |= VELTO_FONT_MASK_VARIATIONS;
         }
-        words.pop_back();
+        s = s.substr(0, last_start);
     }
+    size_t comma = s.rfind(',');
+    size_t tail = comma == std::string_view::npos ? 0 : comma + 1;
+    auto words = split_words(s, tail);
 
     size_t n = words.size(), style_end = n;
     if (n > 0 && is_size_word(words[n - 1].text))
