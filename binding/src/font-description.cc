@@ -242,13 +242,16 @@ static void apply_size_word(VeltoFontDescription *desc, std::string_view word)
 // Whether reading `family` back would take its last word for a style or size word.
 static bool family_needs_terminator(const std::string &family)
 {
+    auto all_words = split_words(family, 0);
+    if (!all_words.empty() && all_words.back().text.front() == '@')
+        return true;
     size_t comma = family.rfind(',');
     auto words = split_words(family, comma == std::string::npos ? 0 : comma + 1);
     if (words.empty())
         return false;
     StyleWord w;
     std::string_view last = words.back().text;
-    return is_size_word(last) || lookup_style_word(last, &w) || last.front() == '@';
+    return is_size_word(last) || lookup_style_word(last, &w);
 }
 
 static const char *canonical_word(unsigned field, int value)
