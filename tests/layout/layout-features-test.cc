@@ -94,18 +94,23 @@ TEST(Variations, CanonicalTextAndResolution)
         }
     }
 
-    // An axis set like Inter's: weight 100..900 and slant -10..0.
-    std::vector<hb_ot_var_axis_info_t> axes(2);
+    // Axes like Inter's (weight 100..900, slant -10..0) and an optical size.
+    std::vector<hb_ot_var_axis_info_t> axes(3);
     axes[0].tag = HB_TAG('w', 'g', 'h', 't');
     axes[0].min_value = 100, axes[0].default_value = 400, axes[0].max_value = 900;
     axes[1].tag = HB_TAG('s', 'l', 'n', 't');
     axes[1].min_value = -10, axes[1].default_value = 0, axes[1].max_value = 0;
+    axes[2].tag = HB_TAG('o', 'p', 's', 'z');
+    axes[2].min_value = 14, axes[2].default_value = 14, axes[2].max_value = 32;
     VeltoFontDescription *desc = velto_font_description_from_string("Inter Bold Italic 30");
     velto::VariationRequest request = velto::variation_request(desc, 30);
-    EXPECT_EQ(velto::resolve_variations(axes, request, ""), "wght=700,slnt=-10");
-    velto_font_description_set_variations(desc, "wght=950,slnt=-3,wdth=50");
+    EXPECT_EQ(velto::resolve_variations(axes, request, ""), "wght=700,slnt=-10,opsz=30");
+    request = velto::variation_request(desc, 9);
+    EXPECT_EQ(velto::resolve_variations(axes, request, ""), "wght=700,slnt=-10,opsz=14");
+    velto_font_description_set_variations(desc, "wght=950,slnt=-3,wdth=50,opsz=20");
     request = velto::variation_request(desc, 30);
-    EXPECT_EQ(velto::resolve_variations(axes, request, "wght=400"), "wght=900,slnt=-3");
+    EXPECT_EQ(velto::resolve_variations(axes, request, "wght=400"), "wght=900,slnt=-3,opsz=20");
+    axes.pop_back();
     velto_font_description_free(desc);
     desc = velto_font_description_from_string("Inter 30");
     request = velto::variation_request(desc, 30);
