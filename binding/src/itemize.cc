@@ -181,24 +181,29 @@ static std::vector<StyleSegment> compute_styles(LayoutImpl *impl)
     return segments;
 }
 
+// The linear part of the context's matrix that fonts are chosen for, in
+// *ctm; NULL for none.  An all-zero matrix marks a target that cannot
+// transform: plain fonts.
+static const VeltoMatrix *font_matrix(LayoutImpl *impl, VeltoMatrix *ctm)
+{
+    const VeltoMatrix *m = velto_context_get_matrix(impl->context);
+    if (!m || m->xx * m->yy - m->xy * m->yx == 0.0)
+        return nullptr;
+    *ctm = *m;
+    ctm->x0 = ctm->y0 = 0;
+    return ctm;
+}
+
 FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity)
 {
     int g = std::clamp((int) gravity, 0, 3);
     FontSet *&slot = impl->fontsets[style * 4 + g];
     if (slot)
         return slot;
-    const VeltoMatrix *m = velto_context_get_matrix(impl->context);
-    VeltoMatrix ctm = VELTO_MATRIX_INIT;
-    const VeltoMatrix *ctm_arg = nullptr;
-    // An all-zero matrix marks a target that cannot transform: plain fonts.
-    if (m && m->xx * m->yy - m->xy * m->yx != 0.0) {
-        ctm = *m;
-        ctm.x0 = ctm.y0 = 0;
-        ctm_arg = &ctm;
-    }
+    VeltoMatrix ctm;
     const Style &s = impl->styles[style];
     slot = font_map_load_fontset(velto_context_get_font_map(impl->context), s.desc.get(),
-                                 s.language, ctm_arg, (VeltoGravity) g);
+                                 s.language, font_matrix(impl, &ctm), (VeltoGravity) g);
     return slot;
 }
 
@@ -454,16 +459,10 @@ private:
             velto_font_description_set_absolute_size(d, size);
         else
             velto_font_description_set_size(d, (int) (size + 0.5));
-        const VeltoMatrix *m = velto_context_get_matrix(impl->context);
-        VeltoMatrix ctm = VELTO_MATRIX_INIT;
-        const VeltoMatrix *ctm_arg = nullptr;
-        if (m && m->xx * m->yy - m->xy * m->yx != 0.0) {
-            ctm = *m;
-            ctm.x0 = ctm.y0 = 0;
-            ctm_arg = &ctm;
-        }
+        VeltoMatrix ctm;
         FontSet *set = font_map_load_fontset(velto_context_get_font_map(impl->context), d,
-                                             impl->styles[style].language, ctm_arg, gravity);
+                                             impl->styles[style].language,
+                                             font_matrix(impl, &ctm), gravity);
         sets_.emplace(key, set);
         return set;
     }
