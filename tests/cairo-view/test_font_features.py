@@ -7,7 +7,6 @@ import unittest
 from cvtest import ViewTest, difference, is_dark, run_view
 
 INTER = ["--font", "Inter 24"]
-DIGITS = "1111 0000"
 
 # reference name, arguments of velto-view
 CASES = [
