@@ -2,6 +2,7 @@
 // boundaries, white space.  ICU does the segmentation (UAX #14 and #29,
 // with its dictionaries for Thai, Lao, Khmer and CJK); we map its UTF-16
 // offsets back to character indices.
+#include "emoji.h"
 #include "text.h"
 
 #include <unicode/ubrk.h>
@@ -220,6 +221,7 @@ void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
     grapheme_attrs(its.grapheme, text, chars, n, attrs);
     line_attrs(its.line, text, attrs);
     mandatory_attrs(chars, n, attrs);
+    emoji_protect_breaks(chars, n, attrs);
     if (words)
         word_attrs(its.word, text, attrs);
 }

@@ -38,7 +38,11 @@ struct Font {
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;  // south, east, north or west
     bool vertical = false;     // shaped top to bottom (upright script under east/west)
 
-    FT_Face face = nullptr;    // owned; char size set to size_px
+    FT_Face face = nullptr;    // owned; char size set to size_px, or the nearest strike
+    bool color = false;        // has colour glyphs (fontconfig's "color")
+    // A bitmap-only font (CBDT, sbix) renders its nearest strike, scaled by
+    // this to size_px; 1 for scalable fonts.
+    double strike_scale = 1.0;
     hb_font_t *hb = nullptr;   // owned; scale size_px * VELTO_SCALE: advances in layout units
 
     // Metrics in layout units, positive ascent up and descent down.
