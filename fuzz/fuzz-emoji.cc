@@ -64,8 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     velto_layout_set_width(layout, ((flags >> 1) & 31) * 4 * VELTO_SCALE);
     velto_layout_set_wrap(layout, VeltoWrapMode((flags >> 6) % 3));
 
-    // No line starts inside a sequence (the text is valid UTF-8 here only
-    // when the offsets say so: lines start at character starts either way).
+    // No line starts inside a sequence of the layout's own text (invalid
+    // bytes became U+FFFD there).
+    const char *laid_out = velto_layout_get_text(layout);
+    velto::utf8_decode(laid_out, -1, chars, &offsets);
+    sequences.clear();
+    velto::emoji_sequences(chars.data(), int(chars.size()), sequences);
     const int lines = velto_layout_get_line_count(layout);
     size_t next = 0;
     for (int i = 0; i < lines; i++) {

@@ -448,10 +448,13 @@ static CharFont emoji_font_for(CoverageCache &cache, LayoutImpl *impl, int style
     return {primary, true};
 }
 
-// Outside emoji presentation sequences a colour font is the last choice.
-static CharFont prefer_without_color(FontSet *set, gunichar ch, const CharFont &chosen)
+// Outside emoji presentation sequences a colour font is the last choice,
+// unless the family list names it.
+static CharFont prefer_without_color(const Style &style, FontSet *set, gunichar ch,
+                                     const CharFont &chosen)
 {
-    if (!chosen.font || chosen.missing || !chosen.font->color || !set)
+    if (!chosen.font || chosen.missing || !chosen.font->color || !set ||
+        font_is_named_by(chosen.font, style.desc.get()))
         return chosen;
     if (Font *f = fontset_font_for_char_without_color(set, ch))
         return {f, false};
@@ -706,7 +709,7 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
             ci.font = emoji_font_for(cache, impl, ci.style, ci.gravity, set, chars[i]);
         else if (s.fallback)
             ci.font = prefer_without_color(
-                set, chars[i],
+                s, set, chars[i],
                 font_for(cache, s, set, chars[i], g_unichar_get_script(chars[i]), previous));
         else
             ci.font = font_for(cache, s, set, chars[i], g_unichar_get_script(chars[i]), previous);
