@@ -257,6 +257,26 @@ void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_
     cairo_restore(cr);
 }
 
+// Colour glyphs keep their own colours whatever the source; its alpha
+// (the run's, or a solid source's) fades them.
+void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
+                        const std::vector<cairo_glyph_t> &glyphs)
+{
+    double alpha = channel(run.paint.alpha), r, g, b, a;
+    if (!run.paint.has_color &&
+        cairo_pattern_get_rgba(source, &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS)
+        alpha *= a;
+    bool faded = alpha < 1.0;
+    if (faded) cairo_push_group(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
+    show_hidden_text(cr, run, glyphs);
+    if (faded) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+}
+
 void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
               const cairo_font_options_t *options, std::vector<cairo_glyph_t> &glyphs)
 {
@@ -267,15 +287,10 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
     for (const PositionedGlyph &g : run.glyphs)
         glyphs.push_back({g.glyph, g.x / (double) VELTO_SCALE, g.y / (double) VELTO_SCALE});
     set_run_font(cr, run, data, options);
-    with_paint(cr, run.paint, source,
-               [&] {
-                   if (run.font->color) {
-                       cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
-                       show_hidden_text(cr, run, glyphs);
-                   } else {
-                       show_glyphs(cr, run, glyphs);
-                   }
-               });
+    if (run.font->color)
+        show_colour_glyphs(cr, run, source, glyphs);
+    else
+        with_paint(cr, run.paint, source, [&] { show_glyphs(cr, run, glyphs); });
     if (scratch) {
         cairo_set_font_face(cr, nullptr);
         cairo_font_data_free(scratch);
