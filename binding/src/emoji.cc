@@ -69,9 +69,12 @@ int read_element(const gunichar *chars, int n, int i, bool *emoji)
             i++;
         return i;
     }
-    *emoji = has_emoji_presentation(base) || u_hasBinaryProperty(UChar32(base), UCHAR_EMOJI_MODIFIER);
-    if (i < n && chars[i] == kTextSelector)
-        return *emoji = false, i + 1;
+    *emoji = has_emoji_presentation(base) ||
+             u_hasBinaryProperty(UChar32(base), UCHAR_EMOJI_MODIFIER);
+    if (i < n && chars[i] == kTextSelector) {
+        *emoji = false;
+        return i + 1;
+    }
     if (i < n && chars[i] == kEmojiSelector) {
         *emoji = true;
         i++;
