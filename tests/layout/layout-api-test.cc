@@ -1,7 +1,9 @@
 // Queries on laid-out text: metrics against HarfBuzz, lines and the
 // iterator, positions and hit testing, the draw list, and the invariants
 // of wrapping and ellipsizing.
+#include "emoji.h"
 #include "layout-fixture.h"
+#include "text.h"
 
 #include <algorithm>
 #include <climits>
@@ -584,6 +586,43 @@ protected:
         return out;
     }
 };
+
+// Segmentation alone: each sequence as "start-end" in characters, E for
+// emoji presentation and T for text.
+TEST(EmojiSequences, SegmentationFindsEveryKind)
+{
+    const struct {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"abc", ""},
+        {"a1#*", "1-2T 2-3T 3-4T"},
+        {"\u00A9 \u00A9\uFE0F \u2194\uFE0E \u2194", "0-1T 2-4E 5-7T 8-9T"},
+        {"\U0001F600\uFE0E\U0001F600", "0-2T 2-3E"},
+        {"1\uFE0F\u20E3#\u20E3", "0-3E 3-5E"},                          // keycaps
+        {"\U0001F1EB\U0001F1F7\U0001F1EB", "0-2E 2-3E"},               // a flag, a lone indicator
+        {"\U0001F44D\U0001F3FD\U0001F3FD", "0-2E 2-3E"},               // modifier, lone modifier
+        {"a\U0001F3FD", "1-2E"},                                        // no base: alone
+        {"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F", "0-7E"},
+        {"\U0001F3F4\U000E0067x", "0-1E"},                              // unterminated tags
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "0-5E"},       // ZWJ chain
+        {"\u2764\u200D\U0001F525", "0-3E"},                              // text base in a chain
+        {"\U0001F468\u200D", "0-1E"},                                    // dangling joiner
+        {"\U0001F469\U0001F3FD\u200D\U0001F4BB x", "0-4E"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<gunichar> chars;
+        velto::utf8_decode(c.text, -1, chars, nullptr);
+        std::vector<velto::EmojiSequence> seqs;
+        velto::emoji_sequences(chars.data(), (int) chars.size(), seqs);
+        std::string got;
+        for (const auto &q : seqs)
+            got += (got.empty() ? "" : " ") + std::to_string(q.start) + "-" + std::to_string(q.end) +
+                   (q.presentation == velto::EmojiPresentation::Emoji ? "E" : "T");
+        EXPECT_EQ(got, c.expected);
+    }
+}
 
 TEST_F(EmojiLayoutTest, SequencesAreOneClusterInOneFont)
 {
