@@ -17,6 +17,11 @@ def image_refused(width=r"-?\d+", height=r"-?\d+"):
                       r"\(each side must be 1 to 32767\)\n$" % (width, height))
 
 
+def page_refused(width, height, min_side):
+    return re.compile(r"^velto-view: Cannot create a page of %s x %s points "
+                      r"\(each side must be %d to 32767\)\n$" % (width, height, min_side))
+
+
 def ft2_refused():
     return re.compile(r"^velto-view: Image size \d+ x \d+ is too large\n$")
 
@@ -202,11 +207,12 @@ class SettingsTest(robust.RobustTestCase):
             # An 8-bit bitmap of more than 2 GB.
             Row("ft2 bitmap", ["--backend", "ft2", "--margin", "30000", "-o", "OUT", "-t", "x"],
                 1, ft2_refused(), "pgm"),
-            # The sizing pass must not leave its document behind.
+            # The sizing pass must not leave its document behind.  An SVG
+            # page may have no width, a PDF page may not.
             Row("cairo vector file", ["--margin", "20000", "-o", "OUT", "-t", "x"], 1,
-                image_refused(r"400\d\d", r"400\d\d"), "svg"),
+                page_refused(r"400\d\d", r"400\d\d", 0), "svg"),
             Row("cairo vector file, pdf", ["--margin", "20000", "-o", "OUT", "-t", "x"], 1,
-                image_refused(r"400\d\d", r"400\d\d"), "pdf"),
+                page_refused(r"400\d\d", r"400\d\d", 1), "pdf"),
         ]
         run_rows(self, rows)
 
