@@ -27,6 +27,7 @@ bool is_keycap_base(gunichar ch)
     return (ch >= '0' && ch <= '9') || ch == '#' || ch == '*';
 }
 
+// The Emoji_Modifier characters (skin tones).
 bool is_modifier(gunichar ch)
 {
     return ch >= 0x1F3FB && ch <= 0x1F3FF;
@@ -48,8 +49,10 @@ bool may_be_emoji(gunichar ch)
     return ch <= 0x3299 || ch >= 0x1F000;
 }
 
-bool is_emoji(gunichar ch)
+inline bool is_emoji(gunichar ch)
 {
+    if (ch < 0x80)
+        return is_keycap_base(ch);   // all Emoji
     return may_be_emoji(ch) && u_hasBinaryProperty(UChar32(ch), UCHAR_EMOJI);
 }
 
@@ -69,8 +72,7 @@ int read_element(const gunichar *chars, int n, int i, bool *emoji)
             i++;
         return i;
     }
-    *emoji = has_emoji_presentation(base) ||
-             u_hasBinaryProperty(UChar32(base), UCHAR_EMOJI_MODIFIER);
+    *emoji = has_emoji_presentation(base) || is_modifier(base);
     if (i < n && chars[i] == kTextSelector) {
         *emoji = false;
         return i + 1;
@@ -103,7 +105,8 @@ int read_element(const gunichar *chars, int n, int i, bool *emoji)
 
 }  // namespace
 
-void emoji_sequences(const gunichar *chars, int n, std::vector<EmojiSequence> &out)
+void emoji_sequences(const gunichar *chars, int n, std::vector<EmojiSequence> &out,
+                     bool single_text)
 {
     for (int i = 0; i < n;) {
         if (!is_emoji(chars[i])) {
@@ -124,7 +127,8 @@ void emoji_sequences(const gunichar *chars, int n, std::vector<EmojiSequence> &o
         seq.end = i;
         seq.presentation =
             emoji || elements > 1 ? EmojiPresentation::Emoji : EmojiPresentation::Text;
-        out.push_back(seq);
+        if (single_text || seq.presentation == EmojiPresentation::Emoji || seq.end - seq.start > 1)
+            out.push_back(seq);
     }
 }
 
@@ -134,13 +138,19 @@ void emoji_protect_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs)
     bool any = false;
     for (int i = 0; i < n && !any; i++) {
         gunichar ch = chars[i];
-        any = ch == kZwj || ch == kEmojiSelector || ch == kTextSelector || ch == kKeycap ||
-              is_regional_indicator(ch) || is_modifier(ch) || ch == kCancelTag;
+        any = ch >= kZwj &&
+              (ch == kZwj || ch == kEmojiSelector || ch == kTextSelector || ch == kKeycap ||
+               is_regional_indicator(ch) || is_modifier(ch) || ch == kCancelTag);
     }
     if (!any)
         return;
     std::vector<EmojiSequence> sequences;
-    emoji_sequences(chars, n, sequences);
+    emoji_sequences(chars, n, sequences, false);
+    emoji_protect_breaks(sequences, attrs);
+}
+
+void emoji_protect_breaks(const std::vector<EmojiSequence> &sequences, VeltoLogAttr *attrs)
+{
     for (const EmojiSequence &seq : sequences)
         for (int i = seq.start + 1; i < seq.end; i++)
             attrs[i].is_line_break = attrs[i].is_char_break = 0;

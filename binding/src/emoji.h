@@ -26,11 +26,16 @@ struct EmojiSequence {
 // Appends to out, in text order, every emoji sequence of chars[0 .. n)
 // (characters with the Emoji property and regional indicators, with what
 // attaches to them).  Characters between sequences are not emoji.
-void emoji_sequences(const gunichar *chars, int n, std::vector<EmojiSequence> &out);
+// Without single_text, text presentation sequences of one character (a
+// digit, ©) are left out: they need nothing that other text does not.
+void emoji_sequences(const gunichar *chars, int n, std::vector<EmojiSequence> &out,
+                     bool single_text = true);
 
 // Clears the line and character break flags inside every sequence of more
 // than one character, so a sequence is never split across lines.  attrs
 // has n + 1 entries (see log_attrs_for_chars).
 void emoji_protect_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs);
+// The same for sequences already found in the text of attrs.
+void emoji_protect_breaks(const std::vector<EmojiSequence> &sequences, VeltoLogAttr *attrs);
 
 }  // namespace velto

@@ -205,7 +205,8 @@ static FontSet *load_style_fontset(LayoutImpl *impl, int style, VeltoGravity gra
 
 FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity)
 {
-    return load_style_fontset(impl, style, gravity, false);
+    FontSet *set = impl->fontsets[style * 8 + std::clamp((int) gravity, 0, 3)];
+    return set ? set : load_style_fontset(impl, style, gravity, false);
 }
 
 // -------------------------------------------------------------- paragraphs
@@ -669,10 +670,10 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     // The characters are decoded already; line breaking needs no word bounds.
     p.attrs.assign(n + 1, VeltoLogAttr{});
     log_attrs_for_chars(chars.data(), n, impl->styles[p.style_at_start].language,
-                        p.attrs.data(), false);
-
+                        p.attrs.data(), false, false);
     std::vector<EmojiSequence> sequences;
-    emoji_sequences(chars.data(), n, sequences);
+    emoji_sequences(chars.data(), n, sequences, false);
+    emoji_protect_breaks(sequences, p.attrs.data());
     size_t next_sequence = 0;
 
     VeltoGravityHint context_hint = velto_context_get_gravity_hint(impl->context);

@@ -258,6 +258,7 @@ static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_
     const uint32_t text_start = run.ellipsis ? 0 : (uint32_t) run.offset;
     gr.paint = style.fg;
     gr.rotation = velto_gravity_to_rotation(run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH);
+    gr.glyphs.reserve(run.glyphs.size());
     std::vector<int> lefts;
     run_glyph_lefts(run, lefts);
     int ink_bottom = base;
