@@ -38,6 +38,9 @@ struct Font {
     VeltoMatrix ctm = VELTO_MATRIX_INIT;
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;  // south, east, north or west
     bool vertical = false;     // shaped top to bottom (upright script under east/west)
+    // Coordinates of every axis of a variable font ("wght=650,opsz=12"),
+    // set in face, hb and pattern alike; empty for other fonts.
+    std::string variations;
 
     FT_Face face = nullptr;    // owned; char size set to size_px, or the nearest strike
     bool color = false;        // has colour glyphs (fontconfig's "color")
