@@ -16,6 +16,10 @@ OUT=docs/gallery
 [ -x "$VIEW" ] || { echo "gallery.sh: no $VIEW (build first)" >&2; exit 1; }
 [ -f README.md ] && [ -d "$OUT" ] || { echo "gallery.sh: run from the source tree" >&2; exit 1; }
 
+# ImageMagick (the ft2 picture goes through convert) stamps PNG files
+# with the time unless told a fixed one: the same code gives the same files.
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-0}"
+
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/velto-gallery.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 section=$tmp/section.md
