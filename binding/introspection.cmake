@@ -33,11 +33,12 @@ else()
   set(VELTO_GIR_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}/")
 endif()
 
-# velto_gir(NAMESPACE ns LIBRARY target SYMBOL_PREFIX p HEADERS h... INCLUDES gir...
-#           PACKAGES pc... [GIR_DEPENDS gir...])
+# velto_gir(NAMESPACE ns LIBRARY target IDENTIFIER_PREFIX P SYMBOL_PREFIX p
+#           HEADERS h... INCLUDES gir... PACKAGES pc... [EXTRA_GIRS file...])
+# EXTRA_GIRS are our own .gir files that ns includes.
 function(velto_gir)
   cmake_parse_arguments(G "" "NAMESPACE;LIBRARY;SYMBOL_PREFIX;IDENTIFIER_PREFIX"
-                        "HEADERS;INCLUDES;PACKAGES;GIR_DEPENDS;EXTRA_GIRS" ${ARGN})
+                        "HEADERS;INCLUDES;PACKAGES;EXTRA_GIRS" ${ARGN})
   set(gir ${VELTO_GIR_DIR}/${G_NAMESPACE}-1.0.gir)
   set(typelib ${VELTO_TYPELIB_DIR}/${G_NAMESPACE}-1.0.typelib)
   set(installed_typelib ${CMAKE_CURRENT_BINARY_DIR}/install-gir/${G_NAMESPACE}-1.0.typelib)
@@ -54,40 +55,26 @@ function(velto_gir)
     get_filename_component(n ${h} NAME)
     list(APPEND c_includes --c-include=velto/${n})
   endforeach()
-  set(libs --library=${G_LIBRARY})
-  set(deps ${G_LIBRARY})
-  foreach(d ${G_GIR_DEPENDS})
-    list(APPEND libs --library=${d})
-    list(APPEND deps ${d})
-  endforeach()
   add_custom_command(
     OUTPUT ${gir}
     COMMAND ${CMAKE_COMMAND} -E env CC=${CMAKE_C_COMPILER}
             ${G_IR_SCANNER} --quiet --warn-all --no-libtool
             --namespace=${G_NAMESPACE} --nsversion=1.0
             --identifier-prefix=${G_IDENTIFIER_PREFIX} --symbol-prefix=${G_SYMBOL_PREFIX}
-            ${args} ${c_includes} ${libs}
+            ${args} ${c_includes} --library=${G_LIBRARY}
             --library-path=${CMAKE_BINARY_DIR}/lib
             --add-include-path=${VELTO_GIR_DIR}
             -I${VELTO_INCLUDE}
             --output=${gir} ${G_HEADERS}
-    DEPENDS ${G_HEADERS} ${deps} ${G_EXTRA_GIRS}
+    DEPENDS ${G_HEADERS} ${G_LIBRARY} ${G_EXTRA_GIRS}
     COMMENT "Scanning ${G_NAMESPACE}-1.0.gir"
     VERBATIM)
-  set(shlibs)
-  foreach(l ${G_LIBRARY} ${G_GIR_DEPENDS})
-    list(APPEND shlibs lib${l}.so.0)
-  endforeach()
-  list(JOIN shlibs "," shlib_list)
-  set(install_shlibs)
-  foreach(l ${G_LIBRARY})
-    list(APPEND install_shlibs ${VELTO_GIR_LIBDIR}lib${l}.so.0)
-  endforeach()
-  list(JOIN install_shlibs "," install_shlib_list)
+  # The build tree's typelib names the library alone (the tests set
+  # LD_LIBRARY_PATH); the installed one as VELTO_GIR_LIBDIR says.
   add_custom_command(
     OUTPUT ${typelib} ${installed_typelib}
     COMMAND ${G_IR_COMPILER} --includedir=${VELTO_GIR_DIR} --output=${typelib} ${gir}
-    COMMAND ${G_IR_COMPILER} --includedir=${VELTO_GIR_DIR} --shared-library=${install_shlib_list}
+    COMMAND ${G_IR_COMPILER} --includedir=${VELTO_GIR_DIR} --shared-library=${VELTO_GIR_LIBDIR}lib${G_LIBRARY}.so.0
             --output=${installed_typelib} ${gir}
     DEPENDS ${gir} ${G_EXTRA_GIRS}
     COMMENT "Compiling ${G_NAMESPACE}-1.0.typelib"
