@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace velto {
@@ -54,7 +55,22 @@ static Paint color_paint(const VeltoColor &c)
     return p;
 }
 
-static void apply_attr(Style &s, const VeltoAttribute *a, double *scale)
+struct StyleExtras {
+    double scale = 1.0;
+    VeltoFontScale font_scale = VELTO_FONT_SCALE_NONE;
+};
+
+static void add_baseline_shift(Style &s, int shift)
+{
+    if (shift == VELTO_BASELINE_SHIFT_SUPERSCRIPT)
+        s.superscripts = std::min(s.superscripts + 1, 64);
+    else if (shift == VELTO_BASELINE_SHIFT_SUBSCRIPT)
+        s.subscripts = std::min(s.subscripts + 1, 64);
+    else
+        s.baseline_shift = unit_add(s.baseline_shift, shift);
+}
+
+static void apply_attr(Style &s, const VeltoAttribute *a, StyleExtras *extras)
 {
     switch (a->type) {
     case VELTO_ATTR_LANGUAGE: s.language = a->value.language; break;
@@ -71,7 +87,7 @@ static void apply_attr(Style &s, const VeltoAttribute *a, double *scale)
     case VELTO_ATTR_STRIKETHROUGH: s.strikethrough = a->value.integer != 0; break;
     case VELTO_ATTR_STRIKETHROUGH_COLOR: s.strikethrough_paint = color_paint(a->value.color); break;
     case VELTO_ATTR_RISE: s.rise = a->value.integer; break;
-    case VELTO_ATTR_SCALE: *scale = a->value.real; break;
+    case VELTO_ATTR_SCALE: extras->scale = a->value.real; break;
     case VELTO_ATTR_LETTER_SPACING: s.letter_spacing = a->value.integer; break;
     case VELTO_ATTR_FALLBACK: s.fallback = a->value.integer != 0; break;
     case VELTO_ATTR_GRAVITY:
@@ -82,8 +98,40 @@ static void apply_attr(Style &s, const VeltoAttribute *a, double *scale)
         s.has_gravity_hint = true;
         s.gravity_hint = (VeltoGravityHint) a->value.integer;
         break;
+    case VELTO_ATTR_OVERLINE: s.overline = (VeltoOverline) a->value.integer; break;
+    case VELTO_ATTR_OVERLINE_COLOR: s.overline_paint = color_paint(a->value.color); break;
+    case VELTO_ATTR_LINE_HEIGHT:
+        s.line_height = std::isfinite(a->value.real) ? std::clamp(a->value.real, 0.0, 1000.0) : 0;
+        break;
+    case VELTO_ATTR_ABSOLUTE_LINE_HEIGHT:
+        s.absolute_line_height = std::clamp(a->value.integer, 0, kUnitLimit);
+        break;
+    case VELTO_ATTR_BASELINE_SHIFT: add_baseline_shift(s, a->value.integer); break;
+    case VELTO_ATTR_FONT_SCALE: extras->font_scale = (VeltoFontScale) a->value.integer; break;
+    case VELTO_ATTR_TEXT_TRANSFORM: s.text_transform = (VeltoTextTransform) a->value.integer; break;
+    case VELTO_ATTR_ALLOW_BREAKS: s.allow_breaks = a->value.integer != 0; break;
+    case VELTO_ATTR_INSERT_HYPHENS: s.insert_hyphens = a->value.integer != 0; break;
+    case VELTO_ATTR_SHOW: s.show = a->value.integer; break;
     default: apply_font_attr(s.desc.get(), a); break;
     }
+}
+
+// The size factor of a font scale: the font's OS/2 figures (superscript
+// and subscript em sizes, x-height to cap height), else 0.7.
+static double font_scale_factor(LayoutImpl *impl, const Style &s, VeltoFontScale scale)
+{
+    FontSet *set = font_map_load_fontset(velto_context_get_font_map(impl->context), s.desc.get(),
+                                         s.language, nullptr, VELTO_GRAVITY_SOUTH);
+    const Font *f = set ? fontset_primary(set) : nullptr;
+    double em = f ? f->size_px * VELTO_SCALE : 0;
+    double factor = 0;
+    if (f && em > 0 && scale == VELTO_FONT_SCALE_SUPERSCRIPT)
+        factor = f->superscript_size / em;
+    else if (f && em > 0 && scale == VELTO_FONT_SCALE_SUBSCRIPT)
+        factor = f->subscript_size / em;
+    else if (f && scale == VELTO_FONT_SCALE_SMALL_CAPS && f->cap_height > 0)
+        factor = (double) f->x_height / f->cap_height;
+    return factor > 0.1 && factor <= 1.0 ? factor : 0.7;
 }
 
 // The description's own gravity acts like a gravity attribute; the size
@@ -160,10 +208,12 @@ static std::vector<StyleSegment> compute_styles(LayoutImpl *impl)
         Style s;
         s.desc.reset(velto_font_description_copy(base));
         s.language = language;
-        double scale = 1.0;
+        StyleExtras extras;
         for (guint i : active)
-            apply_attr(s, attrs[i], &scale);
-        finish_style(s, scale);
+            apply_attr(s, attrs[i], &extras);
+        finish_style(s, extras.scale);
+        if (extras.font_scale != VELTO_FONT_SCALE_NONE)
+            finish_style(s, font_scale_factor(impl, s, extras.font_scale));
         impl->styles.push_back(std::move(s));
         segments.push_back({start, end, (int) impl->styles.size() - 1});
         if (len == 0)
@@ -446,6 +496,13 @@ static void shape_separators(LayoutImpl *impl, const Item &item, int offset, int
     }
 }
 
+static bool is_default_ignorable(gunichar ch)
+{
+    return u_hasBinaryProperty((UChar32) ch, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+// Hex boxes for characters no font has, and for the default-ignorable
+// characters a span shows.
 static void shape_missing(LayoutImpl *impl, const Item &item, int offset, int length,
                           std::vector<Glyph> &out)
 {
@@ -454,7 +511,8 @@ static void shape_missing(LayoutImpl *impl, const Item &item, int offset, int le
     for (const char *p = t + offset; p < t + offset + length; p = g_utf8_next_char(p)) {
         gunichar ch = g_utf8_get_char(p);
         Glyph g = {kGlyphEmpty, 0, 0, 0, (uint32_t) (p - t), false};
-        if (!g_unichar_ismark(ch) && !g_unichar_iszerowidth(ch)) {
+        bool invisible = g_unichar_ismark(ch) || g_unichar_iszerowidth(ch) || is_default_ignorable(ch);
+        if (item.shown_ignorables || !invisible) {
             g.glyph = kGlyphUnknownFlag | ch;
             unknown_box_size(item.font, ch, &g.advance, nullptr);
         }
@@ -464,19 +522,42 @@ static void shape_missing(LayoutImpl *impl, const Item &item, int offset, int le
         std::reverse(out.begin() + first, out.end());
 }
 
-// Tabs and line separators draw nothing; tabs get their advance when the
-// line they stand on is known.  Letter spacing follows each cluster.
+static bool nominal_glyph(const Font *font, gunichar ch, hb_codepoint_t *glyph)
+{
+    return font && font->hb && hb_font_get_nominal_glyph(font->hb, ch, glyph);
+}
+
+// Tabs and line separators draw nothing (shown line separators draw
+// U+23CE); tabs get their advance when the line they stand on is known.
+// Shown spaces draw U+00B7 in the middle of their advance.  Letter
+// spacing follows each cluster.
 static void fix_glyphs(LayoutImpl *impl, const Item &item, size_t first, std::vector<Glyph> &out)
 {
     const char *t = impl->text.data();
-    int spacing = impl->styles[item.style].letter_spacing;
+    const Style &style = impl->styles[item.style];
+    int spacing = style.letter_spacing;
+    hb_codepoint_t mark;
     for (size_t i = first; i < out.size(); i++) {
         Glyph &g = out[i];
         gunichar ch = g_utf8_get_char(t + g.cluster);
+        bool cluster_start = i == first || out[i - 1].cluster != g.cluster;
+        if (ch == 0x2028 && (style.show & VELTO_SHOW_LINE_BREAKS) && cluster_start &&
+            nominal_glyph(item.font, 0x23CE, &mark)) {
+            g.glyph = mark;
+            g.advance = hb_font_get_glyph_h_advance(item.font->hb, mark);
+            continue;
+        }
         if (is_layout_control(ch)) {
             g.glyph = kGlyphEmpty;
             g.advance = 0;
             continue;
+        }
+        if ((style.show & VELTO_SHOW_SPACES) && cluster_start &&
+            g_unichar_type(ch) == G_UNICODE_SPACE_SEPARATOR && !item.font->vertical &&
+            nominal_glyph(item.font, 0x00B7, &mark)) {
+            g.glyph = mark;
+            g.x_offset = (g.advance - hb_font_get_glyph_h_advance(item.font->hb, mark)) / 2;
+            g.y_offset = 0;
         }
         if (spacing && (i + 1 == out.size() || out[i + 1].cluster != g.cluster))
             g.advance = unit_add(g.advance, spacing);
@@ -509,7 +590,7 @@ void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
         shape_separators(impl, item, offset, length, out);
         return;
     }
-    if (item.missing || !item.font) {
+    if (item.missing || item.shown_ignorables || !item.font) {
         shape_missing(impl, item, offset, length, out);
         return;
     }
@@ -517,8 +598,22 @@ void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
     size_t first = out.size();
     hb_direction_t dir = (item.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
     const char *lang = style.language ? velto_language_to_string(style.language) : nullptr;
-    shape(item.font, impl->text.data(), (int) impl->text.size(), offset, length,
-          hb_script_of(item.script), dir, hb_language_from_string(lang, -1), out);
+    if (style.text_transform != VELTO_TEXT_TRANSFORM_NONE) {
+        // The changed text is shaped alone; its clusters go back to the
+        // bytes of the text they come from.
+        std::string changed;
+        std::vector<int> source;
+        transform_case(style.text_transform, lang, impl->text.data() + offset, length, changed,
+                       source);
+        shape(item.font, changed.data(), (int) changed.size(), 0, (int) changed.size(),
+              hb_script_of(item.script), dir, hb_language_from_string(lang, -1), out);
+        for (size_t i = first; i < out.size(); i++)
+            out[i].cluster = (uint32_t) (offset + (out[i].cluster < source.size()
+                                                       ? source[out[i].cluster] : length));
+    } else {
+        shape(item.font, impl->text.data(), (int) impl->text.size(), offset, length,
+              hb_script_of(item.script), dir, hb_language_from_string(lang, -1), out);
+    }
     fix_glyphs(impl, item, first, out);
     if (item.font->vertical)
         place_vertical_origins(item.font, first, out);
@@ -533,13 +628,15 @@ struct CharInfo {
     VeltoGravity gravity;
     CharFont font;
     bool separator;
+    bool shown_ignorable;
 };
 
 static bool same_item(const CharInfo &a, const CharInfo &b)
 {
     return a.level == b.level && a.script == b.script && a.style == b.style &&
            a.gravity == b.gravity && a.font.font == b.font.font &&
-           a.font.missing == b.font.missing && a.separator == b.separator;
+           a.font.missing == b.font.missing && a.separator == b.separator &&
+           a.shown_ignorable == b.shown_ignorable;
 }
 
 static void make_items(LayoutImpl *impl, Paragraph &p, const std::vector<CharInfo> &info)
@@ -558,6 +655,7 @@ static void make_items(LayoutImpl *impl, Paragraph &p, const std::vector<CharInf
         item.font = info[i].font.font;
         item.missing = info[i].font.missing;
         item.separator = info[i].separator;
+        item.shown_ignorables = info[i].shown_ignorable;
         item.gravity = info[i].gravity;
         for (int k = i; k < j; k++)
             p.char_item[k] = (int) p.items.size();
@@ -578,7 +676,7 @@ static void shape_items(LayoutImpl *impl, Paragraph &p)
         // of each glyph is a step or two from the last one's.
         int c = first_char;
         for (const Glyph &g : item.glyphs) {
-            if (glyph_is_unknown(g.glyph))
+            if (glyph_is_unknown(g.glyph) && !item.shown_ignorables)
                 impl->unknown_glyphs++;
             const int byte = (int) g.cluster;
             while (c + 1 < p.n_chars() && p.char_offset[c + 1] <= byte)
@@ -587,6 +685,18 @@ static void shape_items(LayoutImpl *impl, Paragraph &p)
                 c--;
             p.char_width[c] = unit_add(p.char_width[c], g.advance);
         }
+    }
+}
+
+// No line break between two characters of spans that allow none.
+static void forbid_breaks(LayoutImpl *impl, Paragraph &p, const std::vector<CharInfo> &info)
+{
+    for (size_t i = 1; i < info.size(); i++) {
+        if (impl->styles[info[i].style].allow_breaks ||
+            impl->styles[info[i - 1].style].allow_breaks || p.attrs[i].is_mandatory_break)
+            continue;
+        p.attrs[i].is_line_break = false;
+        p.attrs[i].is_char_break = false;
     }
 }
 
@@ -631,6 +741,7 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     VeltoGravityHint context_hint = velto_context_get_gravity_hint(impl->context);
     std::vector<CharInfo> info(n);
     CharFont previous;
+    FontSet *previous_set = nullptr;
     for (int i = 0; i < n; i++) {
         while (seg + 1 < segments.size() && segments[seg].end <= p.char_offset[i])
             seg++;
@@ -642,18 +753,26 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
         VeltoGravityHint hint = s.has_gravity_hint ? s.gravity_hint : context_hint;
         ci.gravity = velto_gravity_get_for_script(ci.script, base_gravity(impl, s), hint);
         ci.separator = impl->single_paragraph && is_separator_char(chars[i]);
+        ci.shown_ignorable = (s.show & VELTO_SHOW_IGNORABLES) && is_default_ignorable(chars[i]);
         FontSet *set = style_fontset(impl, ci.style, ci.gravity);
         bool continuation = i > 0 && !p.attrs[i].is_cursor_position && !ci.separator &&
-                            ci.style == info[i - 1].style && ci.gravity == info[i - 1].gravity;
-        if (continuation)
+                            ci.style == info[i - 1].style && ci.gravity == info[i - 1].gravity &&
+                            !ci.shown_ignorable && !info[i - 1].shown_ignorable;
+        if (ci.shown_ignorable)
+            ci.font = {set ? fontset_primary(set) : nullptr, false};
+        else if (continuation)
             ci.font = previous;
         else if (ci.separator)
             ci.font = font_for(cache, s, set, 0x23CE, G_UNICODE_SCRIPT_COMMON, CharFont{});
-        else
-            ci.font = font_for(cache, s, set, chars[i], g_unichar_get_script(chars[i]), previous);
-        if (!ci.separator)
+        else  // a neighbour's font carries over only within one font set
+            ci.font = font_for(cache, s, set, chars[i], g_unichar_get_script(chars[i]),
+                               set == previous_set ? previous : CharFont{});
+        if (!ci.separator && !ci.shown_ignorable) {
             previous = ci.font;
+            previous_set = set;
+        }
     }
+    forbid_breaks(impl, p, info);
     p.char_item.assign(n, 0);
     make_items(impl, p, info);
     shape_items(impl, p);

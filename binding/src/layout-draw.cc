@@ -234,6 +234,10 @@ static void decorate(std::vector<Fill> &out, const Style &style, const Font *fon
         break;
     default: break;
     }
+    if (style.overline == VELTO_OVERLINE_SINGLE) {
+        const Paint &op = style.overline_paint.has_color ? style.overline_paint : style.fg;
+        add_fill(out, FillKind::Overline, x, baseline - font->ascent, width, t, op);
+    }
     if (style.strikethrough) {
         const Paint &sp = style.strikethrough_paint.has_color ? style.strikethrough_paint : style.fg;
         int st = thickness_of(font, font->strikethrough_thickness);
@@ -249,7 +253,7 @@ static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_
     if (style.has_background)
         add_fill(out.backgrounds, FillKind::Background, x, top, run.width, line_height,
                  style.background);
-    int base = baseline - style.rise;
+    int base = unit_add(baseline, -(int64_t) run_rise(impl, run));
     GlyphRun gr;
     gr.font = run.font;
     gr.paint = style.fg;
@@ -280,11 +284,42 @@ static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_
     decorate(out.decorations, style, run.font, x, run.width, base, ink_bottom);
 }
 
+// U+23CE after the logical end of a paragraph's last line, where the
+// paragraph ends in a separator that its last style shows.
+static void draw_paragraph_break(LayoutImpl *impl, const Line &line, int x, int baseline,
+                                 DrawList &out)
+{
+    const Paragraph &p = impl->paragraphs[line.paragraph];
+    if (!line.last_of_paragraph || p.separator_length == 0 || impl->single_paragraph)
+        return;
+    int style = p.items.empty() ? p.style_at_start : p.items.back().style;
+    if (!(impl->styles[style].show & VELTO_SHOW_LINE_BREAKS))
+        return;
+    Font *font = p.items.empty() || p.items.back().missing ? nullptr : p.items.back().font;
+    if (!font || !font_has_char(font, 0x23CE)) {
+        FontSet *set = style_fontset(impl, style, VELTO_GRAVITY_SOUTH);
+        font = set ? fontset_font_for_char(set, 0x23CE) : nullptr;
+    }
+    hb_codepoint_t glyph;
+    if (!font || !hb_font_get_nominal_glyph(font->hb, 0x23CE, &glyph))
+        return;
+    GlyphRun gr;
+    gr.font = font;
+    gr.paint = impl->styles[style].fg;
+    bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
+    int advance = hb_font_get_glyph_h_advance(font->hb, glyph);
+    int left = rtl ? unit_add(x, line.hang - (int64_t) advance)
+                   : unit_add(x, line.width - (int64_t) line.hang);
+    gr.glyphs.push_back({glyph, left, baseline});
+    out.runs.push_back(std::move(gr));
+}
+
 void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out)
 {
     int height = line.ascent + line.descent;
     for (const Run &run : line.runs)
         draw_run(impl, run, x + run.x, top, height, top + line.ascent, out);
+    draw_paragraph_break(impl, line, x, top + line.ascent, out);
 }
 
 void draw_list_ink(const DrawList &list, InkCache &cache, VeltoRectangle *ink)

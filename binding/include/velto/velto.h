@@ -103,6 +103,11 @@ void velto_color_free(VeltoColor *color);
  * #rrggbb, #rrrgggbbb, #rrrrggggbbbb.  Returns TRUE and fills color
  * (which may be NULL) on success; on failure color is unchanged. */
 gboolean velto_color_parse(VeltoColor *color, const char *spec);
+/* Like velto_color_parse, and also #rgba, #rrggbbaa and #rrrrggggbbbbaaaa
+ * (twelve digits are #rrrrggggbbbb).  alpha (may be NULL) receives the
+ * alpha widened to 16 bits, 65535 for the forms without one.
+ * color: (out) (optional): alpha: (out) (optional): */
+gboolean velto_color_parse_with_alpha(VeltoColor *color, guint16 *alpha, const char *spec);
 /* "#rrrrggggbbbb": a new text. */
 char *velto_color_to_string(const VeltoColor *color);
 
@@ -220,6 +225,41 @@ typedef enum {
     VELTO_UNDERLINE_ERROR
 } VeltoUnderline;
 
+typedef enum {
+    VELTO_OVERLINE_NONE,
+    VELTO_OVERLINE_SINGLE
+} VeltoOverline;
+
+/* The named values of VELTO_ATTR_BASELINE_SHIFT; every other value is a
+ * shift in layout units. */
+typedef enum {
+    VELTO_BASELINE_SHIFT_SUBSCRIPT = G_MININT,   /* the font's subscript offset down */
+    VELTO_BASELINE_SHIFT_NONE = 0,
+    VELTO_BASELINE_SHIFT_SUPERSCRIPT = G_MAXINT  /* the font's superscript offset up */
+} VeltoBaselineShift;
+
+typedef enum {
+    VELTO_FONT_SCALE_NONE,
+    VELTO_FONT_SCALE_SUPERSCRIPT,
+    VELTO_FONT_SCALE_SUBSCRIPT,
+    VELTO_FONT_SCALE_SMALL_CAPS
+} VeltoFontScale;
+
+typedef enum {
+    VELTO_TEXT_TRANSFORM_NONE,
+    VELTO_TEXT_TRANSFORM_LOWERCASE,
+    VELTO_TEXT_TRANSFORM_UPPERCASE,
+    VELTO_TEXT_TRANSFORM_CAPITALIZE
+} VeltoTextTransform;
+
+/* Invisible characters that a span shows. */
+typedef enum {
+    VELTO_SHOW_NONE = 0,
+    VELTO_SHOW_SPACES = 1 << 0,       /* spaces as U+00B7 centred in their advance */
+    VELTO_SHOW_LINE_BREAKS = 1 << 1,  /* line and paragraph breaks as U+23CE */
+    VELTO_SHOW_IGNORABLES = 1 << 2    /* default-ignorable characters as hex boxes */
+} VeltoShowFlags;
+
 /* The values and nicks of GLib's GUnicodeScript. */
 typedef GUnicodeScript VeltoScript;
 
@@ -236,6 +276,11 @@ GType velto_stretch_get_type(void) G_GNUC_CONST;
 GType velto_font_mask_get_type(void) G_GNUC_CONST;
 GType velto_underline_get_type(void) G_GNUC_CONST;
 GType velto_script_get_type(void) G_GNUC_CONST;
+GType velto_overline_get_type(void) G_GNUC_CONST;
+GType velto_baseline_shift_get_type(void) G_GNUC_CONST;
+GType velto_font_scale_get_type(void) G_GNUC_CONST;
+GType velto_text_transform_get_type(void) G_GNUC_CONST;
+GType velto_show_flags_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_ALIGNMENT (velto_alignment_get_type())
 #define VELTO_TYPE_WRAP_MODE (velto_wrap_mode_get_type())
 #define VELTO_TYPE_ELLIPSIZE_MODE (velto_ellipsize_mode_get_type())
@@ -249,6 +294,11 @@ GType velto_script_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_FONT_MASK (velto_font_mask_get_type())
 #define VELTO_TYPE_UNDERLINE (velto_underline_get_type())
 #define VELTO_TYPE_SCRIPT (velto_script_get_type())
+#define VELTO_TYPE_OVERLINE (velto_overline_get_type())
+#define VELTO_TYPE_BASELINE_SHIFT (velto_baseline_shift_get_type())
+#define VELTO_TYPE_FONT_SCALE (velto_font_scale_get_type())
+#define VELTO_TYPE_TEXT_TRANSFORM (velto_text_transform_get_type())
+#define VELTO_TYPE_SHOW_FLAGS (velto_show_flags_get_type())
 
 /* Parses str as a nick of the enumeration type (ASCII case-insensitive) or
  * as a decimal value of it.  On success stores it in *value (may be NULL)
@@ -349,7 +399,9 @@ typedef enum {
     VELTO_ATTR_OVERLINE_COLOR,      /* value.color */
     VELTO_ATTR_LINE_HEIGHT,         /* value.real: factor on the line height */
     VELTO_ATTR_ABSOLUTE_LINE_HEIGHT, /* value.integer: layout units */
-    VELTO_ATTR_BASELINE_SHIFT,      /* value.integer: layout units upward, or a VeltoBaselineShift */
+    VELTO_ATTR_BASELINE_SHIFT,      /* value.integer: layout units upward, or
+                                     * VELTO_BASELINE_SHIFT_SUPERSCRIPT / _SUBSCRIPT;
+                                     * overlapping shifts add up */
     VELTO_ATTR_FONT_SCALE,          /* value.integer: VeltoFontScale */
     VELTO_ATTR_TEXT_TRANSFORM,      /* value.integer: VeltoTextTransform */
     VELTO_ATTR_ALLOW_BREAKS,        /* value.integer: boolean */
@@ -399,6 +451,25 @@ VeltoAttribute *velto_attr_letter_spacing_new(int letter_spacing);
 VeltoAttribute *velto_attr_fallback_new(gboolean enable_fallback);
 VeltoAttribute *velto_attr_gravity_new(VeltoGravity gravity);
 VeltoAttribute *velto_attr_gravity_hint_new(VeltoGravityHint hint);
+/* A line above the text at the font's ascent. */
+VeltoAttribute *velto_attr_overline_new(VeltoOverline overline);
+VeltoAttribute *velto_attr_overline_color_new(guint16 red, guint16 green, guint16 blue);
+/* The distance from the baseline of a line holding the text to the next
+ * baseline is at least factor times the line's height. */
+VeltoAttribute *velto_attr_line_height_new(double factor);
+/* The same as a distance in layout units. */
+VeltoAttribute *velto_attr_line_height_new_absolute(int height);
+/* shift is in layout units upward, or a named VeltoBaselineShift. */
+VeltoAttribute *velto_attr_baseline_shift_new(int shift);
+VeltoAttribute *velto_attr_font_scale_new(VeltoFontScale scale);
+/* Changes the case of the text when it is shaped; indices stay those of
+ * the text. */
+VeltoAttribute *velto_attr_text_transform_new(VeltoTextTransform transform);
+/* FALSE: no line breaks inside the text (mandatory ones stay). */
+VeltoAttribute *velto_attr_allow_breaks_new(gboolean allow_breaks);
+/* FALSE: no hyphens where lines break inside words of the text. */
+VeltoAttribute *velto_attr_insert_hyphens_new(gboolean insert_hyphens);
+VeltoAttribute *velto_attr_show_new(VeltoShowFlags flags);
 VeltoAttribute *velto_attribute_copy(const VeltoAttribute *attr);
 void velto_attribute_destroy(VeltoAttribute *attr);
 gboolean velto_attribute_equal(const VeltoAttribute *a, const VeltoAttribute *b);
@@ -549,6 +620,13 @@ void velto_layout_set_auto_dir(VeltoLayout *layout, gboolean auto_dir);
 gboolean velto_layout_get_auto_dir(VeltoLayout *layout);
 void velto_layout_set_single_paragraph_mode(VeltoLayout *layout, gboolean setting);
 gboolean velto_layout_get_single_paragraph_mode(VeltoLayout *layout);
+/* Space in layout units added between lines (may be negative); 0 by default. */
+void velto_layout_set_spacing(VeltoLayout *layout, int spacing);
+int velto_layout_get_spacing(VeltoLayout *layout);
+/* The distance between baselines as a factor of each line's height (its
+ * ascent plus descent); 0 (the default) leaves it at the height. */
+void velto_layout_set_line_spacing(VeltoLayout *layout, float factor);
+float velto_layout_get_line_spacing(VeltoLayout *layout);
 
 /* Either may be NULL.  In layout units, the layout's top-left at the origin. */
 void velto_layout_get_extents(VeltoLayout *layout, VeltoRectangle *ink_rect,
