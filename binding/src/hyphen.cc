@@ -55,7 +55,8 @@ Run hyphen_run(LayoutImpl *impl, const Paragraph &p, int end)
     const Item &item = p.items[p.char_item[end - 1]];
     Run run;
     run.item = &item;
-    run.offset = p.char_offset[end];
+    // At the last character, so that the line's visual end stays after it.
+    run.offset = p.char_offset[end - 1];
     run.length = 0;
     run.level = item.level;
     run.style = item.style;

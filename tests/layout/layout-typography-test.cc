@@ -67,6 +67,16 @@ TEST_F(TypographyTest, SoftHyphensShowOnlyAtBreaks)
             VeltoRectangle logical;
             velto_layout_line_get_extents(line, nullptr, &logical);
             EXPECT_LE(logical.width, width * VELTO_SCALE) << "line " << i;
+            // Right of the hyphen is the end of the line's own text.
+            int index = -1, trailing = 0;
+            VeltoLayoutIter *iter = velto_layout_get_iter(soft);
+            for (int k = 0; k < i; k++)
+                velto_layout_iter_next_line(iter);
+            int baseline = velto_layout_iter_get_baseline(iter);
+            velto_layout_iter_free(iter);
+            velto_layout_xy_to_index(soft, 1000 * VELTO_SCALE, baseline, &index, &trailing);
+            const char *end = g_utf8_offset_to_pointer(kSoftHyphens + index, trailing);
+            EXPECT_EQ(end - kSoftHyphens, line->start_index + line->length) << "line " << i;
         }
         int hyphens = 0;
         for (const auto &run : velto::layout_draw_list(soft).runs)

@@ -451,24 +451,35 @@ VeltoAttribute *velto_attr_letter_spacing_new(int letter_spacing);
 VeltoAttribute *velto_attr_fallback_new(gboolean enable_fallback);
 VeltoAttribute *velto_attr_gravity_new(VeltoGravity gravity);
 VeltoAttribute *velto_attr_gravity_hint_new(VeltoGravityHint hint);
-/* A line above the text at the font's ascent. */
+/* The constructors below make a new attribute (transfer full) covering
+ * the whole text, like the ones above; free it with
+ * velto_attribute_destroy unless a list takes it. */
+/* A line above the text at the font's ascent, in the foreground or the
+ * overline colour. */
 VeltoAttribute *velto_attr_overline_new(VeltoOverline overline);
 VeltoAttribute *velto_attr_overline_color_new(guint16 red, guint16 green, guint16 blue);
 /* The distance from the baseline of a line holding the text to the next
- * baseline is at least factor times the line's height. */
+ * baseline is at least factor times the line's height (ascent plus
+ * descent); the line's own height stays. */
 VeltoAttribute *velto_attr_line_height_new(double factor);
 /* The same as a distance in layout units. */
 VeltoAttribute *velto_attr_line_height_new_absolute(int height);
-/* shift is in layout units upward, or a named VeltoBaselineShift. */
+/* shift: layout units upward, or VELTO_BASELINE_SHIFT_SUPERSCRIPT /
+ * _SUBSCRIPT for the font's own offsets (else a third and a fifth of the
+ * em).  Shifts that overlap add up. */
 VeltoAttribute *velto_attr_baseline_shift_new(int shift);
+/* Scales the size by the font's superscript or subscript size, or its
+ * x-height over its cap height for small capitals (else 0.7). */
 VeltoAttribute *velto_attr_font_scale_new(VeltoFontScale scale);
-/* Changes the case of the text when it is shaped; indices stay those of
- * the text. */
+/* Changes the case of the text (full Unicode mapping in the text's
+ * language) when it is shaped; indices stay those of the text. */
 VeltoAttribute *velto_attr_text_transform_new(VeltoTextTransform transform);
 /* FALSE: no line breaks inside the text (mandatory ones stay). */
 VeltoAttribute *velto_attr_allow_breaks_new(gboolean allow_breaks);
-/* FALSE: no hyphens where lines break inside words of the text. */
+/* FALSE: no hyphens where lines break inside words of the text, after a
+ * soft hyphen or between letters. */
 VeltoAttribute *velto_attr_insert_hyphens_new(gboolean insert_hyphens);
+/* Draws the invisible characters of flags visibly. */
 VeltoAttribute *velto_attr_show_new(VeltoShowFlags flags);
 VeltoAttribute *velto_attribute_copy(const VeltoAttribute *attr);
 void velto_attribute_destroy(VeltoAttribute *attr);
