@@ -1,5 +1,6 @@
 // Itemizing: paragraphs, attribute styles, bidi levels, script runs and
 // font runs, and the shaping of every item once.
+#include "features.hh"
 #include "layout-internal.h"
 #include "text.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace velto {
@@ -112,6 +114,11 @@ static void apply_attr(Style &s, const VeltoAttribute *a, StyleExtras *extras)
     case VELTO_ATTR_ALLOW_BREAKS: s.allow_breaks = a->value.integer != 0; break;
     case VELTO_ATTR_INSERT_HYPHENS: s.insert_hyphens = a->value.integer != 0; break;
     case VELTO_ATTR_SHOW: s.show = a->value.integer; break;
+    case VELTO_ATTR_FONT_FEATURES:
+        // Settings that cannot be read are skipped, as the markup parser refuses them.
+        if (a->value.string)
+            parse_features(a->value.string, s.features);
+        break;
     default: apply_font_attr(s.desc.get(), a); break;
     }
 }
@@ -224,24 +231,29 @@ static std::vector<StyleSegment> compute_styles(LayoutImpl *impl)
     return segments;
 }
 
+// The linear part of the context's matrix that fonts are chosen for, in
+// *ctm; NULL for none.  An all-zero matrix marks a target that cannot
+// transform: plain fonts.
+static const VeltoMatrix *font_matrix(LayoutImpl *impl, VeltoMatrix *ctm)
+{
+    const VeltoMatrix *m = velto_context_get_matrix(impl->context);
+    if (!m || m->xx * m->yy - m->xy * m->yx == 0.0)
+        return nullptr;
+    *ctm = *m;
+    ctm->x0 = ctm->y0 = 0;
+    return ctm;
+}
+
 FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity)
 {
     int g = std::clamp((int) gravity, 0, 3);
     FontSet *&slot = impl->fontsets[style * 4 + g];
     if (slot)
         return slot;
-    const VeltoMatrix *m = velto_context_get_matrix(impl->context);
-    VeltoMatrix ctm = VELTO_MATRIX_INIT;
-    const VeltoMatrix *ctm_arg = nullptr;
-    // An all-zero matrix marks a target that cannot transform: plain fonts.
-    if (m && m->xx * m->yy - m->xy * m->yx != 0.0) {
-        ctm = *m;
-        ctm.x0 = ctm.y0 = 0;
-        ctm_arg = &ctm;
-    }
+    VeltoMatrix ctm;
     const Style &s = impl->styles[style];
     slot = font_map_load_fontset(velto_context_get_font_map(impl->context), s.desc.get(),
-                                 s.language, ctm_arg, (VeltoGravity) g);
+                                 s.language, font_matrix(impl, &ctm), (VeltoGravity) g);
     return slot;
 }
 
@@ -403,6 +415,7 @@ static void resolve_scripts(const std::vector<gunichar> &chars, std::vector<Velt
 struct CharFont {
     Font *font = nullptr;
     bool missing = false;
+    bool synthetic_caps = false;   // a capital of font stands in for the character
 };
 
 // Answers of the font map's coverage queries for one itemizing pass, in
@@ -449,18 +462,79 @@ private:
     std::vector<HasChar> has_char_ = std::vector<HasChar>(kSize);
 };
 
+// Small capitals made from capitals for fonts without them: per style and
+// gravity the font set of the style at the reduced size, and per font
+// whether it needs them, for one itemizing pass.
+class SyntheticCaps {
+public:
+    // The character's font with synthetic_caps set when the font cannot
+    // show it as a small capital itself; else `chosen` unchanged.
+    CharFont apply(LayoutImpl *impl, CoverageCache &cache, int style, VeltoGravity gravity,
+                   gunichar ch, const CharFont &chosen)
+    {
+        const Style &s = impl->styles[style];
+        VeltoVariant variant = velto_font_description_get_variant(s.desc.get());
+        if (!chosen.font || chosen.missing || !variant_small_caps(variant) ||
+            !is_synthetic_small_cap(variant, ch) || !needs(chosen.font, variant))
+            return chosen;
+        FontSet *set = small_set(impl, style, gravity);
+        Font *small = set ? cache.font_for_char(set, g_unichar_toupper(ch)) : nullptr;
+        if (!small)
+            return chosen;
+        return {small, false, true};
+    }
+
+private:
+    bool needs(Font *font, VeltoVariant variant)
+    {
+        auto key = std::make_pair(font, (int) variant);
+        auto it = needs_.find(key);
+        if (it == needs_.end())
+            it = needs_.emplace(key, needs_synthetic_small_caps(variant, hb_font_get_face(font->hb)))
+                     .first;
+        return it->second;
+    }
+    FontSet *small_set(LayoutImpl *impl, int style, VeltoGravity gravity)
+    {
+        auto key = std::make_pair(style, (int) gravity);
+        auto it = sets_.find(key);
+        if (it != sets_.end())
+            return it->second;
+        DescPtr desc(velto_font_description_copy(impl->styles[style].desc.get()));
+        VeltoFontDescription *d = desc.get();
+        bool sized = velto_font_description_get_set_fields(d) & VELTO_FONT_MASK_SIZE;
+        double size = (sized ? velto_font_description_get_size(d) : 12 * VELTO_SCALE) *
+                      kSyntheticSmallCapsScale;
+        if (sized && velto_font_description_get_size_is_absolute(d))
+            velto_font_description_set_absolute_size(d, size);
+        else
+            velto_font_description_set_size(d, (int) (size + 0.5));
+        VeltoMatrix ctm;
+        FontSet *set = font_map_load_fontset(velto_context_get_font_map(impl->context), d,
+                                             impl->styles[style].language,
+                                             font_matrix(impl, &ctm), gravity);
+        sets_.emplace(key, set);
+        return set;
+    }
+
+    std::map<std::pair<Font *, int>, bool> needs_;
+    std::map<std::pair<int, int>, FontSet *> sets_;
+};
+
 static CharFont font_for(CoverageCache &cache, const Style &style, FontSet *set, gunichar ch,
                          VeltoScript raw_script, const CharFont &previous)
 {
     Font *primary = set ? fontset_primary(set) : nullptr;
     if (is_layout_control(ch))
-        return {previous.font && !previous.missing ? previous.font : primary, false};
+        return {previous.font && !previous.missing && !previous.synthetic_caps ? previous.font
+                                                                               : primary,
+                false};
     if (!style.fallback) {
         bool has = primary && cache.has_char(primary, ch);
         return {primary, !has};
     }
-    if (previous.font && !previous.missing && is_weak_script(raw_script) &&
-        cache.has_char(previous.font, ch))
+    if (previous.font && !previous.missing && !previous.synthetic_caps &&
+        is_weak_script(raw_script) && cache.has_char(previous.font, ch))
         return previous;
     Font *f = set ? cache.font_for_char(set, ch) : nullptr;
     if (!f)
@@ -598,21 +672,41 @@ void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
     size_t first = out.size();
     hb_direction_t dir = (item.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
     const char *lang = style.language ? velto_language_to_string(style.language) : nullptr;
-    if (style.text_transform != VELTO_TEXT_TRANSFORM_NONE) {
-        // The changed text is shaped alone; its clusters go back to the
-        // bytes of the text they come from.
-        std::string changed;
+    hb_language_t language = hb_language_from_string(lang, -1);
+    // The variant's features first: the span's own settings win over them.
+    std::vector<hb_feature_t> features;
+    if (!item.synthetic_caps)
+        add_variant_features_for_face(velto_font_description_get_variant(style.desc.get()),
+                                      hb_font_get_face(item.font->hb), features);
+    merge_features(features, style.features);
+    if (item.synthetic_caps || style.text_transform != VELTO_TEXT_TRANSFORM_NONE) {
+        // Changed text is shaped alone, each character with the cluster of
+        // the bytes of the text it comes from.
+        const char *t = impl->text.data();
+        std::string changed(t + offset, length);
         std::vector<int> source;
-        transform_case(style.text_transform, lang, impl->text.data() + offset, length, changed,
-                       source);
-        shape(item.font, changed.data(), (int) changed.size(), 0, (int) changed.size(),
-              hb_script_of(item.script), dir, hb_language_from_string(lang, -1), out);
-        for (size_t i = first; i < out.size(); i++)
-            out[i].cluster = (uint32_t) (offset + (out[i].cluster < source.size()
-                                                       ? source[out[i].cluster] : length));
+        if (style.text_transform != VELTO_TEXT_TRANSFORM_NONE) {
+            transform_case(style.text_transform, lang, t + offset, length, changed, source);
+        } else {
+            for (int i = 0; i < length; i++)
+                source.push_back(i);
+        }
+        std::vector<gunichar> chars;
+        std::vector<uint32_t> clusters;
+        for (const char *p = changed.data(); p < changed.data() + changed.size();
+             p = g_utf8_next_char(p)) {
+            gunichar ch = g_utf8_get_char(p);
+            chars.push_back(item.synthetic_caps ? g_unichar_toupper(ch) : ch);
+            size_t at = (size_t) (p - changed.data());
+            clusters.push_back((uint32_t) (offset + (at < source.size() ? source[at] : length)));
+        }
+        shape_chars(item.font, chars.data(), clusters.data(), (int) chars.size(),
+                    hb_script_of(item.script), dir, language, out, features.data(),
+                    (unsigned) features.size());
     } else {
         shape(item.font, impl->text.data(), (int) impl->text.size(), offset, length,
-              hb_script_of(item.script), dir, hb_language_from_string(lang, -1), out);
+              hb_script_of(item.script), dir, language, out, features.data(),
+              (unsigned) features.size());
     }
     fix_glyphs(impl, item, first, out);
     if (item.font->vertical)
@@ -635,7 +729,8 @@ static bool same_item(const CharInfo &a, const CharInfo &b)
 {
     return a.level == b.level && a.script == b.script && a.style == b.style &&
            a.gravity == b.gravity && a.font.font == b.font.font &&
-           a.font.missing == b.font.missing && a.separator == b.separator &&
+           a.font.missing == b.font.missing &&
+           a.font.synthetic_caps == b.font.synthetic_caps && a.separator == b.separator &&
            a.shown_ignorable == b.shown_ignorable;
 }
 
@@ -656,6 +751,7 @@ static void make_items(LayoutImpl *impl, Paragraph &p, const std::vector<CharInf
         item.missing = info[i].font.missing;
         item.separator = info[i].separator;
         item.shown_ignorables = info[i].shown_ignorable;
+        item.synthetic_caps = info[i].font.synthetic_caps;
         item.gravity = info[i].gravity;
         for (int k = i; k < j; k++)
             p.char_item[k] = (int) p.items.size();
@@ -710,7 +806,7 @@ static VeltoGravity base_gravity(LayoutImpl *impl, const Style &s)
 
 static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
                               const std::vector<StyleSegment> &segments, size_t &seg,
-                              CoverageCache &cache)
+                              CoverageCache &cache, SyntheticCaps &caps)
 {
     const std::string &t = impl->text;
     std::vector<gunichar> chars;
@@ -765,8 +861,10 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
         else if (ci.separator)
             ci.font = font_for(cache, s, set, 0x23CE, G_UNICODE_SCRIPT_COMMON, CharFont{});
         else  // a neighbour's font carries over only within one font set
-            ci.font = font_for(cache, s, set, chars[i], g_unichar_get_script(chars[i]),
-                               set == previous_set ? previous : CharFont{});
+            ci.font = caps.apply(impl, cache, ci.style, ci.gravity, chars[i],
+                                 font_for(cache, s, set, chars[i],
+                                          g_unichar_get_script(chars[i]),
+                                          set == previous_set ? previous : CharFont{}));
         if (!ci.separator && !ci.shown_ignorable) {
             previous = ci.font;
             previous_set = set;
@@ -784,8 +882,9 @@ void itemize(LayoutImpl *impl)
     split_paragraphs(impl);
     size_t seg = 0;
     CoverageCache cache;
+    SyntheticCaps caps;
     for (Paragraph &p : impl->paragraphs)
-        itemize_paragraph(impl, p, segments, seg, cache);
+        itemize_paragraph(impl, p, segments, seg, cache, caps);
 }
 
 }  // namespace velto

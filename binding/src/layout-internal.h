@@ -75,6 +75,7 @@ struct Style {
     bool allow_breaks = true;
     bool insert_hyphens = true;
     int show = VELTO_SHOW_NONE;    // VeltoShowFlags
+    std::vector<hb_feature_t> features;  // of font_features attributes, merged in order
 };
 
 // A stretch of one paragraph with one bidi level, script, style, font and
@@ -88,6 +89,7 @@ struct Item {
     bool missing = false;          // no font covers the text: hex boxes
     bool separator = false;        // paragraph separators shown in single-paragraph mode
     bool shown_ignorables = false; // default-ignorable characters shown as hex boxes
+    bool synthetic_caps = false;   // letters shown as capitals of a smaller font (small caps)
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
     std::vector<Glyph> glyphs;     // visual order
 };

@@ -29,7 +29,8 @@ std::string describe(const VeltoAttribute *a)
     char buf[64];
     switch (a->type) {
     case VELTO_ATTR_LANGUAGE: value = velto_language_to_string(a->value.language); break;
-    case VELTO_ATTR_FAMILY: value = a->value.string; break;
+    case VELTO_ATTR_FAMILY:
+    case VELTO_ATTR_FONT_FEATURES: value = a->value.string; break;
     case VELTO_ATTR_FONT_DESC: {
         char *s = velto_font_description_to_string(a->value.font_desc);
         value = s;
@@ -184,6 +185,14 @@ TEST(Markup, SpanAttributes)
         {"weight='ultralight'", "weight[0,1]=200"},
         {"weight='650'", "weight[0,1]=650"},
         {"variant='small-caps'", "variant[0,1]=1"},
+        {"variant='all-small-caps'", "variant[0,1]=2"},
+        {"variant='petite-caps'", "variant[0,1]=3"},
+        {"variant='all-petite-caps'", "variant[0,1]=4"},
+        {"variant='unicase'", "variant[0,1]=5"},
+        {"variant='title-caps'", "variant[0,1]=6"},
+        {"font_features='smcp'", "font-features[0,1]=smcp"},
+        {"font_features='-liga, liga=0,ss01,cv01=2'", "font-features[0,1]=-liga, liga=0,ss01,cv01=2"},
+        {"font='Inter 20 @wght=650,opsz=14'", "font[0,1]=Inter 20 @wght=650,opsz=14"},
         {"stretch='condensed'", "stretch[0,1]=2"},
         {"stretch='ultra-expanded'", "stretch[0,1]=8"},
         {"foreground='#ff0000'", "fg[0,1]=#ffff00000000"},
@@ -282,6 +291,10 @@ TEST(Markup, Errors)
         {"<span style='slanted'>x</span>", VALUE,
          "Error on line 1 char 23: Value 'slanted' of attribute 'style' is not valid; "
          "expected one of normal/oblique/italic", true},
+        {"a\n<span font_features='smcp,liga[3:4]'>x</span>", VALUE,
+         "Error on line 2 char 38: Value 'smcp,liga[3:4]' of attribute 'font_features' is not "
+         "valid; expected OpenType feature settings separated by commas, such as smcp, -liga, "
+         "liga=0 or cv01=2", true},
         {"<b>unclosed", INVALID, "Error on line 1 char 12: Element 'b' was not closed", true},
         {"<b>x</b", INVALID, "Error on line 1 char 8: Element 'b' was not closed", true},
         {"<b", INVALID, "Error on line 1 char 3: Unexpected end of markup", true},
@@ -323,8 +336,9 @@ TEST(Markup, BadAttributeValues)
         "alpha='101%'", "alpha='65537'", "alpha='50.5%'", "bgalpha='-1'", "underline='wavy'",
         "strikethrough='maybe'", "rise='1.5'", "rise='99999999999'", "letter_spacing='x'",
         "gravity='up'", "gravity_hint='weak'", "style='slanted'", "variant='x'", "stretch='wide'",
-        "fallback='x'", "weight='50'", "weight='1001'", "foreground='#1234567'",
-        "background='#12345'", "underline_color='#ff000080'", "fgalpha='0'", "size='0%'",
+        "fallback='x'", "weight='50'", "weight='1001'", "font_features='smcp[0:1]'",
+        "font_features='toolong'", "font_features='liga=x'", "font_features='+'",
+        "foreground='#1234567'", "background='#12345'", "underline_color='#ff000080'", "fgalpha='0'", "size='0%'",
         "size='-5%'", "size='%'", "size='abc%'", "overline='double'", "overline_color='x'",
         "line_height='0'", "line_height='-1'", "line_height='x'", "line_height='0pt'",
         "baseline_shift='up'", "baseline_shift='1.5'", "baseline_shift='pt'",
