@@ -103,10 +103,16 @@ void velto_color_free(VeltoColor *color);
  * #rrggbb, #rrrgggbbb, #rrrrggggbbbb.  Returns TRUE and fills color
  * (which may be NULL) on success; on failure color is unchanged. */
 gboolean velto_color_parse(VeltoColor *color, const char *spec);
-/* Like velto_color_parse, and also #rgba, #rrggbbaa and #rrrrggggbbbbaaaa
- * (twelve digits are #rrrrggggbbbb).  alpha (may be NULL) receives the
- * alpha widened to 16 bits, 65535 for the forms without one.
- * color: (out) (optional): alpha: (out) (optional): */
+/**
+ * velto_color_parse_with_alpha:
+ * @color: (out) (optional): the colour
+ * @alpha: (out) (optional): the alpha widened to 16 bits, 65535 for the
+ *   forms without one
+ * @spec: (nullable): what velto_color_parse() reads, or #rgba, #rrggbbaa or
+ *   #rrrrggggbbbbaaaa (twelve digits are #rrrrggggbbbb)
+ *
+ * Returns: TRUE on success; on failure color and alpha are unchanged.
+ */
 gboolean velto_color_parse_with_alpha(VeltoColor *color, guint16 *alpha, const char *spec);
 /* "#rrrrggggbbbb": a new text. */
 char *velto_color_to_string(const VeltoColor *color);
@@ -499,35 +505,116 @@ VeltoAttribute *velto_attr_gravity_hint_new(VeltoGravityHint hint);
  *   copies features (NULL gives no settings).
  */
 VeltoAttribute *velto_attr_font_features_new(const char *features);
-/* The constructors below make a new attribute (transfer full) covering
- * the whole text, like the ones above; free it with
- * velto_attribute_destroy unless a list takes it. */
-/* A line above the text at the font's ascent, in the foreground or the
- * overline colour. */
+/**
+ * velto_attr_overline_new:
+ * @overline: the kind of line
+ *
+ * A line above the text at the font's ascent, in the foreground colour or
+ * that of velto_attr_overline_color_new().
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
 VeltoAttribute *velto_attr_overline_new(VeltoOverline overline);
+/**
+ * velto_attr_overline_color_new:
+ * @red: red, 0 to 65535
+ * @green: green
+ * @blue: blue
+ *
+ * The colour of overlines.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
 VeltoAttribute *velto_attr_overline_color_new(guint16 red, guint16 green, guint16 blue);
-/* The distance from the baseline of a line holding the text to the next
+/**
+ * velto_attr_line_height_new:
+ * @factor: a factor on the height of the line
+ *
+ * The distance from the baseline of a line holding the text to the next
  * baseline is at least factor times the line's height (ascent plus
- * descent); the line's own height stays. */
+ * descent); the line's own height stays.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
 VeltoAttribute *velto_attr_line_height_new(double factor);
-/* The same as a distance in layout units. */
+/**
+ * velto_attr_line_height_new_absolute:
+ * @height: a distance in layout units
+ *
+ * Like velto_attr_line_height_new() with a distance instead of a factor.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
 VeltoAttribute *velto_attr_line_height_new_absolute(int height);
-/* shift: layout units upward, or VELTO_BASELINE_SHIFT_SUPERSCRIPT /
- * _SUBSCRIPT for the font's own offsets (else a third and a fifth of the
- * em).  Shifts that overlap add up. */
+/**
+ * velto_attr_baseline_shift_new:
+ * @shift: layout units upward, or VELTO_BASELINE_SHIFT_SUPERSCRIPT or
+ *   VELTO_BASELINE_SHIFT_SUBSCRIPT
+ *
+ * Shifts the baseline of the text: by so many layout units, or by the
+ * font's own superscript or subscript offset (else a third and a fifth of
+ * the em).  Shifts that overlap add up.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
 VeltoAttribute *velto_attr_baseline_shift_new(int shift);
-/* Scales the size by the font's superscript or subscript size, or its
- * x-height over its cap height for small capitals (else 0.7). */
+/**
+ * velto_attr_font_scale_new:
+ * @scale: what the size is scaled for
+ *
+ * Scales the size by the font's superscript or subscript size, or by its
+ * x-height over its cap height for small capitals (else by 0.7).
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
 VeltoAttribute *velto_attr_font_scale_new(VeltoFontScale scale);
-/* Changes the case of the text (full Unicode mapping in the text's
- * language) when it is shaped; indices stay those of the text. */
+/**
+ * velto_attr_text_transform_new:
+ * @transform: the case change
+ *
+ * Changes the case of the text (full Unicode mapping in the text's
+ * language) when it is shaped; indices stay those of the text.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
 VeltoAttribute *velto_attr_text_transform_new(VeltoTextTransform transform);
-/* FALSE: no line breaks inside the text (mandatory ones stay). */
+/**
+ * velto_attr_allow_breaks_new:
+ * @allow_breaks: FALSE: no line breaks inside the text
+ *
+ * Mandatory breaks stay.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
 VeltoAttribute *velto_attr_allow_breaks_new(gboolean allow_breaks);
-/* FALSE: no hyphens where lines break inside words of the text, after a
- * soft hyphen or between letters. */
+/**
+ * velto_attr_insert_hyphens_new:
+ * @insert_hyphens: FALSE: no hyphens where lines break inside words
+ *
+ * Covers both the hyphen after a soft hyphen and the one between letters.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
 VeltoAttribute *velto_attr_insert_hyphens_new(gboolean insert_hyphens);
-/* Draws the invisible characters of flags visibly. */
+/**
+ * velto_attr_show_new:
+ * @flags: the invisible characters to draw
+ *
+ * Draws spaces as U+00B7, line breaks as U+23CE and default-ignorable
+ * characters as hex boxes, as flags say.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
 VeltoAttribute *velto_attr_show_new(VeltoShowFlags flags);
 VeltoAttribute *velto_attribute_copy(const VeltoAttribute *attr);
 void velto_attribute_destroy(VeltoAttribute *attr);
@@ -679,12 +766,35 @@ void velto_layout_set_auto_dir(VeltoLayout *layout, gboolean auto_dir);
 gboolean velto_layout_get_auto_dir(VeltoLayout *layout);
 void velto_layout_set_single_paragraph_mode(VeltoLayout *layout, gboolean setting);
 gboolean velto_layout_get_single_paragraph_mode(VeltoLayout *layout);
-/* Space in layout units added between lines (may be negative); 0 by default. */
+/**
+ * velto_layout_set_spacing:
+ * @layout: a layout
+ * @spacing: layout units added between lines; may be negative
+ *
+ * Moves each next baseline by spacing (0 by default); line heights stay.
+ */
 void velto_layout_set_spacing(VeltoLayout *layout, int spacing);
+/**
+ * velto_layout_get_spacing:
+ * @layout: a layout
+ *
+ * Returns: the spacing between lines in layout units.
+ */
 int velto_layout_get_spacing(VeltoLayout *layout);
-/* The distance between baselines as a factor of each line's height (its
- * ascent plus descent); 0 (the default) leaves it at the height. */
+/**
+ * velto_layout_set_line_spacing:
+ * @layout: a layout
+ * @factor: the distance between baselines as a factor of each line's
+ *   height (ascent plus descent); 0 (the default, also for values that are
+ *   not positive) leaves it at the height
+ */
 void velto_layout_set_line_spacing(VeltoLayout *layout, float factor);
+/**
+ * velto_layout_get_line_spacing:
+ * @layout: a layout
+ *
+ * Returns: the line spacing factor, 0 when unset.
+ */
 float velto_layout_get_line_spacing(VeltoLayout *layout);
 
 /* Either may be NULL.  In layout units, the layout's top-left at the origin. */
