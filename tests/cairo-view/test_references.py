@@ -23,6 +23,8 @@ TYPOGRAPHY = ('<span overline="single" overline_color="red">Over</span> '
               '<span show="spaces|ignorables">a b\u200dc</span> '
               '<span foreground="#0000ff80" size="150%">big</span>')
 
+EMOJI = "Emoji: \U0001F600\U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7\U0001F468\u200d\U0001F469\u200d\U0001F467 \u2764\ufe0f text"
+
 # reference name, arguments of velto-view
 CASES = [
     ("plain", FONT + ["-t", "Hello, world!"]),
@@ -40,6 +42,8 @@ CASES = [
     ("cjk", ["--font", "WenQuanYi Micro Hei 16", "-t", "汉字文本 and Latin"]),
     ("rotate-30", FONT + ["--rotate", "30", "-t", "Turned thirty degrees"]),
     ("rotate-90", FONT + ["--rotate", "90", "-t", "Turned ninety"]),
+    ("emoji", ["--font", "Sans 24", "-t", EMOJI]),
+    ("emoji-annotate", ["--font", "Sans 24", "--annotate", "2", "-t", EMOJI]),
     ("soft-hyphens-120", FONT + ["--width", "120", "-t", SOFT_HYPHENS]),
     ("soft-hyphens", FONT + ["-t", SOFT_HYPHENS]),
     ("word-char-hyphens", FONT + ["--width", "90", "--wrap", "word-char", "-t",
