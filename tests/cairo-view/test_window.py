@@ -157,14 +157,20 @@ class Window(WindowTest):
         self.assertLess(image.height, 60)
 
     def test_no_display_needs_no_server(self):
-        env = dict(os.environ, DISPLAY=":191")
+        # A number no suite's server takes (theirs are below 250) and that
+        # nothing answers on.
+        display = next(":%d" % n for n in range(900, 1000)
+                       if not os.path.exists("/tmp/.X%d-lock" % n) and
+                       subprocess.run(["xdpyinfo", "-display", ":%d" % n],
+                                      capture_output=True).returncode != 0)
+        env = dict(os.environ, DISPLAY=display)
         result = subprocess.run([VIEW, "-q", "-o", "a.png", *TEXT], cwd=self.dir, env=env,
                                 capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
         result = subprocess.run([VIEW, "-o", "b.png", *TEXT], cwd=self.dir, env=env,
                                 capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 1)
-        self.assertRegex(result.stderr, r"^velto-view: Cannot open display :191")
+        self.assertRegex(result.stderr, r"^velto-view: Cannot open display %s" % display)
         self.assertFalse(os.path.exists(self.path("b.png")))
 
 
