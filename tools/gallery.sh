@@ -73,7 +73,7 @@ shot features "OpenType features: the same text plain and with font_features (si
 shot variations "Font variations: weights of one variable font, from the description's @wght and from spans" \
     --markup --font "Inter 22 @wght=900" \
     --text "<span font='Inter @wght=100'>Thin 100</span> <span font='Inter @wght=300'>Light 300</span> <span font='Inter @wght=500'>Medium 500</span> <span font='Inter @wght=700'>Bold 700</span> Black 900"
-shot markup "Markup: styles, weights, underlines, colours, backgrounds, rise, spacing, sizes" \
+shot markup "Markup: styles, weights, underlines and overlines, colours and alpha, backgrounds, rise, spacing, sizes, case, superscripts and subscripts, shown spaces" \
     --markup --font "DejaVu Serif 14" "$OUT/markup.txt"
 shot justify "Justified paragraphs with an indent" \
     --font "DejaVu Serif 13" --width 380 --justify --indent 20 "$OUT/justify.txt"
