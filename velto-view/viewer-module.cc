@@ -1,7 +1,8 @@
 /* velto-view: the Xft and core X backends, loaded when chosen.  They live
  * in a module of their own (with libvelto-xft, libvelto-x and Xft), so a
  * run through another backend does not load and relocate those libraries.
- * The records here stand in for the module's: the same name, id and
+ * The records here stand in for the module's (which it names
+ * veltoxft_module_viewer and veltox_module_viewer): the same name, id and
  * offered operations, each forwarding to the loaded record. */
 #include "viewer.h"
 
@@ -39,7 +40,7 @@ open_module(void)
     const char *name = path ? path : VIEWER_MODULE_INSTALLED;
     void *handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (!handle)
-        fail("Cannot load the X backends from %s: %s", name, dlerror());
+        fail("Cannot load the X backends: %s", dlerror());
     g_free(path);
     return handle;
 }
@@ -55,7 +56,7 @@ same_slots(const Viewer *stub, const Viewer *record)
            !stub->output_suffix == !record->output_suffix;
 }
 
-/* The module's record of the stand-in stub (the same symbol name). */
+/* The module's record symbol of the stand-in stub. */
 static const Viewer *
 load_record(const Viewer *stub, const char *symbol)
 {
@@ -77,13 +78,13 @@ module_create(const Viewer *stub, const char *symbol)
 static gpointer
 xft_create(const Viewer *stub)
 {
-    return module_create(stub, "veltoxft_viewer");
+    return module_create(stub, "veltoxft_module_viewer");
 }
 
 static gpointer
 x_create(const Viewer *stub)
 {
-    return module_create(stub, "veltox_viewer");
+    return module_create(stub, "veltox_module_viewer");
 }
 
 static void
