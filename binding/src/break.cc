@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace velto {
@@ -119,21 +120,33 @@ Iterators &iterators_for(VeltoLanguage *language)
     return cache.try_emplace(locale, locale).first->second;
 }
 
-// The iterators of one language, looked up when the first is needed: text
-// that needs none does not touch ICU.
+// The iterators of one language and the text in UTF-16, made when first
+// needed: text that needs neither does not touch ICU.
 class LazyIterators {
 public:
-    explicit LazyIterators(VeltoLanguage *language) : language_(language) {}
+    LazyIterators(VeltoLanguage *language, const gunichar *chars, int n)
+        : language_(language), chars_(chars), n_(n)
+    {
+    }
     UBreakIterator *get(UBreakIteratorType type)
     {
         if (!its_)
             its_ = &iterators_for(language_);
         return its_->get(type);
     }
+    const Utf16Text &text()
+    {
+        if (!text_)
+            text_.emplace(chars_, n_);
+        return *text_;
+    }
 
 private:
     VeltoLanguage *language_;
+    const gunichar *chars_;
+    int n_;
     Iterators *its_ = nullptr;
+    std::optional<Utf16Text> text_;
 };
 
 bool set_text(UBreakIterator *it, const Utf16Text &text)
@@ -166,8 +179,7 @@ bool graphemes_are_characters(const gunichar *chars, int n)
     return true;
 }
 
-void grapheme_attrs(LazyIterators &its, const Utf16Text &text, const gunichar *chars, int n,
-                    VeltoLogAttr *attrs)
+void grapheme_attrs(LazyIterators &its, const gunichar *chars, int n, VeltoLogAttr *attrs)
 {
     attrs[0].is_cursor_position = 1;
     if (graphemes_are_characters(chars, n)) {
@@ -178,6 +190,7 @@ void grapheme_attrs(LazyIterators &its, const Utf16Text &text, const gunichar *c
         return;
     }
     UBreakIterator *it = its.get(UBRK_CHARACTER);
+    const Utf16Text &text = its.text();
     if (!set_text(it, text)) {
         for (int i = 1; i <= n; i++)
             attrs[i].is_cursor_position = attrs[i].is_char_break = 1;
@@ -189,14 +202,15 @@ void grapheme_attrs(LazyIterators &its, const Utf16Text &text, const gunichar *c
     });
 }
 
-void line_attrs(LazyIterators &its, const Utf16Text &text, const gunichar *chars, int n,
-                VeltoLanguage *language, VeltoLogAttr *attrs)
+void line_attrs(LazyIterators &its, const gunichar *chars, int n, VeltoLanguage *language,
+                VeltoLogAttr *attrs)
 {
     if (ascii_line_rules_apply(chars, n, language)) {
         ascii_line_breaks(chars, n, attrs);
         return;
     }
     UBreakIterator *it = its.get(UBRK_LINE);
+    const Utf16Text &text = its.text();
     if (!set_text(it, text))
         return;
     for_each_boundary(it, text, [&](int i, int32_t) { attrs[i].is_line_break = 1; });
@@ -243,15 +257,18 @@ void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
                          VeltoLogAttr *attrs, bool words)
 {
     memset(static_cast<void *>(attrs), 0, sizeof(VeltoLogAttr) * size_t(n + 1));
-    for (int i = 0; i < n; i++)
-        attrs[i].is_white = g_unichar_isspace(chars[i]) ? 1 : 0;
-    Utf16Text text(chars, n);
-    LazyIterators its(language);
-    grapheme_attrs(its, text, chars, n, attrs);
-    line_attrs(its, text, chars, n, language, attrs);
+    for (int i = 0; i < n; i++) {
+        gunichar ch = chars[i];
+        bool white = ch < 0x80 ? ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'
+                               : g_unichar_isspace(ch);
+        attrs[i].is_white = white ? 1 : 0;
+    }
+    LazyIterators its(language, chars, n);
+    grapheme_attrs(its, chars, n, attrs);
+    line_attrs(its, chars, n, language, attrs);
     mandatory_attrs(chars, n, attrs);
     if (words)
-        word_attrs(its.get(UBRK_WORD), text, attrs);
+        word_attrs(its.get(UBRK_WORD), its.text(), attrs);
 }
 
 }  // namespace velto

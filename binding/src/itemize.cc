@@ -655,6 +655,7 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     VeltoGravityHint context_hint = velto_context_get_gravity_hint(impl->context);
     std::vector<CharInfo> info(n);
     CharFont previous;
+    FontSet *set = nullptr;
     for (int i = 0; i < n; i++) {
         while (seg + 1 < segments.size() && segments[seg].end <= p.char_offset[i])
             seg++;
@@ -666,7 +667,9 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
         VeltoGravityHint hint = s.has_gravity_hint ? s.gravity_hint : context_hint;
         ci.gravity = velto_gravity_get_for_script(ci.script, base_gravity(impl, s), hint);
         ci.separator = impl->single_paragraph && is_separator_char(chars[i]);
-        FontSet *set = style_fontset(impl, ci.style, ci.gravity);
+        // The font set of the previous character's style and gravity serves again.
+        if (i == 0 || ci.style != info[i - 1].style || ci.gravity != info[i - 1].gravity)
+            set = style_fontset(impl, ci.style, ci.gravity);
         bool continuation = i > 0 && !p.attrs[i].is_cursor_position && !ci.separator &&
                             ci.style == info[i - 1].style && ci.gravity == info[i - 1].gravity;
         if (continuation)
