@@ -3,7 +3,10 @@
 // functions, scaled so that advances come out in layout units.
 #include "fonts.h"
 
+#include "features.hh"
+
 #include <hb-ot.h>
+#include FT_MULTIPLE_MASTERS_H
 
 #include <algorithm>
 #include <cmath>
@@ -15,18 +18,57 @@ namespace {
 // Beyond this an advance in layout units would no longer fit an int.
 constexpr double max_size_px = 100000.0;
 
+// The upper 16 bits of a fontconfig index name an instance of a variable
+// font (1 the first), the lower ones the face in the file.
 hb_font_t *hb_font_for_file(const std::string &file, int index, int scale)
 {
     hb_blob_t *blob = hb_blob_create_from_file_or_fail(file.c_str());
     if (!blob)
         return nullptr;
-    hb_face_t *face = hb_face_create(blob, unsigned(index));
+    hb_face_t *face = hb_face_create(blob, unsigned(index) & 0xFFFF);
     hb_blob_destroy(blob);
     hb_font_t *font = hb_font_create(face);
     hb_face_destroy(face);
     hb_ot_font_set_funcs(font);
     hb_font_set_scale(font, scale, scale);
+    if (unsigned(index) >> 16)
+        hb_font_set_var_named_instance(font, (unsigned(index) >> 16) - 1);
     return font;
+}
+
+// Puts every axis of a variable font at its coordinate (the instance's or
+// the default, with the variations applied) in HarfBuzz, in FreeType and
+// in the pattern the cairo binding opens its face from, so that shaping
+// and every binding see the same outlines.  Returns the coordinates of
+// all axes as text ("" for a font without variations).
+std::string apply_variations(Font &font, const std::string &variations)
+{
+    hb_face_t *face = hb_font_get_face(font.hb);
+    if (variations.empty() || hb_ot_var_get_axis_count(face) == 0)
+        return std::string();
+    std::vector<float> coords =
+        design_coords(face, unsigned(font.index) >> 16, parse_variations(variations));
+    hb_font_set_var_coords_design(font.hb, coords.data(), unsigned(coords.size()));
+    std::vector<FT_Fixed> fixed(coords.size());
+    for (size_t i = 0; i < coords.size(); i++)
+        fixed[i] = FT_Fixed(std::lround(double(coords[i]) * 65536.0));
+    FT_Set_Var_Design_Coordinates(font.face, FT_UInt(fixed.size()), fixed.data());
+
+    std::vector<hb_ot_var_axis_info_t> axes(coords.size());
+    unsigned count = unsigned(axes.size());
+    hb_ot_var_get_axis_infos(face, 0, &count, axes.data());
+    std::vector<Variation> all;
+    for (unsigned i = 0; i < count; i++)
+        all.push_back({axes[i].tag, coords[i]});
+    std::string text = format_variations(all);
+    if (font.pattern) {
+        FcPattern *pattern = FcPatternDuplicate(font.pattern);
+        FcPatternDel(pattern, FC_FONT_VARIATIONS);
+        FcPatternAddString(pattern, FC_FONT_VARIATIONS, (const FcChar8 *) text.c_str());
+        FcPatternDestroy(font.pattern);
+        font.pattern = pattern;
+    }
+    return text;
 }
 
 int metric(hb_font_t *hb, hb_ot_metrics_tag_t tag)
@@ -62,7 +104,8 @@ void set_metrics(Font &font)
 }  // namespace
 
 Font *font_new(FT_Library library, FcPattern *pattern, const std::string &file, int index,
-               double size_px, const VeltoMatrix &ctm, VeltoGravity gravity)
+               double size_px, const VeltoMatrix &ctm, VeltoGravity gravity,
+               const std::string &variations)
 {
     if (!std::isfinite(size_px))
         size_px = 0;
@@ -90,6 +133,7 @@ Font *font_new(FT_Library library, FcPattern *pattern, const std::string &file, 
     font->vertical = VELTO_GRAVITY_IS_VERTICAL(gravity);
     font->face = face;
     font->hb = hb;
+    font->variations = apply_variations(*font, variations);
     set_metrics(*font);
     return font;
 }

@@ -2,6 +2,8 @@
 // keep fallback lists and loaded faces for the map's lifetime.
 #include "fonts.h"
 
+#include "features.hh"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -31,6 +33,7 @@ struct FontSet {
     double size_px = 0;
     VeltoMatrix ctm = VELTO_MATRIX_INIT;
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
+    VariationRequest variations;     // what a variable font of the set is set to
 
     ~FontSet()
     {
@@ -50,6 +53,8 @@ struct FontMapImpl {
     FT_Library library = nullptr;
     std::map<std::string, std::unique_ptr<FontSet>> fontsets;
     std::map<std::string, std::unique_ptr<Font>> faces;   // a null entry: the file failed
+    // Variation axes per face of a file ("index|file"), empty for most fonts.
+    std::map<std::string, std::vector<hb_ot_var_axis_info_t>> axes;
     // What a change of the map dropped from the caches: layouts laid out
     // before the change may still point at it until they re-lay out.
     std::vector<std::unique_ptr<FontSet>> retired_fontsets;
@@ -288,6 +293,12 @@ std::unique_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescript
     substitute(impl->info, set->request, size);
     set->size_px = size.absolute ? size.px : 0;
     FcPatternGetDouble(set->request, FC_PIXEL_SIZE, 0, &set->size_px);
+    double points = size.points;
+    FcPatternGetDouble(set->request, FC_SIZE, 0, &points);
+    if (desc)
+        set->variations = variation_request(desc, points);
+    else
+        set->variations.points = points;
 
     FcResult result = FcResultMatch;
     if (FcPattern *best = FcFontMatch(nullptr, set->request, &result)) {
@@ -303,22 +314,37 @@ std::unique_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescript
 // ----------------------------------------------------------- face cache
 
 std::string face_key(const std::string &file, int index, double size_px, const VeltoMatrix &ctm,
-                     VeltoGravity gravity)
+                     VeltoGravity gravity, const std::string &variations)
 {
     char *s = g_strdup_printf("%d|%a|%d|", index, size_px, int(gravity));
-    std::string key = std::string(s) + matrix_key(&ctm) + "|" + file;
+    std::string key = std::string(s) + matrix_key(&ctm) + "|" + variations + "|" + file;
     g_free(s);
     return key;
 }
 
-Font *cached_face(FontMapImpl *impl, FcPattern *prepared, const std::string &file, int index,
-                  double size_px, const VeltoMatrix &ctm, VeltoGravity gravity)
+const std::vector<hb_ot_var_axis_info_t> &cached_axes(FontMapImpl *impl, const std::string &file,
+                                                      int index)
 {
-    std::string key = face_key(file, index, size_px, ctm, gravity);
+    std::string key = std::to_string(index & 0xFFFF) + "|" + file;
+    auto it = impl->axes.find(key);
+    if (it == impl->axes.end())
+        it = impl->axes.emplace(key, file_axes(file, index)).first;
+    return it->second;
+}
+
+Font *cached_face(FontMapImpl *impl, FcPattern *prepared, const std::string &file, int index,
+                  double size_px, const VeltoMatrix &ctm, VeltoGravity gravity,
+                  const VariationRequest &request)
+{
+    FcChar8 *base = nullptr;
+    FcPatternGetString(prepared, FC_FONT_VARIATIONS, 0, &base);
+    std::string variations = resolve_variations(cached_axes(impl, file, index), request,
+                                                base ? (const char *) base : "");
+    std::string key = face_key(file, index, size_px, ctm, gravity, variations);
     auto it = impl->faces.find(key);
     if (it != impl->faces.end())
         return it->second.get();
-    Font *font = font_new(impl->library, prepared, file, index, size_px, ctm, gravity);
+    Font *font = font_new(impl->library, prepared, file, index, size_px, ctm, gravity, variations);
     if (font)
         impl->loaded_faces++;
     impl->faces.emplace(key, std::unique_ptr<Font>(font));
@@ -337,7 +363,7 @@ Font *load_entry(FontSet *set, FontSet::Entry &entry)
         FcPatternGetInteger(prepared, FC_INDEX, 0, &index);
         FcPatternGetDouble(prepared, FC_PIXEL_SIZE, 0, &size_px);
         entry.loaded = cached_face(set->map, prepared, (const char *) file, index, size_px,
-                                   set->ctm, set->gravity);
+                                   set->ctm, set->gravity, set->variations);
     }
     if (prepared)
         FcPatternDestroy(prepared);

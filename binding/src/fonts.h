@@ -34,8 +34,11 @@ bool font_has_char(const Font *font, gunichar ch);
 // Loads face `index` of `file` at size_px (clamped to a sane range) and
 // takes a reference on pattern.  NULL when the file cannot be read as a
 // font.  Used by the font map's face cache; library outlives the font.
+// variations ("wght=650,opsz=14", see features.hh) place the axes of a
+// variable font; a font without them ignores them.
 Font *font_new(FT_Library library, FcPattern *pattern, const std::string &file, int index,
-               double size_px, const VeltoMatrix &ctm, VeltoGravity gravity);
+               double size_px, const VeltoMatrix &ctm, VeltoGravity gravity,
+               const std::string &variations = std::string());
 // Number of faces the map has loaded so far (for tests of the cache).
 int font_map_loaded_face_count(VeltoFontMap *map);
 
@@ -57,8 +60,16 @@ struct Glyph {
 // used as context on both sides) with font, in direction dir
 // (HB_DIRECTION_LTR/RTL, or TTB for a vertical font), appending the
 // glyphs in visual order to out.  Clusters are byte offsets into text.
+// features (n_features of them, may be NULL) apply to the whole item.
 void shape(Font *font, const char *text, int text_length, int offset, int length,
            hb_script_t script, hb_direction_t dir, hb_language_t language,
-           std::vector<Glyph> &out);
+           std::vector<Glyph> &out, const hb_feature_t *features = nullptr, unsigned n_features = 0);
+// The same for characters that stand in for others (capitals for
+// synthesised small capitals): chars[i] is shaped with the cluster
+// clusters[i], without context.
+void shape_chars(Font *font, const gunichar *chars, const uint32_t *clusters, int n,
+                 hb_script_t script, hb_direction_t dir, hb_language_t language,
+                 std::vector<Glyph> &out, const hb_feature_t *features = nullptr,
+                 unsigned n_features = 0);
 
 }  // namespace velto

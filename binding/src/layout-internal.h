@@ -63,6 +63,7 @@ struct Style {
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
     bool has_gravity_hint = false;
     VeltoGravityHint gravity_hint = VELTO_GRAVITY_HINT_NATURAL;
+    std::vector<hb_feature_t> features;  // of font_features attributes, merged in order
 };
 
 // A stretch of one paragraph with one bidi level, script, style, font and
@@ -75,6 +76,7 @@ struct Item {
     Font *font = nullptr;          // NULL only when no font exists at all
     bool missing = false;          // no font covers the text: hex boxes
     bool separator = false;        // paragraph separators shown in single-paragraph mode
+    bool synthetic_caps = false;   // letters shown as capitals of a smaller font (small caps)
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
     std::vector<Glyph> glyphs;     // visual order
 };

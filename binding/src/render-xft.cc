@@ -10,6 +10,9 @@
 #include <mutex>
 #include <vector>
 
+#include <fontconfig/fcfreetype.h>
+#include FT_MULTIPLE_MASTERS_H
+
 namespace velto {
 
 namespace {
@@ -21,6 +24,7 @@ struct XftFontCache {
     struct Entry {
         double xx, xy, yx, yy;
         XftFont *font;
+        FT_Face face;   // of a variable font: the face it draws from (owned), else NULL
     };
     Display *display;   // NULL once the display has been shut down
     std::vector<Entry> fonts;
@@ -48,7 +52,10 @@ Registry &registry()
 
 void close_fonts(XftFontCache *cache)
 {
-    for (const XftFontCache::Entry &e : cache->fonts) XftFontClose(cache->display, e.font);
+    for (const XftFontCache::Entry &e : cache->fonts) {
+        XftFontClose(cache->display, e.font);
+        if (e.face) FT_Done_Face(e.face);
+    }
     cache->fonts.clear();
 }
 
@@ -83,12 +90,38 @@ XftFontCache *xft_font_cache(Font *font, Display *display)
 
 // ---------------------------------------------------------------- fonts
 
-XftFont *open_font(Display *display, const Font *font, const VeltoMatrix &gm)
+// Xft reads no variation coordinates from a pattern, but it draws from a
+// FreeType face given in one: a variable font gets a face of its own with
+// the font's coordinates (Xft sets the face's size and transform, so it
+// cannot share the font's face).  NULL for other fonts or on failure.
+FT_Face variation_face(const Font *font)
+{
+    if (font->variations.empty() || !font->face || !font->face->glyph) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(font->face->glyph->library, font->file.c_str(), font->index, &face) != 0)
+        return nullptr;
+    FT_MM_Var *mm = nullptr;
+    if (FT_Get_MM_Var(face, &mm) == 0) {
+        std::vector<FT_Fixed> coords(mm->num_axis);
+        if (FT_Get_Var_Design_Coordinates(font->face, mm->num_axis, coords.data()) == 0)
+            FT_Set_Var_Design_Coordinates(face, mm->num_axis, coords.data());
+        FT_Done_MM_Var(face->glyph->library, mm);
+    }
+    return face;
+}
+
+XftFont *open_font(Display *display, const Font *font, const VeltoMatrix &gm, FT_Face *face)
 {
     FcPattern *pattern = font->pattern ? FcPatternDuplicate(font->pattern) : FcPatternCreate();
     if (!font->pattern) {
         FcPatternAddString(pattern, FC_FILE, (const FcChar8 *) font->file.c_str());
         FcPatternAddInteger(pattern, FC_INDEX, font->index);
+    }
+    *face = variation_face(font);
+    if (*face) {
+        // Xft prefers the file to the face.
+        FcPatternDel(pattern, FC_FILE);
+        FcPatternAddFTFace(pattern, FC_FT_FACE, *face);
     }
     FcPatternDel(pattern, FC_PIXEL_SIZE);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, font->size_px);
@@ -99,7 +132,11 @@ XftFont *open_font(Display *display, const Font *font, const VeltoMatrix &gm)
         FcPatternAddMatrix(pattern, FC_MATRIX, &fm);
     }
     XftFont *xft = XftFontOpenPattern(display, pattern);
-    if (!xft) FcPatternDestroy(pattern);
+    if (!xft) {
+        FcPatternDestroy(pattern);
+        if (*face) FT_Done_Face(*face);
+        *face = nullptr;
+    }
     return xft;
 }
 
@@ -107,8 +144,9 @@ XftFont *cached_font(XftFontCache *cache, const Font *font, const VeltoMatrix &g
 {
     for (const XftFontCache::Entry &e : cache->fonts)
         if (e.xx == gm.xx && e.xy == gm.xy && e.yx == gm.yx && e.yy == gm.yy) return e.font;
-    XftFont *xft = open_font(cache->display, font, gm);
-    if (xft) cache->fonts.push_back({gm.xx, gm.xy, gm.yx, gm.yy, xft});
+    FT_Face face = nullptr;
+    XftFont *xft = open_font(cache->display, font, gm, &face);
+    if (xft) cache->fonts.push_back({gm.xx, gm.xy, gm.yx, gm.yy, xft, face});
     return xft;
 }
 
@@ -232,12 +270,17 @@ void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const V
     VeltoMatrix gm = glyph_matrix(m, run.rotation);
     if (!glyph_matrix_usable(gm) || !glyph_size_drawable(run.font->size_px, gm)) return;
     XftFontCache *cache = xft_font_cache(run.font, display);
-    XftFont *font = cache ? cached_font(cache, run.font, gm) : open_font(display, run.font, gm);
+    FT_Face face = nullptr;
+    XftFont *font =
+        cache ? cached_font(cache, run.font, gm) : open_font(display, run.font, gm, &face);
     if (!font) return;
     glyph_specs(run, m, x, y, specs);
     PaintColor c(draw, color, run.paint);
     if (!specs.empty()) XftDrawGlyphSpec(draw, c.get(), font, specs.data(), (int) specs.size());
-    if (!cache) XftFontClose(display, font);
+    if (!cache) {
+        XftFontClose(display, font);
+        if (face) FT_Done_Face(face);
+    }
 }
 
 // Xft frees the glyph sets of fonts nobody holds from its close-display

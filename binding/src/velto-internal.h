@@ -37,6 +37,9 @@ struct Font {
     VeltoMatrix ctm = VELTO_MATRIX_INIT;
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;  // south, east, north or west
     bool vertical = false;     // shaped top to bottom (upright script under east/west)
+    // Coordinates of every axis of a variable font ("wght=650,opsz=12"),
+    // set in face, hb and pattern alike; empty for other fonts.
+    std::string variations;
 
     FT_Face face = nullptr;    // owned; char size set to size_px
     hb_font_t *hb = nullptr;   // owned; scale size_px * VELTO_SCALE: advances in layout units

@@ -101,6 +101,14 @@ class Ft2View(unittest.TestCase):
         self.assertGreater(upright[0], upright[1])
         self.assertGreater(turned[1], turned[0])
 
+    def test_variable_font_is_drawn_at_its_weight(self):
+        def ink(pgm):
+            return sum(255 - v for v in pgm[2])
+        thin = parse_pgm(self.render("--font", "Inter 20 @wght=100"))
+        black = parse_pgm(self.render("--font", "Inter 20 @wght=900"))
+        self.assertGreater(black[0], thin[0])
+        self.assertGreater(ink(black), 3 * ink(thin))
+
     def test_other_formats_go_through_convert(self):
         native = self.render()
         convert, env = self.stand_in("convert")

@@ -476,3 +476,21 @@ TEST_F(CairoLayout, MarkupColoursAndAlphaPerRun)
 }
 
 }  // namespace
+
+// A variable font draws at the coordinates its description asks for.
+TEST_F(CairoRender, VariableFontDrawsAtItsCoordinates)
+{
+    long ink[2] = {};
+    int i = 0;
+    for (const char *desc : {"Inter 20px @wght=100", "Inter 20px @wght=900"}) {
+        velto::Font *inter = load_font(map, desc);
+        ASSERT_NE(inter, nullptr);
+        TextLine line = shaped_line(inter, "Hamburg");
+        Gray img = draw_a8(line.list, 160, 40, 5, 5);
+        // Thin strokes are faint: only where the ink lies is checked.
+        EXPECT_EQ(img.ink_outside(pixel_box(line.logical, 5, 5)), 0);
+        EXPECT_FALSE(img.ink_box().empty());
+        ink[i++] = img.sum();
+    }
+    EXPECT_GT(ink[1], 3 * ink[0]);
+}

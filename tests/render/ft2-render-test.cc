@@ -304,3 +304,23 @@ TEST_F(Ft2Layout, ContextMatrixTurnsTheLayout)
 }
 
 }  // namespace
+
+// A variable font draws at the coordinates its description asks for.
+TEST(Ft2Variations, WeightAxisChangesTheInk)
+{
+    VeltoFontMap *map = velto_ft2_font_map_new();
+    long ink[2] = {};
+    int i = 0;
+    for (const char *desc : {"Inter 20px @wght=100", "Inter 20px @wght=900"}) {
+        velto::Font *font = load_font(map, desc);
+        ASSERT_NE(font, nullptr);
+        TextLine line = shaped_line(font, "Hamburg");
+        Gray img = render(line.list, 160, 40, kIdentity, 5, 5);
+        // Thin strokes are faint: only where the ink lies is checked.
+        EXPECT_EQ(img.ink_outside(pixel_box(line.logical, 5, 5)), 0);
+        EXPECT_FALSE(img.ink_box().empty());
+        ink[i++] = img.sum();
+    }
+    EXPECT_GT(ink[1], 3 * ink[0]);
+    g_object_unref(map);
+}

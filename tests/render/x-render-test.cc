@@ -204,3 +204,23 @@ TEST_F(XRender, LayoutDrawnAtItsPixelPositionIgnoringTheMark)
 }
 
 }  // namespace
+
+// FreeType draws the 1-bit masks at the variable font's coordinates.
+TEST_F(XRender, VariableFontDrawsAtItsCoordinates)
+{
+    long ink[2] = {};
+    int i = 0;
+    for (const char *desc : {"Inter 20px @wght=100", "Inter 20px @wght=900"}) {
+        XScene scene(dpy, 160, 40);
+        velto::Font *inter = load_font(scene.map, desc);
+        ASSERT_NE(inter, nullptr);
+        TextLine line = shaped_line(inter, "Hamburg");
+        velto::x_render_draw_list(dpy, scene.pixmap, scene.gc, line.list, 5, 5);
+        Gray img = scene.pixels().ink();
+        // Thin strokes are faint: only where the ink lies is checked.
+        EXPECT_EQ(img.ink_outside(pixel_box(line.logical, 5, 5)), 0);
+        EXPECT_FALSE(img.ink_box().empty());
+        ink[i++] = img.sum();
+    }
+    EXPECT_GT(ink[1], 3 * ink[0]);
+}
