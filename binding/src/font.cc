@@ -101,6 +101,31 @@ void set_metrics(Font &font)
         font.strikethrough_position = font.ascent / 3;
 }
 
+// Bitmap-only fonts have no outlines to scale: pick the strike nearest to
+// the size (the smallest at least as large, else the largest) and return
+// the factor that brings it to size_px.
+double select_strike(FT_Face face, double size_px)
+{
+    if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0)
+        return 1.0;
+    int best = -1;
+    for (int i = 0; i < face->num_fixed_sizes; i++) {
+        double ppem = face->available_sizes[i].y_ppem / 64.0;
+        if (best < 0) {
+            best = i;
+            continue;
+        }
+        double current = face->available_sizes[best].y_ppem / 64.0;
+        bool fits = ppem >= size_px, current_fits = current >= size_px;
+        if ((fits && (!current_fits || ppem < current)) || (!fits && !current_fits && ppem > current))
+            best = i;
+    }
+    if (FT_Select_Size(face, best) != 0)
+        return 1.0;
+    double ppem = face->available_sizes[best].y_ppem / 64.0;
+    return ppem > 0 && size_px > 0 ? size_px / ppem : 1.0;
+}
+
 }  // namespace
 
 Font *font_new(FT_Library library, FcPattern *pattern, const std::string &file, int index,
@@ -119,7 +144,8 @@ Font *font_new(FT_Library library, FcPattern *pattern, const std::string &file, 
         FT_Done_Face(face);
         return nullptr;
     }
-    FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(std::max(size_px, 1.0 / 64) * 64)), 72, 72);
+    if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0)
+        FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(std::max(size_px, 1.0 / 64) * 64)), 72, 72);
 
     auto *font = new Font;
     font->file = file;
@@ -133,6 +159,11 @@ Font *font_new(FT_Library library, FcPattern *pattern, const std::string &file, 
     font->vertical = VELTO_GRAVITY_IS_VERTICAL(gravity);
     font->face = face;
     font->hb = hb;
+    font->strike_scale = select_strike(face, size_px);
+    FcBool color = FcFalse;
+    font->color = pattern && FcPatternGetBool(pattern, FC_COLOR, 0, &color) == FcResultMatch
+                      ? color != FcFalse
+                      : FT_HAS_COLOR(face);
     font->variations = apply_variations(*font, variations);
     set_metrics(*font);
     return font;

@@ -290,6 +290,10 @@ std::unique_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescript
 
     RequestSize size = request_size(desc, impl->info.dpi_y);
     set->request = request_pattern(impl->info, desc, language, size);
+    // Emoji text asks for colour: fontconfig ranks colour above family.
+    const char *tag = language ? velto_language_to_string(language) : nullptr;
+    if (tag && g_ascii_strcasecmp(tag, "und-zsye") == 0)
+        FcPatternAddBool(set->request, FC_COLOR, FcTrue);
     substitute(impl->info, set->request, size);
     set->size_px = size.absolute ? size.px : 0;
     FcPatternGetDouble(set->request, FC_PIXEL_SIZE, 0, &set->size_px);
@@ -362,6 +366,14 @@ Font *load_entry(FontSet *set, FontSet::Entry &entry)
     if (prepared && FcPatternGetString(prepared, FC_FILE, 0, &file) == FcResultMatch) {
         FcPatternGetInteger(prepared, FC_INDEX, 0, &index);
         FcPatternGetDouble(prepared, FC_PIXEL_SIZE, 0, &size_px);
+        // A bitmap font's pattern carries its strike's size; it is drawn
+        // scaled to the size asked for.
+        FcBool outline = FcTrue;
+        if (FcPatternGetBool(entry.font, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline &&
+            set->size_px > 0) {
+            size_px = set->size_px;
+            replace_double(prepared, FC_PIXEL_SIZE, size_px);
+        }
         entry.loaded = cached_face(set->map, prepared, (const char *) file, index, size_px,
                                    set->ctm, set->gravity, set->variations);
     }
@@ -442,6 +454,50 @@ Font *fontset_font_for_char(FontSet *set, gunichar ch)
             return nullptr;
         sort_fallbacks(set);
     }
+}
+
+Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch)
+{
+    if (!set)
+        return nullptr;
+    if (!set->complete)
+        sort_fallbacks(set);
+    for (auto &entry : set->entries) {
+        FcBool color = FcFalse;
+        if (entry.failed || !entry.charset || !FcCharSetHasChar(entry.charset, ch) ||
+            (FcPatternGetBool(entry.font, FC_COLOR, 0, &color) == FcResultMatch && color))
+            continue;
+        if (Font *font = load_entry(set, entry))
+            return font;
+    }
+    return nullptr;
+}
+
+bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
+{
+    static const char *const generic[] = {"sans", "sans-serif", "serif", "monospace", "mono",
+                                          "cursive", "fantasy", "system-ui", "emoji", "math"};
+    if (!font || !font->pattern || !desc ||
+        !(velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_FAMILY))
+        return false;
+    const char *families = velto_font_description_get_family(desc);
+    if (!families)
+        return false;
+    bool named = false;
+    char **names = g_strsplit(families, ",", -1);
+    for (char **name = names; *name && !named; name++) {
+        g_strstrip(*name);
+        bool is_generic = !**name;
+        for (const char *g : generic)
+            is_generic = is_generic || g_ascii_strcasecmp(*name, g) == 0;
+        if (is_generic)
+            continue;
+        FcChar8 *own = nullptr;
+        for (int i = 0; !named && FcPatternGetString(font->pattern, FC_FAMILY, i, &own) == FcResultMatch; i++)
+            named = FcStrCmpIgnoreCase(own, (const FcChar8 *) *name) == 0;
+    }
+    g_strfreev(names);
+    return named;
 }
 
 Font *fontset_primary(FontSet *set)

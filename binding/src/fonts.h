@@ -26,6 +26,11 @@ FontSet *font_map_load_fontset(VeltoFontMap *map, const VeltoFontDescription *de
                                VeltoGravity gravity);
 // The first font of the set that has a glyph for ch, or NULL when none does.
 Font *fontset_font_for_char(FontSet *set, gunichar ch);
+// The first font of the set without colour glyphs that has ch, or NULL.
+Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch);
+// Whether desc's family list names font by one of the font's own family
+// names; generic aliases (Sans, Serif, Monospace, ...) name no font.
+bool font_is_named_by(const Font *font, const VeltoFontDescription *desc);
 // The set's first font: the one for metrics of empty lines and for boxes
 // of characters that no font covers.  NULL only when fontconfig knows no
 // font at all.

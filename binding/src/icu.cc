@@ -75,6 +75,12 @@ U_CAPI UChar32 U_EXPORT2 u_getBidiPairedBracket(UChar32 c)
     return real ? real(c) : c;
 }
 
+U_CAPI UBool U_EXPORT2 u_hasBinaryProperty(UChar32 c, UProperty which)
+{
+    VELTO_ICU_REAL(u_hasBinaryProperty);
+    return real ? real(c, which) : false;
+}
+
 U_CAPI int32_t U_EXPORT2 u_getIntPropertyValue(UChar32 c, UProperty which)
 {
     VELTO_ICU_REAL(u_getIntPropertyValue);

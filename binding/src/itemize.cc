@@ -1,5 +1,6 @@
 // Itemizing: paragraphs, attribute styles, bidi levels, script runs and
 // font runs, and the shaping of every item once.
+#include "emoji.h"
 #include "features.hh"
 #include "layout-internal.h"
 #include "text.h"
@@ -177,8 +178,15 @@ static std::vector<StyleSegment> compute_styles(LayoutImpl *impl)
             break;
     }
     velto_font_description_free(base);
-    impl->fontsets.assign(impl->styles.size() * 4, nullptr);
+    impl->fontsets.assign(impl->styles.size() * 8, nullptr);
     return segments;
+}
+
+// The language that makes fontconfig put colour emoji fonts first.
+static VeltoLanguage *emoji_language()
+{
+    static VeltoLanguage *language = velto_language_from_string("und-zsye");
+    return language;
 }
 
 // The linear part of the context's matrix that fonts are chosen for, in
@@ -194,17 +202,24 @@ static const VeltoMatrix *font_matrix(LayoutImpl *impl, VeltoMatrix *ctm)
     return ctm;
 }
 
-FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity)
+static FontSet *load_style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity, bool emoji)
 {
     int g = std::clamp((int) gravity, 0, 3);
-    FontSet *&slot = impl->fontsets[style * 4 + g];
+    FontSet *&slot = impl->fontsets[style * 8 + (emoji ? 4 : 0) + g];
     if (slot)
         return slot;
     VeltoMatrix ctm;
     const Style &s = impl->styles[style];
     slot = font_map_load_fontset(velto_context_get_font_map(impl->context), s.desc.get(),
-                                 s.language, font_matrix(impl, &ctm), (VeltoGravity) g);
+                                 emoji ? emoji_language() : s.language, font_matrix(impl, &ctm),
+                                 (VeltoGravity) g);
     return slot;
+}
+
+FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity)
+{
+    FontSet *set = impl->fontsets[style * 8 + std::clamp((int) gravity, 0, 3)];
+    return set ? set : load_style_fontset(impl, style, gravity, false);
 }
 
 // -------------------------------------------------------------- paragraphs
@@ -516,6 +531,36 @@ static CharFont font_for(CoverageCache &cache, const Style &style, FontSet *set,
     return {f, false};
 }
 
+// An emoji presentation sequence takes the font of a family the list
+// names by the font's own name, else the first colour font that has it.
+static CharFont emoji_font_for(CoverageCache &cache, LayoutImpl *impl, int style,
+                               VeltoGravity gravity, FontSet *set, gunichar ch)
+{
+    Font *regular = set ? cache.font_for_char(set, ch) : nullptr;
+    if (regular && font_is_named_by(regular, impl->styles[style].desc.get()))
+        return {regular, false};
+    FontSet *emoji = load_style_fontset(impl, style, gravity, true);
+    if (Font *f = emoji ? cache.font_for_char(emoji, ch) : nullptr)
+        return {f, false};
+    if (regular)
+        return {regular, false};
+    Font *primary = set ? fontset_primary(set) : nullptr;
+    return {primary, true};
+}
+
+// Outside emoji presentation sequences a colour font is the last choice,
+// unless the family list names it.
+static CharFont prefer_without_color(const Style &style, FontSet *set, gunichar ch,
+                                     const CharFont &chosen)
+{
+    if (!chosen.font || chosen.missing || !chosen.font->color || !set ||
+        font_is_named_by(chosen.font, style.desc.get()))
+        return chosen;
+    if (Font *f = fontset_font_for_char_without_color(set, ch))
+        return {f, false};
+    return chosen;
+}
+
 // ---------------------------------------------------------------- shaping
 
 static hb_script_t hb_script_of(VeltoScript s)
@@ -747,12 +792,15 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     // The characters are decoded already; line breaking needs no word bounds.
     p.attrs.assign(n + 1, VeltoLogAttr{});
     log_attrs_for_chars(chars.data(), n, impl->styles[p.style_at_start].language,
-                        p.attrs.data(), false);
+                        p.attrs.data(), false, false);
+    std::vector<EmojiSequence> sequences;
+    emoji_sequences(chars.data(), n, sequences, false);
+    emoji_protect_breaks(sequences, p.attrs.data());
+    size_t next_sequence = 0;
 
     VeltoGravityHint context_hint = velto_context_get_gravity_hint(impl->context);
     std::vector<CharInfo> info(n);
     CharFont previous;
-    FontSet *set = nullptr;
     for (int i = 0; i < n; i++) {
         while (seg + 1 < segments.size() && segments[seg].end <= p.char_offset[i])
             seg++;
@@ -764,19 +812,31 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
         VeltoGravityHint hint = s.has_gravity_hint ? s.gravity_hint : context_hint;
         ci.gravity = velto_gravity_get_for_script(ci.script, base_gravity(impl, s), hint);
         ci.separator = impl->single_paragraph && is_separator_char(chars[i]);
-        // The font set of the previous character's style and gravity serves again.
-        if (i == 0 || ci.style != info[i - 1].style || ci.gravity != info[i - 1].gravity)
-            set = style_fontset(impl, ci.style, ci.gravity);
-        bool continuation = i > 0 && !p.attrs[i].is_cursor_position && !ci.separator &&
-                            ci.style == info[i - 1].style && ci.gravity == info[i - 1].gravity;
+        FontSet *set = style_fontset(impl, ci.style, ci.gravity);
+        while (next_sequence < sequences.size() && sequences[next_sequence].end <= i)
+            next_sequence++;
+        const EmojiSequence *sequence =
+            next_sequence < sequences.size() && sequences[next_sequence].start <= i
+                ? &sequences[next_sequence]
+                : nullptr;
+        bool same_style = i > 0 && ci.style == info[i - 1].style && ci.gravity == info[i - 1].gravity;
+        bool inside_sequence = sequence && i > sequence->start;
+        bool continuation = same_style && !ci.separator &&
+                            (!p.attrs[i].is_cursor_position || inside_sequence);
+        bool emoji = sequence && sequence->presentation == EmojiPresentation::Emoji;
         if (continuation)
             ci.font = previous;
         else if (ci.separator)
             ci.font = font_for(cache, s, set, 0x23CE, G_UNICODE_SCRIPT_COMMON, CharFont{});
-        else
-            ci.font = caps.apply(impl, cache, ci.style, ci.gravity, chars[i],
-                                 font_for(cache, s, set, chars[i],
-                                          g_unichar_get_script(chars[i]), previous));
+        else if (emoji && s.fallback)
+            ci.font = emoji_font_for(cache, impl, ci.style, ci.gravity, set, chars[i]);
+        else {
+            CharFont chosen =
+                font_for(cache, s, set, chars[i], g_unichar_get_script(chars[i]), previous);
+            if (s.fallback)
+                chosen = prefer_without_color(s, set, chars[i], chosen);
+            ci.font = caps.apply(impl, cache, ci.style, ci.gravity, chars[i], chosen);
+        }
         if (!ci.separator)
             previous = ci.font;
     }

@@ -170,7 +170,7 @@ struct LayoutImpl {
     bool valid = false;
     unsigned context_serial = 0, fontmap_serial = 0;
     std::vector<velto::Style> styles;
-    std::vector<velto::FontSet *> fontsets;   // 4 per style, by gravity; loaded on demand
+    std::vector<velto::FontSet *> fontsets;   // 8 per style: by gravity, then the same for emoji; loaded on demand
     std::vector<velto::Paragraph> paragraphs;
     std::vector<std::unique_ptr<velto::Line>> lines;
     VeltoRectangle logical = {0, 0, 0, 0};

@@ -6,6 +6,7 @@
 #include "render-xft.hh"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -126,9 +127,11 @@ XftFont *open_font(Display *display, const Font *font, const VeltoMatrix &gm, FT
     FcPatternDel(pattern, FC_PIXEL_SIZE);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, font->size_px);
     FcPatternDel(pattern, FC_MATRIX);
-    if (!(gm.xx == 1 && gm.xy == 0 && gm.yx == 0 && gm.yy == 1)) {
+    // Xft draws a bitmap font's strike as it is: its matrix scales it.
+    const double k = font->strike_scale;
+    if (!(gm.xx * k == 1 && gm.xy == 0 && gm.yx == 0 && gm.yy * k == 1)) {
         // fontconfig's matrix works in FreeType's y-up glyph space.
-        FcMatrix fm = {gm.xx, -gm.xy, -gm.yx, gm.yy};
+        FcMatrix fm = {gm.xx * k, -gm.xy * k, -gm.yx * k, gm.yy * k};
         FcPatternAddMatrix(pattern, FC_MATRIX, &fm);
     }
     XftFont *xft = XftFontOpenPattern(display, pattern);
@@ -262,6 +265,68 @@ bool glyph_size_drawable(double size_px, const VeltoMatrix &gm)
     return size_px * scale < 8192.0;
 }
 
+// Colour glyphs keep their colours; only the alpha of the run (or of the
+// caller's colour) reaches them.
+guint16 colour_glyph_alpha(const XftColor *base, const Paint &paint)
+{
+    return paint.has_color ? paint.alpha : scale16(base->color.alpha, paint.alpha);
+}
+
+// RENDER calls, weak like XRenderQueryExtension below: Xft brings the
+// library in.
+#pragma weak XRenderFindStandardFormat
+#pragma weak XRenderCreatePicture
+#pragma weak XRenderFreePicture
+#pragma weak XRenderCreateSolidFill
+#pragma weak XRenderFillRectangle
+#pragma weak XRenderComposite
+
+// Xft composites colour glyphs as they are, so a faded run is drawn into
+// a transparent layer first and the layer over the target through a mask
+// of the alpha.  False when the target has no RENDER picture.
+bool draw_faded(XftDraw *draw, XftFont *font, const std::vector<XftGlyphSpec> &specs,
+                guint16 alpha)
+{
+    Display *dpy = XftDrawDisplay(draw);
+    Picture target = XftDrawPicture(draw);
+    if (!target || !XRenderFindStandardFormat || !XRenderCreatePicture || !XRenderComposite ||
+        !XRenderCreateSolidFill || !XRenderFillRectangle || !XRenderFreePicture)
+        return false;
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    for (const XftGlyphSpec &g : specs) {
+        XGlyphInfo info;
+        XftGlyphExtents(dpy, font, &g.glyph, 1, &info);
+        x0 = std::min(x0, g.x - info.x);
+        y0 = std::min(y0, g.y - info.y);
+        x1 = std::max(x1, g.x - info.x + (int) info.width);
+        y1 = std::max(y1, g.y - info.y + (int) info.height);
+    }
+    if (x1 <= x0 || y1 <= y0) return true;
+    XRenderPictFormat *argb = XRenderFindStandardFormat(dpy, PictStandardARGB32);
+    if (!argb || (double) (x1 - x0) * (y1 - y0) > 64.0 * 1024 * 1024) return false;
+    Pixmap pixmap = XCreatePixmap(dpy, DefaultRootWindow(dpy), (unsigned) (x1 - x0),
+                                  (unsigned) (y1 - y0), 32);
+    Picture layer = XRenderCreatePicture(dpy, pixmap, argb, 0, nullptr);
+    XRenderColor clear = {0, 0, 0, 0}, opaque = {0, 0, 0, 65535}, fade = {0, 0, 0, alpha};
+    XRenderFillRectangle(dpy, PictOpSrc, layer, &clear, 0, 0, (unsigned) (x1 - x0),
+                         (unsigned) (y1 - y0));
+    Picture ink = XRenderCreateSolidFill(dpy, &opaque);
+    std::vector<XftGlyphSpec> shifted = specs;
+    for (XftGlyphSpec &g : shifted) {
+        g.x = (short) (g.x - x0);
+        g.y = (short) (g.y - y0);
+    }
+    XftGlyphSpecRender(dpy, PictOpOver, ink, font, layer, 0, 0, shifted.data(), (int) shifted.size());
+    Picture mask = XRenderCreateSolidFill(dpy, &fade);
+    XRenderComposite(dpy, PictOpOver, layer, mask, target, 0, 0, 0, 0, x0, y0,
+                     (unsigned) (x1 - x0), (unsigned) (y1 - y0));
+    XRenderFreePicture(dpy, mask);
+    XRenderFreePicture(dpy, ink);
+    XRenderFreePicture(dpy, layer);
+    XFreePixmap(dpy, pixmap);
+    return true;
+}
+
 void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const VeltoMatrix &m,
               double x, double y, std::vector<XftGlyphSpec> &specs)
 {
@@ -275,8 +340,13 @@ void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const V
         cache ? cached_font(cache, run.font, gm) : open_font(display, run.font, gm, &face);
     if (!font) return;
     glyph_specs(run, m, x, y, specs);
-    PaintColor c(draw, color, run.paint);
-    if (!specs.empty()) XftDrawGlyphSpec(draw, c.get(), font, specs.data(), (int) specs.size());
+    guint16 alpha = run.font->color ? colour_glyph_alpha(color, run.paint) : 65535;
+    if (alpha < 65535 && !specs.empty() && draw_faded(draw, font, specs, alpha)) {
+        // drawn through a layer
+    } else {
+        PaintColor c(draw, color, run.paint);
+        if (!specs.empty()) XftDrawGlyphSpec(draw, c.get(), font, specs.data(), (int) specs.size());
+    }
     if (!cache) {
         XftFontClose(display, font);
         if (face) FT_Done_Face(face);

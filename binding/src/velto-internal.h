@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velto {
@@ -41,7 +42,11 @@ struct Font {
     // set in face, hb and pattern alike; empty for other fonts.
     std::string variations;
 
-    FT_Face face = nullptr;    // owned; char size set to size_px
+    FT_Face face = nullptr;    // owned; char size set to size_px, or the nearest strike
+    bool color = false;        // has colour glyphs (fontconfig's "color")
+    // A bitmap-only font (CBDT, sbix) renders its nearest strike, scaled by
+    // this to size_px; 1 for scalable fonts.
+    double strike_scale = 1.0;
     hb_font_t *hb = nullptr;   // owned; scale size_px * VELTO_SCALE: advances in layout units
 
     // Metrics in layout units, positive ascent up and descent down.
@@ -124,6 +129,7 @@ struct Paint {
 struct PositionedGlyph {
     uint32_t glyph;           // glyph id in the run's font
     int x, y;                 // origin, layout units, layout top-left at (0, 0), y down
+    uint32_t cluster = 0;     // byte offset in the run's text of the glyph's characters
 };
 
 // A run of glyphs in one font and one style.  Glyph positions are in
@@ -135,7 +141,23 @@ struct GlyphRun {
     Paint paint;              // foreground
     double rotation = 0.0;
     std::vector<PositionedGlyph> glyphs;
+    // The characters the glyphs show (UTF-8, logical order), lent by the
+    // layout for the draw list's lifetime; glyph clusters index it.
+    std::string_view text;
 };
+
+// One entry of a run's cluster map: num_bytes of the text shown by
+// num_glyphs glyphs (either may be 0, not both), as cairo_show_text_glyphs
+// takes them.
+struct TextCluster {
+    int num_bytes;
+    int num_glyphs;
+};
+
+// The cluster map of run in glyph order; *backward is set when the text
+// runs backward through the glyphs (right-to-left runs), so the first
+// cluster holds the text's last bytes.  Empty when the run has no text.
+void glyph_run_clusters(const GlyphRun &run, std::vector<TextCluster> &out, bool *backward);
 
 enum class FillKind { Background, Underline, Strikethrough, ErrorUnderline, UnknownBox };
 

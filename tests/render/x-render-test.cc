@@ -203,6 +203,23 @@ TEST_F(XRender, LayoutDrawnAtItsPixelPositionIgnoringTheMark)
     g_object_unref(layout);
 }
 
+// Colour glyphs of a bitmap font: their silhouette, crisp, at the size.
+TEST_F(XRender, EmojiSilhouetteAtTheSize)
+{
+    XScene scene(dpy, 80, 60);
+    VeltoLayout *layout = emoji_layout(scene.map);
+    velto_x_render_layout(dpy, scene.pixmap, scene.gc, layout, 10, 5);
+    XImagePixels px = scene.pixels();
+    int other = 0;
+    for (unsigned long v : px.px) other += v != 0 && v != 0xffffff;
+    EXPECT_EQ(other, 0);
+    Gray img = px.ink();
+    save_for_review(img, "x-emoji");
+    expect_emoji_ink(img, layout, 10, 5);
+    EXPECT_GT(img.count(128), 500);
+    g_object_unref(layout);
+}
+
 }  // namespace
 
 // FreeType draws the 1-bit masks at the variable font's coordinates.
