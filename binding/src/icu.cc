@@ -17,6 +17,7 @@
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/uloc.h>
+#include <unicode/ustring.h>
 #include <unicode/uvernum.h>
 
 #include <mutex>
@@ -179,3 +180,26 @@ U_CAPI int32_t U_EXPORT2 uloc_forLanguageTag(const char *tag, char *locale, int3
     set_missing(status);
     return 0;
 }
+
+// Without ICU the case mappings fail; their callers keep the text as it is.
+#define VELTO_ICU_CASE_MAPPING(function, ...)                                                \
+    {                                                                                        \
+        VELTO_ICU_REAL(function);                                                            \
+        if (real)                                                                            \
+            return real(__VA_ARGS__);                                                        \
+        set_missing(status);                                                                 \
+        return 0;                                                                            \
+    }
+
+U_CAPI int32_t U_EXPORT2 u_strToUpper(UChar *dest, int32_t capacity, const UChar *src,
+                                      int32_t length, const char *locale, UErrorCode *status)
+VELTO_ICU_CASE_MAPPING(u_strToUpper, dest, capacity, src, length, locale, status)
+
+U_CAPI int32_t U_EXPORT2 u_strToLower(UChar *dest, int32_t capacity, const UChar *src,
+                                      int32_t length, const char *locale, UErrorCode *status)
+VELTO_ICU_CASE_MAPPING(u_strToLower, dest, capacity, src, length, locale, status)
+
+U_CAPI int32_t U_EXPORT2 u_strToTitle(UChar *dest, int32_t capacity, const UChar *src,
+                                      int32_t length, UBreakIterator *words, const char *locale,
+                                      UErrorCode *status)
+VELTO_ICU_CASE_MAPPING(u_strToTitle, dest, capacity, src, length, words, locale, status)
