@@ -379,6 +379,31 @@ static bool is_weak_script(VeltoScript s)
            s == G_UNICODE_SCRIPT_UNKNOWN;
 }
 
+// The bidi paired-bracket properties; ASCII's own brackets are known
+// without asking ICU.
+static UBidiPairedBracketType paired_bracket_type(gunichar ch)
+{
+    if (ch < 0x80) {
+        switch (ch) {
+        case '(': case '[': case '{': return U_BPT_OPEN;
+        case ')': case ']': case '}': return U_BPT_CLOSE;
+        default: return U_BPT_NONE;
+        }
+    }
+    return (UBidiPairedBracketType) u_getIntPropertyValue((UChar32) ch,
+                                                          UCHAR_BIDI_PAIRED_BRACKET_TYPE);
+}
+
+static gunichar paired_bracket(gunichar ch)
+{
+    switch (ch) {
+    case '(': return ')';
+    case '[': return ']';
+    case '{': return '}';
+    default: return (gunichar) u_getBidiPairedBracket((UChar32) ch);
+    }
+}
+
 // Common and inherited characters join the run they stand in (leading
 // ones the first real script); a closing bracket takes its opener's.
 static void resolve_scripts(const std::vector<gunichar> &chars, std::vector<VeltoScript> &out)
@@ -407,11 +432,10 @@ static void resolve_scripts(const std::vector<gunichar> &chars, std::vector<Velt
             out[i] = s;
             continue;
         }
-        UBidiPairedBracketType bt = (UBidiPairedBracketType) u_getIntPropertyValue(
-            (UChar32) ch, UCHAR_BIDI_PAIRED_BRACKET_TYPE);
+        UBidiPairedBracketType bt = paired_bracket_type(ch);
         if (bt == U_BPT_OPEN) {
             if (stack.size() < 64)
-                stack.push_back({(gunichar) u_getBidiPairedBracket((UChar32) ch), current});
+                stack.push_back({paired_bracket(ch), current});
         } else if (bt == U_BPT_CLOSE) {
             for (size_t k = stack.size(); k-- > 0;) {
                 if (stack[k].close == ch) {
@@ -874,10 +898,11 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     p.dir = (p.level & 1) ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR;
     std::vector<VeltoScript> scripts;
     resolve_scripts(chars, scripts);
-    // The characters are decoded already; line breaking needs no word bounds.
+    // The characters are decoded already; line breaking needs no word
+    // bounds, and a layout without a width breaks only where it must.
     p.attrs.assign(n + 1, VeltoLogAttr{});
     log_attrs_for_chars(chars.data(), n, impl->styles[p.style_at_start].language,
-                        p.attrs.data(), false, false);
+                        p.attrs.data(), false, false, impl->width >= 0);
     std::vector<EmojiSequence> sequences;
     emoji_sequences(chars.data(), n, sequences, false);
     emoji_protect_breaks(sequences, p.attrs.data());

@@ -19,8 +19,11 @@ void utf8_decode(const char *text, int length, std::vector<gunichar> &chars,
 // break rules of language (NULL: the root rules).  Without words the word
 // starts and ends are left clear (line breaking does not need them);
 // without emoji the breaks inside emoji sequences are kept (for a caller
-// that finds the sequences itself and calls emoji_protect_breaks).
+// that finds the sequences itself and calls emoji_protect_breaks); without
+// lines only the mandatory line breaks are set (a layout that never wraps
+// needs no other, and so asks nothing of ICU's line rules).
 void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
-                         VeltoLogAttr *attrs, bool words = true, bool emoji = true);
+                         VeltoLogAttr *attrs, bool words = true, bool emoji = true,
+                         bool lines = true);
 
 }  // namespace velto

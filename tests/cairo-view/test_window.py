@@ -19,6 +19,14 @@ TEXT = ["-t", "Window text\nשלום"]
 PATIENCE = 20.0
 
 
+def unused_display():
+    """A display number no server of this machine listens on."""
+    n = 1000
+    while os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
+        n += 1
+    return ":%d" % n
+
+
 def xdotool(*args, env=None):
     return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True,
                           timeout=PATIENCE + 5, env=env)
@@ -157,12 +165,7 @@ class Window(WindowTest):
         self.assertLess(image.height, 60)
 
     def test_no_display_needs_no_server(self):
-        # A number no suite's server takes (theirs are below 250) and that
-        # nothing answers on.
-        display = next(":%d" % n for n in range(900, 1000)
-                       if not os.path.exists("/tmp/.X%d-lock" % n) and
-                       subprocess.run(["xdpyinfo", "-display", ":%d" % n],
-                                      capture_output=True).returncode != 0)
+        display = unused_display()
         env = dict(os.environ, DISPLAY=display)
         result = subprocess.run([VIEW, "-q", "-o", "a.png", *TEXT], cwd=self.dir, env=env,
                                 capture_output=True, text=True, timeout=60)
@@ -170,7 +173,7 @@ class Window(WindowTest):
         result = subprocess.run([VIEW, "-o", "b.png", *TEXT], cwd=self.dir, env=env,
                                 capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 1)
-        self.assertRegex(result.stderr, r"^velto-view: Cannot open display %s" % display)
+        self.assertRegex(result.stderr, r"^velto-view: Cannot open display " + display)
         self.assertFalse(os.path.exists(self.path("b.png")))
 
 
