@@ -2,6 +2,7 @@
 // boundaries, white space.  ICU does the segmentation (UAX #14 and #29,
 // with its dictionaries for Thai, Lao, Khmer and CJK); we map its UTF-16
 // offsets back to character indices.
+#include "lru-cache.hh"
 #include "text.h"
 
 #include <unicode/ubrk.h>
@@ -9,7 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <memory>
 #include <string>
 
 namespace velto {
@@ -71,7 +72,8 @@ struct Utf16Text {
     }
 };
 
-// Open ICU iterators are costly to make: keep one set per language and thread.
+// Open ICU iterators are costly to make: keep a set per language and
+// thread (ICU iterators are not shared between threads).
 struct Iterators {
     UBreakIterator *line = nullptr, *grapheme = nullptr, *word = nullptr;
 
@@ -106,11 +108,17 @@ std::string icu_locale(VeltoLanguage *language)
     return U_SUCCESS(status) ? std::string(buffer) : std::string();
 }
 
+// Most texts use a language or two; a program cycling through many keeps
+// the latest few.
+constexpr size_t kIteratorSetsPerThread = 8;
+
 Iterators &iterators_for(VeltoLanguage *language)
 {
-    thread_local std::map<std::string, Iterators> cache;
+    thread_local LruCache<std::string, std::unique_ptr<Iterators>> cache(kIteratorSetsPerThread);
     std::string locale = icu_locale(language);
-    return cache.try_emplace(locale, locale).first->second;
+    if (auto *found = cache.find(locale))
+        return **found;
+    return *cache.insert(locale, std::make_unique<Iterators>(locale));
 }
 
 bool set_text(UBreakIterator *it, const Utf16Text &text)

@@ -15,15 +15,9 @@ namespace {
 // Beyond this an advance in layout units would no longer fit an int.
 constexpr double max_size_px = 100000.0;
 
-hb_font_t *hb_font_for_file(const std::string &file, int index, int scale)
+hb_font_t *hb_font_for_face(hb_face_t *face, int scale)
 {
-    hb_blob_t *blob = hb_blob_create_from_file_or_fail(file.c_str());
-    if (!blob)
-        return nullptr;
-    hb_face_t *face = hb_face_create(blob, unsigned(index));
-    hb_blob_destroy(blob);
     hb_font_t *font = hb_font_create(face);
-    hb_face_destroy(face);
     hb_ot_font_set_funcs(font);
     hb_font_set_scale(font, scale, scale);
     return font;
@@ -61,24 +55,27 @@ void set_metrics(Font &font)
 
 }  // namespace
 
-Font *font_new(FT_Library library, FcPattern *pattern, const std::string &file, int index,
-               double size_px, const VeltoMatrix &ctm, VeltoGravity gravity)
+Font *font_new(const std::shared_ptr<FtLibrary> &library, FcPattern *pattern,
+               const std::string &file, int index, hb_face_t *hb_face, double size_px,
+               const VeltoMatrix &ctm, VeltoGravity gravity)
 {
     if (!std::isfinite(size_px))
         size_px = 0;
     size_px = std::clamp(size_px, 0.0, max_size_px);
+    if (!library || !library->library || !hb_face)
+        return nullptr;
 
     FT_Face face = nullptr;
-    if (FT_New_Face(library, file.c_str(), index, &face) != 0)
-        return nullptr;
-    hb_font_t *hb = hb_font_for_file(file, index, int(std::lround(size_px * VELTO_SCALE)));
-    if (!hb) {
-        FT_Done_Face(face);
-        return nullptr;
+    {
+        std::lock_guard<std::mutex> guard(library->mutex);
+        if (FT_New_Face(library->library, file.c_str(), index, &face) != 0)
+            return nullptr;
     }
+    hb_font_t *hb = hb_font_for_face(hb_face, int(std::lround(size_px * VELTO_SCALE)));
     FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(std::max(size_px, 1.0 / 64) * 64)), 72, 72);
 
     auto *font = new Font;
+    font->library = library;
     font->file = file;
     font->index = index;
     font->pattern = pattern;
@@ -101,8 +98,10 @@ Font::~Font()
         render_data_free(render_data);
     if (hb)
         hb_font_destroy(hb);
-    if (face)
+    if (face) {
+        std::lock_guard<std::mutex> guard(library->mutex);
         FT_Done_Face(face);
+    }
     if (pattern)
         FcPatternDestroy(pattern);
 }

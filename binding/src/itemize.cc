@@ -177,9 +177,9 @@ static std::vector<StyleSegment> compute_styles(LayoutImpl *impl)
 FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity)
 {
     int g = std::clamp((int) gravity, 0, 3);
-    FontSet *&slot = impl->fontsets[style * 4 + g];
+    std::shared_ptr<FontSet> &slot = impl->fontsets[style * 4 + g];
     if (slot)
-        return slot;
+        return slot.get();
     const VeltoMatrix *m = velto_context_get_matrix(impl->context);
     VeltoMatrix ctm = VELTO_MATRIX_INIT;
     const VeltoMatrix *ctm_arg = nullptr;
@@ -192,7 +192,7 @@ FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity)
     const Style &s = impl->styles[style];
     slot = font_map_load_fontset(velto_context_get_font_map(impl->context), s.desc.get(),
                                  s.language, ctm_arg, (VeltoGravity) g);
-    return slot;
+    return slot.get();
 }
 
 // -------------------------------------------------------------- paragraphs

@@ -168,7 +168,9 @@ struct LayoutImpl {
     bool valid = false;
     unsigned context_serial = 0, fontmap_serial = 0;
     std::vector<velto::Style> styles;
-    std::vector<velto::FontSet *> fontsets;   // 4 per style, by gravity; loaded on demand
+    // 4 per style, by gravity; loaded on demand.  Holding them keeps every
+    // font of the laid-out state alive.
+    std::vector<std::shared_ptr<velto::FontSet>> fontsets;
     std::vector<velto::Paragraph> paragraphs;
     std::vector<std::unique_ptr<velto::Line>> lines;
     VeltoRectangle logical = {0, 0, 0, 0};

@@ -2,12 +2,15 @@
 #include <velto/velto-cairo.h>
 
 #include "render-cairo.hh"
+#include "lru-cache.hh"
 #include "render-raster.hh"
 
 #include <cairo-ft.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace velto {
@@ -66,16 +69,55 @@ bool options_equal(const cairo_font_options_t *a, const cairo_font_options_t *b)
 
 // ------------------------------------------------------------ font faces
 
+// The scaled fonts of one font: a font is drawn under few rotations,
+// device matrices and option sets, and making a scaled font per draw costs
+// more than the drawing (and takes cairo's global locks).
+struct ScaledKey {
+    double rotation;
+    double xx, xy, yx, yy;        // the target's matrix, linear part
+    unsigned long options_hash;   // of the merged options
+    bool operator==(const ScaledKey &o) const
+    {
+        return rotation == o.rotation && xx == o.xx && xy == o.xy && yx == o.yx && yy == o.yy &&
+               options_hash == o.options_hash;
+    }
+};
+
+struct ScaledKeyHash {
+    size_t operator()(const ScaledKey &k) const
+    {
+        std::hash<double> h;
+        return h(k.rotation) ^ (h(k.xx) * 3) ^ (h(k.xy) * 5) ^ (h(k.yx) * 7) ^ (h(k.yy) * 11) ^
+               (k.options_hash * 13);
+    }
+};
+
+struct ScaledFont {
+    cairo_font_options_t *options = nullptr;   // the merged options it was made with
+    cairo_scaled_font_t *font = nullptr;
+
+    ~ScaledFont()
+    {
+        if (font) cairo_scaled_font_destroy(font);
+        if (options) cairo_font_options_destroy(options);
+    }
+};
+
+constexpr size_t kScaledFontsPerFont = 4;
+
 // What a font keeps for this binding: its cairo-ft face, made from the
-// font's pattern without the rendering keys, and those keys as options.
+// font's pattern without the rendering keys, those keys as options, and
+// its scaled fonts.  Used under the font's mutex.
 struct CairoFontData {
     cairo_font_face_t *face = nullptr;
     cairo_font_options_t *pattern_options = nullptr;
+    LruCache<ScaledKey, std::unique_ptr<ScaledFont>, ScaledKeyHash> scaled{kScaledFontsPerFont};
 };
 
 void cairo_font_data_free(void *data)
 {
     auto *d = static_cast<CairoFontData *>(data);
+    d->scaled.clear();
     if (d->face) cairo_font_face_destroy(d->face);
     destroy_options(d->pattern_options);
     delete d;
@@ -116,18 +158,54 @@ CairoFontData *cairo_font_data_new(const Font *font)
     return d;
 }
 
-// The font's cached data; a font whose slot another binding uses gets
-// data of its own in scratch, freed by the caller.
-CairoFontData *cairo_font_data(Font *font, CairoFontData *&scratch)
+cairo_scaled_font_t *make_scaled_font(const CairoFontData *data, const GlyphRun &run,
+                                      const cairo_matrix_t &device,
+                                      const cairo_font_options_t *options)
 {
+    cairo_matrix_t fm;
+    cairo_matrix_init_rotate(&fm, run.rotation);
+    cairo_matrix_scale(&fm, run.font->size_px, run.font->size_px);
+    return cairo_scaled_font_create(data->face, &fm, &device, options);
+}
+
+// The scaled font for run under the target's matrix and the context's
+// options, with a reference for the caller: cached in the font when its
+// render data slot is ours, else made for this draw alone.
+cairo_scaled_font_t *scaled_font_for(const GlyphRun &run, const cairo_matrix_t &target,
+                                     const cairo_font_options_t *context_options)
+{
+    Font *font = run.font;
+    cairo_matrix_t device = target;
+    device.x0 = device.y0 = 0;
+    std::lock_guard<std::mutex> guard(font->mutex);
     if (!font->render_data) {
         font->render_data = cairo_font_data_new(font);
         font->render_data_free = cairo_font_data_free;
     }
-    if (font->render_data_free == cairo_font_data_free)
-        return static_cast<CairoFontData *>(font->render_data);
-    scratch = cairo_font_data_new(font);
-    return scratch;
+    bool ours = font->render_data_free == cairo_font_data_free;
+    CairoFontData *scratch = ours ? nullptr : cairo_font_data_new(font);
+    CairoFontData *data = ours ? static_cast<CairoFontData *>(font->render_data) : scratch;
+
+    cairo_font_options_t *options = cairo_font_options_copy(data->pattern_options);
+    if (context_options) cairo_font_options_merge(options, context_options);
+    if (scratch) {
+        cairo_scaled_font_t *made = make_scaled_font(data, run, device, options);
+        cairo_font_options_destroy(options);
+        cairo_font_data_free(scratch);
+        return made;
+    }
+    ScaledKey key{run.rotation, device.xx, device.xy, device.yx, device.yy,
+                  cairo_font_options_hash(options)};
+    std::unique_ptr<ScaledFont> *cached = data->scaled.find(key);
+    if (!cached || !cairo_font_options_equal((*cached)->options, options)) {
+        auto made = std::make_unique<ScaledFont>();
+        made->font = make_scaled_font(data, run, device, options);
+        made->options = options;
+        options = nullptr;
+        cached = &data->scaled.insert(key, std::move(made));
+    }
+    if (options) cairo_font_options_destroy(options);
+    return cairo_scaled_font_reference((*cached)->font);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -179,36 +257,20 @@ void draw_fills(cairo_t *cr, const std::vector<Fill> &fills, cairo_pattern_t *so
     }
 }
 
-void set_run_font(cairo_t *cr, const GlyphRun &run, CairoFontData *data,
-                  const cairo_font_options_t *context_options)
-{
-    cairo_set_font_face(cr, data->face);
-    cairo_matrix_t fm;
-    cairo_matrix_init_rotate(&fm, run.rotation);
-    cairo_matrix_scale(&fm, run.font->size_px, run.font->size_px);
-    cairo_set_font_matrix(cr, &fm);
-    cairo_font_options_t *options = cairo_font_options_copy(data->pattern_options);
-    if (context_options) cairo_font_options_merge(options, context_options);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-}
-
 void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
               const cairo_font_options_t *options, std::vector<cairo_glyph_t> &glyphs)
 {
     if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0)) return;
-    CairoFontData *scratch = nullptr;
-    CairoFontData *data = cairo_font_data(run.font, scratch);
     glyphs.clear();
     for (const PositionedGlyph &g : run.glyphs)
         glyphs.push_back({g.glyph, g.x / (double) VELTO_SCALE, g.y / (double) VELTO_SCALE});
-    set_run_font(cr, run, data, options);
+    cairo_matrix_t target;
+    cairo_get_matrix(cr, &target);
+    cairo_scaled_font_t *font = scaled_font_for(run, target, options);
+    cairo_set_scaled_font(cr, font);
     with_paint(cr, run.paint, source,
                [&] { cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size()); });
-    if (scratch) {
-        cairo_set_font_face(cr, nullptr);
-        cairo_font_data_free(scratch);
-    }
+    cairo_scaled_font_destroy(font);
 }
 
 }  // namespace

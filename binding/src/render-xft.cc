@@ -231,8 +231,13 @@ void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const V
     Display *display = XftDrawDisplay(draw);
     VeltoMatrix gm = glyph_matrix(m, run.rotation);
     if (!glyph_matrix_usable(gm) || !glyph_size_drawable(run.font->size_px, gm)) return;
-    XftFontCache *cache = xft_font_cache(run.font, display);
-    XftFont *font = cache ? cached_font(cache, run.font, gm) : open_font(display, run.font, gm);
+    XftFontCache *cache = nullptr;
+    XftFont *font = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(run.font->mutex);
+        cache = xft_font_cache(run.font, display);
+        font = cache ? cached_font(cache, run.font, gm) : open_font(display, run.font, gm);
+    }
     if (!font) return;
     glyph_specs(run, m, x, y, specs);
     PaintColor c(draw, color, run.paint);

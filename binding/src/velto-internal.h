@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,25 @@ namespace velto {
 
 enum class FontMapKind { FT2, Cairo, Xft, X };
 
+// A FreeType library shared by a font map and its fonts.  FreeType wants
+// faces of one library made and freed under one lock; a font may outlive
+// its map's cache, so it keeps the library alive.
+struct FtLibrary {
+    FT_Library library = nullptr;
+    std::mutex mutex;
+
+    FtLibrary();
+    ~FtLibrary();
+    FtLibrary(const FtLibrary &) = delete;
+    FtLibrary &operator=(const FtLibrary &) = delete;
+};
+
 // One face of one font file at one size under one glyph transform.
-// Owned by its FontMap's cache; lives as long as the map.
+// Reference counted (std::shared_ptr): held by its font map's bounded
+// cache and by every font set that handed it out, so a layout's fonts
+// live as long as the layout.  Everything but `face` and the render data
+// is immutable once made and may be read from any thread; `face` and the
+// render data slot are used under `mutex`.
 struct Font {
     std::string file;
     int index = 0;             // face index in the file
@@ -38,7 +56,8 @@ struct Font {
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;  // south, east, north or west
     bool vertical = false;     // shaped top to bottom (upright script under east/west)
 
-    FT_Face face = nullptr;    // owned; char size set to size_px
+    std::shared_ptr<FtLibrary> library;
+    FT_Face face = nullptr;    // owned; char size set to size_px; under mutex
     hb_font_t *hb = nullptr;   // owned; scale size_px * VELTO_SCALE: advances in layout units
 
     // Metrics in layout units, positive ascent up and descent down.
@@ -49,10 +68,14 @@ struct Font {
     int strikethrough_thickness = 0;
 
     // A binding's own per-font object (cairo scaled font, XftFont, glyph
-    // cache), made on first use and freed with the font.
+    // cache), made on first use and freed with the font; under mutex.
     void *render_data = nullptr;
     void (*render_data_free)(void *) = nullptr;
+    std::mutex mutex;
 
+    Font() = default;
+    Font(const Font &) = delete;
+    Font &operator=(const Font &) = delete;
     ~Font();
 };
 
