@@ -3,6 +3,7 @@
 
 #include "render-cairo.hh"
 #include "lru-cache.hh"
+#include "render-cairo-glyphs.hh"
 #include "render-raster.hh"
 
 #include <cairo-ft.h>
@@ -95,9 +96,11 @@ struct ScaledKeyHash {
 struct ScaledFont {
     cairo_font_options_t *options = nullptr;   // the merged options it was made with
     cairo_scaled_font_t *font = nullptr;
+    std::unique_ptr<GlyphMasks> masks;         // NULL for a font made for one draw
 
     ~ScaledFont()
     {
+        masks.reset();
         if (font) cairo_scaled_font_destroy(font);
         if (options) cairo_font_options_destroy(options);
     }
@@ -111,7 +114,7 @@ constexpr size_t kScaledFontsPerFont = 4;
 struct CairoFontData {
     cairo_font_face_t *face = nullptr;
     cairo_font_options_t *pattern_options = nullptr;
-    LruCache<ScaledKey, std::unique_ptr<ScaledFont>, ScaledKeyHash> scaled{kScaledFontsPerFont};
+    LruCache<ScaledKey, std::shared_ptr<ScaledFont>, ScaledKeyHash> scaled{kScaledFontsPerFont};
 };
 
 void cairo_font_data_free(void *data)
@@ -169,10 +172,10 @@ cairo_scaled_font_t *make_scaled_font(const CairoFontData *data, const GlyphRun 
 }
 
 // The scaled font for run under the target's matrix and the context's
-// options, with a reference for the caller: cached in the font when its
-// render data slot is ours, else made for this draw alone.
-cairo_scaled_font_t *scaled_font_for(const GlyphRun &run, const cairo_matrix_t &target,
-                                     const cairo_font_options_t *context_options)
+// options: cached in the font when its render data slot is ours, else made
+// for this draw alone.  The caller's reference outlives any eviction.
+std::shared_ptr<ScaledFont> scaled_font_for(const GlyphRun &run, const cairo_matrix_t &target,
+                                            const cairo_font_options_t *context_options)
 {
     Font *font = run.font;
     cairo_matrix_t device = target;
@@ -189,23 +192,25 @@ cairo_scaled_font_t *scaled_font_for(const GlyphRun &run, const cairo_matrix_t &
     cairo_font_options_t *options = cairo_font_options_copy(data->pattern_options);
     if (context_options) cairo_font_options_merge(options, context_options);
     if (scratch) {
-        cairo_scaled_font_t *made = make_scaled_font(data, run, device, options);
-        cairo_font_options_destroy(options);
+        auto made = std::make_shared<ScaledFont>();
+        made->font = make_scaled_font(data, run, device, options);
+        made->options = options;
         cairo_font_data_free(scratch);
         return made;
     }
     ScaledKey key{run.rotation, device.xx, device.xy, device.yx, device.yy,
                   cairo_font_options_hash(options)};
-    std::unique_ptr<ScaledFont> *cached = data->scaled.find(key);
+    std::shared_ptr<ScaledFont> *cached = data->scaled.find(key);
     if (!cached || !cairo_font_options_equal((*cached)->options, options)) {
-        auto made = std::make_unique<ScaledFont>();
+        auto made = std::make_shared<ScaledFont>();
         made->font = make_scaled_font(data, run, device, options);
         made->options = options;
         options = nullptr;
+        made->masks = std::make_unique<GlyphMasks>(made->font);
         cached = &data->scaled.insert(key, std::move(made));
     }
     if (options) cairo_font_options_destroy(options);
-    return cairo_scaled_font_reference((*cached)->font);
+    return *cached;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -266,11 +271,13 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
         glyphs.push_back({g.glyph, g.x / (double) VELTO_SCALE, g.y / (double) VELTO_SCALE});
     cairo_matrix_t target;
     cairo_get_matrix(cr, &target);
-    cairo_scaled_font_t *font = scaled_font_for(run, target, options);
-    cairo_set_scaled_font(cr, font);
-    with_paint(cr, run.paint, source,
-               [&] { cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size()); });
-    cairo_scaled_font_destroy(font);
+    std::shared_ptr<ScaledFont> font = scaled_font_for(run, target, options);
+    if (cairo_scaled_font_status(font->font) != CAIRO_STATUS_SUCCESS) return;
+    cairo_set_scaled_font(cr, font->font);
+    with_paint(cr, run.paint, source, [&] {
+        if (!font->masks || !font->masks->show(cr, glyphs.data(), (int) glyphs.size()))
+            cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
+    });
 }
 
 }  // namespace
