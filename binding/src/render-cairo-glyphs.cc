@@ -11,8 +11,10 @@ namespace velto {
 
 namespace {
 
-// Above this size (pixels per em) glyph masks take much memory and cairo
-// switches to filling outlines itself: those fonts go through cairo.
+// Above this size (pixels per em) a glyph image takes hundreds of
+// kilobytes, and cairo would keep thousands of them in its own caches:
+// outlines are filled as paths instead (cairo itself does so above 10240),
+// other glyphs go through cairo.
 constexpr double kMaxMaskedScale = 256;
 // Masks of at most this many pixels are cached; larger ones are made per draw.
 constexpr size_t kMaxCachedMaskPixels = 128 * 128;
@@ -120,8 +122,13 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n)
     cairo_matrix_t scale;
     cairo_scaled_font_get_scale_matrix(font_, &scale);
     if (!(std::hypot(scale.xx, scale.yx) <= kMaxMaskedScale &&
-          std::hypot(scale.xy, scale.yy) <= kMaxMaskedScale))
-        return false;
+          std::hypot(scale.xy, scale.yy) <= kMaxMaskedScale)) {
+        if (!outlines_) return false;
+        cairo_new_path(cr);
+        cairo_glyph_path(cr, glyphs, n);
+        cairo_fill(cr);
+        return true;
+    }
     cairo_matrix_t ctm, font_ctm;
     cairo_get_matrix(cr, &ctm);
     cairo_scaled_font_get_ctm(font_, &font_ctm);

@@ -161,6 +161,17 @@ CairoFontData *cairo_font_data_new(const Font *font)
     return d;
 }
 
+// Whether the font's glyphs are outlines drawn in one colour (not bitmaps,
+// not colour layers), so that a huge glyph may be filled as a path.
+bool plain_outlines(FcPattern *pattern)
+{
+    FcBool outline = FcFalse, color = FcFalse;
+    if (!pattern || FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) != FcResultMatch)
+        return false;
+    FcPatternGetBool(pattern, FC_COLOR, 0, &color);
+    return outline && !color;
+}
+
 cairo_scaled_font_t *make_scaled_font(const CairoFontData *data, const GlyphRun &run,
                                       const cairo_matrix_t &device,
                                       const cairo_font_options_t *options)
@@ -206,7 +217,7 @@ std::shared_ptr<ScaledFont> scaled_font_for(const GlyphRun &run, const cairo_mat
         made->font = make_scaled_font(data, run, device, options);
         made->options = options;
         options = nullptr;
-        made->masks = std::make_unique<GlyphMasks>(made->font);
+        made->masks = std::make_unique<GlyphMasks>(made->font, plain_outlines(font->pattern));
         cached = &data->scaled.insert(key, std::move(made));
     }
     if (options) cairo_font_options_destroy(options);
