@@ -179,12 +179,44 @@ query_module(const char *dir, const char *name)
     g_module_close(module);
 }
 
+// Flushes standard output; returns 0, or the error number of a write to it
+// that failed, now or before.
+static int
+standard_output_error()
+{
+  errno = 0;
+  if (fflush(stdout) == 0 && !ferror(stdout))
+    return 0;
+  return errno ? errno : EIO;
+}
+
+// Ends the program with status 1 when what was written to standard output
+// has not reached it; what names what was lost.
+static void
+check_standard_output(const char *what)
+{
+  if (int error = standard_output_error()) {
+    g_printerr("%s: Cannot write %s: %s\n", g_get_prgname(), what, g_strerror(error));
+    exit(1);
+  }
+}
+
 static gboolean
 show_version(const char *option_name, const char *value, gpointer data, GError **error)
 {
   g_printf("velto-querymodules (%s) %s\n", "velto", library_version);
   g_printf("module interface version: %s\n", module_interface_version);
+  check_standard_output("to standard output");
   exit(0);
+}
+
+// GLib prints --help through g_print and then exits with status 0: a help
+// text that did not arrive must not pass for success.
+static void
+print_to_standard_output(const char *string)
+{
+  fputs(string, stdout);
+  check_standard_output("to standard output");
 }
 
 static const GOptionEntry entries[] = {
@@ -241,6 +273,7 @@ parse_options(int *argc, char ***argv)
 {
   GOptionContext *context = g_option_context_new("- [MODULE]...");
   g_option_context_add_main_entries(context, entries, nullptr);
+  GPrintFunc previous_print = g_set_print_handler(print_to_standard_output);
   GError *error = nullptr;
   if (!g_option_context_parse(context, argc, argv, &error)) {
     if (error)
@@ -249,6 +282,7 @@ parse_options(int *argc, char ***argv)
       g_printerr("Parse option error\n");
     exit(1);
   }
+  g_set_print_handler(previous_print);
   g_option_context_free(context);
 }
 
@@ -274,9 +308,6 @@ main(int argc, char **argv)
     g_free(cwd);
   }
   // The modules file is the whole point of the run: losing it is a failure.
-  if (fflush(stdout) != 0 || ferror(stdout)) {
-    g_printerr("%s: Cannot write the modules file: %s\n", g_get_prgname(), g_strerror(errno));
-    return 1;
-  }
+  check_standard_output("the modules file");
   return 0;
 }

@@ -131,25 +131,28 @@ _cairo_eps_surface_create(const char *filename, double width_in_points, double h
     return surface;
 }
 
-static const struct {
+typedef struct {
     const char *extension;
     SurfaceConstructor constructor;
-} vector_formats[] = {
-    { "svg", svg_surface_create_on_file },
-    { "pdf", pdf_surface_create_on_file },
-    { "ps", ps_surface_create_on_file },
-    { "eps", _cairo_eps_surface_create },
+    int min_side; /* in points: 0 where the format holds a page of no width or height */
+} VectorFormat;
+
+static const VectorFormat vector_formats[] = {
+    { "svg", svg_surface_create_on_file, 0 },
+    { "pdf", pdf_surface_create_on_file, 1 },
+    { "ps", ps_surface_create_on_file, 1 },
+    { "eps", _cairo_eps_surface_create, 0 },
 };
 
-static SurfaceConstructor
-find_vector_constructor(const char *filename)
+static const VectorFormat *
+find_vector_format(const char *filename)
 {
     const char *dot = filename ? strrchr(filename, '.') : NULL;
     if (!dot)
         return NULL;
     for (const auto &format : vector_formats)
         if (strcasecmp(dot + 1, format.extension) == 0)
-            return format.constructor;
+            return &format;
     return NULL;
 }
 
@@ -169,14 +172,14 @@ remove_unfinished_output(void)
 static gpointer
 cairo_vector_view_create(const Viewer *klass)
 {
-    SurfaceConstructor constructor = find_vector_constructor(opt_output);
-    if (!constructor)
+    const VectorFormat *format = find_vector_format(opt_output);
+    if (!format)
         return NULL;
     atexit(remove_unfinished_output);
 
     VectorFileTarget *target = (VectorFileTarget *) g_slice_alloc(sizeof(VectorFileTarget));
     target->filename = opt_output;
-    target->surface_constructor = constructor;
+    target->surface_constructor = format->constructor;
     opt_output = NULL;
     opt_dpi = 72;
     return target;
@@ -366,6 +369,37 @@ cairo_viewer_iface_create(const CairoViewerIface **iface)
 
     *iface = &cairo_image_viewer_iface;
     return cairo_image_viewer.create(&cairo_image_viewer);
+}
+
+/* Beyond cairo's largest image and X surface; also keeps an X pixmap's
+ * 16-bit sizes from wrapping. */
+static const int max_surface_side = 32767;
+
+static bool
+size_within(int width, int height, int min_side)
+{
+    return width >= min_side && height >= min_side && width <= max_surface_side &&
+           height <= max_surface_side;
+}
+
+void
+cairo_viewer_iface_check_size(const CairoViewerIface *iface, gpointer instance, int width,
+                              int height)
+{
+    /* With display on, a page is shown through ImageMagick's display, as
+     * PNG: then it is an image like the others. */
+    if (iface == &cairo_vector_viewer_iface && !opt_display) {
+        const VectorFileTarget *target = (const VectorFileTarget *) instance;
+        int min_side = find_vector_format(target->filename)->min_side;
+        if (!size_within(width, height, min_side))
+            fail("Cannot create a page of %d x %d points (each side must be %d to %d)", width,
+                 height, min_side, max_surface_side);
+        return;
+    }
+    int min_side = iface == &cairo_image_viewer_iface && !opt_output && !opt_display ? 0 : 1;
+    if (!size_within(width, height, min_side))
+        fail("Cannot create an image of %d x %d pixels (each side must be %d to %d)", width,
+             height, min_side, max_surface_side);
 }
 
 void

@@ -33,6 +33,15 @@ struct _CairoViewerIface {
  * opt_dpi to 72. */
 gpointer cairo_viewer_iface_create(const CairoViewerIface **iface);
 
+/* Ends the program through fail unless the provider chosen as iface, with
+ * its instance, can make a surface of width x height.  Pixels must be
+ * made for an X pixmap and for an image or page that is written or shown
+ * as PNG: each side 1 to 32767.  An image that is drawn and never written
+ * may have a side of 0, and so may a page where its format holds one (SVG
+ * and EPS; PDF and PostScript readers refuse a page with no width). */
+void cairo_viewer_iface_check_size(const CairoViewerIface *iface, gpointer instance, int width,
+                                   int height);
+
 /* The providers' own command-line options: none at present. */
 void cairo_viewer_add_options(GOptionGroup *group);
 

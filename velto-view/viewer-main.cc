@@ -17,14 +17,18 @@ static const GSpawnFlags helper_flags =
     static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH |
                              G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
 
+/* A convert that writes its result to standard output writes it to ours. */
+static const GSpawnFlags helper_to_stdout_flags =
+    static_cast<GSpawnFlags>(helper_flags & ~G_SPAWN_STDOUT_TO_DEV_NULL);
+
 /* Starts argv[0] from the search path; returns its pid and a stream on its
  * standard input, or 0 with error set. */
 static GPid
-spawn_helper(const char *const *argv, FILE **stream, GError **error)
+spawn_helper(const char *const *argv, GSpawnFlags flags, FILE **stream, GError **error)
 {
     GPid pid = 0;
     int input = -1;
-    if (!g_spawn_async_with_pipes(NULL, const_cast<char **>(argv), NULL, helper_flags, NULL,
+    if (!g_spawn_async_with_pipes(NULL, const_cast<char **>(argv), NULL, flags, NULL,
                                   NULL, &pid, &input, NULL, NULL, error))
         return 0;
     *stream = fdopen(input, "wb");
@@ -46,14 +50,24 @@ wait_helper(GPid pid)
     return status;
 }
 
-/* Closes stream; returns 0, or the error number of a failed write. */
+/* Writes the image into stream and flushes it; returns 0, or the error
+ * number of the first write that failed.  A stream's error flag keeps no
+ * error number, so it is taken as soon as the backend returns. */
 static int
-close_stream(FILE *stream)
+write_image(const Viewer *view, gpointer instance, gpointer surface, FILE *stream, int width,
+            int height)
 {
     errno = 0;
-    int error = 0;
-    if (fflush(stream) != 0 || ferror(stream))
-        error = errno ? errno : EIO;
+    view->write(instance, surface, stream, width, height);
+    if (ferror(stream))
+        return errno ? errno : EIO;
+    return flush_stream(stream);
+}
+
+/* Closes stream; returns error, else the error number of a failed close. */
+static int
+close_stream(FILE *stream, int error)
+{
     if (fclose(stream) != 0 && !error)
         error = errno ? errno : EIO;
     return error;
@@ -66,8 +80,7 @@ write_to_helper(const Viewer *view, gpointer instance, gpointer surface, FILE *s
                 int width, int height)
 {
     void (*previous)(int) = signal(SIGPIPE, SIG_IGN);
-    view->write(instance, surface, stream, width, height);
-    int error = close_stream(stream);
+    int error = close_stream(stream, write_image(view, instance, surface, stream, width, height));
     signal(SIGPIPE, previous);
     return error;
 }
@@ -78,8 +91,7 @@ write_native(const Viewer *view, gpointer instance, gpointer surface, int width,
     FILE *stream = fopen(opt_output, "wb");
     if (!stream)
         fail("Cannot open output file %s: %s\n", opt_output, g_strerror(errno));
-    view->write(instance, surface, stream, width, height);
-    int error = close_stream(stream);
+    int error = close_stream(stream, write_image(view, instance, surface, stream, width, height));
     if (!error)
         return;
 
@@ -90,14 +102,33 @@ write_native(const Viewer *view, gpointer instance, gpointer surface, int width,
     fail("Cannot write output file %s: %s", opt_output, g_strerror(error));
 }
 
+/* The image in the backend's own format, on standard output ("-o -"). */
+static void
+write_standard_output(const Viewer *view, gpointer instance, gpointer surface, int width,
+                      int height)
+{
+    int error = write_image(view, instance, surface, stdout, width, height);
+    if (error)
+        fail("Cannot write to standard output: %s", g_strerror(error));
+}
+
+/* ImageMagick names its standard output "FORMAT:-" ("png:-"). */
+static gboolean
+convert_writes_standard_output(const char *output)
+{
+    return g_str_has_suffix(output, ":-");
+}
+
 static void
 write_through_convert(const Viewer *view, gpointer instance, gpointer surface, int width,
                       int height)
 {
     const char *argv[] = {"convert", "-", opt_output, NULL};
+    GSpawnFlags flags =
+        convert_writes_standard_output(opt_output) ? helper_to_stdout_flags : helper_flags;
     FILE *stream = NULL;
     GError *spawn_error = NULL;
-    GPid pid = spawn_helper(argv, &stream, &spawn_error);
+    GPid pid = spawn_helper(argv, flags, &stream, &spawn_error);
     if (!pid)
         fail("When running ImageMagick 'convert' command: %s\n", spawn_error->message);
 
@@ -116,7 +147,9 @@ write_output(const Viewer *view, gpointer instance, gpointer surface, int width,
 {
     if (!view->write)
         fail("%s viewer backend does not support writing", view->name);
-    if (view->output_suffix && g_str_has_suffix(opt_output, view->output_suffix))
+    if (strcmp(opt_output, "-") == 0)
+        write_standard_output(view, instance, surface, width, height);
+    else if (view->output_suffix && g_str_has_suffix(opt_output, view->output_suffix))
         write_native(view, instance, surface, width, height);
     else
         write_through_convert(view, instance, surface, width, height);
@@ -157,7 +190,7 @@ run_external_viewer(const Viewer *view, gpointer instance, gpointer surface, con
     const char *argv[] = {"display", "-title", title, "-", NULL};
     FILE *stream = NULL;
     GError *spawn_error = NULL;
-    GPid pid = spawn_helper(argv, &stream, &spawn_error);
+    GPid pid = spawn_helper(argv, helper_flags, &stream, &spawn_error);
     if (!pid)
         fail("When running ImageMagick 'display' command: %s\n", spawn_error->message);
 

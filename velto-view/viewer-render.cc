@@ -2,11 +2,13 @@
  * the output driver that lays the text out for every backend. */
 #include "viewer.h"
 
+#include <errno.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <glib/gprintf.h>
 
@@ -66,6 +68,23 @@ fail(const char *format, ...)
     g_printerr("%s: %s\n", g_get_prgname(), message);
     g_free(message);
     exit(1);
+}
+
+int
+flush_stream(FILE *stream)
+{
+    errno = 0;
+    if (fflush(stream) == 0 && !ferror(stream))
+        return 0;
+    return errno ? errno : EIO;
+}
+
+void
+check_standard_output(void)
+{
+    int error = flush_stream(stdout);
+    if (error)
+        fail("Cannot write to standard output: %s", g_strerror(error));
 }
 
 /* Releases the input text; the last call of the program. */
@@ -318,6 +337,7 @@ show_version(const char *option_name, const char *value, gpointer data, GError *
         const char *linked = velto_version_string();
         g_printf("Linked Velto library has a different version: %s\n", linked ? linked : "");
     }
+    check_standard_output();
     exit(0);
 }
 
@@ -385,6 +405,15 @@ static const GOptionEntry option_template[] = {
      "Text wrapping mode (needs a width to be set)", "word/char/word-char"},
 };
 
+/* GLib prints --help through g_print and then exits with status 0: a help
+ * text that did not arrive must not pass for success. */
+static void
+print_to_standard_output(const char *string)
+{
+    fputs(string, stdout);
+    check_standard_output();
+}
+
 /* Parses the command line into the settings; ends the program on an error. */
 static void
 run_option_parser(int *argc, char ***argv)
@@ -412,16 +441,37 @@ run_option_parser(int *argc, char ***argv)
             g_option_context_add_group(context, group);
     }
 
+    GPrintFunc previous_print = g_set_print_handler(print_to_standard_output);
     GError *error = NULL;
     if (!g_option_context_parse(context, argc, argv, &error)) {
         if (error)
             fail("%s", error->message);
         fail("Option parse error");
     }
+    g_set_print_handler(previous_print);
 
     g_option_context_free(context);
     g_free(backends);
     g_free(description);
+}
+
+/* All of standard input ("-" as the file): a new text. */
+static char *
+read_standard_input(gsize *length)
+{
+    GString *input = g_string_new(NULL);
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0)
+            g_string_append_len(input, buffer, n);
+        else if (n == 0)
+            break;
+        else if (errno != EINTR)
+            fail("Cannot read standard input: %s", g_strerror(errno));
+    }
+    *length = input->len;
+    return g_string_free(input, FALSE);
 }
 
 static void
@@ -431,6 +481,8 @@ load_text(int argc, char **argv)
     if (opt_text) {
         text = g_strdup(opt_text);
         length = strlen(text);
+    } else if (strcmp(argv[1], "-") == 0) {
+        text = read_standard_input(&length);
     } else {
         GError *error = NULL;
         if (!g_file_get_contents(argv[1], &text, &length, &error))

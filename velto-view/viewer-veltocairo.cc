@@ -68,23 +68,11 @@ veltocairo_view_get_context(gpointer instance)
 
 /* ----------------------------------------------------------- surfaces */
 
-/* Beyond cairo's largest image and X surface; also keeps an X pixmap's
- * 16-bit sizes from wrapping. */
-static const int max_surface_side = 32767;
-
-static void
-check_surface_size(int width, int height)
-{
-    if (width < 1 || height < 1 || width > max_surface_side || height > max_surface_side)
-        fail("Cannot create an image of %d x %d pixels (each side must be 1 to %d)", width,
-             height, max_surface_side);
-}
-
 static gpointer
 veltocairo_view_create_surface(gpointer instance, int width, int height)
 {
     CairoView *view = (CairoView *) instance;
-    check_surface_size(width, height);
+    cairo_viewer_iface_check_size(view->iface, view->instance, width, height);
     CairoViewSurface *surface = g_slice_new(CairoViewSurface);
     surface->backend_surface = view->iface->backend->create_surface(view->instance, width, height);
     surface->cairo_surface =
@@ -325,6 +313,10 @@ veltocairo_view_render(gpointer instance, gpointer surface_, VeltoContext *conte
                           opt_fg_color.blue / 65535.0, opt_fg_alpha / 65535.0);
     do_output(context, render_callback, transform_callback, cr, state, width, height);
     cairo_destroy(cr);
+    /* Without RENDER, cairo draws an X pixmap in memory and sends it to
+     * the server only when flushed: core requests that read the pixmap
+     * (the window's copies) would see what it held before. */
+    cairo_surface_flush(surface->cairo_surface);
 }
 
 /* -------------------------------------------------------------- output */
@@ -375,6 +367,8 @@ veltocairo_view_display(gpointer instance, gpointer surface_, gpointer window, i
 {
     CairoView *view = (CairoView *) instance;
     CairoViewSurface *surface = (CairoViewSurface *) surface_;
+    /* The loop copies the pixmap to the window with core requests. */
+    cairo_surface_flush(surface->cairo_surface);
     return view->iface->backend->display(view->instance, surface->backend_surface, window, width,
                                          height, state);
 }

@@ -78,27 +78,65 @@ blend_over_white(guint16 component, guint16 alpha)
     return (guint16) ((guint32) component * alpha / 65536u + (65535u - alpha));
 }
 
-static XftColor
+static XRenderColor
 background_color(void)
 {
-    XftColor color = {};
-    color.color.red = blend_over_white(opt_bg_color.red, opt_bg_alpha);
-    color.color.green = blend_over_white(opt_bg_color.green, opt_bg_alpha);
-    color.color.blue = blend_over_white(opt_bg_color.blue, opt_bg_alpha);
-    color.color.alpha = 65535;
+    XRenderColor color;
+    color.red = blend_over_white(opt_bg_color.red, opt_bg_alpha);
+    color.green = blend_over_white(opt_bg_color.green, opt_bg_alpha);
+    color.blue = blend_over_white(opt_bg_color.blue, opt_bg_alpha);
+    color.alpha = 65535;
     return color;
 }
 
-static XftColor
+static XRenderColor
 text_color(void)
 {
-    XftColor color = {};
-    color.color.red = opt_fg_color.red;
-    color.color.green = opt_fg_color.green;
-    color.color.blue = opt_fg_color.blue;
-    color.color.alpha = opt_fg_alpha;
+    XRenderColor color;
+    color.red = opt_fg_color.red;
+    color.green = opt_fg_color.green;
+    color.blue = opt_fg_color.blue;
+    color.alpha = opt_fg_alpha;
     return color;
 }
+
+namespace {
+
+/* An XftColor with the pixel of the drawable's visual as well: without
+ * RENDER, Xft draws with core requests in that pixel, not in the 16-bit
+ * values.  Where the colormap has no cell left, the screen's black or
+ * white, whichever is nearer, keeps the picture readable. */
+class PixelColor {
+public:
+    PixelColor(XftDraw *draw, int screen, const XRenderColor &value) : draw_(draw)
+    {
+        Display *display = XftDrawDisplay(draw);
+        allocated_ = XftColorAllocValue(display, XftDrawVisual(draw), XftDrawColormap(draw),
+                                        &value, &color_);
+        if (allocated_)
+            return;
+        color_.color = value;
+        guint32 luma = (299u * value.red + 587u * value.green + 114u * value.blue) / 1000u;
+        color_.pixel = luma >= 32768u ? WhitePixel(display, screen) : BlackPixel(display, screen);
+    }
+    ~PixelColor()
+    {
+        if (allocated_)
+            XftColorFree(XftDrawDisplay(draw_), XftDrawVisual(draw_), XftDrawColormap(draw_),
+                         &color_);
+    }
+    PixelColor(const PixelColor &) = delete;
+    PixelColor &operator=(const PixelColor &) = delete;
+
+    XftColor *get() { return &color_; }
+
+private:
+    XftDraw *draw_;
+    XftColor color_;
+    bool allocated_;
+};
+
+}  // namespace
 
 static void
 veltoxft_view_render(gpointer instance, gpointer surface, VeltoContext *context,
@@ -109,13 +147,14 @@ veltoxft_view_render(gpointer instance, gpointer surface, VeltoContext *context,
     XftDraw *draw = XftDrawCreate(display, X_VIEW_XID(surface),
                                   DefaultVisual(display, view->screen),
                                   DefaultColormap(display, view->screen));
+    {
+        PixelColor ground(draw, view->screen, background_color());
+        XftDrawRect(draw, ground.get(), 0, 0, (unsigned) *width, (unsigned) *height);
 
-    XftColor ground = background_color();
-    XftDrawRect(draw, &ground, 0, 0, (unsigned) *width, (unsigned) *height);
-
-    DrawTarget target = {draw, text_color()};
-    do_output(context, render_callback, NULL, &target, state, width, height);
-
+        PixelColor text(draw, view->screen, text_color());
+        DrawTarget target = {draw, *text.get()};
+        do_output(context, render_callback, NULL, &target, state, width, height);
+    }
     XftDrawDestroy(draw);
 }
 

@@ -102,6 +102,13 @@ extern char *text;
 /* Prints "<prgname>: <message>\n" on standard error and exits with status 1. */
 G_NORETURN void fail(const char *format, ...) G_GNUC_PRINTF(1, 2);
 
+/* Flushes stream; returns 0, or the error number of a write to it that
+ * failed, now or before. */
+int flush_stream(FILE *stream);
+/* Ends the program through fail when something written to standard output
+ * has not reached it. */
+void check_standard_output(void);
+
 void parse_options(int argc, char *argv[]);
 void finalize(void);
 /* "%s: %s (%d dpi)": a new text. */

@@ -7,6 +7,7 @@ import re
 import shutil
 import subprocess
 import unittest
+from xml.etree import ElementTree
 
 from cvtest import (VIEW, ViewTest, difference, is_dark, is_not_white, png_size, rasterise,
                     read_png, run_view)
@@ -337,6 +338,86 @@ class WriteErrors(ViewTest):
                 self.assertRegex(result.stderr, r"^velto-view: Cannot create an image of "
                                  r"-?\d+ x -?\d+ pixels \(each side must be 1 to 32767\)\n$")
                 self.assertFalse(os.path.exists(self.path("odd.png")))
+
+class EmptyPictures(ViewTest):
+    """An empty text without margins is a picture of no width: made where
+    nothing needs pixels, refused where an image or a page cannot hold it."""
+
+    def test_a_side_of_zero(self):
+        empty = ["--margin", "0", "-t", ""]
+
+        def image_refused(width, height):
+            return ("velto-view: Cannot create an image of %d x %d pixels "
+                    "(each side must be 1 to 32767)\n" % (width, height))
+
+        def page_refused(width, height):
+            return ("velto-view: Cannot create a page of %d x %d points "
+                    "(each side must be 1 to 32767)\n" % (width, height))
+
+        # A fake ImageMagick display: a page shown on screen is a PNG.
+        bin_dir = self.path("bin")
+        os.mkdir(bin_dir)
+        with open(os.path.join(bin_dir, "display"), "w") as f:
+            f.write("#!/bin/sh\ncat > /dev/null\n")
+        os.chmod(os.path.join(bin_dir, "display"), 0o755)
+        env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+
+        # The height of the empty line: in pixels at 96 dpi, in points on a page.
+        self.view_ok("-q", "-o", "h.png", "--margin", "0 1", "-t", "")
+        self.view_ok("-q", "-o", "h.svg", "--margin", "0 1", "-t", "")
+        pixels = png_size(self.path("h.png"))[1]
+        points = int(ElementTree.parse(self.path("h.svg")).getroot().get("height").rstrip("pt"))
+
+        # args, file, status, standard error
+        rows = [
+            (["-q"], None, 0, ""),
+            (["-q", "--runs", "3", "--annotate", "2"], None, 0, ""),
+            (["-q", "-o", "e0.svg"], "e0.svg", 0, ""),
+            (["-q", "-o", "e0.svg", "--annotate", "2"], "e0.svg", 0, ""),
+            (["-q", "-o", "e0.eps"], "e0.eps", 0, ""),
+            # Readers refuse a PDF or PostScript page of no width.
+            (["-q", "-o", "e0.pdf"], "e0.pdf", 1, page_refused(0, points)),
+            (["-q", "-o", "e0.ps"], "e0.ps", 1, page_refused(0, points)),
+            (["-q", "-o", "e0.png"], "e0.png", 1, image_refused(0, pixels)),
+            (["-q", "-o", "e0.jpg"], "e0.jpg", 1, image_refused(0, pixels)),
+            # Shown on screen, the page is a PNG too.
+            (["-o", "e0.svg"], "e0.svg", 1, image_refused(0, points)),
+        ]
+        for number, (args, name, rc, stderr) in enumerate(rows):
+            with self.subTest(args=args):
+                work = self.path("row%d" % number)
+                os.mkdir(work)
+                result = subprocess.run([VIEW, *args, *empty], cwd=work, env=env,
+                                        capture_output=True, text=True, timeout=60)
+                self.assertEqual((result.returncode, result.stderr), (rc, stderr))
+                self.assertEqual(result.stdout, "")
+                # A failure leaves nothing behind, not even the sizing pass's page.
+                self.assertEqual(os.listdir(work), [name] if rc == 0 and name else [])
+                if name and name.endswith(".svg") and rc == 0:
+                    self.check_svg(os.path.join(work, name), points)
+                elif name and rc == 0:
+                    self.check_eps(os.path.join(work, name))
+
+    def check_svg(self, path, height):
+        root = ElementTree.parse(path).getroot()
+        self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
+        self.assertEqual(root.get("width"), "0pt")
+        self.assertEqual(root.get("height"), "%dpt" % height)
+        self.assertEqual(root.get("viewBox"), "0 0 0 %d" % height)
+
+    def check_eps(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        self.assertTrue(data.startswith(b"%!PS-Adobe-3.0 EPSF-3.0"))
+        self.assertTrue(data.rstrip().endswith(b"%%EOF"))
+        # No ink: a bounding box of no width.
+        box = re.search(rb"^%%BoundingBox: (-?\d+) (-?\d+) (-?\d+) (-?\d+)$", data, re.M)
+        x0, y0, x1, y1 = map(int, box.groups())
+        self.assertEqual(x0, x1)
+        # Interpreted without error (a crop to that box would be a page of no width).
+        subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage",
+                        path], check=True, capture_output=True)
+
 
 if __name__ == "__main__":
     unittest.main()

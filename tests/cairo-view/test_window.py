@@ -4,10 +4,14 @@ PNG written from the X pixmap."""
 
 import os
 import subprocess
+import sys
 import time
 import unittest
 
-from cvtest import VIEW, ViewTest, difference, read_png
+from cvtest import VIEW, ViewTest, difference, is_dark, read_png
+
+sys.path.insert(0, os.environ["VELTO_TEST_DATA"])
+from xserver import XServer  # noqa: E402
 
 FONT = ["--font", "DejaVu Sans 16"]
 TEXT = ["-t", "Window text\nשלום"]
@@ -15,21 +19,23 @@ TEXT = ["-t", "Window text\nשלום"]
 PATIENCE = 20.0
 
 
-def xdotool(*args):
+def xdotool(*args, env=None):
     return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True,
-                          timeout=PATIENCE + 5)
+                          timeout=PATIENCE + 5, env=env)
 
 
 class RunningView:
-    """velto-view started with its window open; ended by Q or killed."""
+    """velto-view started with its window open; ended by Q or killed.  env
+    (default: ours) chooses the X server."""
 
-    def __init__(self, args, cwd):
+    def __init__(self, args, cwd, env=None):
+        self.env = env
         self.process = subprocess.Popen([VIEW] + list(args), cwd=cwd, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True)
+                                        stderr=subprocess.PIPE, text=True, env=env)
         try:
             found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
                                     str(self.process.pid), "--name", "^VeltoCairo: "],
-                                   capture_output=True, text=True, timeout=PATIENCE)
+                                   capture_output=True, text=True, timeout=PATIENCE, env=env)
             self.window = found.stdout.split()[0]
         except (subprocess.TimeoutExpired, IndexError):
             self.kill()
@@ -37,14 +43,15 @@ class RunningView:
 
     def prop(self, name):
         return subprocess.run(["xprop", "-id", self.window, name], capture_output=True,
-                              text=True, check=True).stdout
+                              text=True, check=True, env=self.env).stdout
 
     def key(self, name):
-        xdotool("key", "--window", self.window, name)
+        xdotool("key", "--window", self.window, name, env=self.env)
 
     def shot(self, path):
-        subprocess.run(["import", "-window", self.window, "png:" + path], check=True,
-                       capture_output=True)
+        # 8-bit RGB whatever the colours: a blank window would be 1-bit grey.
+        subprocess.run(["import", "-window", self.window, "PNG24:" + path], check=True,
+                       capture_output=True, env=self.env)
         return read_png(path)
 
     def quit(self):
@@ -62,11 +69,25 @@ class RunningView:
             self.process.communicate()
 
 
-class Window(ViewTest):
+class WindowTest(ViewTest):
+    env = None  # the suite's X server
+
     def start(self, *args):
-        view = RunningView(args, self.dir)
+        view = RunningView(args, self.dir, self.env)
         self.addCleanup(view.kill)
         return view
+
+    def wait_for(self, view, picture):
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline:
+            shot = view.shot(self.path("shot.png"))
+            if difference(shot, picture) < 0.005:
+                return True
+            time.sleep(0.2)
+        return False
+
+
+class Window(WindowTest):
 
     def test_title_and_size_hints(self):
         view = self.start("-o", "win.png", *FONT, *TEXT)
@@ -135,14 +156,40 @@ class Window(ViewTest):
         self.assertRegex(result.stderr, r"^velto-view: Cannot open display :191")
         self.assertFalse(os.path.exists(self.path("b.png")))
 
-    def wait_for(self, view, picture):
-        deadline = time.monotonic() + PATIENCE
-        while time.monotonic() < deadline:
-            shot = view.shot(self.path("shot.png"))
-            if difference(shot, picture) < 0.005:
-                return True
-            time.sleep(0.2)
-        return False
+
+class WindowWithoutRender(WindowTest):
+    """Without RENDER cairo draws the pixmap in memory and sends it when the
+    surface is flushed: the window must show what the PNG shows."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = XServer("-extension", "RENDER", "-noreset")
+        cls.env = dict(os.environ, DISPLAY=cls.server.display)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+
+    def test_window_shows_the_png_before_and_after_b(self):
+        self.assertNotIn(b"RENDER", self.server.extensions())
+        for args in ([], ["--background", "#ffe0c0", "--foreground", "#000080"]):
+            with self.subTest(args=args):
+                # After B: the annotation marks, as the same server's pixmap gives
+                # them.  One window at a time: they carry no process id to tell
+                # them apart by.
+                marked = self.start("-o", "marked.png", "--annotate", "1", *args, *FONT, *TEXT)
+                self.assertEqual(marked.quit()[0], 0)
+                view = self.start("-o", "win.png", *args, *FONT, *TEXT)
+                try:
+                    written = read_png(self.path("win.png"))
+                    self.assertGreater(written.count(is_dark), 100)
+                    self.assertTrue(self.wait_for(view, written), "window before B")
+                    view.key("b")
+                    self.assertTrue(self.wait_for(view, read_png(self.path("marked.png"))),
+                                    "window after B")
+                    self.assertEqual(view.quit(), (0, "", ""))
+                finally:
+                    view.kill()
 
 
 if __name__ == "__main__":

@@ -79,7 +79,7 @@ class Scratch:
         shutil.rmtree(self.root)
 
 
-def run(args, env=None, cwd=None):
+def run(args, env=None, cwd=None, stdout=subprocess.PIPE):
     """Runs the binary; ENV entries override the test environment, None removes one."""
     full_env = dict(os.environb)
     full_env.pop(b"VELTO_LIBDIR", None)
@@ -91,7 +91,7 @@ def run(args, env=None, cwd=None):
         else:
             full_env[key] = value
     proc = subprocess.run([BINARY] + list(args), env=full_env, cwd=cwd,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+                          stdout=stdout, stderr=subprocess.PIPE, timeout=600)
     return proc.returncode, proc.stdout, proc.stderr
 
 
@@ -129,6 +129,22 @@ class CommandLine(QueryTestCase):
         self.assertEqual((status, err), (0, b""))
         self.assertRegex(out, rb"\AUsage:\n  velto-querymodules \[OPTION.*\] - \[MODULE\]\.\.\.\n")
         self.assertRegex(out, rb"\n  --version +Show version numbers\n")
+
+    def test_output_on_a_full_device(self):
+        # Whatever the run prints is its result: losing it is a failure.
+        two = self.scratch.module(b"qm-two", b"two.so")
+        lost = b"velto-querymodules: Cannot write %s: No space left on device\n"
+        cases = [
+            ([b"--version"], lost % b"to standard output"),
+            ([b"--help"], lost % b"to standard output"),
+            ([two], lost % b"the modules file"),
+            ([], lost % b"the modules file"),
+        ]
+        for args, err in cases:
+            with self.subTest(args=args):
+                with open("/dev/full", "wb") as full:
+                    status, _, got_err = run(args, stdout=full)
+                self.assertEqual((status, got_err), (1, err))
 
     def test_worked_example(self):
         two = self.scratch.module(b"qm-two", b"shapers", b"two engines.so")

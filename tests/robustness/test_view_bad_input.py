@@ -5,6 +5,7 @@ output file exactly when it succeeds."""
 import os
 import re
 import resource
+import subprocess
 
 import robust
 
@@ -14,6 +15,11 @@ V = "velto-view: "
 def image_refused(width=r"-?\d+", height=r"-?\d+"):
     return re.compile(r"^velto-view: Cannot create an image of %s x %s pixels "
                       r"\(each side must be 1 to 32767\)\n$" % (width, height))
+
+
+def page_refused(width, height, min_side):
+    return re.compile(r"^velto-view: Cannot create a page of %s x %s points "
+                      r"\(each side must be %d to 32767\)\n$" % (width, height, min_side))
 
 
 def ft2_refused():
@@ -201,11 +207,12 @@ class SettingsTest(robust.RobustTestCase):
             # An 8-bit bitmap of more than 2 GB.
             Row("ft2 bitmap", ["--backend", "ft2", "--margin", "30000", "-o", "OUT", "-t", "x"],
                 1, ft2_refused(), "pgm"),
-            # The sizing pass must not leave its document behind.
+            # The sizing pass must not leave its document behind.  An SVG
+            # page may have no width, a PDF page may not.
             Row("cairo vector file", ["--margin", "20000", "-o", "OUT", "-t", "x"], 1,
-                image_refused(r"400\d\d", r"400\d\d"), "svg"),
+                page_refused(r"400\d\d", r"400\d\d", 0), "svg"),
             Row("cairo vector file, pdf", ["--margin", "20000", "-o", "OUT", "-t", "x"], 1,
-                image_refused(r"400\d\d", r"400\d\d"), "pdf"),
+                page_refused(r"400\d\d", r"400\d\d", 1), "pdf"),
         ]
         run_rows(self, rows)
 
@@ -259,6 +266,10 @@ class OutputTest(robust.RobustTestCase):
                             % name))
         rows.append(Row("full.pgm", ["--backend", "ft2", "-o", "DIR/full.pgm", "-t", "x"], 1,
                         V + "Cannot write output file DIR/full.pgm: No space left on device\n"))
+        # An image larger than the stream's buffer fails inside the backend's write.
+        rows.append(Row("large full.png", ["--margin", "2000", "-o", "DIR/full.png", "-t", "x"],
+                        1, V + "Cannot write output file DIR/full.png: "
+                        "No space left on device\n"))
         run_rows(self, rows)
 
     def test_helpers_missing_from_the_path(self):
@@ -281,6 +292,83 @@ class OutputTest(robust.RobustTestCase):
         # ft2 has no window of its own: display shows the image.
         r = self.run_program([robust.VIEW, "--backend", "ft2", "-t", "x"], env=env)
         self.assertOutcome(r, 1, missing("display"))
+
+
+class StreamTest(robust.RobustTestCase):
+    TEXT = b"Hello, streams\n"
+
+    def real_convert(self):
+        """A search path that starts with ImageMagick's own convert."""
+        bindir = self.path("real-bin")
+        os.makedirs(bindir, exist_ok=True)
+        if not os.path.exists(os.path.join(bindir, "convert")):
+            os.symlink("/usr/bin/convert", os.path.join(bindir, "convert"))
+        return {"PATH": bindir + os.pathsep + os.environ.get("PATH", "")}
+
+    def file_output(self, backend, kind):
+        out = self.path("file." + kind)
+        r = self.run_program([robust.VIEW, "-q", "--backend", backend, "--font", "Sans 20",
+                              "-o", out, self.file("input.txt", self.TEXT)])
+        self.assertOutcome(r, 0, "")
+        with open(out, "rb") as f:
+            return f.read()
+
+    def pixels(self, data):
+        """The image decoded by ImageMagick: 8-bit RGBA, row by row."""
+        proc = subprocess.run(["/usr/bin/convert", "-", "-depth", "8", "rgba:-"], input=data,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True)
+        return proc.stdout
+
+    def test_a_pipeline_into_and_out_of_the_program(self):
+        for backend, kind in (("cairo", "png"), ("ft2", "pgm")):
+            with self.subTest(backend):
+                expected = self.file_output(backend, kind)
+                self.assertTrue(robust.CHECKS[kind](expected))
+                r = self.run_program([robust.VIEW, "-q", "--backend", backend,
+                                      "--font", "Sans 20", "-o", "-", "-"], input=self.TEXT)
+                self.assertOutcome(r, 0, "")
+                self.assertEqual(r.stdout, expected)
+                self.assertFalse(os.path.exists(self.path("-")))
+
+    def test_convert_writes_to_standard_output(self):
+        for backend, kind, name in (("cairo", "png", "png:-"), ("ft2", "pgm", "png:-")):
+            with self.subTest(backend=backend, name=name):
+                expected = self.file_output(backend, kind)
+                r = self.run_program([robust.VIEW, "-q", "--backend", backend,
+                                      "--font", "Sans 20", "-o", name, "-t", "Hello, streams"],
+                                     env=self.real_convert())
+                self.assertOutcome(r, 0, "")
+                self.assertTrue(robust.png_is_complete(r.stdout))
+                self.assertEqual(self.pixels(r.stdout), self.pixels(expected))
+                self.assertFalse(os.path.exists(self.path(name)))
+
+    def test_streams_that_cannot_be_written(self):
+        full = V + "Cannot write to standard output: No space left on device\n"
+        closed = V + "Cannot write to standard output: Bad file descriptor\n"
+        convert_failed = V + "ImageMagick 'convert' command failed with exit status 1\n"
+        rows = [
+            ("png on -", ["-q", "-o", "-", "-t", "x"], full, closed),
+            ("pgm on -", ["-q", "--backend", "ft2", "-o", "-", "-t", "x"], full, closed),
+            # A page large enough that no buffer holds it.
+            ("large png on -", ["-q", "--margin", "2000", "-o", "-", "-t", "x"], full, closed),
+            # convert meets the failure and reports it by its status.
+            ("png:-", ["-q", "-o", "png:-", "-t", "x"], convert_failed, convert_failed),
+            ("--version", ["--version"], full, closed),
+            ("--help", ["--help"], full, closed),
+            ("--help-all", ["--help-all"], full, closed),
+        ]
+        for note, args, on_full, on_closed in rows:
+            for stdout, stderr in (("/dev/full", on_full), (None, on_closed)):
+                with self.subTest(note, stdout=stdout or "closed"):
+                    target = open(stdout, "wb") if stdout else subprocess.DEVNULL
+                    extra = {} if stdout else {"preexec_fn": lambda: os.close(1)}
+                    try:
+                        r = self.run_program([robust.VIEW] + args, env=self.real_convert(),
+                                             stdout=target, **extra)
+                    finally:
+                        if stdout:
+                            target.close()
+                    self.assertOutcome(r, 1, stderr)
 
 
 if __name__ == "__main__":

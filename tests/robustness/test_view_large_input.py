@@ -10,8 +10,11 @@ import re
 import robust
 
 WORDS = b"lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
-REFUSED = re.compile(r"^velto-view: Cannot create an image of \d+ x \d+ pixels "
-                     r"\(each side must be 1 to 32767\)\n$")
+
+
+def refused(min_side):
+    return re.compile(r"^velto-view: Cannot create an image of \d+ x \d+ pixels "
+                      r"\(each side must be %d to 32767\)\n$" % min_side)
 
 
 def text(size, paragraph):
@@ -27,14 +30,15 @@ class LargeInputTest(robust.RobustTestCase):
             # Wrapped at 500 points the 5 MB are far taller than any cairo image:
             # refused after the sizing pass, with nothing written.
             ("5 MB of paragraphs, cairo", 5 * mb, True, ["--width", "500", "-o", "OUT.png"],
-             1, REFUSED, 600),
+             1, refused(1), 600),
             # An 8-bit bitmap holds it: every line is laid out and drawn.
             ("1 MB of paragraphs, ft2", 1 * mb, True, ["--backend", "ft2", "--width", "500"],
              0, "", 600),
             # One paragraph of 1 MB: breaking its lines must stay linear in
             # its length, not in the number of lines times the paragraph.
-            ("one paragraph of 1 MB, cairo", 1 * mb, False, ["--width", "500"], 1, REFUSED,
-             120),
+            # Nothing is written, so only cairo's limit applies: 0 to 32767.
+            ("one paragraph of 1 MB, cairo", 1 * mb, False, ["--width", "500"], 1,
+             refused(0), 120),
             ("one paragraph of 256 KB, ft2", 256 * 1024, False,
              ["--backend", "ft2", "--width", "500"], 0, "", 120),
         ]

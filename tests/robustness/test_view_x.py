@@ -49,11 +49,17 @@ class DisplayTest(XTestCase):
             ("ft2 -q -o pgm without DISPLAY", "ft2", ["-q", "-o", "out.pgm"],
              {"DISPLAY": None}, 0, ""),
         ]
+        # Standard output is an output file like any other for the backends
+        # that write none.
+        for backend, name in (("xft", "VeltoXft"), ("x", "VeltoX")):
+            rows.append(("%s -q -o -" % backend, backend, ["-q", "-o", "-"], {}, 1,
+                         "velto-view: %s viewer backend does not support writing\n" % name))
         for note, backend, args, env, rc, stderr in rows:
             with self.subTest(note):
                 r = self.run_program([robust.VIEW, "--backend", backend] + args + ["-t", "x"],
                                      env=env, timeout=60)
                 self.assertOutcome(r, rc, stderr)
+                self.assertEqual(r.stdout, b"")
 
     def test_images_larger_than_the_server_holds(self):
         # 40000 pixels a side: beyond what X and cairo take for a pixmap.

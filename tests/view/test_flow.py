@@ -6,6 +6,7 @@ import re
 import resource
 import signal
 import struct
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True
@@ -78,6 +79,72 @@ class WriteTest(viewtest.ViewTestCase):
                     self.assertFalse(os.path.exists(out))
                     self.assertEqual(self.standin_argv("convert"), ["-", out])
                     self.assertEqual(self.standin_stdin("convert"), image)
+
+    def test_standard_output(self):
+        # "-" is the backend's own format on our standard output; "FORMAT:-"
+        # is convert's standard output, which must then be ours.  Any other
+        # name keeps convert's standard output away from ours.
+        bindir = self.install_standins()
+        cases = [
+            ("-", ".pgm", False),
+            ("-", "none", False),
+            ("png:-", ".pgm", True),
+            ("x.pgm:-", ".pgm", True),
+            ("x.png", ".pgm", True),
+        ]
+        for name, suffix, through_convert in cases:
+            with self.subTest(name=name, suffix=suffix):
+                argv = os.path.join(self.standin_dir, "convert.argv")
+                if os.path.exists(argv):
+                    os.unlink(argv)
+                r = self.view(["-q", "-o", name, "-t", "hi"], path_dirs=[bindir],
+                              env={"VELTO_TEST_SUFFIX": suffix, "STANDIN_MODE": "echo"})
+                self.assertEqual((r.rc, r.stderr), (0, b""))
+                image = pgm(*self.size(r))
+                if through_convert:
+                    self.assertEqual(self.standin_argv("convert"), ["-", name])
+                    self.assertEqual(self.standin_stdin("convert"), image)
+                else:
+                    self.assertIsNone(self.standin_argv("convert"))
+                expected = b"" if name == "x.png" else image
+                self.assertEqual(r.stdout, expected)
+                self.assertFalse(os.path.exists(self.path("-")))
+
+    def test_standard_output_with_display(self):
+        # "-" is an output file like any other: the window still opens
+        # after the image is written.
+        r = self.view(["-o", "-", "-t", "hi"])
+        self.assertEqual((r.rc, r.stderr), (0, b""))
+        self.assertEqual(r.stdout, pgm(*self.size(r)))
+        names = r.names()
+        self.assertLess(names.index("write"), names.index("create_window"))
+
+    def test_standard_output_failures(self):
+        bindir = self.install_standins()
+        full = "velto-view: Cannot write to standard output: No space left on device\n"
+        cases = [
+            ({"VELTO_TEST_NO_WRITE": "1"}, "-", "/dev/full",
+             "velto-view: VeltoTest viewer backend does not support writing\n"),
+            ({}, "-", "/dev/full", full),
+            ({"VELTO_TEST_SUFFIX": "none"}, "-", "/dev/full", full),
+            ({}, "-", None, "velto-view: Cannot write to standard output: "
+             "Bad file descriptor\n"),
+            # convert learns of the full device; it tells us by its status.
+            ({"STANDIN_MODE": "fail"}, "png:-", "/dev/full",
+             "velto-view: ImageMagick 'convert' command failed with exit status 3\n"),
+        ]
+        for env, name, stdout, stderr in cases:
+            with self.subTest(env=env, name=name, stdout=stdout):
+                target = open(stdout, "wb") if stdout else subprocess.DEVNULL
+                closed = {} if stdout else {"pass_fds": (), "preexec_fn": lambda: os.close(1)}
+                try:
+                    r = self.view(["-q", "-o", name, "-t", "x"], env=env, path_dirs=[bindir],
+                                  stdout=target, **closed)
+                finally:
+                    if stdout:
+                        target.close()
+                self.assertFails(r, stderr)
+                self.assertEqual(len(r.of("render")), 2, "the runs come before writing")
 
     def test_real_convert_turns_the_image_into_a_png(self):
         bindir = os.path.join(self.dir, "real")

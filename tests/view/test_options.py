@@ -2,6 +2,7 @@
 settings, input loading and every parse failure."""
 import os
 import re
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True
@@ -98,6 +99,16 @@ class HelpTest(viewtest.ViewTestCase):
         self.assertNotIn("--backend", r.stdout.decode())
         r = self.run_program(VIEW_SOLO, ["-q", "-t", "x"])
         self.assertEqual((r.rc, r.of("create")[0]["id"]), (0, "test"))
+
+    def test_help_and_version_that_cannot_be_written_are_failures(self):
+        cases = [(VIEW, "--version"), (VIEW, "--help"), (VIEW_TEST, "--help-all"),
+                 (VIEW_TEST, "--help-test")]
+        for program, flag in cases:
+            with self.subTest(program=os.path.basename(program), flag=flag):
+                with open("/dev/full", "wb") as full:
+                    r = self.run_program(program, [flag], stdout=full)
+                self.assertFails(r, "velto-view: Cannot write to standard output: "
+                                    "No space left on device\n")
 
     def test_version_prints_the_versions_and_stops_parsing(self):
         for args in (["--version"], ["--version", "--no-such-option"], ["-q", "--version"]):
@@ -247,8 +258,8 @@ class SettingsTest(viewtest.ViewTestCase):
 
 
 class InputTest(viewtest.ViewTestCase):
-    def body_text(self, args):
-        r = self.view(["-q"] + args)
+    def body_text(self, args, **kwargs):
+        r = self.view(["-q"] + args, **kwargs)
         self.assertEqual(r.rc, 0, r.stderr)
         return r.of("draw")[0]["text"]
 
@@ -271,6 +282,43 @@ class InputTest(viewtest.ViewTestCase):
                     f.write(data)
                 self.assertEqual(self.body_text([name]), expected)
                 self.assertEqual(self.body_text(["-t", data.decode()]), expected)
+                self.assertEqual(self.body_text(["-"], input=data), expected)
+
+    def test_dash_is_standard_input(self):
+        # A file named "-" is reached by another name for it.
+        with open(self.path("-"), "wb") as f:
+            f.write(b"from the file\n")
+        big = b"0123456789abcdef" * 65536
+        cases = [
+            (["-"], b"from standard input\n", "from standard input"),
+            (["./-"], b"from standard input\n", "from the file"),
+            (["--markup", "-"], b"<b>bold</b> text\n", "bold text"),
+            # More than any one read takes.
+            (["-"], big + b"\n", big.decode()),
+        ]
+        for args, data, expected in cases:
+            with self.subTest(args=args, length=len(data)):
+                self.assertEqual(self.body_text(args, input=data), expected)
+
+    def test_standard_input_failures(self):
+        directory = os.open(self.dir, os.O_RDONLY)
+        self.addCleanup(os.close, directory)
+        cases = [
+            ({"input": b"<b>bold"}, None),
+            ({"stdin": directory}, "velto-view: Cannot read standard input: Is a directory\n"),
+            ({"stdin": subprocess.DEVNULL, "preexec_fn": lambda: os.close(0)},
+             "velto-view: Cannot read standard input: Bad file descriptor\n"),
+        ]
+        for kwargs, stderr in cases:
+            with self.subTest(stderr=stderr):
+                r = self.view(["-q", "--markup", "-"], **kwargs)
+                if stderr is None:
+                    self.assertEqual(r.rc, 1)
+                    self.assertRegex(r.stderr.decode(),
+                                     r"^velto-view: Cannot parse input as markup: .+\n$")
+                else:
+                    self.assertFails(r, stderr)
+                self.assertEqual(r.ops[1:], [], "nothing may run after an input failure")
 
     def test_valid_markup_is_kept_as_given(self):
         r = self.view(["-q", "--markup", "-t", "<b>bold</b> text\n"])

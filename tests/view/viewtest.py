@@ -5,7 +5,8 @@ recording backend (id "test", name "VeltoTest"): it logs every operation
 the core calls to the file named by VELTO_TEST_LOG, one tab-separated line
 each, and is steered by VELTO_TEST_* variables (see test-backend.cc).
 ImageMagick's convert and display are replaced, first on PATH, by small
-stand-ins that save their arguments and standard input.
+stand-ins that save their arguments and standard input (and, with
+STANDIN_MODE=echo, copy that input to their standard output).
 """
 import codecs
 import os
@@ -32,6 +33,7 @@ cat > "$STANDIN_DIR/$name.stdin"
 case "$STANDIN_MODE" in
   fail) exit 3 ;;
   kill) kill -9 $$ ;;
+  echo) cat "$STANDIN_DIR/$name.stdin" ;;
 esac
 exit 0
 """
@@ -138,8 +140,10 @@ class ViewTestCase(unittest.TestCase):
         full_env.update(env or {})
         if os.path.exists(self.log):
             os.unlink(self.log)
+        kwargs.setdefault("stdout", subprocess.PIPE)
+        kwargs.setdefault("stderr", subprocess.PIPE)
         proc = subprocess.run([program] + list(args), env=full_env, cwd=cwd or self.dir,
-                              capture_output=True, timeout=120, **kwargs)
+                              timeout=120, **kwargs)
         return Result(proc, self.log)
 
     def view(self, args, env=None, **kwargs):

@@ -26,7 +26,7 @@ extern const Viewer veltoxft_viewer;
 namespace {
 
 struct XftTextCall {
-    XRenderColor color;
+    XftColor color; /* with the pixel, for servers without RENDER */
     int x, y;
 };
 struct CoreTextCall {
@@ -35,7 +35,7 @@ struct CoreTextCall {
     int x, y;
 };
 
-std::vector<XRenderColor> ground_fills;
+std::vector<XftColor> ground_fills;
 std::vector<XftTextCall> xft_text;
 std::vector<CoreTextCall> core_text;
 std::vector<XRectangle> copies;
@@ -57,7 +57,7 @@ forget_calls()
 extern "C" void
 XftDrawRect(XftDraw *draw, const XftColor *color, int x, int y, unsigned width, unsigned height)
 {
-    ground_fills.push_back(color->color);
+    ground_fills.push_back(*color);
     using Real = void (*)(XftDraw *, const XftColor *, int, int, unsigned, unsigned);
     reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XftDrawRect"))(draw, color, x, y, width, height);
 }
@@ -90,7 +90,7 @@ velto_xft_set_default_substitute(Display *display, int screen, VeltoSubstituteFu
 extern "C" void
 velto_xft_render_layout(XftDraw *draw, XftColor *color, VeltoLayout *layout, int x, int y)
 {
-    xft_text.push_back({color->color, x, y});
+    xft_text.push_back({*color, x, y});
 }
 
 extern "C" void
@@ -407,10 +407,11 @@ TEST_F(XBackends, XftGroundIsBlendedOverWhite)
         ground_fills.clear();
         render(surface, 7, 5);
         ASSERT_EQ(ground_fills.size(), 1u);
-        EXPECT_EQ(ground_fills[0].red, c.expected.red);
-        EXPECT_EQ(ground_fills[0].green, c.expected.green);
-        EXPECT_EQ(ground_fills[0].blue, c.expected.blue);
-        EXPECT_EQ(ground_fills[0].alpha, 65535);
+        EXPECT_EQ(ground_fills[0].color.red, c.expected.red);
+        EXPECT_EQ(ground_fills[0].color.green, c.expected.green);
+        EXPECT_EQ(ground_fills[0].color.blue, c.expected.blue);
+        EXPECT_EQ(ground_fills[0].color.alpha, 65535);
+        EXPECT_EQ(ground_fills[0].pixel, c.pixel);
         for (unsigned long pixel : pixels(X_VIEW_XID(surface), 7, 5))
             ASSERT_EQ(pixel, c.pixel);
     }
@@ -422,11 +423,13 @@ TEST_F(XBackends, XftTextColourKeepsItsAlphaAndPositionsBecomeUnits)
         VeltoColor color;
         guint16 alpha;
         int x, y, ux, uy;
+        unsigned long pixel; /* as a 24-bit TrueColor server stores the colour */
     } cases[] = {
-        {{0, 0, 0}, 65535, 10, 10, 10240, 10240},
-        {{65535, 0, 0}, 65535, 0, 37, 0, 37888},
-        {{0, 0, 65535}, 0x8080, -3, 2, -3072, 2048},
-        {{1, 2, 3}, 0, G_MAXINT / 2, G_MININT / 2, G_MAXINT, G_MININT},
+        {{0, 0, 0}, 65535, 10, 10, 10240, 10240, rgb(0, 0, 0)},
+        {{65535, 0, 0}, 65535, 0, 37, 0, 37888, rgb(255, 0, 0)},
+        {{0, 0, 65535}, 0x8080, -3, 2, -3072, 2048, rgb(0, 0, 255)},
+        {{1, 2, 3}, 0, G_MAXINT / 2, G_MININT / 2, G_MAXINT, G_MININT, rgb(0, 0, 0)},
+        {{0x1234, 0xabcd, 0x8000}, 65535, 0, 0, 0, 0, rgb(0x12, 0xab, 0x80)},
     };
     open(veltoxft_viewer);
     gpointer surface = pixmap(4, 4);
@@ -436,10 +439,11 @@ TEST_F(XBackends, XftTextColourKeepsItsAlphaAndPositionsBecomeUnits)
         xft_text.clear();
         render(surface, 4, 4, c.x, c.y);
         ASSERT_EQ(xft_text.size(), 1u);
-        EXPECT_EQ(xft_text[0].color.red, c.color.red);
-        EXPECT_EQ(xft_text[0].color.green, c.color.green);
-        EXPECT_EQ(xft_text[0].color.blue, c.color.blue);
-        EXPECT_EQ(xft_text[0].color.alpha, c.alpha);
+        EXPECT_EQ(xft_text[0].color.color.red, c.color.red);
+        EXPECT_EQ(xft_text[0].color.color.green, c.color.green);
+        EXPECT_EQ(xft_text[0].color.color.blue, c.color.blue);
+        EXPECT_EQ(xft_text[0].color.color.alpha, c.alpha);
+        EXPECT_EQ(xft_text[0].color.pixel, c.pixel);
         EXPECT_EQ(xft_text[0].x, c.ux);
         EXPECT_EQ(xft_text[0].y, c.uy);
     }

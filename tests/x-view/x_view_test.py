@@ -5,9 +5,13 @@ colours, rotation and output refusals."""
 import os
 import re
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.environ["VELTO_TEST_DATA"])
+from xserver import XServer  # noqa: E402
 
 BIN = os.path.join(os.environ["VELTO_BIN"], "velto-view")
 DATA = os.path.join(os.environ["VELTO_TEST_DATA"], "x-view")
@@ -89,30 +93,6 @@ def mismatch(a, b, tolerance=40):
     """The share of pixels whose channels differ by more than tolerance."""
     bad = sum(1 for p, q in zip(a, b) if max(abs(x - y) for x, y in zip(p, q)) > tolerance)
     return bad / max(len(a), 1)
-
-
-class XServer:
-    """An Xvfb of our own on a free display number, for server options the suite's lacks."""
-
-    def __init__(self, *options):
-        self.num = next(n for n in range(150, 250)
-                        if not os.path.exists("/tmp/.X%d-lock" % n)
-                        and not os.path.exists("/tmp/.X11-unix/X%d" % n))
-        self.display = ":%d" % self.num
-        self.proc = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "800x600x24",
-                                      "-nolisten", "tcp", *options],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if subprocess.run(["xdpyinfo", "-display", self.display],
-                              capture_output=True).returncode == 0:
-                return
-            time.sleep(0.1)
-        self.stop()
-        raise AssertionError("Xvfb %s did not start" % self.display)
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=20)
 
 
 class XViewTest(unittest.TestCase):
@@ -259,6 +239,32 @@ class XViewTest(unittest.TestCase):
         v = self.viewer("x", env=env)
         self.assert_picture(v.grab(), "x.ppm")
         self.assertEqual(v.quit()[0], 0)
+
+    def test_xft_without_render_extension(self):
+        # Xft draws with core requests there, in the colours' pixel values.
+        server = XServer("-extension", "RENDER", "-noreset")
+        self.addCleanup(server.stop)
+        self.assertNotIn(b"RENDER", server.extensions())
+        env = dict(self.env, DISPLAY=server.display)
+        cases = [
+            # args, ground, text
+            ((), (255, 255, 255), (0, 0, 0)),
+            (("--foreground", "red", "--background", "blue"), (0, 0, 255), (255, 0, 0)),
+            (("--foreground", "#ffff00", "--background", "#004000"), (0, 64, 0), (255, 255, 0)),
+        ]
+        for args, ground, ink in cases:
+            with self.subTest(args=args):
+                v = self.viewer("xft", *args, env=env)
+                width, height, pixels = v.grab()
+                self.assertEqual(pixels[0], ground)
+                # Whole pixels of the stems in the text colour, the edges between the two.
+                self.assertGreater(pixels.count(ink), 100)
+                for channel in range(3):
+                    low, high = sorted((ground[channel], ink[channel]))
+                    self.assertTrue(all(low <= p[channel] <= high for p in pixels))
+                if not args:
+                    self.assert_picture((width, height, pixels), "xft.ppm")
+                self.assertEqual(v.quit(), (0, b"", b""))
 
 
 if __name__ == "__main__":
