@@ -416,7 +416,7 @@ Font *load_entry(FontSet *set, FontSet::Entry &entry)
 
 VeltoFontMap *font_map_new(FontMapKind kind)
 {
-    auto *map = static_cast<VeltoFontMap *>(g_object_new(velto_font_map_get_type(), nullptr));
+    auto *map = reinterpret_cast<VeltoFontMap *>(object_new<velto_font_map_get_type>());
     map->impl->info.kind = kind;
     return map;
 }

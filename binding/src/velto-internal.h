@@ -181,6 +181,18 @@ const DrawList &layout_draw_list(VeltoLayout *layout);
 }  // namespace velto
 
 namespace velto {
+// New objects of a GObject type whose class is made once, ordered before
+// every later use in any thread.  GLib's own fast path for a class that
+// exists reads it with atomics, which ThreadSanitizer cannot see inside an
+// uninstrumented GLib; std::call_once it can.
+template <GType (*get_type)()>
+GObject *object_new()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_type_class_ref(get_type()); });
+    return static_cast<GObject *>(g_object_new(get_type(), nullptr));
+}
+
 // Serial of the context's state; bumped by every setter and by
 // context_changed.  A layout re-lays out when it differs from the serial
 // it was laid out with (or when the font map's serial moved).

@@ -178,11 +178,14 @@ TEST(SharedFontMap, EvictionUnderConcurrentDrawing)
             // A layout made first and drawn last, across the evictions.
             VeltoLayout *kept = make_layout(context, jobs[t % kJobs]);
             velto_cairo_show_layout(cr, kept);
-            for (int i = 0; i < 60; i++) {
+            // 320 sizes in all: more than the map keeps of font sets (256)
+            // and of fonts (128).  One font covers the text, so that no
+            // fallback list needs sorting (slow under ThreadSanitizer).
+            for (int i = 0; i < 40; i++) {
                 char markup[128];
                 g_snprintf(markup, sizeof markup,
-                           "<span size=\"%d\">Hi \xe6\x97\xa5 \xd9\x85</span>",
-                           (t * 60 + i) * 97 % 40000 + 1024);
+                           "<span size=\"%d\">Hi \xd9\x85\xd8\xb1</span>",
+                           1024 + 64 * (t * 40 + i));
                 VeltoLayout *layout = velto_layout_new(context);
                 velto_layout_set_markup(layout, markup, -1);
                 cairo_move_to(cr, 0, 0);
