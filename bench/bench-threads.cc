@@ -2,8 +2,11 @@
 // Han, varied sizes), laid out alone or laid out and drawn into a cairo
 // image surface per thread, by 1, 2, 4 and 8 threads, with one font map
 // shared by all threads or one map per thread.  Prints layouts per second
-// and the speed-up over one thread.  A plain program (not Google
-// Benchmark): the threads and their clocks are the measurement.
+// and the speed-up over one thread, and layouts per second of CPU time
+// (user and system): where that stays flat as threads are added, nothing
+// serializes them and the speed-up is what the free cores allow.  A plain
+// program (not Google Benchmark): the threads and their clocks are the
+// measurement.
 //
 //   bench-threads [--layouts N] [--map shared|own]
 //     N layouts per thread (default 2000); only the shared map or only maps
@@ -12,6 +15,7 @@
 #include <velto/velto-cairo.h>
 
 #include <cairo.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <barrier>
@@ -79,7 +83,19 @@ void work(Job job)
     g_object_unref(map);
 }
 
-double run(int threads, bool shared, bool draw, int layouts)
+double cpu_seconds()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Rate {
+    double wall, cpu;   // layouts per second of wall time, of CPU time
+};
+
+Rate run(int threads, bool shared, bool draw, int layouts)
 {
     VeltoFontMap *map = shared ? velto_cairo_font_map_new() : nullptr;
     std::barrier<> ready(threads + 1);
@@ -88,13 +104,15 @@ double run(int threads, bool shared, bool draw, int layouts)
         pool.emplace_back(work, Job{map, draw, layouts, &ready});
     ready.arrive_and_wait();
     auto start = std::chrono::steady_clock::now();
+    double cpu_start = cpu_seconds();
     for (auto &t : pool)
         t.join();
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double cpu = cpu_seconds() - cpu_start;
     if (map)
         g_object_unref(map);
-    return threads * layouts / seconds;
+    return {threads * layouts / seconds, threads * layouts / cpu};
 }
 
 }  // namespace
@@ -113,18 +131,20 @@ int main(int argc, char **argv)
         }
         // Google Benchmark options (bench/run.sh passes them to every program) do not apply.
     }
-    printf("%-14s %-10s %8s %14s %8s\n", "work", "font map", "threads", "layouts/s", "scaling");
+    printf("%-14s %-10s %8s %14s %8s %16s\n", "work", "font map", "threads", "layouts/s", "scaling",
+           "layouts/CPU s");
     for (bool draw : {false, true}) {
         for (bool shared : {true, false}) {
             if (shared ? !want_shared : !want_own)
                 continue;
             double one = 0;
             for (int threads : {1, 2, 4, 8}) {
-                double rate = run(threads, shared, draw, layouts);
+                Rate rate = run(threads, shared, draw, layouts);
                 if (threads == 1)
-                    one = rate;
-                printf("%-14s %-10s %8d %14.0f %8.2f\n", draw ? "layout+draw" : "layout",
-                       shared ? "shared" : "per thread", threads, rate, rate / one);
+                    one = rate.wall;
+                printf("%-14s %-10s %8d %14.0f %8.2f %16.0f\n", draw ? "layout+draw" : "layout",
+                       shared ? "shared" : "per thread", threads, rate.wall, rate.wall / one,
+                       rate.cpu);
                 fflush(stdout);
             }
         }

@@ -26,21 +26,70 @@ int round_position(double v)
     return (int) std::floor(v + 0.5);
 }
 
+// Cuts the mask down to its inked pixels: the padding around the computed
+// ink would otherwise be added into every run for nothing.
+void trim(GlyphMask &m)
+{
+    int r0 = m.rows, r1 = -1, c0 = m.width, c1 = -1;
+    for (int r = 0; r < m.rows; r++)
+        for (int c = 0; c < m.width; c++)
+            if (m.coverage[(size_t) r * m.width + c]) {
+                r0 = std::min(r0, r), r1 = std::max(r1, r);
+                c0 = std::min(c0, c), c1 = std::max(c1, c);
+            }
+    if (r1 < 0) {
+        m.width = m.rows = 0;
+        m.coverage.clear();
+        return;
+    }
+    int width = c1 - c0 + 1, rows = r1 - r0 + 1;
+    std::vector<uint8_t> cut((size_t) width * rows);
+    for (int r = 0; r < rows; r++)
+        std::memcpy(cut.data() + (size_t) r * width,
+                    m.coverage.data() + (size_t) (r0 + r) * m.width + c0, (size_t) width);
+    m.left -= c0;
+    m.top -= r0;
+    m.width = width;
+    m.rows = rows;
+    m.coverage = std::move(cut);
+}
+
+// dst += src, saturating, in a form compilers turn into vector adds.
+void add_saturated(uint8_t *dst, const uint8_t *src, int n)
+{
+    for (int i = 0; i < n; i++) {
+        uint8_t sum = (uint8_t) (dst[i] + src[i]);
+        dst[i] = sum < dst[i] ? 255 : sum;
+    }
+}
+
 struct Placed {
-    std::shared_ptr<const GlyphMask> mask;
+    const GlyphMask *mask;
     int x, y;   // target pixel of the mask's top-left corner
 };
 
+size_t slot_of(uint32_t glyph)
+{
+    return (size_t) (glyph * 0x9E3779B1u);
+}
+
 }  // namespace
 
-std::shared_ptr<const GlyphMask> GlyphMasks::render(uint32_t glyph)
+GlyphMasks::GlyphMasks(cairo_scaled_font_t *font, bool outlines)
+    : font_(font), outlines_(outlines), slots_(new std::atomic<const GlyphMask *>[kSlots])
+{
+    for (size_t i = 0; i < kSlots; i++) slots_[i].store(nullptr, std::memory_order_relaxed);
+}
+
+std::unique_ptr<GlyphMask> GlyphMasks::render(uint32_t glyph)
 {
     cairo_glyph_t g = {glyph, 0, 0};
     cairo_text_extents_t te;
     cairo_scaled_font_glyph_extents(font_, &g, 1, &te);
     cairo_matrix_t ctm;
     cairo_scaled_font_get_ctm(font_, &ctm);
-    auto mask = std::make_shared<GlyphMask>();
+    auto mask = std::make_unique<GlyphMask>();
+    mask->glyph = glyph;
     if (!(te.width > 0 && te.height > 0)) return mask;
 
     double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
@@ -91,24 +140,47 @@ std::shared_ptr<const GlyphMask> GlyphMasks::render(uint32_t glyph)
         }
     }
     cairo_surface_destroy(surface);
-    return plain ? mask : nullptr;
+    if (!plain) return nullptr;
+    trim(*mask);
+    return mask;
 }
 
-// The glyph's mask; NULL when the glyph is not plain coverage (then the
-// whole font goes through cairo from now on).
-std::shared_ptr<const GlyphMask> GlyphMasks::mask(uint32_t glyph)
+const GlyphMask *GlyphMasks::find(uint32_t glyph) const
 {
+    for (size_t i = 0, s = slot_of(glyph); i < kProbes; i++, s++) {
+        const GlyphMask *m = slots_[s & (kSlots - 1)].load(std::memory_order_acquire);
+        if (!m) return nullptr;
+        if (m->glyph == glyph) return m;
+    }
+    return nullptr;
+}
+
+// The glyph's mask, cached or (once the cache is full) kept in transient
+// for this draw; NULL when the glyph is not plain coverage (then the
+// whole font goes through cairo from now on).
+const GlyphMask *GlyphMasks::mask(uint32_t glyph,
+                                  std::vector<std::unique_ptr<GlyphMask>> &transient)
+{
+    if (const GlyphMask *m = find(glyph)) return m;
     std::lock_guard<std::mutex> guard(mutex_);
-    if (!plain_) return nullptr;
-    if (auto *cached = masks_.find(glyph)) return *cached;
-    std::shared_ptr<const GlyphMask> made = render(glyph);
+    if (!plain_.load(std::memory_order_relaxed)) return nullptr;
+    if (const GlyphMask *m = find(glyph)) return m;
+    std::unique_ptr<GlyphMask> made = render(glyph);
     if (!made) {
-        plain_ = false;
-        masks_.clear();
+        plain_.store(false, std::memory_order_relaxed);
         return nullptr;
     }
-    if (made->coverage.size() <= kMaxCachedMaskPixels) masks_.insert(glyph, made);
-    return made;
+    if (owned_.size() < kMaxCached && made->coverage.size() <= kMaxCachedMaskPixels) {
+        for (size_t i = 0, s = slot_of(glyph); i < kProbes; i++, s++) {
+            auto &slot = slots_[s & (kSlots - 1)];
+            if (slot.load(std::memory_order_relaxed)) continue;
+            owned_.push_back(std::move(made));
+            slot.store(owned_.back().get(), std::memory_order_release);
+            return owned_.back().get();
+        }
+    }
+    transient.push_back(std::move(made));
+    return transient.back().get();
 }
 
 bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n)
@@ -124,6 +196,7 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n)
     if (!(std::hypot(scale.xx, scale.yx) <= kMaxMaskedScale &&
           std::hypot(scale.xy, scale.yy) <= kMaxMaskedScale)) {
         if (!outlines_) return false;
+        cairo_set_scaled_font(cr, font_);
         cairo_new_path(cr);
         cairo_glyph_path(cr, glyphs, n);
         cairo_fill(cr);
@@ -138,7 +211,9 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n)
 
     const int width = cairo_image_surface_get_width(target);
     const int height = cairo_image_surface_get_height(target);
+    if (!plain_.load(std::memory_order_relaxed)) return false;
     const bool translation = ctm.xx == 1 && ctm.yx == 0 && ctm.xy == 0 && ctm.yy == 1;
+    std::vector<std::unique_ptr<GlyphMask>> transient;
     std::vector<Placed> placed;
     placed.reserve((size_t) n);
     int bx0 = width, by0 = height, bx1 = 0, by1 = 0;
@@ -151,7 +226,7 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n)
             cairo_matrix_transform_point(&ctm, &dx, &dy);
         }
         if (!(std::fabs(dx) < 1e8 && std::fabs(dy) < 1e8)) continue;
-        std::shared_ptr<const GlyphMask> mask = this->mask((uint32_t) glyphs[i].index);
+        const GlyphMask *mask = this->mask((uint32_t) glyphs[i].index, transient);
         // A colour or subpixel glyph: the whole run goes through cairo
         // (nothing is drawn yet).
         if (!mask) return false;
@@ -163,7 +238,7 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n)
         by0 = std::min(by0, std::max(y, 0));
         bx1 = std::max(bx1, std::min(x + mask->width, width));
         by1 = std::max(by1, std::min(y + mask->rows, height));
-        placed.push_back({std::move(mask), x, y});
+        placed.push_back({mask, x, y});
     }
     if (placed.empty() || bx1 <= bx0 || by1 <= by0) return true;
 
@@ -178,10 +253,7 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n)
         for (int r = r0; r < r1; r++) {
             const uint8_t *src = m.coverage.data() + (size_t) r * m.width;
             uint8_t *dst = run.data() + (size_t) (p.y + r - by0) * stride + (p.x - bx0);
-            for (int c = c0; c < c1; c++) {
-                unsigned sum = dst[c] + src[c];
-                dst[c] = (uint8_t) std::min(sum, 255u);
-            }
+            add_saturated(dst + c0, src + c0, c1 - c0);
         }
     }
     cairo_surface_t *surface =

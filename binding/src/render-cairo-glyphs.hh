@@ -9,10 +9,9 @@
 // Huge glyphs of outline fonts are filled as paths.
 #pragma once
 
-#include "lru-cache.hh"
-
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,17 +22,24 @@ namespace velto {
 // A glyph's coverage, cairo's rendering of it: the glyph origin lies at
 // column left and row top of the mask.
 struct GlyphMask {
+    uint32_t glyph = 0;
     int left = 0, top = 0;
     int width = 0, rows = 0;
     std::vector<uint8_t> coverage;   // width * rows, top row first
 };
 
 // The masks of one scaled font, shared by every thread that draws it.
+// Threads find cached masks without a lock (many threads draw the same
+// few fonts); a cached mask lives as long as the GlyphMasks, which goes
+// with its scaled font from the font's least-recently-used cache.  At most
+// kMaxCached masks are kept; glyphs beyond them are rendered per draw.
 class GlyphMasks {
 public:
     // font is borrowed and outlives the masks; outlines: its glyphs are
     // one-colour outlines (then huge glyphs are filled as paths).
-    GlyphMasks(cairo_scaled_font_t *font, bool outlines) : font_(font), outlines_(outlines) {}
+    GlyphMasks(cairo_scaled_font_t *font, bool outlines);
+    GlyphMasks(const GlyphMasks &) = delete;
+    GlyphMasks &operator=(const GlyphMasks &) = delete;
 
     // Draws n glyphs at their user-space positions in cr's current source
     // (the current path is lost).  False, drawing nothing, when the target
@@ -43,14 +49,21 @@ public:
     bool show(cairo_t *cr, const cairo_glyph_t *glyphs, int n);
 
 private:
-    std::shared_ptr<const GlyphMask> mask(uint32_t glyph);
-    std::shared_ptr<const GlyphMask> render(uint32_t glyph);
+    static constexpr size_t kSlots = 2048;      // a power of two
+    static constexpr size_t kMaxCached = 1024;
+    static constexpr size_t kProbes = 16;
+
+    const GlyphMask *find(uint32_t glyph) const;
+    const GlyphMask *mask(uint32_t glyph, std::vector<std::unique_ptr<GlyphMask>> &transient);
+    std::unique_ptr<GlyphMask> render(uint32_t glyph);
 
     cairo_scaled_font_t *font_;
     const bool outlines_;
-    std::mutex mutex_;   // guards what follows
-    bool plain_ = true;  // every glyph so far is plain coverage
-    LruCache<uint32_t, std::shared_ptr<const GlyphMask>> masks_{1024};
+    std::atomic<bool> plain_{true};   // every glyph so far is plain coverage
+    // Open addressing by glyph id; a slot, once set, never changes.
+    std::unique_ptr<std::atomic<const GlyphMask *>[]> slots_;
+    std::mutex mutex_;   // guards rendering and what follows
+    std::vector<std::unique_ptr<GlyphMask>> owned_;
 };
 
 }  // namespace velto

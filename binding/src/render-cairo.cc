@@ -191,15 +191,20 @@ std::shared_ptr<ScaledFont> scaled_font_for(const GlyphRun &run, const cairo_mat
     Font *font = run.font;
     cairo_matrix_t device = target;
     device.x0 = device.y0 = 0;
-    std::lock_guard<std::mutex> guard(font->mutex);
-    if (!font->render_data) {
-        font->render_data = cairo_font_data_new(font);
-        font->render_data_free = cairo_font_data_free;
+    CairoFontData *data = nullptr, *scratch = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(font->mutex);
+        if (!font->render_data) {
+            font->render_data = cairo_font_data_new(font);
+            font->render_data_free = cairo_font_data_free;
+        }
+        if (font->render_data_free == cairo_font_data_free)
+            data = static_cast<CairoFontData *>(font->render_data);
     }
-    bool ours = font->render_data_free == cairo_font_data_free;
-    CairoFontData *scratch = ours ? nullptr : cairo_font_data_new(font);
-    CairoFontData *data = ours ? static_cast<CairoFontData *>(font->render_data) : scratch;
+    if (!data) data = scratch = cairo_font_data_new(font);
 
+    // The face and its pattern options never change once made: merged
+    // outside the lock, which other threads drawing the font want too.
     cairo_font_options_t *options = cairo_font_options_copy(data->pattern_options);
     if (context_options) cairo_font_options_merge(options, context_options);
     if (scratch) {
@@ -211,6 +216,7 @@ std::shared_ptr<ScaledFont> scaled_font_for(const GlyphRun &run, const cairo_mat
     }
     ScaledKey key{run.rotation, device.xx, device.xy, device.yx, device.yy,
                   cairo_font_options_hash(options)};
+    std::lock_guard<std::mutex> guard(font->mutex);
     std::shared_ptr<ScaledFont> *cached = data->scaled.find(key);
     if (!cached || !cairo_font_options_equal((*cached)->options, options)) {
         auto made = std::make_shared<ScaledFont>();
@@ -284,10 +290,12 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
     cairo_get_matrix(cr, &target);
     std::shared_ptr<ScaledFont> font = scaled_font_for(run, target, options);
     if (cairo_scaled_font_status(font->font) != CAIRO_STATUS_SUCCESS) return;
-    cairo_set_scaled_font(cr, font->font);
     with_paint(cr, run.paint, source, [&] {
-        if (!font->masks || !font->masks->show(cr, glyphs.data(), (int) glyphs.size()))
-            cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
+        // The masks need none of cairo's font state (setting it takes
+        // cairo's global font lock).
+        if (font->masks && font->masks->show(cr, glyphs.data(), (int) glyphs.size())) return;
+        cairo_set_scaled_font(cr, font->font);
+        cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
     });
 }
 
