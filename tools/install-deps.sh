@@ -8,7 +8,8 @@ libcairo2-dev libx11-dev libxft-dev
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 clang libclang-rt-14-dev
 xvfb xdotool x11-utils x11-apps imagemagick ghostscript poppler-utils
-fonts-dejavu-core fonts-noto-core fonts-wqy-microhei x11-common
+fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji fonts-wqy-microhei fonts-inter-variable
+x11-common
 libharfbuzz-bin hyperfine valgrind"
 
 missing=""

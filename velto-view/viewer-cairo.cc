@@ -111,8 +111,14 @@ svg_surface_create_on_file(const char *filename, double width_in_points, double 
 static cairo_surface_t *
 pdf_surface_create_on_file(const char *filename, double width_in_points, double height_in_points)
 {
-    return create_surface_on_file(cairo_pdf_surface_create_for_stream, filename, width_in_points,
-                                  height_in_points);
+    cairo_surface_t *surface = create_surface_on_file(cairo_pdf_surface_create_for_stream,
+                                                      filename, width_in_points, height_in_points);
+    char *title = get_options_string();
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title);
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
+                                   "velto-view " VIEWER_VELTO_VERSION_STRING);
+    g_free(title);
+    return surface;
 }
 
 static cairo_surface_t *

@@ -50,10 +50,7 @@ int opt_runs = 1;
 
 char *text = NULL;
 
-/* The version of the library and of the module interface this program
- * was built for. */
-#define VIEWER_VELTO_VERSION_STRING "1.30.0"
-#define VIEWER_VELTO_VERSION 13000
+/* The version of the module interface this program was built for. */
 #define VIEWER_MODULE_VERSION "1.6.0"
 
 /* Prints "<program>: <message>" on standard error and exits with status 1. */

@@ -42,6 +42,10 @@ struct _Viewer {
 };
 
 /* The display state that ends the display loop. */
+/* The version of the library this program was built for. */
+#define VIEWER_VELTO_VERSION_STRING "1.30.0"
+#define VIEWER_VELTO_VERSION 13000
+
 #define VIEWER_STATE_END ((gpointer) (gintptr) -1)
 
 /* The registry: selectable backends in order, ended by NULL. */

@@ -2,6 +2,7 @@
 // boundaries, white space.  ICU does the segmentation (UAX #14 and #29,
 // with its dictionaries for Thai, Lao, Khmer and CJK); we map its UTF-16
 // offsets back to character indices.
+#include "emoji.h"
 #include "lru-cache.hh"
 #include "text.h"
 
@@ -218,7 +219,7 @@ void word_attrs(UBreakIterator *it, const Utf16Text &text, VeltoLogAttr *attrs)
 }  // namespace
 
 void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
-                         VeltoLogAttr *attrs, bool words)
+                         VeltoLogAttr *attrs, bool words, bool emoji)
 {
     memset(static_cast<void *>(attrs), 0, sizeof(VeltoLogAttr) * size_t(n + 1));
     for (int i = 0; i < n; i++)
@@ -228,6 +229,8 @@ void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
     grapheme_attrs(its.grapheme, text, chars, n, attrs);
     line_attrs(its.line, text, attrs);
     mandatory_attrs(chars, n, attrs);
+    if (emoji)
+        emoji_protect_breaks(chars, n, attrs);
     if (words)
         word_attrs(its.word, text, attrs);
 }

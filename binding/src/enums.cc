@@ -34,7 +34,11 @@ static const GEnumValue style_values[] = {
     VALUE(VELTO_STYLE_NORMAL, "normal"), VALUE(VELTO_STYLE_OBLIQUE, "oblique"),
     VALUE(VELTO_STYLE_ITALIC, "italic"), END};
 static const GEnumValue variant_values[] = {
-    VALUE(VELTO_VARIANT_NORMAL, "normal"), VALUE(VELTO_VARIANT_SMALL_CAPS, "small-caps"), END};
+    VALUE(VELTO_VARIANT_NORMAL, "normal"), VALUE(VELTO_VARIANT_SMALL_CAPS, "small-caps"),
+    VALUE(VELTO_VARIANT_ALL_SMALL_CAPS, "all-small-caps"),
+    VALUE(VELTO_VARIANT_PETITE_CAPS, "petite-caps"),
+    VALUE(VELTO_VARIANT_ALL_PETITE_CAPS, "all-petite-caps"),
+    VALUE(VELTO_VARIANT_UNICASE, "unicase"), VALUE(VELTO_VARIANT_TITLE_CAPS, "title-caps"), END};
 static const GEnumValue weight_values[] = {
     VALUE(VELTO_WEIGHT_THIN, "thin"), VALUE(VELTO_WEIGHT_ULTRALIGHT, "ultralight"),
     VALUE(VELTO_WEIGHT_LIGHT, "light"), VALUE(VELTO_WEIGHT_SEMILIGHT, "semilight"),
@@ -60,7 +64,8 @@ static const GFlagsValue font_mask_values[] = {
     VALUE(VELTO_FONT_MASK_FAMILY, "family"), VALUE(VELTO_FONT_MASK_STYLE, "style"),
     VALUE(VELTO_FONT_MASK_VARIANT, "variant"), VALUE(VELTO_FONT_MASK_WEIGHT, "weight"),
     VALUE(VELTO_FONT_MASK_STRETCH, "stretch"), VALUE(VELTO_FONT_MASK_SIZE, "size"),
-    VALUE(VELTO_FONT_MASK_GRAVITY, "gravity"), END};
+    VALUE(VELTO_FONT_MASK_GRAVITY, "gravity"), VALUE(VELTO_FONT_MASK_VARIATIONS, "variations"),
+    END};
 
 #undef VALUE
 #undef END

@@ -1,5 +1,7 @@
-// Font descriptions and their text form "[FAMILY-LIST] [STYLE-WORDS] [SIZE]".
+// Font descriptions and their text form "[FAMILY-LIST] [STYLE-WORDS] [SIZE] [@VARIATIONS]".
 #include <velto/velto.h>
+
+#include "features.hh"
 
 #include <cmath>
 #include <cstdio>
@@ -16,6 +18,7 @@ struct _VeltoFontDescription {
     int gravity = VELTO_GRAVITY_SOUTH;
     int size = 0;
     bool size_is_absolute = false;
+    std::string variations;  // canonical "wght=650,opsz=14" (see features.hh)
     unsigned mask = 0;
 };
 
@@ -32,6 +35,11 @@ static const StyleWord style_words[] = {
     {"Oblique", VELTO_FONT_MASK_STYLE, VELTO_STYLE_OBLIQUE},
     {"Italic", VELTO_FONT_MASK_STYLE, VELTO_STYLE_ITALIC},
     {"Small-Caps", VELTO_FONT_MASK_VARIANT, VELTO_VARIANT_SMALL_CAPS},
+    {"All-Small-Caps", VELTO_FONT_MASK_VARIANT, VELTO_VARIANT_ALL_SMALL_CAPS},
+    {"Petite-Caps", VELTO_FONT_MASK_VARIANT, VELTO_VARIANT_PETITE_CAPS},
+    {"All-Petite-Caps", VELTO_FONT_MASK_VARIANT, VELTO_VARIANT_ALL_PETITE_CAPS},
+    {"Unicase", VELTO_FONT_MASK_VARIANT, VELTO_VARIANT_UNICASE},
+    {"Title-Caps", VELTO_FONT_MASK_VARIANT, VELTO_VARIANT_TITLE_CAPS},
     {"Thin", VELTO_FONT_MASK_WEIGHT, VELTO_WEIGHT_THIN},
     {"Ultra-Light", VELTO_FONT_MASK_WEIGHT, VELTO_WEIGHT_ULTRALIGHT},
     {"Light", VELTO_FONT_MASK_WEIGHT, VELTO_WEIGHT_LIGHT},
@@ -234,6 +242,9 @@ static void apply_size_word(VeltoFontDescription *desc, std::string_view word)
 // Whether reading `family` back would take its last word for a style or size word.
 static bool family_needs_terminator(const std::string &family)
 {
+    auto all_words = split_words(family, 0);
+    if (!all_words.empty() && all_words.back().text.front() == '@')
+        return true;
     size_t comma = family.rfind(',');
     auto words = split_words(family, comma == std::string::npos ? 0 : comma + 1);
     if (words.empty())
@@ -329,7 +340,7 @@ gboolean velto_font_description_equal(const VeltoFontDescription *a, const Velto
         return a == b;
     return same_family(a, b) && same_size(a, b) && a->style == b->style &&
            a->variant == b->variant && a->weight == b->weight && a->stretch == b->stretch &&
-           a->gravity == b->gravity;
+           a->gravity == b->gravity && a->variations == b->variations;
 }
 
 guint velto_font_description_hash(const VeltoFontDescription *desc)
@@ -346,6 +357,8 @@ guint velto_font_description_hash(const VeltoFontDescription *desc)
         h = h * 31 + (guint) desc->size * 2 + desc->size_is_absolute + 1;
     for (int v : {desc->style, desc->variant, desc->weight, desc->stretch, desc->gravity})
         h = h * 31 + (guint) v;
+    if (desc->mask & VELTO_FONT_MASK_VARIATIONS)
+        h = h * 31 + g_str_hash(desc->variations.c_str());
     return h;
 }
 
@@ -355,6 +368,24 @@ VeltoFontDescription *velto_font_description_from_string(const char *str)
     if (!str)
         return desc;
     std::string_view s(str);
+    // Variations are the last word (their commas separate axes, not
+    // families) and never part of a family name.  A word ending in a
+    // comma is a family's: to_string() ends such a family with one.
+    size_t last_end = s.size();
+    while (last_end > 0 && is_blank(s[last_end - 1]))
+        last_end--;
+    size_t last_start = last_end;
+    while (last_start > 0 && !is_blank(s[last_start - 1]))
+        last_start--;
+    if (last_start < last_end && s[last_start] == '@' && s[last_end - 1] != ',') {
+        std::string canonical;
+        if (canonical_variations(s.substr(last_start + 1, last_end - last_start - 1), &canonical) &&
+            !canonical.empty()) {
+            desc->variations = canonical;
+            desc->mask |= VELTO_FONT_MASK_VARIATIONS;
+        }
+        s = s.substr(0, last_start);
+    }
     size_t comma = s.rfind(',');
     size_t tail = comma == std::string_view::npos ? 0 : comma + 1;
     auto words = split_words(s, tail);
@@ -370,7 +401,7 @@ VeltoFontDescription *velto_font_description_from_string(const char *str)
         apply_style_word(desc, w);
     }
     if (style_end < words.size())
-        apply_size_word(desc, words.back().text);
+        apply_size_word(desc, words[style_end].text);
 
     size_t family_end = n > 0 ? words[n - 1].end : tail;
     velto_font_description_set_family(desc, std::string(s.substr(0, family_end)).c_str());
@@ -394,6 +425,8 @@ char *velto_font_description_to_string(const VeltoFontDescription *desc)
     append_field(&out, desc, VELTO_FONT_MASK_GRAVITY, desc->gravity, VELTO_GRAVITY_SOUTH);
     if (desc->mask & VELTO_FONT_MASK_SIZE)
         append_word(&out, format_size(desc->size) + (desc->size_is_absolute ? "px" : ""));
+    if (desc->mask & VELTO_FONT_MASK_VARIATIONS)
+        append_word(&out, "@" + desc->variations);
     return g_strdup(out.c_str());
 }
 
@@ -430,7 +463,7 @@ VeltoStyle velto_font_description_get_style(const VeltoFontDescription *desc)
 void velto_font_description_set_variant(VeltoFontDescription *desc, VeltoVariant variant)
 {
     g_return_if_fail(desc != nullptr);
-    g_return_if_fail(variant == VELTO_VARIANT_NORMAL || variant == VELTO_VARIANT_SMALL_CAPS);
+    g_return_if_fail(variant >= VELTO_VARIANT_NORMAL && variant <= VELTO_VARIANT_TITLE_CAPS);
     desc->variant = variant;
     desc->mask |= VELTO_FONT_MASK_VARIANT;
 }
@@ -513,6 +546,26 @@ VeltoGravity velto_font_description_get_gravity(const VeltoFontDescription *desc
     return desc ? (VeltoGravity) desc->gravity : VELTO_GRAVITY_SOUTH;
 }
 
+void velto_font_description_set_variations(VeltoFontDescription *desc, const char *variations)
+{
+    g_return_if_fail(desc != nullptr);
+    std::string canonical;
+    if (variations && !canonical_variations(variations, &canonical))
+        return;
+    desc->variations = canonical;
+    if (canonical.empty())
+        desc->mask &= ~VELTO_FONT_MASK_VARIATIONS;
+    else
+        desc->mask |= VELTO_FONT_MASK_VARIATIONS;
+}
+
+const char *velto_font_description_get_variations(const VeltoFontDescription *desc)
+{
+    if (!desc || !(desc->mask & VELTO_FONT_MASK_VARIATIONS))
+        return nullptr;
+    return desc->variations.c_str();
+}
+
 VeltoFontMask velto_font_description_get_set_fields(const VeltoFontDescription *desc)
 {
     return desc ? (VeltoFontMask) desc->mask : (VeltoFontMask) 0;
@@ -538,6 +591,8 @@ void velto_font_description_unset_fields(VeltoFontDescription *desc, VeltoFontMa
     }
     if (to_unset & VELTO_FONT_MASK_GRAVITY)
         desc->gravity = defaults.gravity;
+    if (to_unset & VELTO_FONT_MASK_VARIATIONS)
+        desc->variations.clear();
     desc->mask &= ~(unsigned) to_unset;
 }
 
@@ -566,6 +621,8 @@ void velto_font_description_merge(VeltoFontDescription *desc,
     }
     if (take & VELTO_FONT_MASK_GRAVITY)
         desc->gravity = m.gravity;
+    if (take & VELTO_FONT_MASK_VARIATIONS)
+        desc->variations = m.variations;
     desc->mask |= take;
 }
 

@@ -3,7 +3,10 @@
 // functions, scaled so that advances come out in layout units.
 #include "fonts.h"
 
+#include "features.hh"
+
 #include <hb-ot.h>
+#include FT_MULTIPLE_MASTERS_H
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +18,51 @@ namespace {
 // Beyond this an advance in layout units would no longer fit an int.
 constexpr double max_size_px = 100000.0;
 
-hb_font_t *hb_font_for_face(hb_face_t *face, int scale)
+// The upper 16 bits of a fontconfig index name an instance of a variable
+// font (1 the first), the lower ones the face in the file (face is that one).
+hb_font_t *hb_font_for_face(hb_face_t *face, int index, int scale)
 {
     hb_font_t *font = hb_font_create(face);
     hb_ot_font_set_funcs(font);
     hb_font_set_scale(font, scale, scale);
+    if (unsigned(index) >> 16)
+        hb_font_set_var_named_instance(font, (unsigned(index) >> 16) - 1);
     return font;
+}
+
+// Puts every axis of a variable font at its coordinate (the instance's or
+// the default, with the variations applied) in HarfBuzz, in FreeType and
+// in the pattern the cairo binding opens its face from, so that shaping
+// and every binding see the same outlines.  Returns the coordinates of
+// all axes as text ("" for a font without variations).
+std::string apply_variations(Font &font, const std::string &variations)
+{
+    hb_face_t *face = hb_font_get_face(font.hb);
+    if (variations.empty() || hb_ot_var_get_axis_count(face) == 0)
+        return std::string();
+    std::vector<float> coords =
+        design_coords(face, unsigned(font.index) >> 16, parse_variations(variations));
+    hb_font_set_var_coords_design(font.hb, coords.data(), unsigned(coords.size()));
+    std::vector<FT_Fixed> fixed(coords.size());
+    for (size_t i = 0; i < coords.size(); i++)
+        fixed[i] = FT_Fixed(std::lround(double(coords[i]) * 65536.0));
+    FT_Set_Var_Design_Coordinates(font.face, FT_UInt(fixed.size()), fixed.data());
+
+    std::vector<hb_ot_var_axis_info_t> axes(coords.size());
+    unsigned count = unsigned(axes.size());
+    hb_ot_var_get_axis_infos(face, 0, &count, axes.data());
+    std::vector<Variation> all;
+    for (unsigned i = 0; i < count; i++)
+        all.push_back({axes[i].tag, coords[i]});
+    std::string text = format_variations(all);
+    if (font.pattern) {
+        FcPattern *pattern = FcPatternDuplicate(font.pattern);
+        FcPatternDel(pattern, FC_FONT_VARIATIONS);
+        FcPatternAddString(pattern, FC_FONT_VARIATIONS, (const FcChar8 *) text.c_str());
+        FcPatternDestroy(font.pattern);
+        font.pattern = pattern;
+    }
+    return text;
 }
 
 int metric(hb_font_t *hb, hb_ot_metrics_tag_t tag)
@@ -53,11 +95,36 @@ void set_metrics(Font &font)
         font.strikethrough_position = font.ascent / 3;
 }
 
+// Bitmap-only fonts have no outlines to scale: pick the strike nearest to
+// the size (the smallest at least as large, else the largest) and return
+// the factor that brings it to size_px.
+double select_strike(FT_Face face, double size_px)
+{
+    if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0)
+        return 1.0;
+    int best = -1;
+    for (int i = 0; i < face->num_fixed_sizes; i++) {
+        double ppem = face->available_sizes[i].y_ppem / 64.0;
+        if (best < 0) {
+            best = i;
+            continue;
+        }
+        double current = face->available_sizes[best].y_ppem / 64.0;
+        bool fits = ppem >= size_px, current_fits = current >= size_px;
+        if ((fits && (!current_fits || ppem < current)) || (!fits && !current_fits && ppem > current))
+            best = i;
+    }
+    if (FT_Select_Size(face, best) != 0)
+        return 1.0;
+    double ppem = face->available_sizes[best].y_ppem / 64.0;
+    return ppem > 0 && size_px > 0 ? size_px / ppem : 1.0;
+}
+
 }  // namespace
 
 Font *font_new(const std::shared_ptr<FtLibrary> &library, FcPattern *pattern,
                const std::string &file, int index, hb_face_t *hb_face, double size_px,
-               const VeltoMatrix &ctm, VeltoGravity gravity)
+               const VeltoMatrix &ctm, VeltoGravity gravity, const std::string &variations)
 {
     if (!std::isfinite(size_px))
         size_px = 0;
@@ -71,8 +138,9 @@ Font *font_new(const std::shared_ptr<FtLibrary> &library, FcPattern *pattern,
         if (FT_New_Face(library->library, file.c_str(), index, &face) != 0)
             return nullptr;
     }
-    hb_font_t *hb = hb_font_for_face(hb_face, int(std::lround(size_px * VELTO_SCALE)));
-    FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(std::max(size_px, 1.0 / 64) * 64)), 72, 72);
+    hb_font_t *hb = hb_font_for_face(hb_face, index, int(std::lround(size_px * VELTO_SCALE)));
+    if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0)
+        FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(std::max(size_px, 1.0 / 64) * 64)), 72, 72);
 
     auto *font = new Font;
     font->library = library;
@@ -87,6 +155,12 @@ Font *font_new(const std::shared_ptr<FtLibrary> &library, FcPattern *pattern,
     font->vertical = VELTO_GRAVITY_IS_VERTICAL(gravity);
     font->face = face;
     font->hb = hb;
+    font->strike_scale = select_strike(face, size_px);
+    FcBool color = FcFalse;
+    font->color = pattern && FcPatternGetBool(pattern, FC_COLOR, 0, &color) == FcResultMatch
+                      ? color != FcFalse
+                      : FT_HAS_COLOR(face);
+    font->variations = apply_variations(*font, variations);
     set_metrics(*font);
     return font;
 }

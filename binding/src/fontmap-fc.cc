@@ -12,6 +12,8 @@
 #include "fonts.h"
 #include "lru-cache.hh"
 
+#include "features.hh"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -35,6 +37,7 @@ struct FontSet {
     double size_px = 0;
     VeltoMatrix ctm = VELTO_MATRIX_INIT;
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
+    VariationRequest variations;     // what a variable font of the set is set to
     std::atomic<Font *> primary{nullptr};   // once known
 
     std::mutex mutex;                // guards what follows
@@ -81,6 +84,7 @@ using namespace velto;
 constexpr size_t kFontSetCacheSize = 256;
 constexpr size_t kFontCacheSize = 128;
 constexpr size_t kHbFaceCacheSize = 32;
+constexpr size_t kAxesCacheSize = 256;
 
 struct FontMapImpl {
     FontMapInfo info;
@@ -90,6 +94,8 @@ struct FontMapImpl {
     LruCache<std::string, std::shared_ptr<Font>> fonts{kFontCacheSize};  // null: the file failed
     // A face per file and index, shared by the fonts of every size.
     LruCache<std::string, std::shared_ptr<hb_face_t>> hb_faces{kHbFaceCacheSize};
+    // Variation axes per face of a file ("index|file"), empty for most fonts.
+    LruCache<std::string, std::vector<hb_ot_var_axis_info_t>> axes{kAxesCacheSize};
     int loaded_faces = 0;
 
     ~FontMapImpl()
@@ -314,9 +320,19 @@ std::shared_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescript
 
     RequestSize size = request_size(desc, impl->info.dpi_y);
     set->request = request_pattern(impl->info, desc, language, size);
+    // Emoji text asks for colour: fontconfig ranks colour above family.
+    const char *tag = language ? velto_language_to_string(language) : nullptr;
+    if (tag && g_ascii_strcasecmp(tag, "und-zsye") == 0)
+        FcPatternAddBool(set->request, FC_COLOR, FcTrue);
     substitute(impl->info, set->request, size);
     set->size_px = size.absolute ? size.px : 0;
     FcPatternGetDouble(set->request, FC_PIXEL_SIZE, 0, &set->size_px);
+    double points = size.points;
+    FcPatternGetDouble(set->request, FC_SIZE, 0, &points);
+    if (desc)
+        set->variations = variation_request(desc, points);
+    else
+        set->variations.points = points;
 
     FcResult result = FcResultMatch;
     if (FcPattern *best = FcFontMatch(nullptr, set->request, &result)) {
@@ -332,17 +348,17 @@ std::shared_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescript
 // ----------------------------------------------------------- face cache
 
 std::string face_key(const std::string &file, int index, double size_px, const VeltoMatrix &ctm,
-                     VeltoGravity gravity)
+                     VeltoGravity gravity, const std::string &variations)
 {
     char *s = g_strdup_printf("%d|%a|%d|", index, size_px, int(gravity));
-    std::string key = std::string(s) + matrix_key(&ctm) + "|" + file;
+    std::string key = std::string(s) + matrix_key(&ctm) + "|" + variations + "|" + file;
     g_free(s);
     return key;
 }
 
 std::shared_ptr<hb_face_t> hb_face_for(FontMapImpl *impl, const std::string &file, int index)
 {
-    std::string key = std::to_string(index) + "|" + file;
+    std::string key = std::to_string(index & 0xFFFF) + "|" + file;
     {
         std::lock_guard<std::mutex> guard(impl->mutex);
         if (auto *face = impl->hb_faces.find(key))
@@ -351,7 +367,8 @@ std::shared_ptr<hb_face_t> hb_face_for(FontMapImpl *impl, const std::string &fil
     hb_blob_t *blob = hb_blob_create_from_file_or_fail(file.c_str());
     if (!blob)
         return nullptr;
-    std::shared_ptr<hb_face_t> face(hb_face_create(blob, unsigned(index)), hb_face_destroy);
+    std::shared_ptr<hb_face_t> face(hb_face_create(blob, unsigned(index) & 0xFFFF),
+                                    hb_face_destroy);
     hb_blob_destroy(blob);
     std::lock_guard<std::mutex> guard(impl->mutex);
     if (auto *other = impl->hb_faces.find(key))
@@ -359,11 +376,30 @@ std::shared_ptr<hb_face_t> hb_face_for(FontMapImpl *impl, const std::string &fil
     return impl->hb_faces.insert(key, face);
 }
 
+std::vector<hb_ot_var_axis_info_t> cached_axes(FontMapImpl *impl, const std::string &file,
+                                               int index)
+{
+    std::string key = std::to_string(index & 0xFFFF) + "|" + file;
+    {
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        if (auto *axes = impl->axes.find(key))
+            return *axes;
+    }
+    std::vector<hb_ot_var_axis_info_t> axes = file_axes(file, index);
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    return impl->axes.insert(key, std::move(axes));
+}
+
 std::shared_ptr<Font> cached_face(FontMapImpl *impl, FcPattern *prepared,
                                   const std::string &file, int index, double size_px,
-                                  const VeltoMatrix &ctm, VeltoGravity gravity)
+                                  const VeltoMatrix &ctm, VeltoGravity gravity,
+                                  const VariationRequest &request)
 {
-    std::string key = face_key(file, index, size_px, ctm, gravity);
+    FcChar8 *base = nullptr;
+    FcPatternGetString(prepared, FC_FONT_VARIATIONS, 0, &base);
+    std::string variations = resolve_variations(cached_axes(impl, file, index), request,
+                                                base ? (const char *) base : "");
+    std::string key = face_key(file, index, size_px, ctm, gravity, variations);
     {
         std::lock_guard<std::mutex> guard(impl->mutex);
         if (auto *font = impl->fonts.find(key))
@@ -372,7 +408,7 @@ std::shared_ptr<Font> cached_face(FontMapImpl *impl, FcPattern *prepared,
     std::shared_ptr<Font> font;
     if (auto hb_face = hb_face_for(impl, file, index))
         font.reset(font_new(impl->library, prepared, file, index, hb_face.get(), size_px, ctm,
-                            gravity));
+                            gravity, variations));
     std::lock_guard<std::mutex> guard(impl->mutex);
     if (auto *other = impl->fonts.find(key))
         return *other;
@@ -393,14 +429,23 @@ Font *load_entry(FontSet *set, FontSet::Entry &entry)
     if (prepared && FcPatternGetString(prepared, FC_FILE, 0, &file) == FcResultMatch) {
         FcPatternGetInteger(prepared, FC_INDEX, 0, &index);
         FcPatternGetDouble(prepared, FC_PIXEL_SIZE, 0, &size_px);
+        // A bitmap font's pattern carries its strike's size; it is drawn
+        // scaled to the size asked for.
+        FcBool outline = FcTrue;
+        if (FcPatternGetBool(entry.font, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline &&
+            set->size_px > 0) {
+            size_px = set->size_px;
+            replace_double(prepared, FC_PIXEL_SIZE, size_px);
+        }
         // A set re-sorted after its best match was loaded keeps that font.
         for (const auto &font : set->fonts)
             if (font->index == index && font->size_px == size_px &&
                 font->file == (const char *) file)
                 entry.loaded = font.get();
         if (!entry.loaded) {
-            std::shared_ptr<Font> font = cached_face(set->map, prepared, (const char *) file,
-                                                     index, size_px, set->ctm, set->gravity);
+            std::shared_ptr<Font> font =
+                cached_face(set->map, prepared, (const char *) file, index, size_px, set->ctm,
+                            set->gravity, set->variations);
             entry.loaded = font.get();
             if (font)
                 set->fonts.push_back(std::move(font));
@@ -485,6 +530,51 @@ Font *fontset_font_for_char(FontSet *set, gunichar ch)
             return nullptr;
         sort_fallbacks(set);
     }
+}
+
+Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch)
+{
+    if (!set)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(set->mutex);
+    if (!set->complete)
+        sort_fallbacks(set);
+    for (auto &entry : set->entries) {
+        FcBool color = FcFalse;
+        if (entry.failed || !entry.charset || !FcCharSetHasChar(entry.charset, ch) ||
+            (FcPatternGetBool(entry.font, FC_COLOR, 0, &color) == FcResultMatch && color))
+            continue;
+        if (Font *font = load_entry(set, entry))
+            return font;
+    }
+    return nullptr;
+}
+
+bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
+{
+    static const char *const generic[] = {"sans", "sans-serif", "serif", "monospace", "mono",
+                                          "cursive", "fantasy", "system-ui", "emoji", "math"};
+    if (!font || !font->pattern || !desc ||
+        !(velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_FAMILY))
+        return false;
+    const char *families = velto_font_description_get_family(desc);
+    if (!families)
+        return false;
+    bool named = false;
+    char **names = g_strsplit(families, ",", -1);
+    for (char **name = names; *name && !named; name++) {
+        g_strstrip(*name);
+        bool is_generic = !**name;
+        for (const char *g : generic)
+            is_generic = is_generic || g_ascii_strcasecmp(*name, g) == 0;
+        if (is_generic)
+            continue;
+        FcChar8 *own = nullptr;
+        for (int i = 0; !named && FcPatternGetString(font->pattern, FC_FAMILY, i, &own) == FcResultMatch; i++)
+            named = FcStrCmpIgnoreCase(own, (const FcChar8 *) *name) == 0;
+    }
+    g_strfreev(names);
+    return named;
 }
 
 Font *fontset_primary(FontSet *set)

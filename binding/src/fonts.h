@@ -30,6 +30,11 @@ std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map,
 // The first font of the set that has a glyph for ch, or NULL when none
 // does.  The font lives as long as the set.
 Font *fontset_font_for_char(FontSet *set, gunichar ch);
+// The first font of the set without colour glyphs that has ch, or NULL.
+Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch);
+// Whether desc's family list names font by one of the font's own family
+// names; generic aliases (Sans, Serif, Monospace, ...) name no font.
+bool font_is_named_by(const Font *font, const VeltoFontDescription *desc);
 // The set's first font: the one for metrics of empty lines and for boxes
 // of characters that no font covers.  NULL only when fontconfig knows no
 // font at all.
@@ -38,10 +43,12 @@ bool font_has_char(const Font *font, gunichar ch);
 // Loads face `index` of `file` at size_px (clamped to a sane range) and
 // takes a reference on pattern and on hb_face (that face of that file).
 // NULL when the file cannot be read as a font.  Used by the font map's
-// face cache.
+// face cache.  variations ("wght=650,opsz=14", see features.hh) place the
+// axes of a variable font; a font without them ignores them.
 Font *font_new(const std::shared_ptr<FtLibrary> &library, FcPattern *pattern,
                const std::string &file, int index, hb_face_t *hb_face, double size_px,
-               const VeltoMatrix &ctm, VeltoGravity gravity);
+               const VeltoMatrix &ctm, VeltoGravity gravity,
+               const std::string &variations = std::string());
 // Number of faces the map has loaded so far (for tests of the cache).
 int font_map_loaded_face_count(VeltoFontMap *map);
 // How many entries the map's caches hold now (for tests of the bounds).
@@ -68,8 +75,16 @@ struct Glyph {
 // used as context on both sides) with font, in direction dir
 // (HB_DIRECTION_LTR/RTL, or TTB for a vertical font), appending the
 // glyphs in visual order to out.  Clusters are byte offsets into text.
+// features (n_features of them, may be NULL) apply to the whole item.
 void shape(Font *font, const char *text, int text_length, int offset, int length,
            hb_script_t script, hb_direction_t dir, hb_language_t language,
-           std::vector<Glyph> &out);
+           std::vector<Glyph> &out, const hb_feature_t *features = nullptr, unsigned n_features = 0);
+// The same for characters that stand in for others (capitals for
+// synthesised small capitals): chars[i] is shaped with the cluster
+// clusters[i], without context.
+void shape_chars(Font *font, const gunichar *chars, const uint32_t *clusters, int n,
+                 hb_script_t script, hb_direction_t dir, hb_language_t language,
+                 std::vector<Glyph> &out, const hb_feature_t *features = nullptr,
+                 unsigned n_features = 0);
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 // Itemizing: paragraphs, attribute styles, bidi levels, script runs and
 // font runs, and the shaping of every item once.
+#include "emoji.h"
+#include "features.hh"
 #include "layout-internal.h"
 #include "text.h"
 
@@ -7,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace velto {
@@ -81,6 +84,11 @@ static void apply_attr(Style &s, const VeltoAttribute *a, double *scale)
     case VELTO_ATTR_GRAVITY_HINT:
         s.has_gravity_hint = true;
         s.gravity_hint = (VeltoGravityHint) a->value.integer;
+        break;
+    case VELTO_ATTR_FONT_FEATURES:
+        // Settings that cannot be read are skipped, as the markup parser refuses them.
+        if (a->value.string)
+            parse_features(a->value.string, s.features);
         break;
     default: apply_font_attr(s.desc.get(), a); break;
     }
@@ -170,29 +178,49 @@ static std::vector<StyleSegment> compute_styles(LayoutImpl *impl)
             break;
     }
     velto_font_description_free(base);
-    impl->fontsets.assign(impl->styles.size() * 4, nullptr);
+    impl->fontsets.assign(impl->styles.size() * 8, nullptr);
+    impl->held_fontsets.clear();
     return segments;
+}
+
+// The language that makes fontconfig put colour emoji fonts first.
+static VeltoLanguage *emoji_language()
+{
+    static VeltoLanguage *language = velto_language_from_string("und-zsye");
+    return language;
+}
+
+// The linear part of the context's matrix that fonts are chosen for, in
+// *ctm; NULL for none.  An all-zero matrix marks a target that cannot
+// transform: plain fonts.
+static const VeltoMatrix *font_matrix(LayoutImpl *impl, VeltoMatrix *ctm)
+{
+    const VeltoMatrix *m = velto_context_get_matrix(impl->context);
+    if (!m || m->xx * m->yy - m->xy * m->yx == 0.0)
+        return nullptr;
+    *ctm = *m;
+    ctm->x0 = ctm->y0 = 0;
+    return ctm;
+}
+
+static FontSet *load_style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity, bool emoji)
+{
+    int g = std::clamp((int) gravity, 0, 3);
+    std::shared_ptr<FontSet> &slot = impl->fontsets[style * 8 + (emoji ? 4 : 0) + g];
+    if (slot)
+        return slot.get();
+    VeltoMatrix ctm;
+    const Style &s = impl->styles[style];
+    slot = font_map_load_fontset(velto_context_get_font_map(impl->context), s.desc.get(),
+                                 emoji ? emoji_language() : s.language, font_matrix(impl, &ctm),
+                                 (VeltoGravity) g);
+    return slot.get();
 }
 
 FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity)
 {
-    int g = std::clamp((int) gravity, 0, 3);
-    std::shared_ptr<FontSet> &slot = impl->fontsets[style * 4 + g];
-    if (slot)
-        return slot.get();
-    const VeltoMatrix *m = velto_context_get_matrix(impl->context);
-    VeltoMatrix ctm = VELTO_MATRIX_INIT;
-    const VeltoMatrix *ctm_arg = nullptr;
-    // An all-zero matrix marks a target that cannot transform: plain fonts.
-    if (m && m->xx * m->yy - m->xy * m->yx != 0.0) {
-        ctm = *m;
-        ctm.x0 = ctm.y0 = 0;
-        ctm_arg = &ctm;
-    }
-    const Style &s = impl->styles[style];
-    slot = font_map_load_fontset(velto_context_get_font_map(impl->context), s.desc.get(),
-                                 s.language, ctm_arg, (VeltoGravity) g);
-    return slot.get();
+    FontSet *set = impl->fontsets[style * 8 + std::clamp((int) gravity, 0, 3)].get();
+    return set ? set : load_style_fontset(impl, style, gravity, false);
 }
 
 // -------------------------------------------------------------- paragraphs
@@ -353,6 +381,7 @@ static void resolve_scripts(const std::vector<gunichar> &chars, std::vector<Velt
 struct CharFont {
     Font *font = nullptr;
     bool missing = false;
+    bool synthetic_caps = false;   // a capital of font stands in for the character
 };
 
 // Answers of the font map's coverage queries for one itemizing pass, in
@@ -399,23 +428,116 @@ private:
     std::vector<HasChar> has_char_ = std::vector<HasChar>(kSize);
 };
 
+// Small capitals made from capitals for fonts without them: per style and
+// gravity the font set of the style at the reduced size, and per font
+// whether it needs them, for one itemizing pass.
+class SyntheticCaps {
+public:
+    // The character's font with synthetic_caps set when the font cannot
+    // show it as a small capital itself; else `chosen` unchanged.
+    CharFont apply(LayoutImpl *impl, CoverageCache &cache, int style, VeltoGravity gravity,
+                   gunichar ch, const CharFont &chosen)
+    {
+        const Style &s = impl->styles[style];
+        VeltoVariant variant = velto_font_description_get_variant(s.desc.get());
+        if (!chosen.font || chosen.missing || !variant_small_caps(variant) ||
+            !is_synthetic_small_cap(variant, ch) || !needs(chosen.font, variant))
+            return chosen;
+        FontSet *set = small_set(impl, style, gravity);
+        Font *small = set ? cache.font_for_char(set, g_unichar_toupper(ch)) : nullptr;
+        if (!small)
+            return chosen;
+        return {small, false, true};
+    }
+
+private:
+    bool needs(Font *font, VeltoVariant variant)
+    {
+        auto key = std::make_pair(font, (int) variant);
+        auto it = needs_.find(key);
+        if (it == needs_.end())
+            it = needs_.emplace(key, needs_synthetic_small_caps(variant, hb_font_get_face(font->hb)))
+                     .first;
+        return it->second;
+    }
+    FontSet *small_set(LayoutImpl *impl, int style, VeltoGravity gravity)
+    {
+        auto key = std::make_pair(style, (int) gravity);
+        auto it = sets_.find(key);
+        if (it != sets_.end())
+            return it->second;
+        DescPtr desc(velto_font_description_copy(impl->styles[style].desc.get()));
+        VeltoFontDescription *d = desc.get();
+        bool sized = velto_font_description_get_set_fields(d) & VELTO_FONT_MASK_SIZE;
+        double size = (sized ? velto_font_description_get_size(d) : 12 * VELTO_SCALE) *
+                      kSyntheticSmallCapsScale;
+        if (sized && velto_font_description_get_size_is_absolute(d))
+            velto_font_description_set_absolute_size(d, size);
+        else
+            velto_font_description_set_size(d, (int) (size + 0.5));
+        VeltoMatrix ctm;
+        std::shared_ptr<FontSet> set =
+            font_map_load_fontset(velto_context_get_font_map(impl->context), d,
+                                  impl->styles[style].language, font_matrix(impl, &ctm), gravity);
+        // The layout keeps the set: its items use the set's fonts.
+        impl->held_fontsets.push_back(set);
+        sets_.emplace(key, set.get());
+        return set.get();
+    }
+
+    std::map<std::pair<Font *, int>, bool> needs_;
+    std::map<std::pair<int, int>, FontSet *> sets_;
+};
+
 static CharFont font_for(CoverageCache &cache, const Style &style, FontSet *set, gunichar ch,
                          VeltoScript raw_script, const CharFont &previous)
 {
     Font *primary = set ? fontset_primary(set) : nullptr;
     if (is_layout_control(ch))
-        return {previous.font && !previous.missing ? previous.font : primary, false};
+        return {previous.font && !previous.missing && !previous.synthetic_caps ? previous.font
+                                                                               : primary,
+                false};
     if (!style.fallback) {
         bool has = primary && cache.has_char(primary, ch);
         return {primary, !has};
     }
-    if (previous.font && !previous.missing && is_weak_script(raw_script) &&
-        cache.has_char(previous.font, ch))
+    if (previous.font && !previous.missing && !previous.synthetic_caps &&
+        is_weak_script(raw_script) && cache.has_char(previous.font, ch))
         return previous;
     Font *f = set ? cache.font_for_char(set, ch) : nullptr;
     if (!f)
         return {primary, true};
     return {f, false};
+}
+
+// An emoji presentation sequence takes the font of a family the list
+// names by the font's own name, else the first colour font that has it.
+static CharFont emoji_font_for(CoverageCache &cache, LayoutImpl *impl, int style,
+                               VeltoGravity gravity, FontSet *set, gunichar ch)
+{
+    Font *regular = set ? cache.font_for_char(set, ch) : nullptr;
+    if (regular && font_is_named_by(regular, impl->styles[style].desc.get()))
+        return {regular, false};
+    FontSet *emoji = load_style_fontset(impl, style, gravity, true);
+    if (Font *f = emoji ? cache.font_for_char(emoji, ch) : nullptr)
+        return {f, false};
+    if (regular)
+        return {regular, false};
+    Font *primary = set ? fontset_primary(set) : nullptr;
+    return {primary, true};
+}
+
+// Outside emoji presentation sequences a colour font is the last choice,
+// unless the family list names it.
+static CharFont prefer_without_color(const Style &style, FontSet *set, gunichar ch,
+                                     const CharFont &chosen)
+{
+    if (!chosen.font || chosen.missing || !chosen.font->color || !set ||
+        font_is_named_by(chosen.font, style.desc.get()))
+        return chosen;
+    if (Font *f = fontset_font_for_char_without_color(set, ch))
+        return {f, false};
+    return chosen;
 }
 
 // ---------------------------------------------------------------- shaping
@@ -517,8 +639,29 @@ void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
     size_t first = out.size();
     hb_direction_t dir = (item.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
     const char *lang = style.language ? velto_language_to_string(style.language) : nullptr;
-    shape(item.font, impl->text.data(), (int) impl->text.size(), offset, length,
-          hb_script_of(item.script), dir, hb_language_from_string(lang, -1), out);
+    hb_language_t language = hb_language_from_string(lang, -1);
+    // The variant's features first: the span's own settings win over them.
+    std::vector<hb_feature_t> features;
+    if (!item.synthetic_caps)
+        add_variant_features_for_face(velto_font_description_get_variant(style.desc.get()),
+                                      hb_font_get_face(item.font->hb), features);
+    merge_features(features, style.features);
+    if (item.synthetic_caps) {
+        std::vector<gunichar> capitals;
+        std::vector<uint32_t> clusters;
+        const char *t = impl->text.data();
+        for (const char *p = t + offset; p < t + offset + length; p = g_utf8_next_char(p)) {
+            capitals.push_back(g_unichar_toupper(g_utf8_get_char(p)));
+            clusters.push_back((uint32_t) (p - t));
+        }
+        shape_chars(item.font, capitals.data(), clusters.data(), (int) capitals.size(),
+                    hb_script_of(item.script), dir, language, out, features.data(),
+                    (unsigned) features.size());
+    } else {
+        shape(item.font, impl->text.data(), (int) impl->text.size(), offset, length,
+              hb_script_of(item.script), dir, language, out, features.data(),
+              (unsigned) features.size());
+    }
     fix_glyphs(impl, item, first, out);
     if (item.font->vertical)
         place_vertical_origins(item.font, first, out);
@@ -539,7 +682,8 @@ static bool same_item(const CharInfo &a, const CharInfo &b)
 {
     return a.level == b.level && a.script == b.script && a.style == b.style &&
            a.gravity == b.gravity && a.font.font == b.font.font &&
-           a.font.missing == b.font.missing && a.separator == b.separator;
+           a.font.missing == b.font.missing &&
+           a.font.synthetic_caps == b.font.synthetic_caps && a.separator == b.separator;
 }
 
 static void make_items(LayoutImpl *impl, Paragraph &p, const std::vector<CharInfo> &info)
@@ -558,6 +702,7 @@ static void make_items(LayoutImpl *impl, Paragraph &p, const std::vector<CharInf
         item.font = info[i].font.font;
         item.missing = info[i].font.missing;
         item.separator = info[i].separator;
+        item.synthetic_caps = info[i].font.synthetic_caps;
         item.gravity = info[i].gravity;
         for (int k = i; k < j; k++)
             p.char_item[k] = (int) p.items.size();
@@ -600,7 +745,7 @@ static VeltoGravity base_gravity(LayoutImpl *impl, const Style &s)
 
 static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
                               const std::vector<StyleSegment> &segments, size_t &seg,
-                              CoverageCache &cache)
+                              CoverageCache &cache, SyntheticCaps &caps)
 {
     const std::string &t = impl->text;
     std::vector<gunichar> chars;
@@ -626,7 +771,11 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     // The characters are decoded already; line breaking needs no word bounds.
     p.attrs.assign(n + 1, VeltoLogAttr{});
     log_attrs_for_chars(chars.data(), n, impl->styles[p.style_at_start].language,
-                        p.attrs.data(), false);
+                        p.attrs.data(), false, false);
+    std::vector<EmojiSequence> sequences;
+    emoji_sequences(chars.data(), n, sequences, false);
+    emoji_protect_breaks(sequences, p.attrs.data());
+    size_t next_sequence = 0;
 
     VeltoGravityHint context_hint = velto_context_get_gravity_hint(impl->context);
     std::vector<CharInfo> info(n);
@@ -643,14 +792,30 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
         ci.gravity = velto_gravity_get_for_script(ci.script, base_gravity(impl, s), hint);
         ci.separator = impl->single_paragraph && is_separator_char(chars[i]);
         FontSet *set = style_fontset(impl, ci.style, ci.gravity);
-        bool continuation = i > 0 && !p.attrs[i].is_cursor_position && !ci.separator &&
-                            ci.style == info[i - 1].style && ci.gravity == info[i - 1].gravity;
+        while (next_sequence < sequences.size() && sequences[next_sequence].end <= i)
+            next_sequence++;
+        const EmojiSequence *sequence =
+            next_sequence < sequences.size() && sequences[next_sequence].start <= i
+                ? &sequences[next_sequence]
+                : nullptr;
+        bool same_style = i > 0 && ci.style == info[i - 1].style && ci.gravity == info[i - 1].gravity;
+        bool inside_sequence = sequence && i > sequence->start;
+        bool continuation = same_style && !ci.separator &&
+                            (!p.attrs[i].is_cursor_position || inside_sequence);
+        bool emoji = sequence && sequence->presentation == EmojiPresentation::Emoji;
         if (continuation)
             ci.font = previous;
         else if (ci.separator)
             ci.font = font_for(cache, s, set, 0x23CE, G_UNICODE_SCRIPT_COMMON, CharFont{});
-        else
-            ci.font = font_for(cache, s, set, chars[i], g_unichar_get_script(chars[i]), previous);
+        else if (emoji && s.fallback)
+            ci.font = emoji_font_for(cache, impl, ci.style, ci.gravity, set, chars[i]);
+        else {
+            CharFont chosen =
+                font_for(cache, s, set, chars[i], g_unichar_get_script(chars[i]), previous);
+            if (s.fallback)
+                chosen = prefer_without_color(s, set, chars[i], chosen);
+            ci.font = caps.apply(impl, cache, ci.style, ci.gravity, chars[i], chosen);
+        }
         if (!ci.separator)
             previous = ci.font;
     }
@@ -665,8 +830,9 @@ void itemize(LayoutImpl *impl)
     split_paragraphs(impl);
     size_t seg = 0;
     CoverageCache cache;
+    SyntheticCaps caps;
     for (Paragraph &p : impl->paragraphs)
-        itemize_paragraph(impl, p, segments, seg, cache);
+        itemize_paragraph(impl, p, segments, seg, cache, caps);
 }
 
 }  // namespace velto

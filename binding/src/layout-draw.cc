@@ -252,8 +252,13 @@ static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_
     int base = baseline - style.rise;
     GlyphRun gr;
     gr.font = run.font;
+    // An ellipsis shows "…", not the characters it stands for.
+    gr.text = run.ellipsis ? std::string_view("\xE2\x80\xA6")
+                           : std::string_view(impl->text).substr(run.offset, run.length);
+    const uint32_t text_start = run.ellipsis ? 0 : (uint32_t) run.offset;
     gr.paint = style.fg;
     gr.rotation = velto_gravity_to_rotation(run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH);
+    gr.glyphs.reserve(run.glyphs.size());
     std::vector<int> lefts;
     run_glyph_lefts(run, lefts);
     int ink_bottom = base;
@@ -268,6 +273,7 @@ static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_
         }
         PositionedGlyph pg;
         pg.glyph = g.glyph;
+        pg.cluster = run.ellipsis ? 0 : g.cluster - text_start;
         glyph_origin(run, g, x + lefts[i], base, &pg.x, &pg.y);
         if (style.underline == VELTO_UNDERLINE_LOW) {
             VeltoRectangle ink = glyph_ink(run.font, g.glyph, gr.rotation, pg.x, pg.y);
@@ -278,6 +284,44 @@ static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_
     if (!gr.glyphs.empty() && gr.font)
         out.runs.push_back(std::move(gr));
     decorate(out.decorations, style, run.font, x, run.width, base, ink_bottom);
+}
+
+void glyph_run_clusters(const GlyphRun &run, std::vector<TextCluster> &out, bool *backward)
+{
+    out.clear();
+    *backward = false;
+    const int n = (int) run.glyphs.size();
+    const int bytes = (int) run.text.size();
+    if (n == 0 || bytes == 0)
+        return;
+    *backward = n > 1 && run.glyphs.front().cluster > run.glyphs.back().cluster;
+    // Clusters run monotonically through the glyphs; the text a glyph-less
+    // cluster (a hex box, a tab) leaves between two starts joins the
+    // earlier start, and text before the first start joins the first.
+    uint32_t bound = *backward ? (uint32_t) bytes : 0;
+    bool valid = true;
+    for (int i = 0; i < n && valid;) {
+        uint32_t c = run.glyphs[i].cluster;
+        int j = i + 1;
+        while (j < n && run.glyphs[j].cluster == c)
+            j++;
+        if (*backward) {
+            uint32_t start = j == n ? 0 : c;
+            valid = c < bound;
+            out.push_back({(int) (bound - start), j - i});
+            bound = start;
+        } else {
+            uint32_t end = j == n ? (uint32_t) bytes : run.glyphs[j].cluster;
+            valid = (i == 0 || c >= bound) && end > c && end <= (uint32_t) bytes;
+            out.push_back({(int) (end - (i == 0 ? 0 : c)), j - i});
+            bound = end;
+        }
+        i = j;
+    }
+    if (!valid) {
+        out.assign(1, TextCluster{bytes, n});
+        *backward = false;
+    }
 }
 
 void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out)

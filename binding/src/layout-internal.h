@@ -63,6 +63,7 @@ struct Style {
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
     bool has_gravity_hint = false;
     VeltoGravityHint gravity_hint = VELTO_GRAVITY_HINT_NATURAL;
+    std::vector<hb_feature_t> features;  // of font_features attributes, merged in order
 };
 
 // A stretch of one paragraph with one bidi level, script, style, font and
@@ -75,6 +76,7 @@ struct Item {
     Font *font = nullptr;          // NULL only when no font exists at all
     bool missing = false;          // no font covers the text: hex boxes
     bool separator = false;        // paragraph separators shown in single-paragraph mode
+    bool synthetic_caps = false;   // letters shown as capitals of a smaller font (small caps)
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
     std::vector<Glyph> glyphs;     // visual order
 };
@@ -168,9 +170,10 @@ struct LayoutImpl {
     bool valid = false;
     unsigned context_serial = 0, fontmap_serial = 0;
     std::vector<velto::Style> styles;
-    // 4 per style, by gravity; loaded on demand.  Holding them keeps every
-    // font of the laid-out state alive.
+    // 8 per style: by gravity, then the same for emoji; loaded on demand.
+    // Holding them keeps every font of the laid-out state alive.
     std::vector<std::shared_ptr<velto::FontSet>> fontsets;
+    std::vector<std::shared_ptr<velto::FontSet>> held_fontsets;   // others the items use
     std::vector<velto::Paragraph> paragraphs;
     std::vector<std::unique_ptr<velto::Line>> lines;
     VeltoRectangle logical = {0, 0, 0, 0};

@@ -13,6 +13,8 @@
 // relative to the text around them.
 #include <velto/velto.h>
 
+#include "features.hh"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -380,6 +382,17 @@ static bool span_rise(Parser &p, const char *name, const char *value, GError **e
     return true;
 }
 
+static bool span_font_features(Parser &p, const char *name, const char *value, GError **error)
+{
+    std::vector<hb_feature_t> features;
+    if (!parse_features(value, features))
+        return bad_value(p, error, name, value,
+                         "OpenType feature settings separated by commas, such as "
+                         "smcp, -liga, liga=0 or cv01=2");
+    emit(p, velto_attr_font_features_new(value));
+    return true;
+}
+
 static bool span_lang(Parser &p, const char *, const char *value, GError **)
 {
     emit(p, velto_attr_language_new(velto_language_from_string(value)));
@@ -417,6 +430,7 @@ static const struct {
     {"fallback", span_fallback},
     {"gravity", span_gravity},
     {"gravity_hint", span_gravity_hint},
+    {"font_features", span_font_features},
 };
 
 static bool open_span(Parser &p, const char **names, const char **values, GError **error)

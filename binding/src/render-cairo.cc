@@ -8,6 +8,7 @@
 
 #include <cairo-ft.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -279,6 +280,89 @@ void draw_fills(cairo_t *cr, const std::vector<Fill> &fills, cairo_pattern_t *so
     }
 }
 
+// Glyphs with their text and cluster map where the target keeps text
+// (PDF), so that the text can be extracted and searched.
+void show_glyphs(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph_t> &glyphs)
+{
+    if (run.text.empty() || !cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) {
+        cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
+        return;
+    }
+    std::vector<TextCluster> map;
+    bool backward = false;
+    glyph_run_clusters(run, map, &backward);
+    std::vector<cairo_text_cluster_t> clusters;
+    clusters.reserve(map.size());
+    for (const TextCluster &c : map) clusters.push_back({c.num_bytes, c.num_glyphs});
+    // cairo checks the UTF-8 of backward clusters as if they ran forward:
+    // hand it the glyphs in logical order instead (positions are absolute).
+    const cairo_glyph_t *shown = glyphs.data();
+    std::vector<cairo_glyph_t> logical;
+    if (backward) {
+        logical.assign(glyphs.rbegin(), glyphs.rend());
+        std::reverse(clusters.begin(), clusters.end());
+        shown = logical.data();
+    }
+    cairo_show_text_glyphs(cr, run.text.data(), (int) run.text.size(), shown, (int) glyphs.size(),
+                           clusters.data(), (int) clusters.size(), cairo_text_cluster_flags_t(0));
+}
+
+// cairo draws colour glyphs as pictures, which keep no text: under them
+// go the same clusters shown with the blank glyph of a plain font, so
+// text extraction finds the characters where the pictures are.
+void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph_t> &glyphs)
+{
+    if (run.text.empty() || !cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) return;
+    cairo_save(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, run.font->size_px);
+    cairo_glyph_t *blank = nullptr;
+    int count = 0;
+    cairo_text_extents_t extents;
+    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, " ", 1, &blank, &count,
+                                         nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+        count == 1) {
+        // Blanks as wide as the pictures, so no gap reads as a word space.
+        cairo_scaled_font_glyph_extents(cairo_get_scaled_font(cr), blank, 1, &extents);
+        double wide = hb_font_get_glyph_h_advance(run.font->hb, run.glyphs[0].glyph) /
+                      (double) VELTO_SCALE;
+        if (extents.x_advance > 0 && wide > 0) {
+            cairo_matrix_t fm;
+            cairo_matrix_init_rotate(&fm, run.rotation);
+            cairo_matrix_scale(&fm, run.font->size_px * wide / extents.x_advance, run.font->size_px);
+            cairo_set_font_matrix(cr, &fm);
+        }
+        GlyphRun hidden;
+        hidden.text = run.text;
+        hidden.glyphs = run.glyphs;
+        std::vector<cairo_glyph_t> blanks = glyphs;
+        for (cairo_glyph_t &g : blanks) g.index = blank[0].index;
+        show_glyphs(cr, hidden, blanks);
+    }
+    cairo_glyph_free(blank);
+    cairo_restore(cr);
+}
+
+// Colour glyphs keep their own colours whatever the source; its alpha
+// (the run's, or a solid source's) fades them.
+void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
+                        const std::vector<cairo_glyph_t> &glyphs)
+{
+    double alpha = channel(run.paint.alpha), r, g, b, a;
+    if (!run.paint.has_color &&
+        cairo_pattern_get_rgba(source, &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS)
+        alpha *= a;
+    bool faded = alpha < 1.0;
+    if (faded) cairo_push_group(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
+    show_hidden_text(cr, run, glyphs);
+    if (faded) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+}
+
 void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
               const cairo_font_options_t *options, std::vector<cairo_glyph_t> &glyphs)
 {
@@ -290,12 +374,18 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
     cairo_get_matrix(cr, &target);
     std::shared_ptr<ScaledFont> font = scaled_font_for(run, target, options);
     if (cairo_scaled_font_status(font->font) != CAIRO_STATUS_SUCCESS) return;
+    if (run.font->color) {
+        cairo_set_scaled_font(cr, font->font);
+        show_colour_glyphs(cr, run, source, glyphs);
+        return;
+    }
     with_paint(cr, run.paint, source, [&] {
         // The masks need none of cairo's font state (setting it takes
-        // cairo's global font lock).
+        // cairo's global font lock); they draw into image targets only,
+        // so text-keeping targets still get their text.
         if (font->masks && font->masks->show(cr, glyphs.data(), (int) glyphs.size())) return;
         cairo_set_scaled_font(cr, font->font);
-        cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
+        show_glyphs(cr, run, glyphs);
     });
 }
 

@@ -76,6 +76,69 @@ bool copy_bitmap(FT_GlyphSlot slot, GlyphImage &out)
     return true;
 }
 
+// Bilinear sample of src at (x, y) in its pixel coordinates (centres at
+// half pixels); outside is empty.
+double sample(const GlyphImage &src, double x, double y)
+{
+    x -= 0.5;
+    y -= 0.5;
+    int x0 = (int) std::floor(x), y0 = (int) std::floor(y);
+    double fx = x - x0, fy = y - y0, sum = 0;
+    for (int dy = 0; dy < 2; dy++)
+        for (int dx = 0; dx < 2; dx++) {
+            int c = x0 + dx, r = y0 + dy;
+            if (c < 0 || r < 0 || c >= src.width || r >= src.rows) continue;
+            double w = (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy);
+            sum += w * src.pixels[(size_t) r * src.width + c];
+        }
+    return sum;
+}
+
+// src (origin at column -left, row top) mapped by the linear m (y down).
+// Shrinking averages a few samples a pixel so thin strokes survive.
+bool transform_image(const GlyphImage &src, const VeltoMatrix &m, bool mono, GlyphImage &out)
+{
+    double det = m.xx * m.yy - m.xy * m.yx;
+    if (!(std::fabs(det) > 1e-9) || src.width <= 0 || src.rows <= 0) {
+        out = GlyphImage{};
+        return true;
+    }
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (int corner = 0; corner < 4; corner++) {
+        double sx = (corner & 1 ? src.width : 0) - src.left;
+        double sy = (corner & 2 ? src.rows : 0) - src.top;
+        double dx = m.xx * sx + m.xy * sy, dy = m.yx * sx + m.yy * sy;
+        x0 = std::min(x0, dx), x1 = std::max(x1, dx);
+        y0 = std::min(y0, dy), y1 = std::max(y1, dy);
+    }
+    if ((x1 - x0 + 2) * (y1 - y0 + 2) > kMaxGlyphPixels) return false;
+    int left = (int) std::floor(x0), top = (int) std::floor(y0);
+    out.width = (int) std::ceil(x1) - left;
+    out.rows = (int) std::ceil(y1) - top;
+    out.left = -left;
+    out.top = -top;
+    out.pixels.assign((size_t) out.width * out.rows, 0);
+    // Inverse of m: device offsets back to the source picture.
+    double ixx = m.yy / det, ixy = -m.xy / det, iyx = -m.yx / det, iyy = m.xx / det;
+    double shrink = std::sqrt(std::fabs(1 / det));
+    int n = std::clamp((int) std::ceil(shrink), 1, 4);
+    for (int r = 0; r < out.rows; r++)
+        for (int c = 0; c < out.width; c++) {
+            double sum = 0;
+            for (int j = 0; j < n; j++)
+                for (int i = 0; i < n; i++) {
+                    double dx = left + c + (i + 0.5) / n, dy = top + r + (j + 0.5) / n;
+                    double sx = ixx * dx + ixy * dy + src.left;
+                    double sy = iyx * dx + iyy * dy + src.top;
+                    sum += sample(src, sx, sy);
+                }
+            int v = (int) std::lround(sum / (n * n));
+            if (mono) v = v >= 128 ? 255 : 0;
+            out.pixels[(size_t) r * out.width + c] = (uint8_t) std::clamp(v, 0, 255);
+        }
+    return true;
+}
+
 }  // namespace
 
 VeltoMatrix render_matrix(VeltoContext *context)
@@ -137,9 +200,26 @@ FT_Int32 load_flags_for_pattern(FcPattern *pattern, bool mono)
 }
 
 bool rasterize_glyph(FT_Face face, uint32_t glyph, const VeltoMatrix &m, FT_Int32 load_flags,
-                     bool mono, GlyphImage &out)
+                     bool mono, GlyphImage &out, double strike_scale)
 {
     if (!face) return false;
+    if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes > 0) {
+        // Strikes are pictures: load the strike's, then scale and turn it ourselves.
+        FT_Matrix saved_matrix;
+        FT_Vector saved_delta;
+        FT_Get_Transform(face, &saved_matrix, &saved_delta);
+        FT_Set_Transform(face, nullptr, nullptr);
+        GlyphImage strike;
+        bool ok = FT_Load_Glyph(face, glyph, FT_LOAD_COLOR | FT_LOAD_NO_HINTING) == 0 &&
+                  (face->glyph->format == FT_GLYPH_FORMAT_BITMAP ||
+                   FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) &&
+                  copy_bitmap(face->glyph, strike);
+        FT_Set_Transform(face, &saved_matrix, &saved_delta);
+        if (!ok) return false;
+        double k = std::isfinite(strike_scale) && strike_scale > 0 ? strike_scale : 1.0;
+        VeltoMatrix scaled = {m.xx * k, m.xy * k, m.yx * k, m.yy * k, 0, 0};
+        return transform_image(strike, scaled, mono, out);
+    }
     FT_Matrix saved_matrix;
     FT_Vector saved_delta;
     FT_Get_Transform(face, &saved_matrix, &saved_delta);

@@ -62,7 +62,7 @@ bool load_glyph_image(Font *font, uint32_t glyph, const VeltoMatrix &m, GlyphIma
 {
     bool mono = !pattern_antialias(font->pattern);
     return rasterize_glyph(font->face, glyph, m, load_flags_for_pattern(font->pattern, mono), mono,
-                           out);
+                           out, font->strike_scale);
 }
 
 // The image of glyph under m: cached when the font allows, else in

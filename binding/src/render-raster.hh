@@ -43,8 +43,11 @@ FT_Int32 load_flags_for_pattern(FcPattern *pattern, bool mono);
 // Loads and renders glyph of face under the linear transform m (y down),
 // leaving the face's own transform as it was.  mono renders a 1-bit image
 // (its bytes are 0 or 255).  False when FreeType cannot render the glyph.
+// A bitmap-only face (colour emoji strikes) gives its strike's picture
+// mapped by m scaled by strike_scale (Font::strike_scale), colour glyphs
+// as their alpha: the silhouette.
 bool rasterize_glyph(FT_Face face, uint32_t glyph, const VeltoMatrix &m, FT_Int32 load_flags,
-                     bool mono, GlyphImage &out);
+                     bool mono, GlyphImage &out, double strike_scale = 1.0);
 
 // The four corners of rect (layout units) placed at (x, y) device units and
 // mapped by m into device space, in order around the rectangle.

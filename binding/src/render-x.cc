@@ -101,7 +101,8 @@ GlyphMask make_mask(Display *display, Drawable drawable, Font *font, uint32_t gl
     VeltoMatrix identity = VELTO_MATRIX_INIT;
     GlyphImage img;
     if (!rasterize_glyph(font->face, glyph, glyph_matrix(identity, rotation),
-                         load_flags_for_pattern(font->pattern, true), true, img))
+                         load_flags_for_pattern(font->pattern, true), true, img,
+                         font->strike_scale))
         return mask;
     mask.left = img.left;
     mask.top = img.top;

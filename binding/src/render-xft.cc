@@ -6,9 +6,14 @@
 #include "render-xft.hh"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <vector>
+
+#include <fontconfig/fcfreetype.h>
+#include FT_MULTIPLE_MASTERS_H
 
 namespace velto {
 
@@ -21,10 +26,20 @@ struct XftFontCache {
     struct Entry {
         double xx, xy, yx, yy;
         XftFont *font;
+        FT_Face face;   // of a variable font: the face it draws from (owned), else NULL
     };
     Display *display;   // NULL once the display has been shut down
     std::vector<Entry> fonts;
+    std::shared_ptr<FtLibrary> library;   // the faces' (FreeType wants them freed under its lock)
 };
+
+// Frees a face of the font map's FreeType library.
+void done_face(FtLibrary *library, FT_Face face)
+{
+    if (!face) return;
+    std::lock_guard<std::mutex> guard(library->mutex);
+    FT_Done_Face(face);
+}
 
 struct DisplayMap {
     Display *display;
@@ -48,7 +63,10 @@ Registry &registry()
 
 void close_fonts(XftFontCache *cache)
 {
-    for (const XftFontCache::Entry &e : cache->fonts) XftFontClose(cache->display, e.font);
+    for (const XftFontCache::Entry &e : cache->fonts) {
+        XftFontClose(cache->display, e.font);
+        done_face(cache->library.get(), e.face);
+    }
     cache->fonts.clear();
 }
 
@@ -69,7 +87,7 @@ void xft_font_cache_free(void *data)
 XftFontCache *xft_font_cache(Font *font, Display *display)
 {
     if (!font->render_data) {
-        auto *cache = new XftFontCache{display, {}};
+        auto *cache = new XftFontCache{display, {}, font->library};
         Registry &r = registry();
         std::lock_guard<std::mutex> guard(r.lock);
         r.caches.push_back(cache);
@@ -83,23 +101,58 @@ XftFontCache *xft_font_cache(Font *font, Display *display)
 
 // ---------------------------------------------------------------- fonts
 
-XftFont *open_font(Display *display, const Font *font, const VeltoMatrix &gm)
+// Xft reads no variation coordinates from a pattern, but it draws from a
+// FreeType face given in one: a variable font gets a face of its own with
+// the font's coordinates (Xft sets the face's size and transform, so it
+// cannot share the font's face).  NULL for other fonts or on failure.
+FT_Face variation_face(const Font *font)
+{
+    if (font->variations.empty() || !font->face || !font->face->glyph) return nullptr;
+    FT_Face face = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(font->library->mutex);
+        if (FT_New_Face(font->library->library, font->file.c_str(), font->index, &face) != 0)
+            return nullptr;
+    }
+    FT_MM_Var *mm = nullptr;
+    if (FT_Get_MM_Var(face, &mm) == 0) {
+        std::vector<FT_Fixed> coords(mm->num_axis);
+        if (FT_Get_Var_Design_Coordinates(font->face, mm->num_axis, coords.data()) == 0)
+            FT_Set_Var_Design_Coordinates(face, mm->num_axis, coords.data());
+        FT_Done_MM_Var(face->glyph->library, mm);
+    }
+    return face;
+}
+
+XftFont *open_font(Display *display, const Font *font, const VeltoMatrix &gm, FT_Face *face)
 {
     FcPattern *pattern = font->pattern ? FcPatternDuplicate(font->pattern) : FcPatternCreate();
     if (!font->pattern) {
         FcPatternAddString(pattern, FC_FILE, (const FcChar8 *) font->file.c_str());
         FcPatternAddInteger(pattern, FC_INDEX, font->index);
     }
+    *face = variation_face(font);
+    if (*face) {
+        // Xft prefers the file to the face.
+        FcPatternDel(pattern, FC_FILE);
+        FcPatternAddFTFace(pattern, FC_FT_FACE, *face);
+    }
     FcPatternDel(pattern, FC_PIXEL_SIZE);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, font->size_px);
     FcPatternDel(pattern, FC_MATRIX);
-    if (!(gm.xx == 1 && gm.xy == 0 && gm.yx == 0 && gm.yy == 1)) {
+    // Xft draws a bitmap font's strike as it is: its matrix scales it.
+    const double k = font->strike_scale;
+    if (!(gm.xx * k == 1 && gm.xy == 0 && gm.yx == 0 && gm.yy * k == 1)) {
         // fontconfig's matrix works in FreeType's y-up glyph space.
-        FcMatrix fm = {gm.xx, -gm.xy, -gm.yx, gm.yy};
+        FcMatrix fm = {gm.xx * k, -gm.xy * k, -gm.yx * k, gm.yy * k};
         FcPatternAddMatrix(pattern, FC_MATRIX, &fm);
     }
     XftFont *xft = XftFontOpenPattern(display, pattern);
-    if (!xft) FcPatternDestroy(pattern);
+    if (!xft) {
+        FcPatternDestroy(pattern);
+        done_face(font->library.get(), *face);
+        *face = nullptr;
+    }
     return xft;
 }
 
@@ -107,8 +160,9 @@ XftFont *cached_font(XftFontCache *cache, const Font *font, const VeltoMatrix &g
 {
     for (const XftFontCache::Entry &e : cache->fonts)
         if (e.xx == gm.xx && e.xy == gm.xy && e.yx == gm.yx && e.yy == gm.yy) return e.font;
-    XftFont *xft = open_font(cache->display, font, gm);
-    if (xft) cache->fonts.push_back({gm.xx, gm.xy, gm.yx, gm.yy, xft});
+    FT_Face face = nullptr;
+    XftFont *xft = open_font(cache->display, font, gm, &face);
+    if (xft) cache->fonts.push_back({gm.xx, gm.xy, gm.yx, gm.yy, xft, face});
     return xft;
 }
 
@@ -224,6 +278,68 @@ bool glyph_size_drawable(double size_px, const VeltoMatrix &gm)
     return size_px * scale < 8192.0;
 }
 
+// Colour glyphs keep their colours; only the alpha of the run (or of the
+// caller's colour) reaches them.
+guint16 colour_glyph_alpha(const XftColor *base, const Paint &paint)
+{
+    return paint.has_color ? paint.alpha : scale16(base->color.alpha, paint.alpha);
+}
+
+// RENDER calls, weak like XRenderQueryExtension below: Xft brings the
+// library in.
+#pragma weak XRenderFindStandardFormat
+#pragma weak XRenderCreatePicture
+#pragma weak XRenderFreePicture
+#pragma weak XRenderCreateSolidFill
+#pragma weak XRenderFillRectangle
+#pragma weak XRenderComposite
+
+// Xft composites colour glyphs as they are, so a faded run is drawn into
+// a transparent layer first and the layer over the target through a mask
+// of the alpha.  False when the target has no RENDER picture.
+bool draw_faded(XftDraw *draw, XftFont *font, const std::vector<XftGlyphSpec> &specs,
+                guint16 alpha)
+{
+    Display *dpy = XftDrawDisplay(draw);
+    Picture target = XftDrawPicture(draw);
+    if (!target || !XRenderFindStandardFormat || !XRenderCreatePicture || !XRenderComposite ||
+        !XRenderCreateSolidFill || !XRenderFillRectangle || !XRenderFreePicture)
+        return false;
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    for (const XftGlyphSpec &g : specs) {
+        XGlyphInfo info;
+        XftGlyphExtents(dpy, font, &g.glyph, 1, &info);
+        x0 = std::min(x0, g.x - info.x);
+        y0 = std::min(y0, g.y - info.y);
+        x1 = std::max(x1, g.x - info.x + (int) info.width);
+        y1 = std::max(y1, g.y - info.y + (int) info.height);
+    }
+    if (x1 <= x0 || y1 <= y0) return true;
+    XRenderPictFormat *argb = XRenderFindStandardFormat(dpy, PictStandardARGB32);
+    if (!argb || (double) (x1 - x0) * (y1 - y0) > 64.0 * 1024 * 1024) return false;
+    Pixmap pixmap = XCreatePixmap(dpy, DefaultRootWindow(dpy), (unsigned) (x1 - x0),
+                                  (unsigned) (y1 - y0), 32);
+    Picture layer = XRenderCreatePicture(dpy, pixmap, argb, 0, nullptr);
+    XRenderColor clear = {0, 0, 0, 0}, opaque = {0, 0, 0, 65535}, fade = {0, 0, 0, alpha};
+    XRenderFillRectangle(dpy, PictOpSrc, layer, &clear, 0, 0, (unsigned) (x1 - x0),
+                         (unsigned) (y1 - y0));
+    Picture ink = XRenderCreateSolidFill(dpy, &opaque);
+    std::vector<XftGlyphSpec> shifted = specs;
+    for (XftGlyphSpec &g : shifted) {
+        g.x = (short) (g.x - x0);
+        g.y = (short) (g.y - y0);
+    }
+    XftGlyphSpecRender(dpy, PictOpOver, ink, font, layer, 0, 0, shifted.data(), (int) shifted.size());
+    Picture mask = XRenderCreateSolidFill(dpy, &fade);
+    XRenderComposite(dpy, PictOpOver, layer, mask, target, 0, 0, 0, 0, x0, y0,
+                     (unsigned) (x1 - x0), (unsigned) (y1 - y0));
+    XRenderFreePicture(dpy, mask);
+    XRenderFreePicture(dpy, ink);
+    XRenderFreePicture(dpy, layer);
+    XFreePixmap(dpy, pixmap);
+    return true;
+}
+
 void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const VeltoMatrix &m,
               double x, double y, std::vector<XftGlyphSpec> &specs)
 {
@@ -232,17 +348,26 @@ void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const V
     VeltoMatrix gm = glyph_matrix(m, run.rotation);
     if (!glyph_matrix_usable(gm) || !glyph_size_drawable(run.font->size_px, gm)) return;
     XftFontCache *cache = nullptr;
+    FT_Face face = nullptr;
     XftFont *font = nullptr;
     {
         std::lock_guard<std::mutex> guard(run.font->mutex);
         cache = xft_font_cache(run.font, display);
-        font = cache ? cached_font(cache, run.font, gm) : open_font(display, run.font, gm);
+        font = cache ? cached_font(cache, run.font, gm) : open_font(display, run.font, gm, &face);
     }
     if (!font) return;
     glyph_specs(run, m, x, y, specs);
-    PaintColor c(draw, color, run.paint);
-    if (!specs.empty()) XftDrawGlyphSpec(draw, c.get(), font, specs.data(), (int) specs.size());
-    if (!cache) XftFontClose(display, font);
+    guint16 alpha = run.font->color ? colour_glyph_alpha(color, run.paint) : 65535;
+    if (alpha < 65535 && !specs.empty() && draw_faded(draw, font, specs, alpha)) {
+        // drawn through a layer
+    } else {
+        PaintColor c(draw, color, run.paint);
+        if (!specs.empty()) XftDrawGlyphSpec(draw, c.get(), font, specs.data(), (int) specs.size());
+    }
+    if (!cache) {
+        XftFontClose(display, font);
+        done_face(run.font->library.get(), face);
+    }
 }
 
 // Xft frees the glyph sets of fonts nobody holds from its close-display

@@ -19,25 +19,15 @@ hb_buffer_t *shape_buffer()
     return shared.buffer;
 }
 
-}  // namespace
-
-void shape(Font *font, const char *text, int text_length, int offset, int length,
-           hb_script_t script, hb_direction_t dir, hb_language_t language,
-           std::vector<Glyph> &out)
+// Shapes what the buffer holds and appends the glyphs to out.
+void shape_buffer_into(Font *font, hb_buffer_t *buffer, hb_script_t script, hb_direction_t dir,
+                       hb_language_t language, const hb_feature_t *features,
+                       unsigned n_features, std::vector<Glyph> &out)
 {
-    if (!font || !font->hb || !text || length <= 0 || offset < 0 || text_length < 0 ||
-        offset > text_length || length > text_length - offset)
-        return;
-    if (font->vertical)
-        dir = HB_DIRECTION_TTB;
-
-    hb_buffer_t *buffer = shape_buffer();
-    hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
-    hb_buffer_add_utf8(buffer, text, text_length, unsigned(offset), length);
     hb_buffer_set_direction(buffer, dir);
     hb_buffer_set_script(buffer, script);
     hb_buffer_set_language(buffer, language);
-    hb_shape(font->hb, buffer, nullptr, 0);
+    hb_shape(font->hb, buffer, features, features ? n_features : 0);
 
     unsigned count = 0;
     const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
@@ -54,6 +44,40 @@ void shape(Font *font, const char *text, int text_length, int offset, int length
             (hb_glyph_info_get_glyph_flags(&info[i]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0;
         out.push_back(g);
     }
+}
+
+}  // namespace
+
+void shape(Font *font, const char *text, int text_length, int offset, int length,
+           hb_script_t script, hb_direction_t dir, hb_language_t language,
+           std::vector<Glyph> &out, const hb_feature_t *features, unsigned n_features)
+{
+    if (!font || !font->hb || !text || length <= 0 || offset < 0 || text_length < 0 ||
+        offset > text_length || length > text_length - offset)
+        return;
+    if (font->vertical)
+        dir = HB_DIRECTION_TTB;
+    hb_buffer_t *buffer = shape_buffer();
+    hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+    hb_buffer_add_utf8(buffer, text, text_length, unsigned(offset), length);
+    shape_buffer_into(font, buffer, script, dir, language, features, n_features, out);
+}
+
+void shape_chars(Font *font, const gunichar *chars, const uint32_t *clusters, int n,
+                 hb_script_t script, hb_direction_t dir, hb_language_t language,
+                 std::vector<Glyph> &out, const hb_feature_t *features,
+                 unsigned n_features)
+{
+    if (!font || !font->hb || !chars || !clusters || n <= 0)
+        return;
+    if (font->vertical)
+        dir = HB_DIRECTION_TTB;
+    hb_buffer_t *buffer = shape_buffer();
+    hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+    hb_buffer_set_content_type(buffer, HB_BUFFER_CONTENT_TYPE_UNICODE);
+    for (int i = 0; i < n; i++)
+        hb_buffer_add(buffer, chars[i], clusters[i]);
+    shape_buffer_into(font, buffer, script, dir, language, features, n_features, out);
 }
 
 }  // namespace velto

@@ -17,8 +17,10 @@ void utf8_decode(const char *text, int length, std::vector<gunichar> &chars,
 
 // Fills attrs[0 .. n] (n + 1 entries) for the n characters chars, with the
 // break rules of language (NULL: the root rules).  Without words the word
-// starts and ends are left clear (line breaking does not need them).
+// starts and ends are left clear (line breaking does not need them);
+// without emoji the breaks inside emoji sequences are kept (for a caller
+// that finds the sequences itself and calls emoji_protect_breaks).
 void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
-                         VeltoLogAttr *attrs, bool words = true);
+                         VeltoLogAttr *attrs, bool words = true, bool emoji = true);
 
 }  // namespace velto

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velto {
@@ -55,9 +56,16 @@ struct Font {
     VeltoMatrix ctm = VELTO_MATRIX_INIT;
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;  // south, east, north or west
     bool vertical = false;     // shaped top to bottom (upright script under east/west)
+    // Coordinates of every axis of a variable font ("wght=650,opsz=12"),
+    // set in face, hb and pattern alike; empty for other fonts.
+    std::string variations;
 
     std::shared_ptr<FtLibrary> library;
-    FT_Face face = nullptr;    // owned; char size set to size_px; under mutex
+    FT_Face face = nullptr;    // owned; size_px or the nearest strike; under mutex
+    bool color = false;        // has colour glyphs (fontconfig's "color")
+    // A bitmap-only font (CBDT, sbix) renders its nearest strike, scaled by
+    // this to size_px; 1 for scalable fonts.
+    double strike_scale = 1.0;
     hb_font_t *hb = nullptr;   // owned; scale size_px * VELTO_SCALE: advances in layout units
 
     // Metrics in layout units, positive ascent up and descent down.
@@ -144,6 +152,7 @@ struct Paint {
 struct PositionedGlyph {
     uint32_t glyph;           // glyph id in the run's font
     int x, y;                 // origin, layout units, layout top-left at (0, 0), y down
+    uint32_t cluster = 0;     // byte offset in the run's text of the glyph's characters
 };
 
 // A run of glyphs in one font and one style.  Glyph positions are in
@@ -155,7 +164,23 @@ struct GlyphRun {
     Paint paint;              // foreground
     double rotation = 0.0;
     std::vector<PositionedGlyph> glyphs;
+    // The characters the glyphs show (UTF-8, logical order), lent by the
+    // layout for the draw list's lifetime; glyph clusters index it.
+    std::string_view text;
 };
+
+// One entry of a run's cluster map: num_bytes of the text shown by
+// num_glyphs glyphs (either may be 0, not both), as cairo_show_text_glyphs
+// takes them.
+struct TextCluster {
+    int num_bytes;
+    int num_glyphs;
+};
+
+// The cluster map of run in glyph order; *backward is set when the text
+// runs backward through the glyphs (right-to-left runs), so the first
+// cluster holds the text's last bytes.  Empty when the run has no text.
+void glyph_run_clusters(const GlyphRun &run, std::vector<TextCluster> &out, bool *backward);
 
 enum class FillKind { Background, Underline, Strikethrough, ErrorUnderline, UnknownBox };
 

@@ -119,6 +119,73 @@ class VectorFiles(ViewTest):
         self.assertLess(abs(dark_png - dark_eps), 0.1 * dark_png)
 
 
+EMOJI = ("Emoji: \U0001F600\U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7"
+         "\U0001F468\u200d\U0001F469\u200d\U0001F467 \u2764\ufe0f text")
+
+
+def is_emoji_yellow(rgba):
+    r, g, b = rgba[:3]
+    return r > 200 and g > 150 and b < 80
+
+
+class VectorText(ViewTest):
+    """PDF output keeps the text; every vector format draws emoji in colour."""
+
+    # Lines of text in each script, with a font that has it.
+    SCRIPTS = [
+        ("Latin with ligatures", ["--font", "DejaVu Sans 20"], "office \ufb01 affluent"),
+        ("Arabic", ["--font", "Noto Sans Arabic 20"], "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"),
+        ("Hebrew", ["--font", "DejaVu Sans 20"], "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd"),
+        ("Devanagari", ["--font", "Noto Sans 20"], "\u0928\u092e\u0938\u094d\u0924\u0947 \u0939\u093f\u0928\u094d\u0926\u0940"),
+        ("Thai", ["--font", "Noto Sans Thai 20"], "\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22"),
+        ("Han", ["--font", "WenQuanYi Micro Hei 20"], "\u6c49\u5b57\u6587\u672c"),
+        ("emoji", ["--font", "Sans 20"], EMOJI),
+        ("mixed", ["--font", "Noto Sans 20"], "office \ufb01 \u0647\u0630\u0627 \u0928\u092e\u0938\u094d\u0924\u0947"),
+    ]
+
+    def test_pdftotext_gives_the_input_text(self):
+        for name, font, text in self.SCRIPTS:
+            with self.subTest(name=name):
+                self.view_ok("-q", "-o", "t.pdf", *font, "-t", text)
+                out = subprocess.run(["pdftotext", self.path("t.pdf"), "-"], capture_output=True,
+                                     check=True).stdout.decode("utf-8")
+                # pdftotext wraps right-to-left stretches in embedding marks
+                # and moves the space at a change of direction into them.
+                out = re.sub("[\u202a-\u202e\f]", "", out).strip()
+                if name == "mixed":
+                    out, text = out.replace(" ", ""), text.replace(" ", "")
+                self.assertEqual(out, text)
+
+    def test_pdf_title_and_creator(self):
+        self.view_ok("-q", "-o", "t.pdf", *FONT, *TEXT)
+        info = subprocess.run(["pdfinfo", self.path("t.pdf")], capture_output=True,
+                              check=True).stdout.decode("utf-8")
+        self.assertRegex(info, r"(?m)^Title: +VeltoCairo: DejaVu Sans 20 \(72 dpi\)$")
+        self.assertRegex(info, r"(?m)^Creator: +velto-view 1\.30\.0$")
+
+    def test_emoji_in_colour_at_the_size_in_every_format(self):
+        png = self.render("e.png", "--dpi", "72", "--font", "Sans 24", "-t", EMOJI)
+        self.assertGreater(png.count(is_emoji_yellow), 100)
+        for name in ("e.pdf", "e.ps", "e.eps"):
+            with self.subTest(name=name):
+                self.view_ok("-q", "-o", name, "--font", "Sans 24", "-t", EMOJI)
+                page = rasterise(self.path(name), self.path(name + ".png"))
+                self.assertGreater(page.count(is_emoji_yellow), 100)
+                x0, y0, x1, y1 = page.ink_box(is_not_white)
+                self.assertLess(y1 - y0, 40)   # not the strike's 109 pixels
+                if name == "e.pdf":
+                    self.assertLess(difference(page, png, threshold=96), 0.03)
+        self.view_ok("-q", "-o", "e.svg", "--font", "Sans 24", "-t", EMOJI)
+        with open(self.path("e.svg")) as f:
+            svg = f.read()
+        # Colour glyphs are pictures of about the font's size.
+        sizes = [(int(w), int(h)) for w, h in
+                 re.findall(r'<image[^>]* width="(\d+)" height="(\d+)"', svg)]
+        self.assertEqual(len(sizes), 5)
+        for w, h in sizes:
+            self.assertLess(abs(h - 29), 6)
+
+
 class Backgrounds(ViewTest):
     """The image and vector providers (the X one is tested on Xvfb)."""
 

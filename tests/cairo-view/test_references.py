@@ -15,6 +15,8 @@ MARKUP = ('<span foreground="#ff0000" alpha="50%">half red</span> '
           '<span background="#00ff00" bgalpha="50%">green under</span> '
           '<span foreground="blue"><b>blue</b></span>')
 
+EMOJI = "Emoji: \U0001F600\U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7\U0001F468\u200d\U0001F469\u200d\U0001F467 \u2764\ufe0f text"
+
 # reference name, arguments of velto-view
 CASES = [
     ("plain", FONT + ["-t", "Hello, world!"]),
@@ -32,6 +34,8 @@ CASES = [
     ("cjk", ["--font", "WenQuanYi Micro Hei 16", "-t", "汉字文本 and Latin"]),
     ("rotate-30", FONT + ["--rotate", "30", "-t", "Turned thirty degrees"]),
     ("rotate-90", FONT + ["--rotate", "90", "-t", "Turned ninety"]),
+    ("emoji", ["--font", "Sans 24", "-t", EMOJI]),
+    ("emoji-annotate", ["--font", "Sans 24", "--annotate", "2", "-t", EMOJI]),
     ("waterfall-header", ["--font", "DejaVu Serif", "--waterfall", "--header", "-t", "Aa Bb"]),
 ]
 

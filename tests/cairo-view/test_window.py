@@ -145,6 +145,17 @@ class Window(WindowTest):
                 if background is None:
                     self.assertLess(difference(image, plain), 0.01)
 
+    def test_emoji_in_colour_from_the_pixmap(self):
+        emoji = "\U0001F600\U0001F1EB\U0001F1F7 \u2764\ufe0f"
+        view = self.start("-o", "e.png", "--font", "Sans 24", "-t", emoji)
+        self.assertEqual(view.quit()[0], 0)
+        image = read_png(self.path("e.png"))
+        yellow = image.count(lambda p: p[0] > 200 and p[1] > 150 and p[2] < 80)
+        red = image.count(lambda p: p[0] > 200 and p[1] < 90 and p[2] < 90)
+        self.assertGreater(yellow, 100)
+        self.assertGreater(red, 100)
+        self.assertLess(image.height, 60)
+
     def test_no_display_needs_no_server(self):
         env = dict(os.environ, DISPLAY=":191")
         result = subprocess.run([VIEW, "-q", "-o", "a.png", *TEXT], cwd=self.dir, env=env,

@@ -71,7 +71,17 @@ TEST(Attributes, CopiesOwnTheirValues)
     velto_font_description_set_size(font_copy->value.font_desc, 1024);
     EXPECT_FALSE(velto_attribute_equal(font, font_copy));
 
-    for (VeltoAttribute *a : {family, family_copy, font, font_copy})
+    VeltoAttribute *features = velto_attr_font_features_new("smcp,-liga");
+    EXPECT_EQ(features->type, VELTO_ATTR_FONT_FEATURES);
+    EXPECT_EQ(features->end_index, VELTO_ATTR_INDEX_TO_TEXT_END);
+    VeltoAttribute *features_copy = velto_attribute_copy(features);
+    EXPECT_NE(features_copy->value.string, features->value.string);
+    EXPECT_TRUE(velto_attribute_equal(features, features_copy));
+    VeltoAttribute *no_features = velto_attr_font_features_new(nullptr);
+    EXPECT_STREQ(no_features->value.string, "");
+
+    for (VeltoAttribute *a : {family, family_copy, font, font_copy, features, features_copy,
+                              no_features})
         velto_attribute_destroy(a);
 }
 

@@ -29,14 +29,15 @@ TEST(Enums, TypesNamesAndNicksInValueOrder)
         {VELTO_TYPE_GRAVITY_HINT, "VeltoGravityHint", "natural/strong/line"},
         {VELTO_TYPE_DIRECTION, "VeltoDirection", "ltr/rtl"},
         {VELTO_TYPE_STYLE, "VeltoStyle", "normal/oblique/italic"},
-        {VELTO_TYPE_VARIANT, "VeltoVariant", "normal/small-caps"},
+        {VELTO_TYPE_VARIANT, "VeltoVariant",
+         "normal/small-caps/all-small-caps/petite-caps/all-petite-caps/unicase/title-caps"},
         {VELTO_TYPE_WEIGHT, "VeltoWeight",
          "thin/ultralight/light/semilight/book/normal/medium/semibold/bold/ultrabold/heavy/ultraheavy"},
         {VELTO_TYPE_STRETCH, "VeltoStretch",
          "ultra-condensed/extra-condensed/condensed/semi-condensed/normal/semi-expanded/expanded/"
          "extra-expanded/ultra-expanded"},
         {VELTO_TYPE_UNDERLINE, "VeltoUnderline", "none/single/double/low/error"},
-        {VELTO_TYPE_FONT_MASK, "VeltoFontMask", "family/style/variant/weight/stretch/size/gravity"},
+        {VELTO_TYPE_FONT_MASK, "VeltoFontMask", "family/style/variant/weight/stretch/size/gravity/variations"},
     };
     for (const auto &c : cases) {
         EXPECT_STREQ(g_type_name(c.type), c.name);

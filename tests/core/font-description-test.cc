@@ -265,3 +265,112 @@ TEST(FontDescription, OddInputIsStable)
 }
 
 }  // namespace
+
+namespace {
+
+std::string variations_of(const VeltoFontDescription *d)
+{
+    const char *v = velto_font_description_get_variations(d);
+    return v ? v : "(unset)";
+}
+
+}  // namespace
+
+TEST(FontDescription, VariationsAreTheLastWord)
+{
+    const struct {
+        const char *in;
+        const char *family;      // nullptr: unset
+        const char *variations;  // as read back, "(unset)" when not set
+        const char *canonical;
+    } cases[] = {
+        {"Inter 20 @wght=650", "Inter", "wght=650", "Inter 20 @wght=650"},
+        {"Inter Variable 12 @wght=650,opsz=14", "Inter Variable", "wght=650,opsz=14",
+         "Inter Variable 12 @wght=650,opsz=14"},
+        {"Inter Bold @slnt=-10.50,wdth=+087.5", "Inter", "slnt=-10.5,wdth=87.5",
+         "Inter Bold @slnt=-10.5,wdth=87.5"},
+        {"A, B Italic 9 @wght=1,wght=2,opsz=0.0", "A,B", "wght=2,opsz=0", "A,B Italic 9 @wght=2,opsz=0"},
+        {"@wght=300", nullptr, "wght=300", "@wght=300"},
+        {"Sans 12 @XOPQ=-0", "Sans", "XOPQ=0", "Sans 12 @XOPQ=0"},
+        // Not of the form: ignored, never part of the family.
+        {"Inter 20 @wght", "Inter", "(unset)", "Inter 20"},
+        {"Inter 20 @wgh=1", "Inter", "(unset)", "Inter 20"},
+        {"Inter 20 @wght=1e3", "Inter", "(unset)", "Inter 20"},
+        {"Inter 20 @wght=1,", "Inter 20 @wght=1", "(unset)", "Inter 20 @wght=1,"},
+        {"Inter 20 @", "Inter", "(unset)", "Inter 20"},
+        // Only the last word counts.
+        {"Inter @wght=1 20", "Inter @wght=1", "(unset)", "Inter @wght=1, 20"},
+        {"Foo @bar,", "Foo @bar", "(unset)", "Foo @bar,"},
+    };
+    for (const auto &c : cases) {
+        Desc d = parse(c.in);
+        if (c.family)
+            EXPECT_STREQ(velto_font_description_get_family(d.get()), c.family) << c.in;
+        else
+            EXPECT_EQ(velto_font_description_get_family(d.get()), nullptr) << c.in;
+        EXPECT_EQ(variations_of(d.get()), c.variations) << c.in;
+        EXPECT_EQ((velto_font_description_get_set_fields(d.get()) & VELTO_FONT_MASK_VARIATIONS) != 0,
+                  std::string(c.variations) != "(unset)")
+            << c.in;
+        std::string printed = print(d.get());
+        EXPECT_EQ(printed, c.canonical) << c.in;
+        Desc again = parse(printed.c_str());
+        EXPECT_TRUE(velto_font_description_equal(d.get(), again.get())) << c.in;
+        EXPECT_EQ(velto_font_description_hash(d.get()), velto_font_description_hash(again.get()));
+    }
+}
+
+TEST(FontDescription, VariationsSetterMergeAndEquality)
+{
+    EXPECT_EQ(VELTO_FONT_MASK_VARIATIONS, 128);
+    Desc d = parse("Inter 12");
+    velto_font_description_set_variations(d.get(), " wght = 650 , opsz=14 ");
+    EXPECT_EQ(variations_of(d.get()), "wght=650,opsz=14");
+    velto_font_description_set_variations(d.get(), "wght=abc");  // refused: unchanged
+    EXPECT_EQ(variations_of(d.get()), "wght=650,opsz=14");
+    EXPECT_EQ(print(d.get()), "Inter 12 @wght=650,opsz=14");
+
+    Desc copy(velto_font_description_copy(d.get()));
+    EXPECT_TRUE(velto_font_description_equal(d.get(), copy.get()));
+    velto_font_description_set_variations(copy.get(), "wght=651,opsz=14");
+    EXPECT_FALSE(velto_font_description_equal(d.get(), copy.get()));
+
+    Desc base = parse("Sans @wght=300");
+    Desc other = parse("Serif @opsz=9");
+    velto_font_description_merge(base.get(), other.get(), FALSE);
+    EXPECT_EQ(print(base.get()), "Sans @wght=300");
+    velto_font_description_merge(base.get(), other.get(), TRUE);
+    EXPECT_EQ(print(base.get()), "Serif @opsz=9");
+    Desc plain = parse("Mono");
+    velto_font_description_merge(plain.get(), other.get(), FALSE);
+    EXPECT_EQ(print(plain.get()), "Mono @opsz=9");
+
+    velto_font_description_unset_fields(d.get(), VELTO_FONT_MASK_VARIATIONS);
+    EXPECT_EQ(print(d.get()), "Inter 12");
+    velto_font_description_set_variations(base.get(), nullptr);
+    EXPECT_EQ(velto_font_description_get_variations(base.get()), nullptr);
+    velto_font_description_set_variations(base.get(), "");
+    EXPECT_EQ(velto_font_description_get_set_fields(base.get()) & VELTO_FONT_MASK_VARIATIONS, 0);
+    EXPECT_EQ(velto_font_description_get_variations(nullptr), nullptr);
+}
+
+TEST(FontDescription, VariantWords)
+{
+    const struct {
+        const char *in;
+        VeltoVariant variant;
+        const char *canonical;
+    } cases[] = {
+        {"Sans Small-Caps", VELTO_VARIANT_SMALL_CAPS, "Sans Small-Caps"},
+        {"Sans all-small-caps 12", VELTO_VARIANT_ALL_SMALL_CAPS, "Sans All-Small-Caps 12"},
+        {"Sans Petite-Caps", VELTO_VARIANT_PETITE_CAPS, "Sans Petite-Caps"},
+        {"Sans allpetitecaps", VELTO_VARIANT_ALL_PETITE_CAPS, "Sans All-Petite-Caps"},
+        {"Sans Unicase", VELTO_VARIANT_UNICASE, "Sans Unicase"},
+        {"Sans Bold Title-Caps", VELTO_VARIANT_TITLE_CAPS, "Sans Title-Caps Bold"},
+    };
+    for (const auto &c : cases) {
+        Desc d = parse(c.in);
+        EXPECT_EQ(velto_font_description_get_variant(d.get()), c.variant) << c.in;
+        EXPECT_EQ(print(d.get()), c.canonical) << c.in;
+    }
+}

@@ -2,6 +2,7 @@
 """velto-view --backend ft2, run as a user would: PGM output, runs, colour
 settings, the convert and display hand-offs."""
 import os
+import shutil
 import stat
 import subprocess
 import tempfile
@@ -76,6 +77,26 @@ class Ft2View(unittest.TestCase):
             self.assertEqual(row[-10:], b"\xff" * 10)
         self.assertEqual(pixels[:10 * width], b"\xff" * (10 * width))
 
+    def test_emoji_silhouettes_match_reference_image(self):
+        # Colour emoji in grey: their alpha, at the font's size.
+        emoji = "a\U0001F600\U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7 \u2764\ufe0f"
+        out = os.path.join(self.dir, "emoji.pgm")
+        result = run("-q", "--font", "Sans 24", "-t", emoji, "-o", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(out, "rb") as f:
+            width, height, pixels = parse_pgm(f.read())
+        ref = os.path.join(DATA, "emoji.pgm")
+        if os.environ.get("VELTO_MAKE_REFS") == "1" and not os.path.exists(ref):
+            shutil.copyfile(out, ref)
+        with open(ref, "rb") as f:
+            ref_width, ref_height, ref_pixels = parse_pgm(f.read())
+        self.assertEqual((width, height), (ref_width, ref_height))
+        differing = sum(1 for a, b in zip(pixels, ref_pixels) if abs(a - b) > 24)
+        self.assertLessEqual(differing, len(pixels) // 200)
+        # Solid silhouettes, not the strike's 109-pixel pictures.
+        self.assertLess(height, 60)
+        self.assertGreater(sum(1 for p in pixels if p < 16), 1500)
+
     def test_empty_ink_is_all_white(self):
         width, height, pixels = parse_pgm(self.render("--font", FONT, "-t", " "))
         self.assertGreater(width * height, 0)
@@ -100,6 +121,14 @@ class Ft2View(unittest.TestCase):
         turned = parse_pgm(self.render("--rotate", "90"))
         self.assertGreater(upright[0], upright[1])
         self.assertGreater(turned[1], turned[0])
+
+    def test_variable_font_is_drawn_at_its_weight(self):
+        def ink(pgm):
+            return sum(255 - v for v in pgm[2])
+        thin = parse_pgm(self.render("--font", "Inter 20 @wght=100"))
+        black = parse_pgm(self.render("--font", "Inter 20 @wght=900"))
+        self.assertGreater(black[0], thin[0])
+        self.assertGreater(ink(black), 3 * ink(thin))
 
     def test_other_formats_go_through_convert(self):
         native = self.render()

@@ -1,7 +1,9 @@
 // Queries on laid-out text: metrics against HarfBuzz, lines and the
 // iterator, positions and hit testing, the draw list, and the invariants
 // of wrapping and ellipsizing.
+#include "emoji.h"
 #include "layout-fixture.h"
+#include "text.h"
 
 #include <algorithm>
 #include <climits>
@@ -557,3 +559,182 @@ TEST_F(LayoutApiTest, SettersReadBack)
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ emoji
+
+struct EmojiCase {
+    const char *text;
+    int clusters;        // grapheme clusters (cursor positions between the ends)
+    int colour_glyphs;   // glyphs from the colour emoji font
+    const char *fonts;   // the families of the runs, in order
+};
+
+class EmojiLayoutTest : public LayoutTest {
+protected:
+    // Families of the runs joined by ",", and the glyphs of colour fonts.
+    std::string fonts_of(VeltoLayout *layout, int *colour)
+    {
+        std::string out;
+        *colour = 0;
+        for (const velto::GlyphRun &run : layout_draw_list(layout).runs) {
+            std::string family = font_family(run.font);
+            if (out.empty() || out.substr(out.rfind(',') + 1) != family)
+                out += (out.empty() ? "" : ",") + family;
+            if (run.font->color)
+                *colour += (int) run.glyphs.size();
+        }
+        return out;
+    }
+};
+
+// Segmentation alone: each sequence as "start-end" in characters, E for
+// emoji presentation and T for text.
+TEST(EmojiSequences, SegmentationFindsEveryKind)
+{
+    const struct {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"abc", ""},
+        {"a1#*", "1-2T 2-3T 3-4T"},
+        {"\u00A9 \u00A9\uFE0F \u2194\uFE0E \u2194", "0-1T 2-4E 5-7T 8-9T"},
+        {"\U0001F600\uFE0E\U0001F600", "0-2T 2-3E"},
+        {"1\uFE0F\u20E3#\u20E3", "0-3E 3-5E"},                          // keycaps
+        {"\U0001F1EB\U0001F1F7\U0001F1EB", "0-2E 2-3E"},               // a flag, a lone indicator
+        {"\U0001F44D\U0001F3FD\U0001F3FD", "0-2E 2-3E"},               // modifier, lone modifier
+        {"a\U0001F3FD", "1-2E"},                                        // no base: alone
+        {"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F", "0-7E"},
+        {"\U0001F3F4\U000E0067x", "0-1E"},                              // unterminated tags
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "0-5E"},       // ZWJ chain
+        {"\u2764\u200D\U0001F525", "0-3E"},                              // text base in a chain
+        {"\U0001F468\u200D", "0-1E"},                                    // dangling joiner
+        {"\U0001F469\U0001F3FD\u200D\U0001F4BB x", "0-4E"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<gunichar> chars;
+        velto::utf8_decode(c.text, -1, chars, nullptr);
+        std::vector<velto::EmojiSequence> seqs;
+        velto::emoji_sequences(chars.data(), (int) chars.size(), seqs);
+        std::string got;
+        for (const auto &q : seqs)
+            got += (got.empty() ? "" : " ") + std::to_string(q.start) + "-" + std::to_string(q.end) +
+                   (q.presentation == velto::EmojiPresentation::Emoji ? "E" : "T");
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(EmojiLayoutTest, SequencesAreOneClusterInOneFont)
+{
+    const EmojiCase cases[] = {
+        {"😀", 1, 1, "Noto Color Emoji"},
+        {"👍🏽", 1, 1, "Noto Color Emoji"},                  // modifier sequence
+        {"🇫🇷", 1, 1, "Noto Color Emoji"},                  // flag
+        {"👨‍👩‍👧", 1, 1, "Noto Color Emoji"},              // ZWJ chain
+        {"❤️", 1, 1, "Noto Color Emoji"},                  // text default + U+FE0F
+        {"1️⃣", 1, 1, "Noto Color Emoji"},                  // keycap
+        {"🏴󠁧󠁢󠁳󠁣󠁴󠁿", 1, 1, "Noto Color Emoji"},              // tag sequence
+        {"©", 1, 0, "DejaVu Sans"},                        // text default
+        {"©️", 1, 1, "Noto Color Emoji"},
+        {"↔︎", 1, 0, "DejaVu Sans"},                       // U+FE0E
+        {"a1#", 3, 0, "DejaVu Sans"},
+        {"😀1", 2, 1, "Noto Color Emoji,DejaVu Sans"},     // the digit leaves the colour font
+        {"Emoji: 😀👍🏽🇫🇷👨‍👩‍👧 ❤️ text", 18, 5,
+         "DejaVu Sans,Noto Color Emoji,DejaVu Sans,Noto Color Emoji,DejaVu Sans"},
+    };
+    for (const EmojiCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        VeltoLayout *layout = make_layout("Sans 24", c.text);
+        int colour = 0;
+        EXPECT_EQ(fonts_of(layout, &colour), c.fonts);
+        EXPECT_EQ(colour, c.colour_glyphs);
+        EXPECT_EQ(velto_layout_get_unknown_glyphs_count(layout), 0);
+        int n = g_utf8_strlen(c.text, -1);
+        std::vector<VeltoLogAttr> attrs(n + 1);
+        velto_get_log_attrs(c.text, -1, 0, nullptr, attrs.data(), n + 1);
+        int clusters = 0;
+        for (int i = 1; i <= n; i++)
+            clusters += attrs[i].is_cursor_position;
+        EXPECT_EQ(clusters, c.clusters);
+        g_object_unref(layout);
+    }
+}
+
+TEST_F(EmojiLayoutTest, BitmapFontIsScaledToTheSize)
+{
+    VeltoLayout *layout = make_layout("Sans 24", "😀😀");
+    const DrawList &list = layout_draw_list(layout);
+    ASSERT_EQ(list.runs.size(), 1u);
+    velto::Font *font = list.runs[0].font;
+    EXPECT_NEAR(font->size_px, 32.0, 0.01);
+    EXPECT_LT(font->strike_scale, 1.0);
+    // HarfBuzz's advance for the font at 32 pixels: 2550 / 2048 em.
+    VeltoRectangle ink, logical;
+    velto_layout_get_extents(layout, &ink, &logical);
+    EXPECT_NEAR(logical.width / 1024.0, 2 * 32 * 2550 / 2048.0, 1.0);
+    EXPECT_LT(logical.height / 1024.0, 1.5 * 32);
+    EXPECT_GT(ink.height / 1024.0, 0.8 * 32);
+    EXPECT_LT(ink.height / 1024.0, 1.3 * 32);
+    g_object_unref(layout);
+}
+
+TEST_F(EmojiLayoutTest, LinesBreakOnlyBetweenSequences)
+{
+    const char *text = "👨‍👩‍👧👍🏽🇫🇷1️⃣";
+    for (VeltoWrapMode wrap : {VELTO_WRAP_WORD, VELTO_WRAP_CHAR, VELTO_WRAP_WORD_CHAR}) {
+        VeltoLayout *layout = make_layout("Sans 24", text);
+        velto_layout_set_width(layout, 1);
+        velto_layout_set_wrap(layout, wrap);
+        std::vector<int> starts;
+        for (int i = 0; i < velto_layout_get_line_count(layout); i++)
+            starts.push_back(velto_layout_get_line_readonly(layout, i)->start_index);
+        EXPECT_EQ(starts, (std::vector<int>{0, 18, 26, 34})) << "wrap " << wrap;
+        g_object_unref(layout);
+    }
+}
+
+TEST_F(EmojiLayoutTest, NamedFamilyWinsAndTextPresentationAvoidsColour)
+{
+    VeltoLayout *layout = make_layout("Sans 24", "");
+    const char *markup = "<span font_family=\"DejaVu Sans\">©↔</span>©\xEF\xB8\x8F"
+                         "<span font_family=\"Noto Color Emoji\">©</span>";
+    velto_layout_set_markup(layout, markup, -1);
+    int colour = 0;
+    EXPECT_EQ(fonts_of(layout, &colour), "DejaVu Sans,Noto Color Emoji");
+    EXPECT_EQ(colour, 2);
+    g_object_unref(layout);
+}
+
+TEST_F(EmojiLayoutTest, GlyphRunsCarryTheirTextAndClusters)
+{
+    struct Case {
+        const char *text;
+        std::vector<std::vector<velto::TextCluster>> clusters;   // per run
+        std::vector<bool> backward;
+    } cases[] = {
+        {"office \xEF\xAC\x81", {{{1, 1}, {3, 1}, {1, 1}, {1, 1}, {1, 1}, {3, 1}}}, {false}},
+        {"שלום", {{{2, 1}, {2, 1}, {2, 1}, {2, 1}}}, {true}},
+        {"a\tb", {{{2, 1}, {1, 1}}}, {false}},   // the tab draws nothing and joins the a
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        VeltoLayout *layout = make_layout("DejaVu Sans 12", c.text);
+        const DrawList &list = layout_draw_list(layout);
+        ASSERT_EQ(list.runs.size(), c.clusters.size());
+        std::string all;
+        for (size_t r = 0; r < list.runs.size(); r++) {
+            std::vector<velto::TextCluster> map;
+            bool backward = false;
+            velto::glyph_run_clusters(list.runs[r], map, &backward);
+            ASSERT_EQ(map.size(), c.clusters[r].size());
+            for (size_t i = 0; i < map.size(); i++) {
+                EXPECT_EQ(map[i].num_bytes, c.clusters[r][i].num_bytes) << i;
+                EXPECT_EQ(map[i].num_glyphs, c.clusters[r][i].num_glyphs) << i;
+            }
+            EXPECT_EQ(backward, c.backward[r]);
+            all += std::string(list.runs[r].text);
+        }
+        EXPECT_EQ(all, c.text);
+        g_object_unref(layout);
+    }
+}

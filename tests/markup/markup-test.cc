@@ -15,7 +15,7 @@ const char *type_name(VeltoAttrType t)
         "invalid", "lang", "family", "style", "weight", "variant", "stretch", "size",
         "absolute-size", "font", "fg", "bg", "fg-alpha", "bg-alpha", "underline",
         "underline-color", "strikethrough", "strikethrough-color", "rise", "scale",
-        "letter-spacing", "fallback", "gravity", "gravity-hint",
+        "letter-spacing", "fallback", "gravity", "gravity-hint", "font-features",
     };
     return names[t];
 }
@@ -27,7 +27,8 @@ std::string describe(const VeltoAttribute *a)
     char buf[64];
     switch (a->type) {
     case VELTO_ATTR_LANGUAGE: value = velto_language_to_string(a->value.language); break;
-    case VELTO_ATTR_FAMILY: value = a->value.string; break;
+    case VELTO_ATTR_FAMILY:
+    case VELTO_ATTR_FONT_FEATURES: value = a->value.string; break;
     case VELTO_ATTR_FONT_DESC: {
         char *s = velto_font_description_to_string(a->value.font_desc);
         value = s;
@@ -170,6 +171,14 @@ TEST(Markup, SpanAttributes)
         {"weight='ultralight'", "weight[0,1]=200"},
         {"weight='650'", "weight[0,1]=650"},
         {"variant='small-caps'", "variant[0,1]=1"},
+        {"variant='all-small-caps'", "variant[0,1]=2"},
+        {"variant='petite-caps'", "variant[0,1]=3"},
+        {"variant='all-petite-caps'", "variant[0,1]=4"},
+        {"variant='unicase'", "variant[0,1]=5"},
+        {"variant='title-caps'", "variant[0,1]=6"},
+        {"font_features='smcp'", "font-features[0,1]=smcp"},
+        {"font_features='-liga, liga=0,ss01,cv01=2'", "font-features[0,1]=-liga, liga=0,ss01,cv01=2"},
+        {"font='Inter 20 @wght=650,opsz=14'", "font[0,1]=Inter 20 @wght=650,opsz=14"},
         {"stretch='condensed'", "stretch[0,1]=2"},
         {"stretch='ultra-expanded'", "stretch[0,1]=8"},
         {"foreground='#ff0000'", "fg[0,1]=#ffff00000000"},
@@ -234,6 +243,10 @@ TEST(Markup, Errors)
         {"<span style='slanted'>x</span>", VALUE,
          "Error on line 1 char 23: Value 'slanted' of attribute 'style' is not valid; "
          "expected one of normal/oblique/italic", true},
+        {"a\n<span font_features='smcp,liga[3:4]'>x</span>", VALUE,
+         "Error on line 2 char 38: Value 'smcp,liga[3:4]' of attribute 'font_features' is not "
+         "valid; expected OpenType feature settings separated by commas, such as smcp, -liga, "
+         "liga=0 or cv01=2", true},
         {"<b>unclosed", INVALID, "Error on line 1 char 12: Element 'b' was not closed", true},
         {"<b>x</b", INVALID, "Error on line 1 char 8: Element 'b' was not closed", true},
         {"<b", INVALID, "Error on line 1 char 3: Unexpected end of markup", true},
@@ -275,7 +288,8 @@ TEST(Markup, BadAttributeValues)
         "alpha='101%'", "alpha='65537'", "alpha='50.5%'", "bgalpha='-1'", "underline='wavy'",
         "strikethrough='maybe'", "rise='1.5'", "rise='99999999999'", "letter_spacing='x'",
         "gravity='up'", "gravity_hint='weak'", "style='slanted'", "variant='x'", "stretch='wide'",
-        "fallback='x'", "weight='50'", "weight='1001'",
+        "fallback='x'", "weight='50'", "weight='1001'", "font_features='smcp[0:1]'",
+        "font_features='toolong'", "font_features='liga=x'", "font_features='+'",
     };
     for (const char *attribute : cases) {
         std::string markup = std::string("<span ") + attribute + ">x</span>";

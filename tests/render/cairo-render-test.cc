@@ -475,4 +475,64 @@ TEST_F(CairoLayout, MarkupColoursAndAlphaPerRun)
     EXPECT_NEAR(blue.r, 127, 6);
 }
 
+// Colour glyphs keep their colours whatever the source; the source's and
+// the run's alpha fade them.
+TEST_F(CairoLayout, EmojiInColourFadedByAlpha)
+{
+    struct Case {
+        const char *markup;
+        double source_alpha;
+        bool faded;
+    } cases[] = {
+        {"\xF0\x9F\x98\x80", 1.0, false},
+        {"<span foreground='blue'>\xF0\x9F\x98\x80</span>", 1.0, false},
+        {"<span alpha='50%'>\xF0\x9F\x98\x80</span>", 1.0, true},
+        {"\xF0\x9F\x98\x80", 0.5, true},
+    };
+    VeltoFontMap *map = velto_cairo_font_map_new();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.markup);
+        VeltoLayout *layout = emoji_layout(map, c.markup);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_source_rgba(cr, 1, 0, 1, c.source_alpha);
+        cairo_move_to(cr, 10, 5);
+        velto_cairo_show_layout(cr, layout);
+        expect_emoji_ink(gray_of(surface), layout, 10, 5);
+        cairo_surface_flush(surface);
+        const unsigned char *data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface), yellow = 0, pale = 0, magenta = 0;
+        for (int y = 0; y < 60; y++)
+            for (int x = 0; x < 160; x++) {
+                const unsigned char *p = data + y * stride + x * 4;   // B G R A
+                yellow += p[2] > 200 && p[1] > 150 && p[0] < 80;
+                pale += p[2] > 240 && p[1] > 200 && p[0] > 100 && p[0] < 200;
+                magenta += p[2] > 200 && p[1] < 100 && p[0] > 200;
+            }
+        EXPECT_EQ(magenta, 0);
+        EXPECT_GT(c.faded ? pale : yellow, 200) << "yellow " << yellow << " pale " << pale;
+        g_object_unref(layout);
+    }
+    g_object_unref(map);
+    cairo_surface_write_to_png(surface, "cairo-emoji.png");
+}
+
 }  // namespace
+
+// A variable font draws at the coordinates its description asks for.
+TEST_F(CairoRender, VariableFontDrawsAtItsCoordinates)
+{
+    long ink[2] = {};
+    int i = 0;
+    for (const char *desc : {"Inter 20px @wght=100", "Inter 20px @wght=900"}) {
+        velto::Font *inter = load_font(map, desc);
+        ASSERT_NE(inter, nullptr);
+        TextLine line = shaped_line(inter, "Hamburg");
+        Gray img = draw_a8(line.list, 160, 40, 5, 5);
+        // Thin strokes are faint: only where the ink lies is checked.
+        EXPECT_EQ(img.ink_outside(pixel_box(line.logical, 5, 5)), 0);
+        EXPECT_FALSE(img.ink_box().empty());
+        ink[i++] = img.sum();
+    }
+    EXPECT_GT(ink[1], 3 * ink[0]);
+}

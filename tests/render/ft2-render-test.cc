@@ -303,4 +303,38 @@ TEST_F(Ft2Layout, ContextMatrixTurnsTheLayout)
     g_object_unref(layout);
 }
 
+// Colour glyphs of a bitmap font: their alpha as grey, at the size asked
+// for, not the strike's.
+TEST_F(Ft2Layout, EmojiSilhouetteAtTheSize)
+{
+    VeltoLayout *layout = emoji_layout(map, "\xF0\x9F\x98\x80\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7");
+    Gray img(120, 60);
+    FT_Bitmap bm = bitmap_over(img.px, 120, 60, 120);
+    velto_ft2_render_layout(&bm, layout, 10, 5);
+    save_for_review(img, "ft2-emoji");
+    expect_emoji_ink(img, layout, 10, 5);
+    EXPECT_GT(img.count(250), 800);   // solid inside, not an outline
+    g_object_unref(layout);
+}
+
 }  // namespace
+
+// A variable font draws at the coordinates its description asks for.
+TEST(Ft2Variations, WeightAxisChangesTheInk)
+{
+    VeltoFontMap *map = velto_ft2_font_map_new();
+    long ink[2] = {};
+    int i = 0;
+    for (const char *desc : {"Inter 20px @wght=100", "Inter 20px @wght=900"}) {
+        velto::Font *font = load_font(map, desc);
+        ASSERT_NE(font, nullptr);
+        TextLine line = shaped_line(font, "Hamburg");
+        Gray img = render(line.list, 160, 40, kIdentity, 5, 5);
+        // Thin strokes are faint: only where the ink lies is checked.
+        EXPECT_EQ(img.ink_outside(pixel_box(line.logical, 5, 5)), 0);
+        EXPECT_FALSE(img.ink_box().empty());
+        ink[i++] = img.sum();
+    }
+    EXPECT_GT(ink[1], 3 * ink[0]);
+    g_object_unref(map);
+}

@@ -162,6 +162,33 @@ inline VeltoLayout *hello_layout(VeltoFontMap *map, const VeltoMatrix *matrix = 
     return layout;
 }
 
+// text (emoji) in "Sans 32px" on a new context of map; the layout holds
+// the context.
+inline VeltoLayout *emoji_layout(VeltoFontMap *map, const char *text = "\xF0\x9F\x98\x80")
+{
+    VeltoContext *context = velto_font_map_create_context(map);
+    VeltoLayout *layout = velto_layout_new(context);
+    g_object_unref(context);
+    VeltoFontDescription *desc = velto_font_description_from_string("Sans 32px");
+    velto_layout_set_font_description(layout, desc);
+    velto_font_description_free(desc);
+    velto_layout_set_markup(layout, text, -1);
+    return layout;
+}
+
+// The ink of a 32-pixel emoji: about as tall as the size, inside the
+// layout's logical box drawn at (x, y).
+inline void expect_emoji_ink(const Gray &img, VeltoLayout *layout, int x, int y)
+{
+    VeltoRectangle logical;
+    velto_layout_get_extents(layout, nullptr, &logical);
+    Box ink = img.ink_box(), box = pixel_box(logical, x, y);
+    ASSERT_FALSE(ink.empty());
+    EXPECT_GE(ink.y1 - ink.y0, 26) << describe(ink);
+    EXPECT_LE(ink.y1 - ink.y0, 38) << describe(ink);
+    EXPECT_TRUE(contains(box, ink)) << describe(ink) << " not in " << describe(box);
+}
+
 // A colour of its own for a run or fill.
 inline velto::Paint colour(guint16 r, guint16 g, guint16 b, guint16 alpha = 65535)
 {

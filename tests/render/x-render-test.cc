@@ -203,4 +203,41 @@ TEST_F(XRender, LayoutDrawnAtItsPixelPositionIgnoringTheMark)
     g_object_unref(layout);
 }
 
+// Colour glyphs of a bitmap font: their silhouette, crisp, at the size.
+TEST_F(XRender, EmojiSilhouetteAtTheSize)
+{
+    XScene scene(dpy, 80, 60);
+    VeltoLayout *layout = emoji_layout(scene.map);
+    velto_x_render_layout(dpy, scene.pixmap, scene.gc, layout, 10, 5);
+    XImagePixels px = scene.pixels();
+    int other = 0;
+    for (unsigned long v : px.px) other += v != 0 && v != 0xffffff;
+    EXPECT_EQ(other, 0);
+    Gray img = px.ink();
+    save_for_review(img, "x-emoji");
+    expect_emoji_ink(img, layout, 10, 5);
+    EXPECT_GT(img.count(128), 500);
+    g_object_unref(layout);
+}
+
 }  // namespace
+
+// FreeType draws the 1-bit masks at the variable font's coordinates.
+TEST_F(XRender, VariableFontDrawsAtItsCoordinates)
+{
+    long ink[2] = {};
+    int i = 0;
+    for (const char *desc : {"Inter 20px @wght=100", "Inter 20px @wght=900"}) {
+        XScene scene(dpy, 160, 40);
+        velto::Font *inter = load_font(scene.map, desc);
+        ASSERT_NE(inter, nullptr);
+        TextLine line = shaped_line(inter, "Hamburg");
+        velto::x_render_draw_list(dpy, scene.pixmap, scene.gc, line.list, 5, 5);
+        Gray img = scene.pixels().ink();
+        // Thin strokes are faint: only where the ink lies is checked.
+        EXPECT_EQ(img.ink_outside(pixel_box(line.logical, 5, 5)), 0);
+        EXPECT_FALSE(img.ink_box().empty());
+        ink[i++] = img.sum();
+    }
+    EXPECT_GT(ink[1], 3 * ink[0]);
+}

@@ -17,6 +17,11 @@ namespace {
 
 const VeltoMatrix kIdentity = VELTO_MATRIX_INIT;
 
+guint16 scale16_for_test(guint16 v, guint16 alpha)
+{
+    return (guint16) ((guint32) v * alpha / 65535);
+}
+
 int channel(unsigned long v, int shift)
 {
     return (int) ((v >> shift) & 255);
@@ -251,4 +256,53 @@ TEST_F(XftRender, LayoutHelloAndMarkupColours)
     g_object_unref(layout);
 }
 
+// Colour glyphs in their own colours at the size asked for, whatever the
+// caller's colour; its alpha fades them.
+TEST_F(XftRender, EmojiInColourScaledFromTheStrike)
+{
+    for (guint16 alpha : {65535, 32768}) {
+        VeltoLayout *layout = emoji_layout(map);
+        Pixmap p = white_pixmap(dpy, 80, 60);
+        XftDraw *d = XftDrawCreate(dpy, p, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen));
+        XftColor c = {};
+        c.color = {0, 0, scale16_for_test(65535, alpha), alpha};
+        velto_xft_render_layout(d, &c, layout, 10 * 1024, 5 * 1024);
+        XftDrawDestroy(d);
+        XImagePixels px = read_pixels(dpy, p, 80, 60);
+        XFreePixmap(dpy, p);
+        save_for_review(px.ink(), alpha == 65535 ? "xft-emoji" : "xft-emoji-faded");
+        expect_emoji_ink(px.ink(), layout, 10, 5);
+        int yellow = 0, faded = 0;
+        for (unsigned long v : px.px) {
+            yellow += channel(v, 16) > 200 && channel(v, 8) > 150 && channel(v, 0) < 80;
+            faded += channel(v, 16) > 240 && channel(v, 8) > 200 && channel(v, 0) > 100 &&
+                     channel(v, 0) < 200;
+        }
+        if (alpha == 65535)
+            EXPECT_GT(yellow, 200);
+        else
+            EXPECT_GT(faded, 200) << "yellow " << yellow;
+        g_object_unref(layout);
+    }
+}
+
 }  // namespace
+
+// Xft gets the variable font's coordinates through a face of its own.
+TEST_F(XftRender, VariableFontDrawsAtItsCoordinates)
+{
+    long ink[2] = {};
+    int i = 0;
+    for (const char *desc : {"Inter 20px @wght=100", "Inter 20px @wght=900"}) {
+        velto::Font *inter = load_font(map, desc);
+        ASSERT_NE(inter, nullptr);
+        TextLine line = shaped_line(inter, "Hamburg");
+        Gray img = draw(line.list, 160, 40, kIdentity, 5, 5).ink();
+        save_for_review(img, std::string("xft-") + (i ? "black" : "thin"));
+        // Thin strokes are faint: only where the ink lies is checked.
+        EXPECT_EQ(img.ink_outside(pixel_box(line.logical, 5, 5)), 0);
+        EXPECT_FALSE(img.ink_box().empty());
+        ink[i++] = img.sum();
+    }
+    EXPECT_GT(ink[1], 3 * ink[0]);
+}

@@ -1,6 +1,7 @@
 // One font map shared by eight threads, each with its own contexts and
 // layouts, laying out and drawing mixed-script markup (Latin, Arabic, Han,
-// emoji, varied sizes and rotations) through the cairo and FT2 bindings.
+// emoji sequences, OpenType features, font variations, varied sizes and
+// rotations) through the cairo and FT2 bindings.
 // Every picture a thread draws must equal, byte for byte, the one a single
 // thread draws with a map of its own.  Run under ThreadSanitizer by
 // `make check TSAN=1`.
@@ -36,6 +37,10 @@ const Job jobs[] = {
     {"<span font_family=\"Monospace\" size=\"8000\">mono 8</span> \xe2\x98\xba\xef\xb8\x8f emoji", 180},
     {"<span size=\"60000\">Big</span> \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7", 12.5},
     {"<span gravity=\"east\">\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e</span> vertical", 0},
+    {"<span font=\"Inter 16 @wght=650\">Variable 650</span> "
+     "<span font=\"Inter 16 @wght=200\" font_features=\"smcp, -liga\">office ffi</span>", -20},
+    {"<span font=\"Inter 18\" font_features=\"ss01,cv01=2\">Affine 1234</span> "
+     "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd \xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", 0},
 };
 constexpr int kJobs = sizeof jobs / sizeof jobs[0];
 constexpr int kWidth = 320, kHeight = 240;

@@ -191,9 +191,18 @@ typedef enum {
     VELTO_STYLE_ITALIC
 } VeltoStyle;
 
+/* Each variant other than normal turns on OpenType features: small-caps
+ * smcp, all-small-caps smcp and c2sc, petite-caps pcap, all-petite-caps
+ * pcap and c2pc, unicase unic, title-caps titl.  A font without smcp gets
+ * small capitals made from its capitals at 0.8 of the size. */
 typedef enum {
     VELTO_VARIANT_NORMAL,
-    VELTO_VARIANT_SMALL_CAPS
+    VELTO_VARIANT_SMALL_CAPS,
+    VELTO_VARIANT_ALL_SMALL_CAPS,
+    VELTO_VARIANT_PETITE_CAPS,
+    VELTO_VARIANT_ALL_PETITE_CAPS,
+    VELTO_VARIANT_UNICASE,
+    VELTO_VARIANT_TITLE_CAPS
 } VeltoVariant;
 
 typedef enum {
@@ -230,7 +239,8 @@ typedef enum {
     VELTO_FONT_MASK_WEIGHT = 1 << 3,
     VELTO_FONT_MASK_STRETCH = 1 << 4,
     VELTO_FONT_MASK_SIZE = 1 << 5,
-    VELTO_FONT_MASK_GRAVITY = 1 << 6
+    VELTO_FONT_MASK_GRAVITY = 1 << 6,
+    VELTO_FONT_MASK_VARIATIONS = 1 << 7
 } VeltoFontMask;
 
 typedef enum {
@@ -305,8 +315,11 @@ void velto_font_description_free(VeltoFontDescription *desc);
 gboolean velto_font_description_equal(const VeltoFontDescription *a, const VeltoFontDescription *b);
 guint velto_font_description_hash(const VeltoFontDescription *desc);
 
-/* "[FAMILY-LIST] [STYLE-WORDS] [SIZE]"; never fails; NULL or "" give an
- * empty description. */
+/* "[FAMILY-LIST] [STYLE-WORDS] [SIZE] [@VARIATIONS]"; never fails; NULL or
+ * "" give an empty description.  VARIATIONS are font variation
+ * coordinates, "@axis=value[,axis=value]" ("Inter 12 @wght=650,opsz=14"):
+ * four-character axis tags and decimal values; a last word starting with
+ * "@" that is not of that form is ignored. */
 VeltoFontDescription *velto_font_description_from_string(const char *str);
 /* The canonical form (a new text); the empty description gives "". */
 char *velto_font_description_to_string(const VeltoFontDescription *desc);
@@ -330,6 +343,27 @@ gint velto_font_description_get_size(const VeltoFontDescription *desc);
 gboolean velto_font_description_get_size_is_absolute(const VeltoFontDescription *desc);
 void velto_font_description_set_gravity(VeltoFontDescription *desc, VeltoGravity gravity);
 VeltoGravity velto_font_description_get_gravity(const VeltoFontDescription *desc);
+/**
+ * velto_font_description_set_variations:
+ * @desc: a font description
+ * @variations: (nullable): "axis=value[,axis=value]" (for example
+ *   "wght=650,opsz=14"), four-character axis tags and decimal values
+ *
+ * Sets the variation coordinates a variable font is used with; they win
+ * over the ones the weight, stretch, style and size imply.  NULL or "" unset
+ * the field; a text not of that form leaves desc unchanged.  A later value
+ * of the same axis replaces an earlier one.  The text is copied.
+ */
+void velto_font_description_set_variations(VeltoFontDescription *desc, const char *variations);
+/**
+ * velto_font_description_get_variations:
+ * @desc: (nullable): a font description
+ *
+ * Returns: (nullable) (transfer none): the variations in canonical form
+ *   ("wght=650,opsz=14", without the "@"), or NULL when the field is unset.
+ *   Lent: valid until desc changes.
+ */
+const char *velto_font_description_get_variations(const VeltoFontDescription *desc);
 VeltoFontMask velto_font_description_get_set_fields(const VeltoFontDescription *desc);
 void velto_font_description_unset_fields(VeltoFontDescription *desc, VeltoFontMask to_unset);
 /* Copies into desc the fields of desc_to_merge that are set there and, when
@@ -420,6 +454,20 @@ VeltoAttribute *velto_attr_letter_spacing_new(int letter_spacing);
 VeltoAttribute *velto_attr_fallback_new(gboolean enable_fallback);
 VeltoAttribute *velto_attr_gravity_new(VeltoGravity gravity);
 VeltoAttribute *velto_attr_gravity_hint_new(VeltoGravityHint hint);
+/**
+ * velto_attr_font_features_new:
+ * @features: OpenType feature settings in HarfBuzz's syntax, separated by
+ *   commas ("smcp", "-liga", "liga=0", "ss01", "cv01=2")
+ *
+ * An attribute that turns OpenType features on or off for its text.  Where
+ * attributes of this type overlap, their settings add up and a later one of
+ * the same feature tag wins.  Settings that cannot be read are ignored when
+ * the text is laid out (velto_parse_markup() refuses them).
+ *
+ * Returns: (transfer full): a new attribute (velto_attribute_destroy()); it
+ *   copies features (NULL gives no settings).
+ */
+VeltoAttribute *velto_attr_font_features_new(const char *features);
 VeltoAttribute *velto_attribute_copy(const VeltoAttribute *attr);
 void velto_attribute_destroy(VeltoAttribute *attr);
 gboolean velto_attribute_equal(const VeltoAttribute *a, const VeltoAttribute *b);
