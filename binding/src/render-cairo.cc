@@ -343,6 +343,88 @@ void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_
     cairo_restore(cr);
 }
 
+// Above this many device pixels per em a colour glyph (a bitmap emoji
+// scaled from its strike) is drawn smaller and scaled up: cairo would keep
+// every such picture at full size in its glyph cache (megabytes each).
+constexpr double kMaxColourGlyphScale = 256;
+
+// Draws the run's colour glyphs into an image target through a picture of
+// its own at kMaxColourGlyphScale, scaled up to size; false (nothing
+// drawn) when the target is not an image or the glyphs are small enough
+// for cairo.  alpha fades them.
+bool show_huge_colour_glyphs(cairo_t *cr, const ScaledFont &font, const GlyphRun &run,
+                             const std::vector<cairo_glyph_t> &glyphs, double alpha)
+{
+    cairo_surface_t *target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    cairo_matrix_t scale;
+    cairo_scaled_font_get_scale_matrix(font.font, &scale);
+    double k = std::max(std::hypot(scale.xx, scale.yx), std::hypot(scale.xy, scale.yy)) /
+               kMaxColourGlyphScale;
+    if (!(k > 1) || !std::isfinite(k)) return false;
+
+    // Room for the run's ink in device space, cut to the target: an em and
+    // a half around each glyph origin (cairo's extents of scaled bitmap
+    // glyphs are not to be trusted).
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const double room = 1.5 * k * kMaxColourGlyphScale;
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (const cairo_glyph_t &g : glyphs) {
+        double dx = g.x, dy = g.y;
+        cairo_matrix_transform_point(&ctm, &dx, &dy);
+        x0 = std::min(x0, dx - room), x1 = std::max(x1, dx + room);
+        y0 = std::min(y0, dy - room), y1 = std::max(y1, dy + room);
+    }
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    x0 = std::max(std::floor(x0) - 1, -ox);
+    y0 = std::max(std::floor(y0) - 1, -oy);
+    x1 = std::min(std::ceil(x1) + 1, cairo_image_surface_get_width(target) - ox);
+    y1 = std::min(std::ceil(y1) + 1, cairo_image_surface_get_height(target) - oy);
+    if (!(x1 > x0 && y1 > y0)) return true;
+    int w = (int) std::ceil((x1 - x0) / k) + 1, h = (int) std::ceil((y1 - y0) / k) + 1;
+    if (w > 32767 || h > 32767) return false;
+
+    cairo_surface_t *picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t *pc = cairo_create(picture);
+    // The picture's space is device space shrunk by k.  Its matrix stays
+    // the identity and the glyphs' whole transform goes into the font
+    // matrix, so that every size of the font shares one scaled font (and
+    // cairo one cached picture per glyph) at kMaxColourGlyphScale.
+    cairo_matrix_t small = {ctm.xx / k, ctm.yx / k, ctm.xy / k, ctm.yy / k, (ctm.x0 - x0) / k,
+                            (ctm.y0 - y0) / k};
+    cairo_matrix_t fm, linear = small;
+    linear.x0 = linear.y0 = 0;
+    cairo_scaled_font_get_font_matrix(font.font, &fm);
+    cairo_matrix_multiply(&fm, &fm, &linear);
+    std::vector<cairo_glyph_t> placed = glyphs;
+    for (cairo_glyph_t &g : placed) cairo_matrix_transform_point(&small, &g.x, &g.y);
+    cairo_set_font_face(pc, cairo_scaled_font_get_font_face(font.font));
+    cairo_set_font_matrix(pc, &fm);
+    cairo_set_font_options(pc, font.options);
+    cairo_set_source_rgb(pc, 0, 0, 0);
+    cairo_show_glyphs(pc, placed.data(), (int) placed.size());
+    cairo_destroy(pc);
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_pattern_t *pattern = cairo_pattern_create_for_surface(picture);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, 1 / k, 1 / k);
+    cairo_matrix_translate(&m, -x0, -y0);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_set_source(cr, pattern);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(picture);
+    return true;
+}
+
 // Colour glyphs keep their own colours whatever the source; its alpha
 // (the run's, or a solid source's) fades them.
 void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
@@ -375,6 +457,11 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
     std::shared_ptr<ScaledFont> font = scaled_font_for(run, target, options);
     if (cairo_scaled_font_status(font->font) != CAIRO_STATUS_SUCCESS) return;
     if (run.font->color) {
+        double alpha = channel(run.paint.alpha), r, g, b, a;
+        if (!run.paint.has_color &&
+            cairo_pattern_get_rgba(source, &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS)
+            alpha *= a;
+        if (show_huge_colour_glyphs(cr, *font, run, glyphs, alpha)) return;
         cairo_set_scaled_font(cr, font->font);
         show_colour_glyphs(cr, run, source, glyphs);
         return;
