@@ -1,5 +1,7 @@
 #!/bin/sh
-# Runs every benchmark program of the build.
+# Runs every benchmark program of the build, then the whole-process
+# comparisons: instruction counts (needs valgrind) and wall times (needs
+# hyperfine).
 set -e
 BUILD=${1:-build}
 export FONTCONFIG_FILE="$(pwd)/tests/fonts.conf"
@@ -10,3 +12,11 @@ for b in "$BUILD"/bin/bench-*; do
     echo "== $(basename "$b")"
     "$b" --benchmark_min_time=0.2
 done
+if command -v valgrind >/dev/null; then
+    echo "== instructions.sh"
+    sh "$(dirname "$0")/instructions.sh" "$BUILD"
+fi
+if command -v hyperfine >/dev/null; then
+    echo "== compare.sh"
+    sh "$(dirname "$0")/compare.sh" "$BUILD"
+fi

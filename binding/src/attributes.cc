@@ -189,6 +189,58 @@ VeltoAttribute *velto_attr_gravity_hint_new(VeltoGravityHint hint)
     return int_attr_new(VELTO_ATTR_GRAVITY_HINT, hint);
 }
 
+VeltoAttribute *velto_attr_overline_new(VeltoOverline overline)
+{
+    return int_attr_new(VELTO_ATTR_OVERLINE, overline);
+}
+
+VeltoAttribute *velto_attr_overline_color_new(guint16 red, guint16 green, guint16 blue)
+{
+    return color_attr_new(VELTO_ATTR_OVERLINE_COLOR, red, green, blue);
+}
+
+VeltoAttribute *velto_attr_line_height_new(double factor)
+{
+    VeltoAttribute *attr = attr_new(VELTO_ATTR_LINE_HEIGHT);
+    attr->value.real = factor;
+    return attr;
+}
+
+VeltoAttribute *velto_attr_line_height_new_absolute(int height)
+{
+    return int_attr_new(VELTO_ATTR_ABSOLUTE_LINE_HEIGHT, height);
+}
+
+VeltoAttribute *velto_attr_baseline_shift_new(int shift)
+{
+    return int_attr_new(VELTO_ATTR_BASELINE_SHIFT, shift);
+}
+
+VeltoAttribute *velto_attr_font_scale_new(VeltoFontScale scale)
+{
+    return int_attr_new(VELTO_ATTR_FONT_SCALE, scale);
+}
+
+VeltoAttribute *velto_attr_text_transform_new(VeltoTextTransform transform)
+{
+    return int_attr_new(VELTO_ATTR_TEXT_TRANSFORM, transform);
+}
+
+VeltoAttribute *velto_attr_allow_breaks_new(gboolean allow_breaks)
+{
+    return int_attr_new(VELTO_ATTR_ALLOW_BREAKS, allow_breaks != FALSE);
+}
+
+VeltoAttribute *velto_attr_insert_hyphens_new(gboolean insert_hyphens)
+{
+    return int_attr_new(VELTO_ATTR_INSERT_HYPHENS, insert_hyphens != FALSE);
+}
+
+VeltoAttribute *velto_attr_show_new(VeltoShowFlags flags)
+{
+    return int_attr_new(VELTO_ATTR_SHOW, flags);
+}
+
 VeltoAttribute *velto_attribute_copy(const VeltoAttribute *attr)
 {
     if (!attr)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velto {
@@ -74,27 +75,33 @@ struct Utf16Text {
 };
 
 // Open ICU iterators are costly to make: keep a set per language and
-// thread (ICU iterators are not shared between threads).
-struct Iterators {
-    UBreakIterator *line = nullptr, *grapheme = nullptr, *word = nullptr;
-
-    explicit Iterators(const std::string &locale)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        line = ubrk_open(UBRK_LINE, locale.c_str(), nullptr, 0, &status);
-        status = U_ZERO_ERROR;
-        grapheme = ubrk_open(UBRK_CHARACTER, locale.c_str(), nullptr, 0, &status);
-        status = U_ZERO_ERROR;
-        word = ubrk_open(UBRK_WORD, locale.c_str(), nullptr, 0, &status);
-    }
+// thread (ICU iterators are not shared between threads), each opened when
+// first used.
+class Iterators {
+public:
+    explicit Iterators(const std::string &locale) : locale_(locale) {}
     ~Iterators()
     {
-        for (UBreakIterator *it : {line, grapheme, word})
+        for (UBreakIterator *it : its_)
             if (it)
                 ubrk_close(it);
     }
     Iterators(const Iterators &) = delete;
     Iterators &operator=(const Iterators &) = delete;
+
+    UBreakIterator *get(UBreakIteratorType type)
+    {
+        UBreakIterator *&it = its_[type == UBRK_LINE ? 0 : type == UBRK_CHARACTER ? 1 : 2];
+        if (!it) {
+            UErrorCode status = U_ZERO_ERROR;
+            it = ubrk_open(type, locale_.c_str(), nullptr, 0, &status);
+        }
+        return it;
+    }
+
+private:
+    std::string locale_;
+    UBreakIterator *its_[3] = {};
 };
 
 std::string icu_locale(VeltoLanguage *language)
@@ -121,6 +128,35 @@ Iterators &iterators_for(VeltoLanguage *language)
         return **found;
     return *cache.insert(locale, std::make_unique<Iterators>(locale));
 }
+
+// The iterators of one language and the text in UTF-16, made when first
+// needed: text that needs neither does not touch ICU.
+class LazyIterators {
+public:
+    LazyIterators(VeltoLanguage *language, const gunichar *chars, int n)
+        : language_(language), chars_(chars), n_(n)
+    {
+    }
+    UBreakIterator *get(UBreakIteratorType type)
+    {
+        if (!its_)
+            its_ = &iterators_for(language_);
+        return its_->get(type);
+    }
+    const Utf16Text &text()
+    {
+        if (!text_)
+            text_.emplace(chars_, n_);
+        return *text_;
+    }
+
+private:
+    VeltoLanguage *language_;
+    const gunichar *chars_;
+    int n_;
+    Iterators *its_ = nullptr;
+    std::optional<Utf16Text> text_;
+};
 
 bool set_text(UBreakIterator *it, const Utf16Text &text)
 {
@@ -152,8 +188,7 @@ bool graphemes_are_characters(const gunichar *chars, int n)
     return true;
 }
 
-void grapheme_attrs(UBreakIterator *it, const Utf16Text &text, const gunichar *chars, int n,
-                    VeltoLogAttr *attrs)
+void grapheme_attrs(LazyIterators &its, const gunichar *chars, int n, VeltoLogAttr *attrs)
 {
     attrs[0].is_cursor_position = 1;
     if (graphemes_are_characters(chars, n)) {
@@ -163,6 +198,8 @@ void grapheme_attrs(UBreakIterator *it, const Utf16Text &text, const gunichar *c
         }
         return;
     }
+    UBreakIterator *it = its.get(UBRK_CHARACTER);
+    const Utf16Text &text = its.text();
     if (!set_text(it, text)) {
         for (int i = 1; i <= n; i++)
             attrs[i].is_cursor_position = attrs[i].is_char_break = 1;
@@ -174,8 +211,15 @@ void grapheme_attrs(UBreakIterator *it, const Utf16Text &text, const gunichar *c
     });
 }
 
-void line_attrs(UBreakIterator *it, const Utf16Text &text, VeltoLogAttr *attrs)
+void line_attrs(LazyIterators &its, const gunichar *chars, int n, VeltoLanguage *language,
+                VeltoLogAttr *attrs)
 {
+    if (ascii_line_rules_apply(chars, n, language)) {
+        ascii_line_breaks(chars, n, attrs);
+        return;
+    }
+    UBreakIterator *it = its.get(UBRK_LINE);
+    const Utf16Text &text = its.text();
     if (!set_text(it, text))
         return;
     for_each_boundary(it, text, [&](int i, int32_t) { attrs[i].is_line_break = 1; });
@@ -222,17 +266,20 @@ void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
                          VeltoLogAttr *attrs, bool words, bool emoji)
 {
     memset(static_cast<void *>(attrs), 0, sizeof(VeltoLogAttr) * size_t(n + 1));
-    for (int i = 0; i < n; i++)
-        attrs[i].is_white = g_unichar_isspace(chars[i]) ? 1 : 0;
-    Utf16Text text(chars, n);
-    Iterators &its = iterators_for(language);
-    grapheme_attrs(its.grapheme, text, chars, n, attrs);
-    line_attrs(its.line, text, attrs);
+    for (int i = 0; i < n; i++) {
+        gunichar ch = chars[i];
+        bool white = ch < 0x80 ? ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'
+                               : g_unichar_isspace(ch);
+        attrs[i].is_white = white ? 1 : 0;
+    }
+    LazyIterators its(language, chars, n);
+    grapheme_attrs(its, chars, n, attrs);
+    line_attrs(its, chars, n, language, attrs);
     mandatory_attrs(chars, n, attrs);
     if (emoji)
         emoji_protect_breaks(chars, n, attrs);
     if (words)
-        word_attrs(its.word, text, attrs);
+        word_attrs(its.get(UBRK_WORD), its.text(), attrs);
 }
 
 }  // namespace velto

@@ -49,14 +49,16 @@ static guint16 widen(unsigned value, int digits)
     return (guint16) result;
 }
 
-static bool parse_hex(const std::string &hex, VeltoColor *color)
+// Three components, or four (the last the alpha) when alpha is not NULL.
+static bool parse_hex(const std::string &hex, VeltoColor *color, guint16 *alpha)
 {
     size_t n = hex.size();
-    if (n == 0 || n % 3 != 0 || n > 12)
+    int parts = alpha && n % 4 == 0 && n % 3 != 0 ? 4 : 3;
+    if (n == 0 || n % parts != 0 || n > 4 * (size_t) parts)
         return false;
-    int digits = (int) (n / 3);
-    guint16 c[3];
-    for (int i = 0; i < 3; i++) {
+    int digits = (int) (n / parts);
+    guint16 c[4] = {0, 0, 0, 65535};
+    for (int i = 0; i < parts; i++) {
         unsigned v = 0;
         for (int k = 0; k < digits; k++) {
             int d = g_ascii_xdigit_value(hex[i * digits + k]);
@@ -67,7 +69,25 @@ static bool parse_hex(const std::string &hex, VeltoColor *color)
         c[i] = widen(v, digits);
     }
     *color = {c[0], c[1], c[2]};
+    if (alpha)
+        *alpha = c[3];
     return true;
+}
+
+static bool parse_color(VeltoColor *color, guint16 *alpha, const char *spec)
+{
+    if (!spec)
+        return false;
+    std::string folded = fold_color_name(spec);
+    VeltoColor parsed;
+    guint16 a = 65535;
+    bool ok = folded[0] == '#' ? parse_hex(folded.substr(1), &parsed, alpha ? &a : nullptr)
+                               : lookup_name(folded, &parsed);
+    if (ok && color)
+        *color = parsed;
+    if (ok && alpha)
+        *alpha = a;
+    return ok;
 }
 
 }  // namespace velto
@@ -92,14 +112,13 @@ void velto_color_free(VeltoColor *color)
 
 gboolean velto_color_parse(VeltoColor *color, const char *spec)
 {
-    if (!spec)
-        return FALSE;
-    std::string folded = fold_color_name(spec);
-    VeltoColor parsed;
-    bool ok = folded[0] == '#' ? parse_hex(folded.substr(1), &parsed) : lookup_name(folded, &parsed);
-    if (ok && color)
-        *color = parsed;
-    return ok;
+    return parse_color(color, nullptr, spec);
+}
+
+gboolean velto_color_parse_with_alpha(VeltoColor *color, guint16 *alpha, const char *spec)
+{
+    guint16 ignored;
+    return parse_color(color, alpha ? alpha : &ignored, spec);
 }
 
 char *velto_color_to_string(const VeltoColor *color)

@@ -60,6 +60,22 @@ static const GEnumValue underline_values[] = {
     VALUE(VELTO_UNDERLINE_NONE, "none"), VALUE(VELTO_UNDERLINE_SINGLE, "single"),
     VALUE(VELTO_UNDERLINE_DOUBLE, "double"), VALUE(VELTO_UNDERLINE_LOW, "low"),
     VALUE(VELTO_UNDERLINE_ERROR, "error"), END};
+static const GEnumValue overline_values[] = {
+    VALUE(VELTO_OVERLINE_NONE, "none"), VALUE(VELTO_OVERLINE_SINGLE, "single"), END};
+static const GEnumValue baseline_shift_values[] = {
+    VALUE(VELTO_BASELINE_SHIFT_SUBSCRIPT, "subscript"), VALUE(VELTO_BASELINE_SHIFT_NONE, "none"),
+    VALUE(VELTO_BASELINE_SHIFT_SUPERSCRIPT, "superscript"), END};
+static const GEnumValue font_scale_values[] = {
+    VALUE(VELTO_FONT_SCALE_NONE, "none"), VALUE(VELTO_FONT_SCALE_SUPERSCRIPT, "superscript"),
+    VALUE(VELTO_FONT_SCALE_SUBSCRIPT, "subscript"),
+    VALUE(VELTO_FONT_SCALE_SMALL_CAPS, "small-caps"), END};
+static const GEnumValue text_transform_values[] = {
+    VALUE(VELTO_TEXT_TRANSFORM_NONE, "none"), VALUE(VELTO_TEXT_TRANSFORM_LOWERCASE, "lowercase"),
+    VALUE(VELTO_TEXT_TRANSFORM_UPPERCASE, "uppercase"),
+    VALUE(VELTO_TEXT_TRANSFORM_CAPITALIZE, "capitalize"), END};
+static const GFlagsValue show_flags_values[] = {
+    VALUE(VELTO_SHOW_NONE, "none"), VALUE(VELTO_SHOW_SPACES, "spaces"),
+    VALUE(VELTO_SHOW_LINE_BREAKS, "line-breaks"), VALUE(VELTO_SHOW_IGNORABLES, "ignorables"), END};
 static const GFlagsValue font_mask_values[] = {
     VALUE(VELTO_FONT_MASK_FAMILY, "family"), VALUE(VELTO_FONT_MASK_STYLE, "style"),
     VALUE(VELTO_FONT_MASK_VARIANT, "variant"), VALUE(VELTO_FONT_MASK_WEIGHT, "weight"),
@@ -195,6 +211,10 @@ DEFINE_ENUM_TYPE(velto_variant_get_type, "VeltoVariant", variant_values)
 DEFINE_ENUM_TYPE(velto_weight_get_type, "VeltoWeight", weight_values)
 DEFINE_ENUM_TYPE(velto_stretch_get_type, "VeltoStretch", stretch_values)
 DEFINE_ENUM_TYPE(velto_underline_get_type, "VeltoUnderline", underline_values)
+DEFINE_ENUM_TYPE(velto_overline_get_type, "VeltoOverline", overline_values)
+DEFINE_ENUM_TYPE(velto_baseline_shift_get_type, "VeltoBaselineShift", baseline_shift_values)
+DEFINE_ENUM_TYPE(velto_font_scale_get_type, "VeltoFontScale", font_scale_values)
+DEFINE_ENUM_TYPE(velto_text_transform_get_type, "VeltoTextTransform", text_transform_values)
 
 #undef DEFINE_ENUM_TYPE
 
@@ -205,6 +225,15 @@ GType velto_font_mask_get_type(void)
     return register_once(once, type, [] {
         return g_flags_register_static(g_intern_static_string("VeltoFontMask"), font_mask_values);
     });
+}
+
+GType velto_show_flags_get_type(void)
+{
+    static gsize type = 0;
+    if (g_once_init_enter(&type))
+        g_once_init_leave(&type, g_flags_register_static(g_intern_static_string("VeltoShowFlags"),
+                                                         show_flags_values));
+    return type;
 }
 
 GType velto_script_get_type(void)

@@ -93,6 +93,18 @@ void set_metrics(Font &font)
         font.strikethrough_thickness = font.underline_thickness;
     if (font.strikethrough_position <= 0)
         font.strikethrough_position = font.ascent / 3;
+    // The font's own figures only: where it has none the layout uses its
+    // own fractions of the em.
+    auto os2 = [&](hb_ot_metrics_tag_t tag) {
+        hb_position_t v = 0;
+        return hb_ot_metrics_get_position(font.hb, tag, &v) ? std::abs(v) : 0;
+    };
+    font.superscript_offset = os2(HB_OT_METRICS_TAG_SUPERSCRIPT_EM_Y_OFFSET);
+    font.superscript_size = os2(HB_OT_METRICS_TAG_SUPERSCRIPT_EM_Y_SIZE);
+    font.subscript_offset = os2(HB_OT_METRICS_TAG_SUBSCRIPT_EM_Y_OFFSET);
+    font.subscript_size = os2(HB_OT_METRICS_TAG_SUBSCRIPT_EM_Y_SIZE);
+    font.x_height = os2(HB_OT_METRICS_TAG_X_HEIGHT);
+    font.cap_height = os2(HB_OT_METRICS_TAG_CAP_HEIGHT);
 }
 
 // Bitmap-only fonts have no outlines to scale: pick the strike nearest to

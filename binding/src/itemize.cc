@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -57,7 +58,22 @@ static Paint color_paint(const VeltoColor &c)
     return p;
 }
 
-static void apply_attr(Style &s, const VeltoAttribute *a, double *scale)
+struct StyleExtras {
+    double scale = 1.0;
+    VeltoFontScale font_scale = VELTO_FONT_SCALE_NONE;
+};
+
+static void add_baseline_shift(Style &s, int shift)
+{
+    if (shift == VELTO_BASELINE_SHIFT_SUPERSCRIPT)
+        s.superscripts = std::min(s.superscripts + 1, 64);
+    else if (shift == VELTO_BASELINE_SHIFT_SUBSCRIPT)
+        s.subscripts = std::min(s.subscripts + 1, 64);
+    else
+        s.baseline_shift = unit_add(s.baseline_shift, shift);
+}
+
+static void apply_attr(Style &s, const VeltoAttribute *a, StyleExtras *extras)
 {
     switch (a->type) {
     case VELTO_ATTR_LANGUAGE: s.language = a->value.language; break;
@@ -74,7 +90,7 @@ static void apply_attr(Style &s, const VeltoAttribute *a, double *scale)
     case VELTO_ATTR_STRIKETHROUGH: s.strikethrough = a->value.integer != 0; break;
     case VELTO_ATTR_STRIKETHROUGH_COLOR: s.strikethrough_paint = color_paint(a->value.color); break;
     case VELTO_ATTR_RISE: s.rise = a->value.integer; break;
-    case VELTO_ATTR_SCALE: *scale = a->value.real; break;
+    case VELTO_ATTR_SCALE: extras->scale = a->value.real; break;
     case VELTO_ATTR_LETTER_SPACING: s.letter_spacing = a->value.integer; break;
     case VELTO_ATTR_FALLBACK: s.fallback = a->value.integer != 0; break;
     case VELTO_ATTR_GRAVITY:
@@ -85,6 +101,20 @@ static void apply_attr(Style &s, const VeltoAttribute *a, double *scale)
         s.has_gravity_hint = true;
         s.gravity_hint = (VeltoGravityHint) a->value.integer;
         break;
+    case VELTO_ATTR_OVERLINE: s.overline = (VeltoOverline) a->value.integer; break;
+    case VELTO_ATTR_OVERLINE_COLOR: s.overline_paint = color_paint(a->value.color); break;
+    case VELTO_ATTR_LINE_HEIGHT:
+        s.line_height = std::isfinite(a->value.real) ? std::clamp(a->value.real, 0.0, 1000.0) : 0;
+        break;
+    case VELTO_ATTR_ABSOLUTE_LINE_HEIGHT:
+        s.absolute_line_height = std::clamp(a->value.integer, 0, kUnitLimit);
+        break;
+    case VELTO_ATTR_BASELINE_SHIFT: add_baseline_shift(s, a->value.integer); break;
+    case VELTO_ATTR_FONT_SCALE: extras->font_scale = (VeltoFontScale) a->value.integer; break;
+    case VELTO_ATTR_TEXT_TRANSFORM: s.text_transform = (VeltoTextTransform) a->value.integer; break;
+    case VELTO_ATTR_ALLOW_BREAKS: s.allow_breaks = a->value.integer != 0; break;
+    case VELTO_ATTR_INSERT_HYPHENS: s.insert_hyphens = a->value.integer != 0; break;
+    case VELTO_ATTR_SHOW: s.show = a->value.integer; break;
     case VELTO_ATTR_FONT_FEATURES:
         // Settings that cannot be read are skipped, as the markup parser refuses them.
         if (a->value.string)
@@ -92,6 +122,26 @@ static void apply_attr(Style &s, const VeltoAttribute *a, double *scale)
         break;
     default: apply_font_attr(s.desc.get(), a); break;
     }
+}
+
+// The size factor of a font scale: the font's OS/2 figures (superscript
+// and subscript em sizes, x-height to cap height), else 0.7.
+static double font_scale_factor(LayoutImpl *impl, const Style &s, VeltoFontScale scale)
+{
+    // Held while its font's figures are read.
+    std::shared_ptr<FontSet> set = font_map_load_fontset(
+        velto_context_get_font_map(impl->context), s.desc.get(), s.language, nullptr,
+        VELTO_GRAVITY_SOUTH);
+    const Font *f = set ? fontset_primary(set.get()) : nullptr;
+    double em = f ? f->size_px * VELTO_SCALE : 0;
+    double factor = 0;
+    if (f && em > 0 && scale == VELTO_FONT_SCALE_SUPERSCRIPT)
+        factor = f->superscript_size / em;
+    else if (f && em > 0 && scale == VELTO_FONT_SCALE_SUBSCRIPT)
+        factor = f->subscript_size / em;
+    else if (f && scale == VELTO_FONT_SCALE_SMALL_CAPS && f->cap_height > 0)
+        factor = (double) f->x_height / f->cap_height;
+    return factor > 0.1 && factor <= 1.0 ? factor : 0.7;
 }
 
 // The description's own gravity acts like a gravity attribute; the size
@@ -168,10 +218,12 @@ static std::vector<StyleSegment> compute_styles(LayoutImpl *impl)
         Style s;
         s.desc.reset(velto_font_description_copy(base));
         s.language = language;
-        double scale = 1.0;
+        StyleExtras extras;
         for (guint i : active)
-            apply_attr(s, attrs[i], &scale);
-        finish_style(s, scale);
+            apply_attr(s, attrs[i], &extras);
+        finish_style(s, extras.scale);
+        if (extras.font_scale != VELTO_FONT_SCALE_NONE)
+            finish_style(s, font_scale_factor(impl, s, extras.font_scale));
         impl->styles.push_back(std::move(s));
         segments.push_back({start, end, (int) impl->styles.size() - 1});
         if (len == 0)
@@ -330,6 +382,31 @@ static bool is_weak_script(VeltoScript s)
            s == G_UNICODE_SCRIPT_UNKNOWN;
 }
 
+// The bidi paired-bracket properties; ASCII's own brackets are known
+// without asking ICU.
+static UBidiPairedBracketType paired_bracket_type(gunichar ch)
+{
+    if (ch < 0x80) {
+        switch (ch) {
+        case '(': case '[': case '{': return U_BPT_OPEN;
+        case ')': case ']': case '}': return U_BPT_CLOSE;
+        default: return U_BPT_NONE;
+        }
+    }
+    return (UBidiPairedBracketType) u_getIntPropertyValue((UChar32) ch,
+                                                          UCHAR_BIDI_PAIRED_BRACKET_TYPE);
+}
+
+static gunichar paired_bracket(gunichar ch)
+{
+    switch (ch) {
+    case '(': return ')';
+    case '[': return ']';
+    case '{': return '}';
+    default: return (gunichar) u_getBidiPairedBracket((UChar32) ch);
+    }
+}
+
 // Common and inherited characters join the run they stand in (leading
 // ones the first real script); a closing bracket takes its opener's.
 static void resolve_scripts(const std::vector<gunichar> &chars, std::vector<VeltoScript> &out)
@@ -358,11 +435,10 @@ static void resolve_scripts(const std::vector<gunichar> &chars, std::vector<Velt
             out[i] = s;
             continue;
         }
-        UBidiPairedBracketType bt = (UBidiPairedBracketType) u_getIntPropertyValue(
-            (UChar32) ch, UCHAR_BIDI_PAIRED_BRACKET_TYPE);
+        UBidiPairedBracketType bt = paired_bracket_type(ch);
         if (bt == U_BPT_OPEN) {
             if (stack.size() < 64)
-                stack.push_back({(gunichar) u_getBidiPairedBracket((UChar32) ch), current});
+                stack.push_back({paired_bracket(ch), current});
         } else if (bt == U_BPT_CLOSE) {
             for (size_t k = stack.size(); k-- > 0;) {
                 if (stack[k].close == ch) {
@@ -568,6 +644,13 @@ static void shape_separators(LayoutImpl *impl, const Item &item, int offset, int
     }
 }
 
+static bool is_default_ignorable(gunichar ch)
+{
+    return u_hasBinaryProperty((UChar32) ch, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+// Hex boxes for characters no font has, and for the default-ignorable
+// characters a span shows.
 static void shape_missing(LayoutImpl *impl, const Item &item, int offset, int length,
                           std::vector<Glyph> &out)
 {
@@ -576,7 +659,8 @@ static void shape_missing(LayoutImpl *impl, const Item &item, int offset, int le
     for (const char *p = t + offset; p < t + offset + length; p = g_utf8_next_char(p)) {
         gunichar ch = g_utf8_get_char(p);
         Glyph g = {kGlyphEmpty, 0, 0, 0, (uint32_t) (p - t), false};
-        if (!g_unichar_ismark(ch) && !g_unichar_iszerowidth(ch)) {
+        bool invisible = g_unichar_ismark(ch) || g_unichar_iszerowidth(ch) || is_default_ignorable(ch);
+        if (item.shown_ignorables || !invisible) {
             g.glyph = kGlyphUnknownFlag | ch;
             unknown_box_size(item.font, ch, &g.advance, nullptr);
         }
@@ -586,19 +670,42 @@ static void shape_missing(LayoutImpl *impl, const Item &item, int offset, int le
         std::reverse(out.begin() + first, out.end());
 }
 
-// Tabs and line separators draw nothing; tabs get their advance when the
-// line they stand on is known.  Letter spacing follows each cluster.
+static bool nominal_glyph(const Font *font, gunichar ch, hb_codepoint_t *glyph)
+{
+    return font && font->hb && hb_font_get_nominal_glyph(font->hb, ch, glyph);
+}
+
+// Tabs and line separators draw nothing (shown line separators draw
+// U+23CE); tabs get their advance when the line they stand on is known.
+// Shown spaces draw U+00B7 in the middle of their advance.  Letter
+// spacing follows each cluster.
 static void fix_glyphs(LayoutImpl *impl, const Item &item, size_t first, std::vector<Glyph> &out)
 {
     const char *t = impl->text.data();
-    int spacing = impl->styles[item.style].letter_spacing;
+    const Style &style = impl->styles[item.style];
+    int spacing = style.letter_spacing;
+    hb_codepoint_t mark;
     for (size_t i = first; i < out.size(); i++) {
         Glyph &g = out[i];
         gunichar ch = g_utf8_get_char(t + g.cluster);
+        bool cluster_start = i == first || out[i - 1].cluster != g.cluster;
+        if (ch == 0x2028 && (style.show & VELTO_SHOW_LINE_BREAKS) && cluster_start &&
+            nominal_glyph(item.font, 0x23CE, &mark)) {
+            g.glyph = mark;
+            g.advance = hb_font_get_glyph_h_advance(item.font->hb, mark);
+            continue;
+        }
         if (is_layout_control(ch)) {
             g.glyph = kGlyphEmpty;
             g.advance = 0;
             continue;
+        }
+        if ((style.show & VELTO_SHOW_SPACES) && cluster_start &&
+            g_unichar_type(ch) == G_UNICODE_SPACE_SEPARATOR && !item.font->vertical &&
+            nominal_glyph(item.font, 0x00B7, &mark)) {
+            g.glyph = mark;
+            g.x_offset = (g.advance - hb_font_get_glyph_h_advance(item.font->hb, mark)) / 2;
+            g.y_offset = 0;
         }
         if (spacing && (i + 1 == out.size() || out[i + 1].cluster != g.cluster))
             g.advance = unit_add(g.advance, spacing);
@@ -631,7 +738,7 @@ void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
         shape_separators(impl, item, offset, length, out);
         return;
     }
-    if (item.missing || !item.font) {
+    if (item.missing || item.shown_ignorables || !item.font) {
         shape_missing(impl, item, offset, length, out);
         return;
     }
@@ -646,15 +753,28 @@ void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
         add_variant_features_for_face(velto_font_description_get_variant(style.desc.get()),
                                       hb_font_get_face(item.font->hb), features);
     merge_features(features, style.features);
-    if (item.synthetic_caps) {
-        std::vector<gunichar> capitals;
-        std::vector<uint32_t> clusters;
+    if (item.synthetic_caps || style.text_transform != VELTO_TEXT_TRANSFORM_NONE) {
+        // Changed text is shaped alone, each character with the cluster of
+        // the bytes of the text it comes from.
         const char *t = impl->text.data();
-        for (const char *p = t + offset; p < t + offset + length; p = g_utf8_next_char(p)) {
-            capitals.push_back(g_unichar_toupper(g_utf8_get_char(p)));
-            clusters.push_back((uint32_t) (p - t));
+        std::string changed(t + offset, length);
+        std::vector<int> source;
+        if (style.text_transform != VELTO_TEXT_TRANSFORM_NONE) {
+            transform_case(style.text_transform, lang, t + offset, length, changed, source);
+        } else {
+            for (int i = 0; i < length; i++)
+                source.push_back(i);
         }
-        shape_chars(item.font, capitals.data(), clusters.data(), (int) capitals.size(),
+        std::vector<gunichar> chars;
+        std::vector<uint32_t> clusters;
+        for (const char *p = changed.data(); p < changed.data() + changed.size();
+             p = g_utf8_next_char(p)) {
+            gunichar ch = g_utf8_get_char(p);
+            chars.push_back(item.synthetic_caps ? g_unichar_toupper(ch) : ch);
+            size_t at = (size_t) (p - changed.data());
+            clusters.push_back((uint32_t) (offset + (at < source.size() ? source[at] : length)));
+        }
+        shape_chars(item.font, chars.data(), clusters.data(), (int) chars.size(),
                     hb_script_of(item.script), dir, language, out, features.data(),
                     (unsigned) features.size());
     } else {
@@ -676,6 +796,7 @@ struct CharInfo {
     VeltoGravity gravity;
     CharFont font;
     bool separator;
+    bool shown_ignorable;
 };
 
 static bool same_item(const CharInfo &a, const CharInfo &b)
@@ -683,7 +804,8 @@ static bool same_item(const CharInfo &a, const CharInfo &b)
     return a.level == b.level && a.script == b.script && a.style == b.style &&
            a.gravity == b.gravity && a.font.font == b.font.font &&
            a.font.missing == b.font.missing &&
-           a.font.synthetic_caps == b.font.synthetic_caps && a.separator == b.separator;
+           a.font.synthetic_caps == b.font.synthetic_caps && a.separator == b.separator &&
+           a.shown_ignorable == b.shown_ignorable;
 }
 
 static void make_items(LayoutImpl *impl, Paragraph &p, const std::vector<CharInfo> &info)
@@ -702,6 +824,7 @@ static void make_items(LayoutImpl *impl, Paragraph &p, const std::vector<CharInf
         item.font = info[i].font.font;
         item.missing = info[i].font.missing;
         item.separator = info[i].separator;
+        item.shown_ignorables = info[i].shown_ignorable;
         item.synthetic_caps = info[i].font.synthetic_caps;
         item.gravity = info[i].gravity;
         for (int k = i; k < j; k++)
@@ -723,7 +846,7 @@ static void shape_items(LayoutImpl *impl, Paragraph &p)
         // of each glyph is a step or two from the last one's.
         int c = first_char;
         for (const Glyph &g : item.glyphs) {
-            if (glyph_is_unknown(g.glyph))
+            if (glyph_is_unknown(g.glyph) && !item.shown_ignorables)
                 impl->unknown_glyphs++;
             const int byte = (int) g.cluster;
             while (c + 1 < p.n_chars() && p.char_offset[c + 1] <= byte)
@@ -732,6 +855,18 @@ static void shape_items(LayoutImpl *impl, Paragraph &p)
                 c--;
             p.char_width[c] = unit_add(p.char_width[c], g.advance);
         }
+    }
+}
+
+// No line break between two characters of spans that allow none.
+static void forbid_breaks(LayoutImpl *impl, Paragraph &p, const std::vector<CharInfo> &info)
+{
+    for (size_t i = 1; i < info.size(); i++) {
+        if (impl->styles[info[i].style].allow_breaks ||
+            impl->styles[info[i - 1].style].allow_breaks || p.attrs[i].is_mandatory_break)
+            continue;
+        p.attrs[i].is_line_break = false;
+        p.attrs[i].is_char_break = false;
     }
 }
 
@@ -780,6 +915,7 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     VeltoGravityHint context_hint = velto_context_get_gravity_hint(impl->context);
     std::vector<CharInfo> info(n);
     CharFont previous;
+    FontSet *previous_set = nullptr;
     for (int i = 0; i < n; i++) {
         while (seg + 1 < segments.size() && segments[seg].end <= p.char_offset[i])
             seg++;
@@ -791,6 +927,7 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
         VeltoGravityHint hint = s.has_gravity_hint ? s.gravity_hint : context_hint;
         ci.gravity = velto_gravity_get_for_script(ci.script, base_gravity(impl, s), hint);
         ci.separator = impl->single_paragraph && is_separator_char(chars[i]);
+        ci.shown_ignorable = (s.show & VELTO_SHOW_IGNORABLES) && is_default_ignorable(chars[i]);
         FontSet *set = style_fontset(impl, ci.style, ci.gravity);
         while (next_sequence < sequences.size() && sequences[next_sequence].end <= i)
             next_sequence++;
@@ -801,24 +938,31 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
         bool same_style = i > 0 && ci.style == info[i - 1].style && ci.gravity == info[i - 1].gravity;
         bool inside_sequence = sequence && i > sequence->start;
         bool continuation = same_style && !ci.separator &&
-                            (!p.attrs[i].is_cursor_position || inside_sequence);
+                            (!p.attrs[i].is_cursor_position || inside_sequence) &&
+                            !ci.shown_ignorable && !info[i - 1].shown_ignorable;
         bool emoji = sequence && sequence->presentation == EmojiPresentation::Emoji;
-        if (continuation)
+        if (ci.shown_ignorable)
+            ci.font = {set ? fontset_primary(set) : nullptr, false};
+        else if (continuation)
             ci.font = previous;
         else if (ci.separator)
             ci.font = font_for(cache, s, set, 0x23CE, G_UNICODE_SCRIPT_COMMON, CharFont{});
         else if (emoji && s.fallback)
             ci.font = emoji_font_for(cache, impl, ci.style, ci.gravity, set, chars[i]);
         else {
-            CharFont chosen =
-                font_for(cache, s, set, chars[i], g_unichar_get_script(chars[i]), previous);
+            // A neighbour's font carries over only within one font set.
+            CharFont chosen = font_for(cache, s, set, chars[i], g_unichar_get_script(chars[i]),
+                                       set == previous_set ? previous : CharFont{});
             if (s.fallback)
                 chosen = prefer_without_color(s, set, chars[i], chosen);
             ci.font = caps.apply(impl, cache, ci.style, ci.gravity, chars[i], chosen);
         }
-        if (!ci.separator)
+        if (!ci.separator && !ci.shown_ignorable) {
             previous = ci.font;
+            previous_set = set;
+        }
     }
+    forbid_breaks(impl, p, info);
     p.char_item.assign(n, 0);
     make_items(impl, p, info);
     shape_items(impl, p);

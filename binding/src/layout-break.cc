@@ -159,6 +159,25 @@ struct Break {
 struct Breaker {
     LayoutImpl *impl;
     const Paragraph &p;
+    mutable std::vector<int> hyphen_widths = {};   // per item, -1 until shaped
+
+    int hyphen_width(int end) const
+    {
+        if (hyphen_widths.empty())
+            hyphen_widths.assign(p.items.size(), -1);
+        int &w = hyphen_widths[p.char_item[end - 1]];
+        if (w < 0)
+            w = hyphen_run(impl, p, end).width;
+        return w;
+    }
+
+    // A break before i that ends its line with a hyphen is a candidate
+    // only when the hyphen fits too (x: the width before i).
+    bool fits(int i, int x, int avail) const
+    {
+        return avail < 0 || !line_needs_hyphen(impl, p, i) ||
+               (int64_t) x + hyphen_width(i) <= avail;
+    }
 
     int char_advance(int i, int x) const
     {
@@ -197,9 +216,9 @@ struct Breaker {
                     return {i, false};
                 if (overflow && !p.attrs[i].is_white && candidate(i, chars && best_word < 0))
                     return {i, true};
-                if (words && candidate(i, false))
+                if (words && candidate(i, false) && fits(i, x, avail))
                     best_word = i;
-                if (chars && candidate(i, true))
+                if (chars && candidate(i, true) && fits(i, x, avail))
                     best_char = i;
             }
             x = unit_add(x, char_advance(i, x));
@@ -295,6 +314,8 @@ struct LineBuilder {
         make_runs(impl, p, white, end, line->runs);
         for (size_t i = trailing; i < line->runs.size(); i++)
             line->runs[i].level = p.level;
+        if (wrapped && line_needs_hyphen(impl, p, end))
+            line->runs.push_back(hyphen_run(impl, p, end));
         apply_tabs(impl, line->runs);
         line->wrapped = wrapped;
         line->last_of_paragraph = end >= p.n_chars();
@@ -458,7 +479,7 @@ void break_lines(LayoutImpl *impl)
             }
             start = line->end_char;
             last_height = line->ascent + line->descent;
-            y += last_height;
+            y += line->pitch;
             count++;
             impl->lines.push_back(std::move(line));
         } while (start < n && !stop);

@@ -234,6 +234,10 @@ static void decorate(std::vector<Fill> &out, const Style &style, const Font *fon
         break;
     default: break;
     }
+    if (style.overline == VELTO_OVERLINE_SINGLE) {
+        const Paint &op = style.overline_paint.has_color ? style.overline_paint : style.fg;
+        add_fill(out, FillKind::Overline, x, baseline - font->ascent, width, t, op);
+    }
     if (style.strikethrough) {
         const Paint &sp = style.strikethrough_paint.has_color ? style.strikethrough_paint : style.fg;
         int st = thickness_of(font, font->strikethrough_thickness);
@@ -249,13 +253,20 @@ static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_
     if (style.has_background)
         add_fill(out.backgrounds, FillKind::Background, x, top, run.width, line_height,
                  style.background);
-    int base = baseline - style.rise;
+    int base = unit_add(baseline, -(int64_t) run_rise(impl, run));
     GlyphRun gr;
     gr.font = run.font;
-    // An ellipsis shows "…", not the characters it stands for.
-    gr.text = run.ellipsis ? std::string_view("\xE2\x80\xA6")
-                           : std::string_view(impl->text).substr(run.offset, run.length);
-    const uint32_t text_start = run.ellipsis ? 0 : (uint32_t) run.offset;
+    // An ellipsis shows "…", not the characters it stands for; a hyphen
+    // at a break shows itself.
+    const bool own_text = run.ellipsis || run.hyphen;
+    if (run.ellipsis)
+        gr.text = std::string_view("\xE2\x80\xA6");
+    else if (run.hyphen)
+        gr.text = run.font && font_has_char(run.font, 0x2010) ? std::string_view("\xE2\x80\x90")
+                                                              : std::string_view("-");
+    else
+        gr.text = std::string_view(impl->text).substr(run.offset, run.length);
+    const uint32_t text_start = own_text ? 0 : (uint32_t) run.offset;
     gr.paint = style.fg;
     gr.rotation = velto_gravity_to_rotation(run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH);
     gr.glyphs.reserve(run.glyphs.size());
@@ -273,7 +284,7 @@ static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_
         }
         PositionedGlyph pg;
         pg.glyph = g.glyph;
-        pg.cluster = run.ellipsis ? 0 : g.cluster - text_start;
+        pg.cluster = own_text ? 0 : g.cluster - text_start;
         glyph_origin(run, g, x + lefts[i], base, &pg.x, &pg.y);
         if (style.underline == VELTO_UNDERLINE_LOW) {
             VeltoRectangle ink = glyph_ink(run.font, g.glyph, gr.rotation, pg.x, pg.y);
@@ -284,6 +295,36 @@ static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_
     if (!gr.glyphs.empty() && gr.font)
         out.runs.push_back(std::move(gr));
     decorate(out.decorations, style, run.font, x, run.width, base, ink_bottom);
+}
+
+// U+23CE after the logical end of a paragraph's last line, where the
+// paragraph ends in a separator that its last style shows.
+static void draw_paragraph_break(LayoutImpl *impl, const Line &line, int x, int baseline,
+                                 DrawList &out)
+{
+    const Paragraph &p = impl->paragraphs[line.paragraph];
+    if (!line.last_of_paragraph || p.separator_length == 0 || impl->single_paragraph)
+        return;
+    int style = p.items.empty() ? p.style_at_start : p.items.back().style;
+    if (!(impl->styles[style].show & VELTO_SHOW_LINE_BREAKS))
+        return;
+    Font *font = p.items.empty() || p.items.back().missing ? nullptr : p.items.back().font;
+    if (!font || !font_has_char(font, 0x23CE)) {
+        FontSet *set = style_fontset(impl, style, VELTO_GRAVITY_SOUTH);
+        font = set ? fontset_font_for_char(set, 0x23CE) : nullptr;
+    }
+    hb_codepoint_t glyph;
+    if (!font || !hb_font_get_nominal_glyph(font->hb, 0x23CE, &glyph))
+        return;
+    GlyphRun gr;
+    gr.font = font;
+    gr.paint = impl->styles[style].fg;
+    bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
+    int advance = hb_font_get_glyph_h_advance(font->hb, glyph);
+    int left = rtl ? unit_add(x, line.hang - (int64_t) advance)
+                   : unit_add(x, line.width - (int64_t) line.hang);
+    gr.glyphs.push_back({glyph, left, baseline});
+    out.runs.push_back(std::move(gr));
 }
 
 void glyph_run_clusters(const GlyphRun &run, std::vector<TextCluster> &out, bool *backward)
@@ -329,6 +370,7 @@ void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out
     int height = line.ascent + line.descent;
     for (const Run &run : line.runs)
         draw_run(impl, run, x + run.x, top, height, top + line.ascent, out);
+    draw_paragraph_break(impl, line, x, top + line.ascent, out);
 }
 
 void draw_list_ink(const DrawList &list, InkCache &cache, VeltoRectangle *ink)

@@ -63,6 +63,18 @@ struct Style {
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
     bool has_gravity_hint = false;
     VeltoGravityHint gravity_hint = VELTO_GRAVITY_HINT_NATURAL;
+    VeltoOverline overline = VELTO_OVERLINE_NONE;
+    Paint overline_paint;          // has_color false: the foreground
+    double line_height = 0;        // factor on the line's height, 0 unset
+    int absolute_line_height = 0;  // layout units, 0 unset
+    // Baseline shifts add up: units, plus so many of the font's
+    // superscript and subscript offsets (see run_rise).
+    int baseline_shift = 0;
+    int superscripts = 0, subscripts = 0;
+    VeltoTextTransform text_transform = VELTO_TEXT_TRANSFORM_NONE;
+    bool allow_breaks = true;
+    bool insert_hyphens = true;
+    int show = VELTO_SHOW_NONE;    // VeltoShowFlags
     std::vector<hb_feature_t> features;  // of font_features attributes, merged in order
 };
 
@@ -76,6 +88,7 @@ struct Item {
     Font *font = nullptr;          // NULL only when no font exists at all
     bool missing = false;          // no font covers the text: hex boxes
     bool separator = false;        // paragraph separators shown in single-paragraph mode
+    bool shown_ignorables = false; // default-ignorable characters shown as hex boxes
     bool synthetic_caps = false;   // letters shown as capitals of a smaller font (small caps)
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
     std::vector<Glyph> glyphs;     // visual order
@@ -108,6 +121,7 @@ struct Run {
     int width = 0;
     int level = 0;                 // visual ordering level
     bool ellipsis = false;
+    bool hyphen = false;           // the hyphen ending a line broken inside a word (length 0)
     Font *font = nullptr;          // the item's font, or the ellipsis's
     int style = 0;
 };
@@ -119,6 +133,7 @@ struct Line : VeltoLayoutLine {
     int width = 0;                 // logical width of the runs
     int hang = 0;                  // trailing white space past the width
     int ascent = 0, descent = 0;
+    int pitch = 0;                 // from this line's top to the next line's top
     int x = 0, y = 0;              // left edge and top in the layout
     bool wrapped = false;          // ended at a wrap, not at a paragraph's end
     bool ellipsized = false;
@@ -165,6 +180,8 @@ struct LayoutImpl {
     bool justify = false;
     bool auto_dir = true;
     bool single_paragraph = false;
+    int spacing = 0;
+    float line_spacing = 0;
 
     // Laid-out state, valid while `valid`.
     bool valid = false;
@@ -219,6 +236,21 @@ FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity);
 // items and for the ellipsis).
 void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
                      std::vector<Glyph> &out);
+// The logical rectangle of a positioned line in layout coordinates:
+// trailing white space of a wrapped line takes no width.
+VeltoRectangle line_logical(const Line &line);
+// Upward shift of a run's baseline: rise plus baseline shifts.
+int run_rise(const LayoutImpl *impl, const Run &run);
+// hyphen.cc: whether a line that wraps before character end of para ends
+// with a hyphen (after a soft hyphen, or between letters of a script
+// written with hyphens), and the hyphen run for it.
+bool line_needs_hyphen(const LayoutImpl *impl, const Paragraph &para, int end);
+Run hyphen_run(LayoutImpl *impl, const Paragraph &para, int end);
+// text-transform.cc: the case mapping of length bytes of text in language
+// lang (NULL: root); source receives, for each byte of out, the offset of
+// the byte of text it comes from.
+void transform_case(VeltoTextTransform transform, const char *lang, const char *text, int length,
+                    std::string &out, std::vector<int> &source);
 // layout-draw.cc
 void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out);
 // The union of the ink of everything in list.

@@ -80,7 +80,7 @@ void velto_layout_iter_get_line_extents(VeltoLayoutIter *iter, VeltoRectangle *i
             ink.x += line->x;
             ink.y += line->y + line->ascent;
         }
-        logical = {line->x, line->y, line->width, line->ascent + line->descent};
+        logical = line_logical(*line);
     }
     if (ink_rect)
         *ink_rect = ink;

@@ -4,6 +4,7 @@
 #include "layout-internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 
 namespace velto {
@@ -23,6 +24,40 @@ static void font_line_metrics(const Font *f, VeltoGravity gravity, int *ascent, 
     }
 }
 
+int run_rise(const LayoutImpl *impl, const Run &run)
+{
+    const Style &s = impl->styles[run.style];
+    int64_t rise = (int64_t) s.rise + s.baseline_shift;
+    if ((s.superscripts || s.subscripts) && run.font) {
+        const Font *f = run.font;
+        int em = (int) std::min<double>(f->size_px * VELTO_SCALE, kUnitLimit);
+        int up = f->superscript_offset > 0 ? f->superscript_offset : em / 3;
+        int down = f->subscript_offset > 0 ? f->subscript_offset : em / 5;
+        rise += (int64_t) s.superscripts * up - (int64_t) s.subscripts * down;
+    }
+    return unit_clamp(rise);
+}
+
+// The distance to the next line's top: the line's height, or the line
+// spacing's share of it, at least what line_height asks for, plus the
+// spacing.
+static void line_pitch(LayoutImpl *impl, Line &line)
+{
+    int height = line.ascent + line.descent;
+    int64_t pitch = impl->line_spacing > 0 ? (int64_t) std::llround(
+                                                 std::min(impl->line_spacing * (double) height,
+                                                          (double) kUnitLimit))
+                                           : height;
+    for (const Run &run : line.runs) {
+        const Style &s = impl->styles[run.style];
+        if (s.line_height > 0)
+            pitch = std::max<int64_t>(pitch, std::llround(std::min(s.line_height * height,
+                                                                   (double) kUnitLimit)));
+        pitch = std::max<int64_t>(pitch, s.absolute_line_height);
+    }
+    line.pitch = std::max(0, unit_add(pitch, impl->spacing));
+}
+
 void line_metrics(LayoutImpl *impl, Line &line)
 {
     line.ascent = line.descent = 0;
@@ -32,23 +67,24 @@ void line_metrics(LayoutImpl *impl, Line &line)
             continue;
         int a, d;
         font_line_metrics(run.font, run.item->gravity, &a, &d);
-        int rise = impl->styles[run.style].rise;
+        int rise = run_rise(impl, run);
         line.ascent = std::max(line.ascent, unit_add(a, rise));
         line.descent = std::max(line.descent, unit_add(d, -(int64_t) rise));
         any = true;
     }
     line.width = runs_width(line.runs);
-    if (any)
-        return;
-    const Paragraph &p = impl->paragraphs[line.paragraph];
-    int style = p.style_at_start;
-    if (line.first_char < p.n_chars())
-        style = p.items[p.char_item[line.first_char]].style;
-    FontSet *set = style_fontset(impl, style, VELTO_GRAVITY_SOUTH);
-    if (Font *f = set ? fontset_primary(set) : nullptr) {
-        line.ascent = f->ascent;
-        line.descent = f->descent;
+    if (!any) {
+        const Paragraph &p = impl->paragraphs[line.paragraph];
+        int style = p.style_at_start;
+        if (line.first_char < p.n_chars())
+            style = p.items[p.char_item[line.first_char]].style;
+        FontSet *set = style_fontset(impl, style, VELTO_GRAVITY_SOUTH);
+        if (Font *f = set ? fontset_primary(set) : nullptr) {
+            line.ascent = f->ascent;
+            line.descent = f->descent;
+        }
     }
+    line_pitch(impl, line);
 }
 
 // UAX #9 L2: from the highest level down to the lowest odd one, reverse
@@ -114,7 +150,7 @@ static void justify_line(LayoutImpl *impl, Line &line, int avail)
         last_grapheme--;
     std::vector<Glyph *> spaces, gaps;
     for (Run &run : line.runs) {
-        if (run.ellipsis)
+        if (run.ellipsis || run.hyphen)
             continue;
         bool rtl = run.level & 1;
         for (Glyph &g : run.glyphs) {
@@ -186,8 +222,15 @@ void position_lines(LayoutImpl *impl)
         reorder_runs(line->runs);
         place_line(impl, *line, box_width);
         line->y = y;
-        y = unit_add(y, line->ascent + line->descent);
+        y = unit_add(y, line->pitch);
     }
+}
+
+VeltoRectangle line_logical(const Line &line)
+{
+    bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
+    return {unit_add(line.x, rtl ? line.hang : 0), line.y, std::max(0, line.width - line.hang),
+            line.ascent + line.descent};
 }
 
 const VeltoRectangle &line_ink(LayoutImpl *impl, Line &line)
@@ -364,8 +407,11 @@ void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_re
     Line *l = line_of(line);
     if (ink_rect)
         *ink_rect = line_ink(layout_impl(l->layout), *l);
-    if (logical_rect)
-        *logical_rect = {0, -l->ascent, l->width, l->ascent + l->descent};
+    if (logical_rect) {
+        bool rtl = l->resolved_dir == VELTO_DIRECTION_RTL;
+        *logical_rect = {rtl ? l->hang : 0, -l->ascent, std::max(0, l->width - l->hang),
+                         l->ascent + l->descent};
+    }
 }
 
 void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *pos)

@@ -4,6 +4,7 @@
 #include "layout-internal.h"
 
 #include <algorithm>
+#include <cmath>
 
 struct _VeltoLayoutClass {
     GObjectClass parent_class;
@@ -39,7 +40,7 @@ static void compute_layout_extents(LayoutImpl *impl)
     bool first = true;
     VeltoRectangle logical = {0, 0, 0, 0};
     for (const auto &line : impl->lines) {
-        VeltoRectangle r = {line->x, line->y, line->width, line->ascent + line->descent};
+        VeltoRectangle r = line_logical(*line);
         if (first) {
             logical = r;
             first = false;
@@ -186,6 +187,11 @@ static void velto_layout_init(VeltoLayout *layout)
 #define SAME(v) (v)
 #define AS_BOOL(v) ((v) != 0)
 static int width_value(int w) { return w < 0 ? -1 : w; }
+static int spacing_value(int s) { return std::clamp(s, -kUnitLimit, kUnitLimit); }
+static float line_spacing_value(float f)
+{
+    return std::isfinite(f) && f > 0 ? std::min(f, 1000.0f) : 0.0f;
+}
 
 extern "C" {
 
@@ -281,6 +287,8 @@ LAYOUT_SETTER(alignment, alignment, VeltoAlignment, SAME)
 LAYOUT_SETTER(justify, justify, gboolean, AS_BOOL)
 LAYOUT_SETTER(auto_dir, auto_dir, gboolean, AS_BOOL)
 LAYOUT_SETTER(single_paragraph_mode, single_paragraph, gboolean, AS_BOOL)
+LAYOUT_SETTER(spacing, spacing, int, spacing_value)
+LAYOUT_SETTER(line_spacing, line_spacing, float, line_spacing_value)
 
 void velto_layout_get_extents(VeltoLayout *layout, VeltoRectangle *ink_rect,
                               VeltoRectangle *logical_rect)

@@ -10,7 +10,8 @@
 // xx-small ... xx-large) are scale factors of 1.2 per step relative to the
 // base size, accumulated along the nesting; an explicit size resets them.
 // sub and sup also lower or raise the text by 5000 units (about 5 pixels)
-// relative to the text around them.
+// relative to the text around them.  A percentage size scales the
+// enclosing size and combines with the relative sizes around it.
 #include <velto/velto.h>
 
 #include "features.hh"
@@ -36,6 +37,7 @@ static const int sub_sup_rise = 5000;
 struct Element {
     size_t attr_begin = 0, attr_end = 0;  // the attributes it opened in Parser::attrs
     int scale_level = 0;
+    double percent_scale = 1.0;  // product of the N% sizes around
     int rise = 0;
 };
 
@@ -158,14 +160,17 @@ static void emit_scale_level(Parser &p, int level)
 {
     Element &e = p.stack.back();
     e.scale_level = std::clamp(level, -max_scale_level, max_scale_level);
-    emit(p, velto_attr_scale_new(std::pow(scale_step, e.scale_level)));
+    emit(p, velto_attr_scale_new(std::pow(scale_step, e.scale_level) * e.percent_scale));
 }
 
 // An explicit size: relative sizes around it no longer apply inside.
 static void reset_scale(Parser &p)
 {
-    if (p.stack.back().scale_level != 0)
+    Element &e = p.stack.back();
+    if (e.scale_level != 0 || e.percent_scale != 1.0) {
+        e.percent_scale = 1.0;
         emit_scale_level(p, 0);
+    }
 }
 
 static void emit_rise(Parser &p, gint64 rise)
@@ -282,8 +287,30 @@ static const struct {
     {"large", 1},     {"x-large", 2},  {"xx-large", 3},
 };
 
+// "N%" with N a positive decimal number.
+static bool parse_percent(const char *value, double *out)
+{
+    size_t n = strlen(value);
+    if (n < 2 || value[n - 1] != '%' || !g_ascii_isdigit(value[0]))
+        return false;
+    std::string number(value, n - 1);
+    char *end = nullptr;
+    double v = g_ascii_strtod(number.c_str(), &end);
+    if (*end || !std::isfinite(v) || v <= 0 || v > 100000)
+        return false;
+    *out = v / 100;
+    return true;
+}
+
 static bool span_size(Parser &p, const char *name, const char *value, GError **error)
 {
+    double percent;
+    if (parse_percent(value, &percent)) {
+        Element &e = p.stack.back();
+        e.percent_scale = std::clamp(e.percent_scale * percent, 1e-3, 1e3);
+        emit_scale_level(p, e.scale_level);
+        return true;
+    }
     for (const auto &k : size_keywords) {
         if (strcmp(value, k.word) == 0)
             return emit_scale_level(p, k.level), true;
@@ -297,7 +324,7 @@ static bool span_size(Parser &p, const char *name, const char *value, GError **e
     if (!parse_size(value, &size))
         return bad_value(p, error, name, value,
                          "a size in points such as 12pt, a number of 1024ths of a point, "
-                         "xx-small ... xx-large, smaller or larger");
+                         "xx-small ... xx-large, smaller, larger or a percentage");
     reset_scale(p);
     emit(p, velto_attr_size_new(size));
     return true;
@@ -330,6 +357,10 @@ ENUM_HANDLER(span_variant, VELTO_TYPE_VARIANT, velto_attr_variant_new, VeltoVari
 ENUM_HANDLER(span_stretch, VELTO_TYPE_STRETCH, velto_attr_stretch_new, VeltoStretch)
 ENUM_HANDLER(span_underline, VELTO_TYPE_UNDERLINE, velto_attr_underline_new, VeltoUnderline)
 ENUM_HANDLER(span_gravity, VELTO_TYPE_GRAVITY, velto_attr_gravity_new, VeltoGravity)
+ENUM_HANDLER(span_overline, VELTO_TYPE_OVERLINE, velto_attr_overline_new, VeltoOverline)
+ENUM_HANDLER(span_font_scale, VELTO_TYPE_FONT_SCALE, velto_attr_font_scale_new, VeltoFontScale)
+ENUM_HANDLER(span_text_transform, VELTO_TYPE_TEXT_TRANSFORM, velto_attr_text_transform_new,
+             VeltoTextTransform)
 ENUM_HANDLER(span_gravity_hint, VELTO_TYPE_GRAVITY_HINT, velto_attr_gravity_hint_new,
              VeltoGravityHint)
 
@@ -345,12 +376,43 @@ ENUM_HANDLER(span_gravity_hint, VELTO_TYPE_GRAVITY_HINT, velto_attr_gravity_hint
         return true;                                                                      \
     }
 
-COLOR_HANDLER(span_foreground, velto_attr_foreground_new)
-COLOR_HANDLER(span_background, velto_attr_background_new)
 COLOR_HANDLER(span_underline_color, velto_attr_underline_color_new)
 COLOR_HANDLER(span_strikethrough_color, velto_attr_strikethrough_color_new)
+COLOR_HANDLER(span_overline_color, velto_attr_overline_color_new)
 
 #undef COLOR_HANDLER
+
+// Colours whose hexadecimal form may carry an alpha, which then sets the
+// matching alpha attribute.
+#define ALPHA_COLOR_HANDLER(fn, ctor, alpha_ctor)                                         \
+    static bool fn(Parser &p, const char *name, const char *value, GError **error)       \
+    {                                                                                     \
+        VeltoColor c;                                                                     \
+        guint16 alpha;                                                                    \
+        if (!velto_color_parse_with_alpha(&c, &alpha, value))                             \
+            return bad_value(p, error, name, value,                                       \
+                             "a colour name or #rgb ... #rrrrggggbbbbaaaa");              \
+        emit(p, ctor(c.red, c.green, c.blue));                                            \
+        if (has_alpha_digits(value))                                                      \
+            emit(p, alpha_ctor(std::max<guint16>(alpha, 1)));                             \
+        return true;                                                                      \
+    }
+
+static bool has_alpha_digits(const char *value)
+{
+    while (*value == ' ' || *value == '\t')
+        value++;
+    size_t digits = 0;
+    if (*value == '#')
+        for (const char *c = value + 1; *c; c++)
+            digits += *c != ' ' && *c != '\t';
+    return digits == 4 || digits == 8 || digits == 16;
+}
+
+ALPHA_COLOR_HANDLER(span_foreground, velto_attr_foreground_new, velto_attr_foreground_alpha_new)
+ALPHA_COLOR_HANDLER(span_background, velto_attr_background_new, velto_attr_background_alpha_new)
+
+#undef ALPHA_COLOR_HANDLER
 
 #define PARSED_HANDLER(fn, parse, expected, ctor, ctype)                                 \
     static bool fn(Parser &p, const char *name, const char *value, GError **error)       \
@@ -370,6 +432,10 @@ PARSED_HANDLER(span_strikethrough, parse_boolean, "true or false", velto_attr_st
                gboolean)
 PARSED_HANDLER(span_fallback, parse_boolean, "true or false", velto_attr_fallback_new, gboolean)
 PARSED_HANDLER(span_letter_spacing, parse_int, "an integer", velto_attr_letter_spacing_new, int)
+PARSED_HANDLER(span_allow_breaks, parse_boolean, "true or false", velto_attr_allow_breaks_new,
+               gboolean)
+PARSED_HANDLER(span_insert_hyphens, parse_boolean, "true or false",
+               velto_attr_insert_hyphens_new, gboolean)
 
 #undef PARSED_HANDLER
 
@@ -379,6 +445,70 @@ static bool span_rise(Parser &p, const char *name, const char *value, GError **e
     if (!parse_int(value, &rise))
         return bad_value(p, error, name, value, "an integer");
     emit_rise(p, rise);
+    return true;
+}
+
+// A signed number of points ("-2.5pt") in layout units.
+static bool parse_points(const char *value, int *out)
+{
+    size_t n = strlen(value);
+    if (n < 3 || g_ascii_strcasecmp(value + n - 2, "pt") != 0)
+        return false;
+    std::string number(value, n - 2);
+    const char *digits = number.c_str() + (number[0] == '-' || number[0] == '+');
+    if (!g_ascii_isdigit(*digits))
+        return false;
+    char *end = nullptr;
+    double units = std::floor(g_ascii_strtod(number.c_str(), &end) * VELTO_SCALE + 0.5);
+    if (*end || !std::isfinite(units) || units <= G_MININT || units >= G_MAXINT)
+        return false;
+    *out = (int) units;
+    return true;
+}
+
+static bool span_line_height(Parser &p, const char *name, const char *value, GError **error)
+{
+    int units;
+    if (parse_points(value, &units) && units > 0) {
+        emit(p, velto_attr_line_height_new_absolute(units));
+        return true;
+    }
+    char *end = nullptr;
+    double factor = g_ascii_strtod(value, &end);
+    if (!g_ascii_isdigit(value[0]) || *end || !std::isfinite(factor) || factor <= 0 ||
+        factor > 1000)
+        return bad_value(p, error, name, value, "a factor such as 1.5 or points such as 20pt");
+    emit(p, velto_attr_line_height_new(factor));
+    return true;
+}
+
+static bool span_baseline_shift(Parser &p, const char *name, const char *value, GError **error)
+{
+    int shift;
+    if (!parse_points(value, &shift) && !parse_int(value, &shift) &&
+        !velto_parse_enum(VELTO_TYPE_BASELINE_SHIFT, value, &shift, FALSE, nullptr))
+        return bad_value(p, error, name, value,
+                         "superscript, subscript, none, points such as 3pt or an integer");
+    emit(p, velto_attr_baseline_shift_new(shift));
+    return true;
+}
+
+// Flag nicks joined by '|'.
+static bool span_show(Parser &p, const char *name, const char *value, GError **error)
+{
+    int flags = 0;
+    char **words = g_strsplit(value, "|", -1);
+    bool ok = words[0] != nullptr;
+    for (char **w = words; *w && ok; w++) {
+        int flag = 0;
+        ok = velto_parse_enum(VELTO_TYPE_SHOW_FLAGS, g_strstrip(*w), &flag, FALSE, nullptr);
+        flags |= flag;
+    }
+    g_strfreev(words);
+    if (!ok)
+        return bad_value(p, error, name, value,
+                         "none, or spaces, line-breaks and ignorables joined by '|'");
+    emit(p, velto_attr_show_new((VeltoShowFlags) flags));
     return true;
 }
 
@@ -419,6 +549,7 @@ static const struct {
     {"background", span_background},
     {"bgcolor", span_background},
     {"alpha", span_alpha},
+    {"fgalpha", span_alpha},
     {"bgalpha", span_bgalpha},
     {"underline", span_underline},
     {"underline_color", span_underline_color},
@@ -431,6 +562,15 @@ static const struct {
     {"gravity", span_gravity},
     {"gravity_hint", span_gravity_hint},
     {"font_features", span_font_features},
+    {"overline", span_overline},
+    {"overline_color", span_overline_color},
+    {"line_height", span_line_height},
+    {"baseline_shift", span_baseline_shift},
+    {"font_scale", span_font_scale},
+    {"text_transform", span_text_transform},
+    {"allow_breaks", span_allow_breaks},
+    {"insert_hyphens", span_insert_hyphens},
+    {"show", span_show},
 };
 
 static bool open_span(Parser &p, const char **names, const char **values, GError **error)
@@ -497,6 +637,7 @@ static void start_element(GMarkupParseContext *, const char *name, const char **
     Element e;
     if (!p.stack.empty()) {
         e.scale_level = p.stack.back().scale_level;
+        e.percent_scale = p.stack.back().percent_scale;
         e.rise = p.stack.back().rise;
     }
     e.attr_begin = e.attr_end = p.attrs.size();

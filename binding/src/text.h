@@ -23,4 +23,11 @@ void utf8_decode(const char *text, int length, std::vector<gunichar> &chars,
 void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
                          VeltoLogAttr *attrs, bool words = true, bool emoji = true);
 
+// Whether ascii_line_breaks gives ICU's answer for these characters in
+// language: all are ASCII and the language has no line rules of its own.
+bool ascii_line_rules_apply(const gunichar *chars, int n, VeltoLanguage *language);
+// Sets is_line_break in attrs[1 .. n] (attrs zeroed by the caller) where
+// UAX #14 allows a break in the ASCII characters chars.
+void ascii_line_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs);
+
 }  // namespace velto

@@ -74,6 +74,10 @@ struct Font {
     int underline_thickness = 0;
     int strikethrough_position = 0;  // distance above the baseline (positive up)
     int strikethrough_thickness = 0;
+    // OS/2 figures, 0 where the font has none.
+    int superscript_offset = 0, superscript_size = 0;  // offset upward, size of the em
+    int subscript_offset = 0, subscript_size = 0;      // offset downward
+    int x_height = 0, cap_height = 0;
 
     // A binding's own per-font object (cairo scaled font, XftFont, glyph
     // cache), made on first use and freed with the font; under mutex.
@@ -182,7 +186,7 @@ struct TextCluster {
 // cluster holds the text's last bytes.  Empty when the run has no text.
 void glyph_run_clusters(const GlyphRun &run, std::vector<TextCluster> &out, bool *backward);
 
-enum class FillKind { Background, Underline, Strikethrough, ErrorUnderline, UnknownBox };
+enum class FillKind { Background, Underline, Overline, Strikethrough, ErrorUnderline, UnknownBox };
 
 // A filled rectangle in layout units (user space, layout top-left at 0, 0).
 // ErrorUnderline fills are drawn as given (the engine already cut the

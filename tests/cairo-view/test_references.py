@@ -14,6 +14,14 @@ MIXED = "Hello שלום world\nمرحبا بالعالم\nabc אבג 123"
 MARKUP = ('<span foreground="#ff0000" alpha="50%">half red</span> '
           '<span background="#00ff00" bgalpha="50%">green under</span> '
           '<span foreground="blue"><b>blue</b></span>')
+SOFT_HYPHENS = "Donau\u00addampf\u00adschiff\u00adfahrts\u00adgesellschaft\u00adkapit\u00e4n"
+TYPOGRAPHY = ('<span overline="single" overline_color="red">Over</span> '
+              'x<span baseline_shift="superscript" font_scale="superscript">2</span> '
+              'H<span baseline_shift="subscript" font_scale="subscript">2</span>O '
+              '<span text_transform="uppercase">stra\u00dfe</span> '
+              '<span font_scale="small-caps">SMALL</span> '
+              '<span show="spaces|ignorables">a b\u200dc</span> '
+              '<span foreground="#0000ff80" size="150%">big</span>')
 
 EMOJI = "Emoji: \U0001F600\U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7\U0001F468\u200d\U0001F469\u200d\U0001F467 \u2764\ufe0f text"
 
@@ -36,6 +44,11 @@ CASES = [
     ("rotate-90", FONT + ["--rotate", "90", "-t", "Turned ninety"]),
     ("emoji", ["--font", "Sans 24", "-t", EMOJI]),
     ("emoji-annotate", ["--font", "Sans 24", "--annotate", "2", "-t", EMOJI]),
+    ("soft-hyphens-120", FONT + ["--width", "120", "-t", SOFT_HYPHENS]),
+    ("soft-hyphens", FONT + ["-t", SOFT_HYPHENS]),
+    ("word-char-hyphens", FONT + ["--width", "90", "--wrap", "word-char", "-t",
+                                  "Internationalisation \u0438\u043d\u0442\u0435\u0440\u043d\u0430\u0446\u0438\u043e\u043d\u0430\u043b\u0438\u0437\u0430\u0446\u0438\u044f"]),
+    ("typography", FONT + ["--markup", "-t", TYPOGRAPHY]),
     ("waterfall-header", ["--font", "DejaVu Serif", "--waterfall", "--header", "-t", "Aa Bb"]),
 ]
 

@@ -19,6 +19,14 @@ TEXT = ["-t", "Window text\nשלום"]
 PATIENCE = 20.0
 
 
+def unused_display():
+    """A display number no server of this machine listens on."""
+    n = 1000
+    while os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
+        n += 1
+    return ":%d" % n
+
+
 def xdotool(*args, env=None):
     return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True,
                           timeout=PATIENCE + 5, env=env)
@@ -157,14 +165,15 @@ class Window(WindowTest):
         self.assertLess(image.height, 60)
 
     def test_no_display_needs_no_server(self):
-        env = dict(os.environ, DISPLAY=":191")
+        display = unused_display()
+        env = dict(os.environ, DISPLAY=display)
         result = subprocess.run([VIEW, "-q", "-o", "a.png", *TEXT], cwd=self.dir, env=env,
                                 capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
         result = subprocess.run([VIEW, "-o", "b.png", *TEXT], cwd=self.dir, env=env,
                                 capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 1)
-        self.assertRegex(result.stderr, r"^velto-view: Cannot open display :191")
+        self.assertRegex(result.stderr, r"^velto-view: Cannot open display " + display)
         self.assertFalse(os.path.exists(self.path("b.png")))
 
 

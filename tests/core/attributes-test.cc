@@ -31,6 +31,18 @@ TEST(Attributes, ConstructorsSetTypeValueAndWholeRange)
         {velto_attr_fallback_new(FALSE), VELTO_ATTR_FALLBACK, 0},
         {velto_attr_gravity_new(VELTO_GRAVITY_WEST), VELTO_ATTR_GRAVITY, VELTO_GRAVITY_WEST},
         {velto_attr_gravity_hint_new(VELTO_GRAVITY_HINT_LINE), VELTO_ATTR_GRAVITY_HINT, 2},
+        {velto_attr_overline_new(VELTO_OVERLINE_SINGLE), VELTO_ATTR_OVERLINE, 1},
+        {velto_attr_line_height_new_absolute(20480), VELTO_ATTR_ABSOLUTE_LINE_HEIGHT, 20480},
+        {velto_attr_baseline_shift_new(VELTO_BASELINE_SHIFT_SUBSCRIPT), VELTO_ATTR_BASELINE_SHIFT,
+         G_MININT},
+        {velto_attr_baseline_shift_new(-2048), VELTO_ATTR_BASELINE_SHIFT, -2048},
+        {velto_attr_font_scale_new(VELTO_FONT_SCALE_SMALL_CAPS), VELTO_ATTR_FONT_SCALE, 3},
+        {velto_attr_text_transform_new(VELTO_TEXT_TRANSFORM_CAPITALIZE), VELTO_ATTR_TEXT_TRANSFORM,
+         3},
+        {velto_attr_allow_breaks_new(FALSE), VELTO_ATTR_ALLOW_BREAKS, 0},
+        {velto_attr_insert_hyphens_new(5), VELTO_ATTR_INSERT_HYPHENS, 1},
+        {velto_attr_show_new((VeltoShowFlags) (VELTO_SHOW_SPACES | VELTO_SHOW_IGNORABLES)),
+         VELTO_ATTR_SHOW, 5},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.attr->type, c.type);
@@ -100,6 +112,10 @@ TEST(Attributes, EqualComparesTypeAndValueNotRange)
         {velto_attr_foreground_new(1, 2, 3), velto_attr_background_new(1, 2, 3), false},
         {velto_attr_foreground_new(1, 2, 3), velto_attr_foreground_new(1, 2, 4), false},
         {velto_attr_scale_new(1.5), velto_attr_scale_new(1.5), true},
+        {velto_attr_line_height_new(1.5), velto_attr_line_height_new(1.5), true},
+        {velto_attr_line_height_new(1.5), velto_attr_line_height_new(2), false},
+        {velto_attr_overline_color_new(1, 2, 3), velto_attr_overline_color_new(1, 2, 3), true},
+        {velto_attr_overline_color_new(1, 2, 3), velto_attr_underline_color_new(1, 2, 3), false},
         {velto_attr_language_new(velto_language_from_string("en")),
          velto_attr_language_new(velto_language_from_string("EN")), true},
     };

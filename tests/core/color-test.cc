@@ -90,3 +90,37 @@ TEST(Color, CopyFreeAndBoxedType)
 }
 
 }  // namespace
+
+// Alpha digits come after the colour; the forms without them are opaque.
+TEST(Color, ParsesAlpha)
+{
+    const struct {
+        const char *spec;
+        guint16 red, green, blue, alpha;
+    } cases[] = {
+        {"#f008", 0xffff, 0, 0, 0x8888},
+        {"#ff000080", 0xffff, 0, 0, 0x8080},
+        {"#0000ffff00001234", 0, 0xffff, 0, 0x1234},
+        {"#112233", 0x1111, 0x2222, 0x3333, 0xffff},
+        {"#111122223333", 0x1111, 0x2222, 0x3333, 0xffff},
+        {"Red", 0xffff, 0, 0, 0xffff},
+    };
+    for (const auto &c : cases) {
+        VeltoColor color;
+        guint16 alpha = 0;
+        ASSERT_TRUE(velto_color_parse_with_alpha(&color, &alpha, c.spec)) << c.spec;
+        EXPECT_EQ(color.red, c.red) << c.spec;
+        EXPECT_EQ(color.green, c.green) << c.spec;
+        EXPECT_EQ(color.blue, c.blue) << c.spec;
+        EXPECT_EQ(alpha, c.alpha) << c.spec;
+    }
+    for (const char *spec : {"#12345", "#1234567", "#1234567890", "#ggg8", "", "#"}) {
+        guint16 alpha = 7;
+        EXPECT_FALSE(velto_color_parse_with_alpha(nullptr, &alpha, spec)) << spec;
+        EXPECT_EQ(alpha, 7) << spec;
+    }
+    // Without alpha, four and eight digits stay invalid.
+    EXPECT_FALSE(velto_color_parse(nullptr, "#f008"));
+    EXPECT_FALSE(velto_color_parse(nullptr, "#ff000080"));
+    EXPECT_TRUE(velto_color_parse_with_alpha(nullptr, nullptr, "#ff000080"));
+}

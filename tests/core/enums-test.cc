@@ -38,6 +38,11 @@ TEST(Enums, TypesNamesAndNicksInValueOrder)
          "extra-expanded/ultra-expanded"},
         {VELTO_TYPE_UNDERLINE, "VeltoUnderline", "none/single/double/low/error"},
         {VELTO_TYPE_FONT_MASK, "VeltoFontMask", "family/style/variant/weight/stretch/size/gravity/variations"},
+        {VELTO_TYPE_OVERLINE, "VeltoOverline", "none/single"},
+        {VELTO_TYPE_BASELINE_SHIFT, "VeltoBaselineShift", "subscript/none/superscript"},
+        {VELTO_TYPE_FONT_SCALE, "VeltoFontScale", "none/superscript/subscript/small-caps"},
+        {VELTO_TYPE_TEXT_TRANSFORM, "VeltoTextTransform", "none/lowercase/uppercase/capitalize"},
+        {VELTO_TYPE_SHOW_FLAGS, "VeltoShowFlags", "none/spaces/line-breaks/ignorables"},
     };
     for (const auto &c : cases) {
         EXPECT_STREQ(g_type_name(c.type), c.name);
@@ -70,6 +75,8 @@ TEST(Enums, ParseNicksAndNumbers)
         {VELTO_TYPE_GRAVITY, "auto", true, VELTO_GRAVITY_AUTO},
         {VELTO_TYPE_GRAVITY_HINT, "line", true, VELTO_GRAVITY_HINT_LINE},
         {VELTO_TYPE_WEIGHT, "bold", true, VELTO_WEIGHT_BOLD},
+        {VELTO_TYPE_BASELINE_SHIFT, "Superscript", true, VELTO_BASELINE_SHIFT_SUPERSCRIPT},
+        {VELTO_TYPE_SHOW_FLAGS, "line-breaks", true, VELTO_SHOW_LINE_BREAKS},
         {VELTO_TYPE_WEIGHT, "700", true, 700},
         {VELTO_TYPE_WEIGHT, "701", false, 0},
         {VELTO_TYPE_STRETCH, "Semi-Expanded", true, VELTO_STRETCH_SEMI_EXPANDED},

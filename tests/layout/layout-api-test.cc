@@ -417,6 +417,11 @@ TEST_F(LayoutApiTest, BreaksInsideLigaturesReshapeThePieces)
     for (int width : {8, 12}) {
         SCOPED_TRACE(testing::Message() << "width " << width);
         VeltoLayout *layout = make_layout("DejaVu Sans 12", text);
+        // Hyphens at the breaks would add glyphs of their own.
+        VeltoAttrList *attrs = velto_attr_list_new();
+        velto_attr_list_insert(attrs, velto_attr_insert_hyphens_new(FALSE));
+        velto_layout_set_attributes(layout, attrs);
+        velto_attr_list_unref(attrs);
         velto_layout_set_width(layout, width * VELTO_SCALE);
         velto_layout_set_wrap(layout, VELTO_WRAP_CHAR);
         size_t total = 0;

@@ -128,6 +128,10 @@ void apply_setting(VeltoContext *context, VeltoLayout *layout, const std::string
         velto_context_set_base_dir(context, VELTO_DIRECTION_RTL);
     else if (key == "markup")
         *markup = true;
+    else if (key == "spacing")
+        velto_layout_set_spacing(layout, number() * VELTO_SCALE);
+    else if (key == "line_spacing")
+        velto_layout_set_line_spacing(layout, std::stof(value));
     else if (key == "gravity")
         velto_context_set_base_gravity(context, (VeltoGravity) enum_value(VELTO_TYPE_GRAVITY, value));
     else if (key == "hint")
@@ -160,6 +164,10 @@ Described describe(VeltoLayout *layout)
         velto_layout_iter_get_line_extents(iter, nullptr, &logical);
         velto_layout_iter_free(iter);
         lines << "@" << VELTO_PIXELS(logical.x);
+        // A line that ends with an inserted hyphen.
+        for (const auto &run : layout->impl->lines[i]->runs)
+            if (run.hyphen)
+                lines << "+hyphen";
     }
     d.lines = lines.str();
     std::vector<std::string> families;

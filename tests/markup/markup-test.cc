@@ -15,7 +15,9 @@ const char *type_name(VeltoAttrType t)
         "invalid", "lang", "family", "style", "weight", "variant", "stretch", "size",
         "absolute-size", "font", "fg", "bg", "fg-alpha", "bg-alpha", "underline",
         "underline-color", "strikethrough", "strikethrough-color", "rise", "scale",
-        "letter-spacing", "fallback", "gravity", "gravity-hint", "font-features",
+        "letter-spacing", "fallback", "gravity", "gravity-hint", "font-features", "overline",
+        "overline-color", "line-height", "absolute-line-height", "baseline-shift", "font-scale",
+        "text-transform", "allow-breaks", "insert-hyphens", "show",
     };
     return names[t];
 }
@@ -38,13 +40,15 @@ std::string describe(const VeltoAttribute *a)
     case VELTO_ATTR_FOREGROUND:
     case VELTO_ATTR_BACKGROUND:
     case VELTO_ATTR_UNDERLINE_COLOR:
-    case VELTO_ATTR_STRIKETHROUGH_COLOR: {
+    case VELTO_ATTR_STRIKETHROUGH_COLOR:
+    case VELTO_ATTR_OVERLINE_COLOR: {
         char *s = velto_color_to_string(&a->value.color);
         value = s;
         g_free(s);
         break;
     }
     case VELTO_ATTR_SCALE:
+    case VELTO_ATTR_LINE_HEIGHT:
         snprintf(buf, sizeof buf, "%g", a->value.real);
         value = buf;
         break;
@@ -133,6 +137,16 @@ TEST(Markup, TagsAndText)
          "scale[0,1]=1.44 scale[0,1]=1.2"},
         {"<big><span font='Sans 10'>x</span></big>", "x", "scale[0,1]=1.2 scale[0,1]=1 font[0,1]=Sans 10"},
         {"<big><span font='Sans'>x</span></big>", "x", "scale[0,1]=1.2 font[0,1]=Sans"},
+        // Percentages scale the enclosing size, relative steps included.
+        {"<big><span size='150%'>x</span></big>", "x", "scale[0,1]=1.2 scale[0,1]=1.8"},
+        {"<span size='50%'><span size='50%'>x</span></span>", "x",
+         "scale[0,1]=0.5 scale[0,1]=0.25"},
+        {"<span size='50%'><big>x</big></span>", "x", "scale[0,1]=0.5 scale[0,1]=0.6"},
+        {"<span size='50%'><span size='10pt'>x</span></span>", "x",
+         "scale[0,1]=0.5 scale[0,1]=1 size[0,1]=10240"},
+        // Baseline shifts stay one attribute each: the layout adds them up.
+        {"<span baseline_shift='superscript'><span baseline_shift='2pt'>x</span></span>", "x",
+         "baseline-shift[0,1]=2147483647 baseline-shift[0,1]=2048"},
     };
     for (const auto &c : cases) {
         Result r = parse(c.markup);
@@ -210,6 +224,40 @@ TEST(Markup, SpanAttributes)
         {"gravity='auto'", "gravity[0,1]=4"},
         {"gravity_hint='strong'", "gravity-hint[0,1]=1"},
         {"weight='bold' style='italic' size='9pt'", "weight[0,1]=700 style[0,1]=2 size[0,1]=9216"},
+        // Colours with alpha set the alpha too; without, they leave it.
+        {"foreground='#ff000080'", "fg[0,1]=#ffff00000000 fg-alpha[0,1]=32896"},
+        {"foreground='#f008'", "fg[0,1]=#ffff00000000 fg-alpha[0,1]=34952"},
+        {"background='#00000000ffff4000'", "bg[0,1]=#00000000ffff bg-alpha[0,1]=16384"},
+        {"background='#00ff0000'", "bg[0,1]=#0000ffff0000 bg-alpha[0,1]=1"},
+        {"foreground='#000000000000'", "fg[0,1]=#000000000000"},
+        {"fgalpha='25%'", "fg-alpha[0,1]=16383"},
+        {"size='150%'", "scale[0,1]=1.5"},
+        {"size='12.5%'", "scale[0,1]=0.125"},
+        {"overline='single'", "overline[0,1]=1"},
+        {"overline='none'", "overline[0,1]=0"},
+        {"overline_color='#0000ff'", "overline-color[0,1]=#00000000ffff"},
+        {"line_height='1.5'", "line-height[0,1]=1.5"},
+        {"line_height='20pt'", "absolute-line-height[0,1]=20480"},
+        {"baseline_shift='superscript'", "baseline-shift[0,1]=2147483647"},
+        {"baseline_shift='subscript'", "baseline-shift[0,1]=-2147483648"},
+        {"baseline_shift='none'", "baseline-shift[0,1]=0"},
+        {"baseline_shift='3pt'", "baseline-shift[0,1]=3072"},
+        {"baseline_shift='-1.5pt'", "baseline-shift[0,1]=-1536"},
+        {"baseline_shift='-2048'", "baseline-shift[0,1]=-2048"},
+        {"font_scale='superscript'", "font-scale[0,1]=1"},
+        {"font_scale='subscript'", "font-scale[0,1]=2"},
+        {"font_scale='small-caps'", "font-scale[0,1]=3"},
+        {"text_transform='none'", "text-transform[0,1]=0"},
+        {"text_transform='lowercase'", "text-transform[0,1]=1"},
+        {"text_transform='uppercase'", "text-transform[0,1]=2"},
+        {"text_transform='capitalize'", "text-transform[0,1]=3"},
+        {"allow_breaks='false'", "allow-breaks[0,1]=0"},
+        {"insert_hyphens='false'", "insert-hyphens[0,1]=0"},
+        {"insert_hyphens='true'", "insert-hyphens[0,1]=1"},
+        {"show='none'", "show[0,1]=0"},
+        {"show='spaces'", "show[0,1]=1"},
+        {"show='spaces|line-breaks'", "show[0,1]=3"},
+        {"show='ignorables|spaces|line-breaks'", "show[0,1]=7"},
     };
     for (const auto &c : cases) {
         std::string markup = std::string("<span ") + c.attribute + ">x</span>";
@@ -290,6 +338,12 @@ TEST(Markup, BadAttributeValues)
         "gravity='up'", "gravity_hint='weak'", "style='slanted'", "variant='x'", "stretch='wide'",
         "fallback='x'", "weight='50'", "weight='1001'", "font_features='smcp[0:1]'",
         "font_features='toolong'", "font_features='liga=x'", "font_features='+'",
+        "foreground='#1234567'", "background='#12345'", "underline_color='#ff000080'", "fgalpha='0'", "size='0%'",
+        "size='-5%'", "size='%'", "size='abc%'", "overline='double'", "overline_color='x'",
+        "line_height='0'", "line_height='-1'", "line_height='x'", "line_height='0pt'",
+        "baseline_shift='up'", "baseline_shift='1.5'", "baseline_shift='pt'",
+        "font_scale='big'", "text_transform='title'", "allow_breaks='maybe'",
+        "insert_hyphens='2'", "show='tabs'", "show='spaces|'", "show=''",
     };
     for (const char *attribute : cases) {
         std::string markup = std::string("<span ") + attribute + ">x</span>";

@@ -186,6 +186,26 @@ class XViewTest(unittest.TestCase):
                 self.assertTrue(check(picture[2]))
                 self.assertEqual(v.quit()[0], 0)
 
+    def test_overlines_are_drawn_by_both_backends(self):
+        for backend in ("x", "xft"):
+            with self.subTest(backend=backend):
+                rows = []
+                for markup in ('<span overline="single">Over</span>', "Over"):
+                    v = Viewer(["--backend", backend, "--font", FONT, "--markup", "-t", markup],
+                               self.env)
+                    self.addCleanup(v.kill)
+                    width, height, px = v.grab()
+                    dark = [(i % width, i // width) for i, p in enumerate(px) if max(p) < 100]
+                    ink = max(x for x, _ in dark) - min(x for x, _ in dark)
+                    # Rows dark across most of the text: only an overline is.
+                    rows.append(sorted({y for _, y in dark
+                                        if sum(1 for x, yy in dark if yy == y) > 0.8 * ink}))
+                    self.assertEqual(v.quit()[0], 0)
+                over, plain = rows
+                self.assertEqual(plain, [])
+                self.assertTrue(over)
+                self.assertLessEqual(over[-1] - over[0], 2)
+
     def test_xft_rotation_is_drawn(self):
         v = self.viewer("xft", "--rotate", "90")
         width, height, _ = v.grab()

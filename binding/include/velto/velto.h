@@ -124,6 +124,17 @@ void velto_color_free(VeltoColor *color);
  * #rrggbb, #rrrgggbbb, #rrrrggggbbbb.  Returns TRUE and fills color
  * (which may be NULL) on success; on failure color is unchanged. */
 gboolean velto_color_parse(VeltoColor *color, const char *spec);
+/**
+ * velto_color_parse_with_alpha:
+ * @color: (out) (optional): the colour
+ * @alpha: (out) (optional): the alpha widened to 16 bits, 65535 for the
+ *   forms without one
+ * @spec: (nullable): what velto_color_parse() reads, or #rgba, #rrggbbaa or
+ *   #rrrrggggbbbbaaaa (twelve digits are #rrrrggggbbbb)
+ *
+ * Returns: TRUE on success; on failure color and alpha are unchanged.
+ */
+gboolean velto_color_parse_with_alpha(VeltoColor *color, guint16 *alpha, const char *spec);
 /* "#rrrrggggbbbb": a new text. */
 char *velto_color_to_string(const VeltoColor *color);
 
@@ -251,6 +262,41 @@ typedef enum {
     VELTO_UNDERLINE_ERROR
 } VeltoUnderline;
 
+typedef enum {
+    VELTO_OVERLINE_NONE,
+    VELTO_OVERLINE_SINGLE
+} VeltoOverline;
+
+/* The named values of VELTO_ATTR_BASELINE_SHIFT; every other value is a
+ * shift in layout units. */
+typedef enum {
+    VELTO_BASELINE_SHIFT_SUBSCRIPT = G_MININT,   /* the font's subscript offset down */
+    VELTO_BASELINE_SHIFT_NONE = 0,
+    VELTO_BASELINE_SHIFT_SUPERSCRIPT = G_MAXINT  /* the font's superscript offset up */
+} VeltoBaselineShift;
+
+typedef enum {
+    VELTO_FONT_SCALE_NONE,
+    VELTO_FONT_SCALE_SUPERSCRIPT,
+    VELTO_FONT_SCALE_SUBSCRIPT,
+    VELTO_FONT_SCALE_SMALL_CAPS
+} VeltoFontScale;
+
+typedef enum {
+    VELTO_TEXT_TRANSFORM_NONE,
+    VELTO_TEXT_TRANSFORM_LOWERCASE,
+    VELTO_TEXT_TRANSFORM_UPPERCASE,
+    VELTO_TEXT_TRANSFORM_CAPITALIZE
+} VeltoTextTransform;
+
+/* Invisible characters that a span shows. */
+typedef enum {
+    VELTO_SHOW_NONE = 0,
+    VELTO_SHOW_SPACES = 1 << 0,       /* spaces as U+00B7 centred in their advance */
+    VELTO_SHOW_LINE_BREAKS = 1 << 1,  /* line and paragraph breaks as U+23CE */
+    VELTO_SHOW_IGNORABLES = 1 << 2    /* default-ignorable characters as hex boxes */
+} VeltoShowFlags;
+
 /* The values and nicks of GLib's GUnicodeScript. */
 typedef GUnicodeScript VeltoScript;
 
@@ -267,6 +313,11 @@ GType velto_stretch_get_type(void) G_GNUC_CONST;
 GType velto_font_mask_get_type(void) G_GNUC_CONST;
 GType velto_underline_get_type(void) G_GNUC_CONST;
 GType velto_script_get_type(void) G_GNUC_CONST;
+GType velto_overline_get_type(void) G_GNUC_CONST;
+GType velto_baseline_shift_get_type(void) G_GNUC_CONST;
+GType velto_font_scale_get_type(void) G_GNUC_CONST;
+GType velto_text_transform_get_type(void) G_GNUC_CONST;
+GType velto_show_flags_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_ALIGNMENT (velto_alignment_get_type())
 #define VELTO_TYPE_WRAP_MODE (velto_wrap_mode_get_type())
 #define VELTO_TYPE_ELLIPSIZE_MODE (velto_ellipsize_mode_get_type())
@@ -280,6 +331,11 @@ GType velto_script_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_FONT_MASK (velto_font_mask_get_type())
 #define VELTO_TYPE_UNDERLINE (velto_underline_get_type())
 #define VELTO_TYPE_SCRIPT (velto_script_get_type())
+#define VELTO_TYPE_OVERLINE (velto_overline_get_type())
+#define VELTO_TYPE_BASELINE_SHIFT (velto_baseline_shift_get_type())
+#define VELTO_TYPE_FONT_SCALE (velto_font_scale_get_type())
+#define VELTO_TYPE_TEXT_TRANSFORM (velto_text_transform_get_type())
+#define VELTO_TYPE_SHOW_FLAGS (velto_show_flags_get_type())
 
 /* Parses str as a nick of the enumeration type (ASCII case-insensitive) or
  * as a decimal value of it.  On success stores it in *value (may be NULL)
@@ -404,7 +460,9 @@ typedef enum {
     VELTO_ATTR_OVERLINE_COLOR,      /* value.color */
     VELTO_ATTR_LINE_HEIGHT,         /* value.real: factor on the line height */
     VELTO_ATTR_ABSOLUTE_LINE_HEIGHT, /* value.integer: layout units */
-    VELTO_ATTR_BASELINE_SHIFT,      /* value.integer: layout units upward, or a VeltoBaselineShift */
+    VELTO_ATTR_BASELINE_SHIFT,      /* value.integer: layout units upward, or
+                                     * VELTO_BASELINE_SHIFT_SUPERSCRIPT / _SUBSCRIPT;
+                                     * overlapping shifts add up */
     VELTO_ATTR_FONT_SCALE,          /* value.integer: VeltoFontScale */
     VELTO_ATTR_TEXT_TRANSFORM,      /* value.integer: VeltoTextTransform */
     VELTO_ATTR_ALLOW_BREAKS,        /* value.integer: boolean */
@@ -468,6 +526,117 @@ VeltoAttribute *velto_attr_gravity_hint_new(VeltoGravityHint hint);
  *   copies features (NULL gives no settings).
  */
 VeltoAttribute *velto_attr_font_features_new(const char *features);
+/**
+ * velto_attr_overline_new:
+ * @overline: the kind of line
+ *
+ * A line above the text at the font's ascent, in the foreground colour or
+ * that of velto_attr_overline_color_new().
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_overline_new(VeltoOverline overline);
+/**
+ * velto_attr_overline_color_new:
+ * @red: red, 0 to 65535
+ * @green: green
+ * @blue: blue
+ *
+ * The colour of overlines.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_overline_color_new(guint16 red, guint16 green, guint16 blue);
+/**
+ * velto_attr_line_height_new:
+ * @factor: a factor on the height of the line
+ *
+ * The distance from the baseline of a line holding the text to the next
+ * baseline is at least factor times the line's height (ascent plus
+ * descent); the line's own height stays.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_line_height_new(double factor);
+/**
+ * velto_attr_line_height_new_absolute:
+ * @height: a distance in layout units
+ *
+ * Like velto_attr_line_height_new() with a distance instead of a factor.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_line_height_new_absolute(int height);
+/**
+ * velto_attr_baseline_shift_new:
+ * @shift: layout units upward, or VELTO_BASELINE_SHIFT_SUPERSCRIPT or
+ *   VELTO_BASELINE_SHIFT_SUBSCRIPT
+ *
+ * Shifts the baseline of the text: by so many layout units, or by the
+ * font's own superscript or subscript offset (else a third and a fifth of
+ * the em).  Shifts that overlap add up.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_baseline_shift_new(int shift);
+/**
+ * velto_attr_font_scale_new:
+ * @scale: what the size is scaled for
+ *
+ * Scales the size by the font's superscript or subscript size, or by its
+ * x-height over its cap height for small capitals (else by 0.7).
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_font_scale_new(VeltoFontScale scale);
+/**
+ * velto_attr_text_transform_new:
+ * @transform: the case change
+ *
+ * Changes the case of the text (full Unicode mapping in the text's
+ * language) when it is shaped; indices stay those of the text.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_text_transform_new(VeltoTextTransform transform);
+/**
+ * velto_attr_allow_breaks_new:
+ * @allow_breaks: FALSE: no line breaks inside the text
+ *
+ * Mandatory breaks stay.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_allow_breaks_new(gboolean allow_breaks);
+/**
+ * velto_attr_insert_hyphens_new:
+ * @insert_hyphens: FALSE: no hyphens where lines break inside words
+ *
+ * Covers both the hyphen after a soft hyphen and the one between letters.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_insert_hyphens_new(gboolean insert_hyphens);
+/**
+ * velto_attr_show_new:
+ * @flags: the invisible characters to draw
+ *
+ * Draws spaces as U+00B7, line breaks as U+23CE and default-ignorable
+ * characters as hex boxes, as flags say.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_show_new(VeltoShowFlags flags);
 VeltoAttribute *velto_attribute_copy(const VeltoAttribute *attr);
 void velto_attribute_destroy(VeltoAttribute *attr);
 gboolean velto_attribute_equal(const VeltoAttribute *a, const VeltoAttribute *b);
@@ -618,6 +787,36 @@ void velto_layout_set_auto_dir(VeltoLayout *layout, gboolean auto_dir);
 gboolean velto_layout_get_auto_dir(VeltoLayout *layout);
 void velto_layout_set_single_paragraph_mode(VeltoLayout *layout, gboolean setting);
 gboolean velto_layout_get_single_paragraph_mode(VeltoLayout *layout);
+/**
+ * velto_layout_set_spacing:
+ * @layout: a layout
+ * @spacing: layout units added between lines; may be negative
+ *
+ * Moves each next baseline by spacing (0 by default); line heights stay.
+ */
+void velto_layout_set_spacing(VeltoLayout *layout, int spacing);
+/**
+ * velto_layout_get_spacing:
+ * @layout: a layout
+ *
+ * Returns: the spacing between lines in layout units.
+ */
+int velto_layout_get_spacing(VeltoLayout *layout);
+/**
+ * velto_layout_set_line_spacing:
+ * @layout: a layout
+ * @factor: the distance between baselines as a factor of each line's
+ *   height (ascent plus descent); 0 (the default, also for values that are
+ *   not positive) leaves it at the height
+ */
+void velto_layout_set_line_spacing(VeltoLayout *layout, float factor);
+/**
+ * velto_layout_get_line_spacing:
+ * @layout: a layout
+ *
+ * Returns: the line spacing factor, 0 when unset.
+ */
+float velto_layout_get_line_spacing(VeltoLayout *layout);
 
 /* Either may be NULL.  In layout units, the layout's top-left at the origin. */
 void velto_layout_get_extents(VeltoLayout *layout, VeltoRectangle *ink_rect,
