@@ -211,13 +211,8 @@ void grapheme_attrs(LazyIterators &its, const gunichar *chars, int n, VeltoLogAt
     });
 }
 
-void line_attrs(LazyIterators &its, const gunichar *chars, int n, VeltoLanguage *language,
-                VeltoLogAttr *attrs)
+void line_attrs(LazyIterators &its, VeltoLogAttr *attrs)
 {
-    if (ascii_line_rules_apply(chars, n, language)) {
-        ascii_line_breaks(chars, n, attrs);
-        return;
-    }
     UBreakIterator *it = its.get(UBRK_LINE);
     const Utf16Text &text = its.text();
     if (!set_text(it, text))
@@ -263,7 +258,7 @@ void word_attrs(UBreakIterator *it, const Utf16Text &text, VeltoLogAttr *attrs)
 }  // namespace
 
 void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
-                         VeltoLogAttr *attrs, bool words, bool emoji)
+                         VeltoLogAttr *attrs, bool words, bool emoji, bool lines)
 {
     memset(static_cast<void *>(attrs), 0, sizeof(VeltoLogAttr) * size_t(n + 1));
     for (int i = 0; i < n; i++) {
@@ -274,7 +269,8 @@ void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
     }
     LazyIterators its(language, chars, n);
     grapheme_attrs(its, chars, n, attrs);
-    line_attrs(its, chars, n, language, attrs);
+    if (lines)
+        line_attrs(its, attrs);
     mandatory_attrs(chars, n, attrs);
     if (emoji)
         emoji_protect_breaks(chars, n, attrs);

@@ -903,10 +903,11 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     p.dir = (p.level & 1) ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR;
     std::vector<VeltoScript> scripts;
     resolve_scripts(chars, scripts);
-    // The characters are decoded already; line breaking needs no word bounds.
+    // The characters are decoded already; line breaking needs no word
+    // bounds, and a layout without a width breaks only where it must.
     p.attrs.assign(n + 1, VeltoLogAttr{});
     log_attrs_for_chars(chars.data(), n, impl->styles[p.style_at_start].language,
-                        p.attrs.data(), false, false);
+                        p.attrs.data(), false, false, impl->width >= 0);
     std::vector<EmojiSequence> sequences;
     emoji_sequences(chars.data(), n, sequences, false);
     emoji_protect_breaks(sequences, p.attrs.data());

@@ -19,15 +19,11 @@ void utf8_decode(const char *text, int length, std::vector<gunichar> &chars,
 // break rules of language (NULL: the root rules).  Without words the word
 // starts and ends are left clear (line breaking does not need them);
 // without emoji the breaks inside emoji sequences are kept (for a caller
-// that finds the sequences itself and calls emoji_protect_breaks).
+// that finds the sequences itself and calls emoji_protect_breaks); without
+// lines only the mandatory line breaks are set (a layout that never wraps
+// needs no other, and so asks nothing of ICU's line rules).
 void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
-                         VeltoLogAttr *attrs, bool words = true, bool emoji = true);
-
-// Whether ascii_line_breaks gives ICU's answer for these characters in
-// language: all are ASCII and the language has no line rules of its own.
-bool ascii_line_rules_apply(const gunichar *chars, int n, VeltoLanguage *language);
-// Sets is_line_break in attrs[1 .. n] (attrs zeroed by the caller) where
-// UAX #14 allows a break in the ASCII characters chars.
-void ascii_line_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs);
+                         VeltoLogAttr *attrs, bool words = true, bool emoji = true,
+                         bool lines = true);
 
 }  // namespace velto
