@@ -2,10 +2,11 @@
 # VeltoCairo-1.0, as .gir (share/gir-1.0) and .typelib
 # (lib/girepository-1.0).  The scanner links a small program against the
 # libraries and runs it to read the registered types, so a sanitizer
-# build (whose libraries need the sanitizer runtime first) leaves it out.
+# build (ASan or TSan: its libraries need the sanitizer runtime first)
+# leaves it out.
 find_program(G_IR_SCANNER g-ir-scanner)
 find_program(G_IR_COMPILER g-ir-compiler)
-if(G_IR_SCANNER AND G_IR_COMPILER AND NOT VELTO_SANITIZE)
+if(G_IR_SCANNER AND G_IR_COMPILER AND NOT VELTO_SANITIZE AND NOT VELTO_TSAN)
   set(VELTO_GIR_DEFAULT ON)
 else()
   set(VELTO_GIR_DEFAULT OFF)
