@@ -1,6 +1,8 @@
 // The registered enumeration types and parsing of their values.
 #include <velto/velto.h>
 
+#include "ascii-number.hh"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -148,7 +150,7 @@ static std::vector<std::pair<int, const char *>> type_values(GType type, gpointe
 static bool parse_decimal(const char *str, int *out)
 {
     gint64 v;
-    if (!g_ascii_string_to_signed(str, 10, G_MININT, G_MAXINT, &v, nullptr))
+    if (!parse_ascii_integer(str, true, G_MININT, G_MAXINT, &v))
         return false;
     *out = (int) v;
     return true;

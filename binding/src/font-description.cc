@@ -1,6 +1,7 @@
 // Font descriptions and their text form "[FAMILY-LIST] [STYLE-WORDS] [SIZE] [@VARIATIONS]".
 #include <velto/velto.h>
 
+#include "ascii-number.hh"
 #include "features.hh"
 
 #include <cmath>
@@ -105,8 +106,8 @@ static bool parse_weight_number(std::string_view word, int *weight)
         g_ascii_strncasecmp(word.data(), weight_prefix.data(), weight_prefix.size()) != 0)
         return false;
     std::string digits(word.substr(weight_prefix.size()));
-    guint64 v;
-    if (!g_ascii_string_to_unsigned(digits.c_str(), 10, 1, 1000, &v, nullptr))
+    gint64 v;
+    if (!parse_ascii_integer(digits.c_str(), false, 1, 1000, &v))
         return false;
     *weight = (int) v;
     return true;

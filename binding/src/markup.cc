@@ -14,6 +14,7 @@
 // enclosing size and combines with the relative sizes around it.
 #include <velto/velto.h>
 
+#include "ascii-number.hh"
 #include "features.hh"
 
 #include <algorithm>
@@ -183,7 +184,7 @@ static void emit_rise(Parser &p, gint64 rise)
 static bool parse_int(const char *value, int *out)
 {
     gint64 v;
-    if (!g_ascii_string_to_signed(value, 10, G_MININT, G_MAXINT, &v, nullptr))
+    if (!parse_ascii_integer(value, true, G_MININT, G_MAXINT, &v))
         return false;
     *out = (int) v;
     return true;
@@ -226,17 +227,17 @@ static bool parse_size(const char *value, int *out)
 static bool parse_alpha(const char *value, int *out)
 {
     size_t n = strlen(value);
-    guint64 v;
+    gint64 v;
     if (n > 1 && value[n - 1] == '%') {
         std::string number(value, n - 1);
-        if (!g_ascii_string_to_unsigned(number.c_str(), 10, 0, 100, &v, nullptr))
+        if (!parse_ascii_integer(number.c_str(), false, 0, 100, &v))
             return false;
         *out = std::max(1, (int) (v * 65535 / 100));
         return true;
     }
-    if (!g_ascii_string_to_unsigned(value, 10, 1, 65536, &v, nullptr))
+    if (!parse_ascii_integer(value, false, 1, 65536, &v))
         return false;
-    *out = (int) std::min<guint64>(v, 65535);
+    *out = (int) std::min<gint64>(v, 65535);
     return true;
 }
 
@@ -332,9 +333,9 @@ static bool span_size(Parser &p, const char *name, const char *value, GError **e
 
 static bool span_weight(Parser &p, const char *name, const char *value, GError **error)
 {
-    guint64 number;
+    gint64 number;
     int weight;
-    if (g_ascii_string_to_unsigned(value, 10, 100, 1000, &number, nullptr))
+    if (parse_ascii_integer(value, false, 100, 1000, &number))
         weight = (int) number;
     else if (!velto_parse_enum(VELTO_TYPE_WEIGHT, value, &weight, FALSE, nullptr))
         return bad_value(p, error, name, value, "a weight name or a number from 100 to 1000");

@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <barrier>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +48,44 @@ const Job jobs[] = {
 };
 constexpr int kJobs = sizeof jobs / sizeof jobs[0];
 constexpr int kWidth = 320, kHeight = 240;
+
+// The first numbers a process parses, by eight threads at once: GLib's own
+// integer parsers fail now and then there (they read errno, which their
+// first, racing use may leave set), so that "10240" was no size.  Each
+// round is a fresh child process; first in this file, so that the test
+// process itself has parsed nothing before it forks.
+TEST(Markup, FirstNumbersParseInEveryThread)
+{
+    constexpr int kRounds = 48;
+    int failed_rounds = 0;
+    for (int round = 0; round < kRounds; round++) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::barrier<> start(kThreads);
+            std::atomic<int> failures{0};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; t++)
+                threads.emplace_back([&] {
+                    start.arrive_and_wait();
+                    const char *markup = "<span size=\"10240\" weight=\"700\" alpha=\"50%\">x</span>";
+                    VeltoAttrList *attrs = nullptr;
+                    if (!velto_parse_markup(markup, -1, 0, &attrs, nullptr, nullptr, nullptr))
+                        failures++;
+                    else
+                        velto_attr_list_unref(attrs);
+                });
+            for (auto &t : threads)
+                t.join();
+            _exit(failures.load() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            failed_rounds++;
+    }
+    EXPECT_EQ(failed_rounds, 0) << "of " << kRounds << " rounds";
+}
 
 VeltoLayout *make_layout(VeltoContext *context, const Job &job)
 {
