@@ -8,9 +8,10 @@
 // program (not Google Benchmark): the threads and their clocks are the
 // measurement.
 //
-//   bench-threads [--layouts N] [--map shared|own]
+//   bench-threads [--layouts N] [--map shared|own] [--work layout|draw] [--threads T]
 //     N layouts per thread (default 2000); only the shared map or only maps
-//     of their own (default both)
+//     of their own, only layout or only layout + draw (default both); only T
+//     threads (default 1, 2, 4 and 8; for a profiler)
 #include <velto/velto.h>
 #include <velto/velto-cairo.h>
 
@@ -120,7 +121,8 @@ Rate run(int threads, bool shared, bool draw, int layouts)
 int main(int argc, char **argv)
 {
     int layouts = 2000;
-    bool want_shared = true, want_own = true;
+    bool want_shared = true, want_own = true, want_layout = true, want_draw = true;
+    int only_threads = 0;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--layouts") == 0 && i + 1 < argc)
             layouts = std::max(1, atoi(argv[++i]));
@@ -128,24 +130,38 @@ int main(int argc, char **argv)
             i++;
             want_shared = strcmp(argv[i], "own") != 0;
             want_own = strcmp(argv[i], "shared") != 0;
+        } else if (strcmp(argv[i], "--work") == 0 && i + 1 < argc) {
+            i++;
+            want_layout = strcmp(argv[i], "draw") != 0;
+            want_draw = strcmp(argv[i], "layout") != 0;
+        } else if (strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            only_threads = std::max(1, atoi(argv[++i]));
         }
         // Google Benchmark options (bench/run.sh passes them to every program) do not apply.
     }
     printf("%-14s %-10s %8s %14s %8s %16s\n", "work", "font map", "threads", "layouts/s", "scaling",
            "layouts/CPU s");
     for (bool draw : {false, true}) {
+        if (draw ? !want_draw : !want_layout)
+            continue;
         for (bool shared : {true, false}) {
             if (shared ? !want_shared : !want_own)
                 continue;
             double one = 0;
             for (int threads : {1, 2, 4, 8}) {
+                if (only_threads)
+                    threads = only_threads;
                 Rate rate = run(threads, shared, draw, layouts);
                 if (threads == 1)
                     one = rate.wall;
-                printf("%-14s %-10s %8d %14.0f %8.2f %16.0f\n", draw ? "layout+draw" : "layout",
-                       shared ? "shared" : "per thread", threads, rate.wall, rate.wall / one,
-                       rate.cpu);
+                char scaling[16] = "-";   // no one-thread run to compare with
+                if (one > 0)
+                    snprintf(scaling, sizeof scaling, "%.2f", rate.wall / one);
+                printf("%-14s %-10s %8d %14.0f %8s %16.0f\n", draw ? "layout+draw" : "layout",
+                       shared ? "shared" : "per thread", threads, rate.wall, scaling, rate.cpu);
                 fflush(stdout);
+                if (only_threads)
+                    break;
             }
         }
     }
