@@ -4,12 +4,19 @@ BUILD_DIR ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZE ?=
+TSAN ?=
 # Libraries below us keep caches for the process's lifetime: leak reports are noise.
 export ASAN_OPTIONS ?= detect_leaks=0
 
 ifeq ($(SANITIZE),1)
   BUILD := $(BUILD_DIR)-sanitize
   CMAKE_FLAGS += -DVELTO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DVELTO_BENCH=OFF
+else ifeq ($(TSAN),1)
+  # ThreadSanitizer: the threaded stress tests (label "threads") only.
+  BUILD := $(BUILD_DIR)-tsan
+  CMAKE_FLAGS += -DVELTO_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_BENCH=OFF
+  CTEST_FLAGS += -L threads
+  BUILD_TARGETS := --target threads-test
 else
   BUILD := $(BUILD_DIR)
 endif
@@ -28,13 +35,13 @@ configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) $(BUILD_TARGETS)
 
 demo: build
 	sh tools/demo.sh $(BUILD)
 
 check: build
-	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 $(CTEST_FLAGS)
 
 bench: build
 	sh bench/run.sh $(BUILD)
@@ -51,4 +58,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-sanitize $(BUILD_DIR)-fuzz
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-sanitize $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz

@@ -201,9 +201,9 @@ void bm_shape(benchmark::State &state, const Corpus &corpus)
 {
     std::string text = make_text(corpus, size_t(state.range(0)));
     VeltoLanguage *language = velto_language_from_string(corpus.language);
-    velto::FontSet *set = velto::font_map_load_fontset(maps().ft2_map, maps().desc, language,
-                                                       nullptr, VELTO_GRAVITY_SOUTH);
-    std::vector<ShapeRun> runs = shape_runs(text, set);
+    auto set = velto::font_map_load_fontset(maps().ft2_map, maps().desc, language, nullptr,
+                                            VELTO_GRAVITY_SOUTH);
+    std::vector<ShapeRun> runs = shape_runs(text, set.get());
     hb_language_t hb_language = hb_language_from_string(corpus.language, -1);
     // One glyph vector per run, as each item of a layout has its own.
     std::vector<std::vector<velto::Glyph>> glyphs(runs.size());

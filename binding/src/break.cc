@@ -3,6 +3,7 @@
 // with its dictionaries for Thai, Lao, Khmer and CJK); we map its UTF-16
 // offsets back to character indices.
 #include "emoji.h"
+#include "lru-cache.hh"
 #include "text.h"
 
 #include <unicode/ubrk.h>
@@ -10,7 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -73,8 +74,9 @@ struct Utf16Text {
     }
 };
 
-// Open ICU iterators are costly to make: keep one set per language and
-// thread, each opened when first used.
+// Open ICU iterators are costly to make: keep a set per language and
+// thread (ICU iterators are not shared between threads), each opened when
+// first used.
 class Iterators {
 public:
     explicit Iterators(const std::string &locale) : locale_(locale) {}
@@ -114,11 +116,17 @@ std::string icu_locale(VeltoLanguage *language)
     return U_SUCCESS(status) ? std::string(buffer) : std::string();
 }
 
+// Most texts use a language or two; a program cycling through many keeps
+// the latest few.
+constexpr size_t kIteratorSetsPerThread = 8;
+
 Iterators &iterators_for(VeltoLanguage *language)
 {
-    thread_local std::map<std::string, Iterators> cache;
+    thread_local LruCache<std::string, std::unique_ptr<Iterators>> cache(kIteratorSetsPerThread);
     std::string locale = icu_locale(language);
-    return cache.try_emplace(locale, locale).first->second;
+    if (auto *found = cache.find(locale))
+        return **found;
+    return *cache.insert(locale, std::make_unique<Iterators>(locale));
 }
 
 // The iterators of one language and the text in UTF-16, made when first

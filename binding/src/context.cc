@@ -67,7 +67,7 @@ static void velto_context_class_init(VeltoContextClass *klass)
 VeltoContext *velto_font_map_create_context(VeltoFontMap *fontmap)
 {
     g_return_val_if_fail(G_TYPE_CHECK_INSTANCE_TYPE(fontmap, velto_font_map_get_type()), nullptr);
-    auto *context = static_cast<VeltoContext *>(g_object_new(velto_context_get_type(), nullptr));
+    auto *context = reinterpret_cast<VeltoContext *>(velto::object_new<velto_context_get_type>());
     context->impl->font_map = static_cast<VeltoFontMap *>(g_object_ref(fontmap));
     return context;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -85,11 +86,27 @@ static const GFlagsValue font_mask_values[] = {
 #undef VALUE
 #undef END
 
-static GType register_enum(gsize *once, const char *name, const GEnumValue *values)
+// Registers a type once, making its class at once and keeping it for the
+// process (as GObject keeps static enumerations anyway).  A thread that
+// gets the type from its get_type function then sees the class complete:
+// std::call_once orders it, where GLib's lock-free fast path in
+// g_type_class_ref would leave a first reader in another thread racing
+// the class's initialization as far as ThreadSanitizer can tell.
+template <typename Make>
+static GType register_once(std::once_flag &once, GType &type, Make make)
 {
-    if (g_once_init_enter(once))
-        g_once_init_leave(once, g_enum_register_static(g_intern_static_string(name), values));
-    return *once;
+    std::call_once(once, [&] {
+        type = make();
+        g_type_class_ref(type);
+    });
+    return type;
+}
+
+static GType register_enum(std::once_flag &once, GType &type, const char *name,
+                           const GEnumValue *values)
+{
+    return register_once(once, type,
+                         [&] { return g_enum_register_static(g_intern_static_string(name), values); });
 }
 
 // The script values of GLib's GUnicodeScript under our own type name.  The
@@ -178,8 +195,9 @@ extern "C" {
 #define DEFINE_ENUM_TYPE(func, name, values)                  \
     GType func(void)                                          \
     {                                                         \
-        static gsize type = 0;                                \
-        return register_enum(&type, name, values);            \
+        static std::once_flag once;                           \
+        static GType type = 0;                                \
+        return register_enum(once, type, name, values);       \
     }
 
 DEFINE_ENUM_TYPE(velto_alignment_get_type, "VeltoAlignment", alignment_values)
@@ -202,11 +220,11 @@ DEFINE_ENUM_TYPE(velto_text_transform_get_type, "VeltoTextTransform", text_trans
 
 GType velto_font_mask_get_type(void)
 {
-    static gsize type = 0;
-    if (g_once_init_enter(&type))
-        g_once_init_leave(&type, g_flags_register_static(g_intern_static_string("VeltoFontMask"),
-                                                         font_mask_values));
-    return type;
+    static std::once_flag once;
+    static GType type = 0;
+    return register_once(once, type, [] {
+        return g_flags_register_static(g_intern_static_string("VeltoFontMask"), font_mask_values);
+    });
 }
 
 GType velto_show_flags_get_type(void)
@@ -220,10 +238,9 @@ GType velto_show_flags_get_type(void)
 
 GType velto_script_get_type(void)
 {
-    static gsize type = 0;
-    if (g_once_init_enter(&type))
-        g_once_init_leave(&type, register_script_type());
-    return type;
+    static std::once_flag once;
+    static GType type = 0;
+    return register_once(once, type, register_script_type);
 }
 
 gboolean velto_parse_enum(GType type, const char *str, int *value, gboolean warn,

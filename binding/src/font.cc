@@ -19,16 +19,10 @@ namespace {
 constexpr double max_size_px = 100000.0;
 
 // The upper 16 bits of a fontconfig index name an instance of a variable
-// font (1 the first), the lower ones the face in the file.
-hb_font_t *hb_font_for_file(const std::string &file, int index, int scale)
+// font (1 the first), the lower ones the face in the file (face is that one).
+hb_font_t *hb_font_for_face(hb_face_t *face, int index, int scale)
 {
-    hb_blob_t *blob = hb_blob_create_from_file_or_fail(file.c_str());
-    if (!blob)
-        return nullptr;
-    hb_face_t *face = hb_face_create(blob, unsigned(index) & 0xFFFF);
-    hb_blob_destroy(blob);
     hb_font_t *font = hb_font_create(face);
-    hb_face_destroy(face);
     hb_ot_font_set_funcs(font);
     hb_font_set_scale(font, scale, scale);
     if (unsigned(index) >> 16)
@@ -140,26 +134,28 @@ double select_strike(FT_Face face, double size_px)
 
 }  // namespace
 
-Font *font_new(FT_Library library, FcPattern *pattern, const std::string &file, int index,
-               double size_px, const VeltoMatrix &ctm, VeltoGravity gravity,
-               const std::string &variations)
+Font *font_new(const std::shared_ptr<FtLibrary> &library, FcPattern *pattern,
+               const std::string &file, int index, hb_face_t *hb_face, double size_px,
+               const VeltoMatrix &ctm, VeltoGravity gravity, const std::string &variations)
 {
     if (!std::isfinite(size_px))
         size_px = 0;
     size_px = std::clamp(size_px, 0.0, max_size_px);
+    if (!library || !library->library || !hb_face)
+        return nullptr;
 
     FT_Face face = nullptr;
-    if (FT_New_Face(library, file.c_str(), index, &face) != 0)
-        return nullptr;
-    hb_font_t *hb = hb_font_for_file(file, index, int(std::lround(size_px * VELTO_SCALE)));
-    if (!hb) {
-        FT_Done_Face(face);
-        return nullptr;
+    {
+        std::lock_guard<std::mutex> guard(library->mutex);
+        if (FT_New_Face(library->library, file.c_str(), index, &face) != 0)
+            return nullptr;
     }
+    hb_font_t *hb = hb_font_for_face(hb_face, index, int(std::lround(size_px * VELTO_SCALE)));
     if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0)
         FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(std::max(size_px, 1.0 / 64) * 64)), 72, 72);
 
     auto *font = new Font;
+    font->library = library;
     font->file = file;
     font->index = index;
     font->pattern = pattern;
@@ -188,8 +184,10 @@ Font::~Font()
         render_data_free(render_data);
     if (hb)
         hb_font_destroy(hb);
-    if (face)
+    if (face) {
+        std::lock_guard<std::mutex> guard(library->mutex);
         FT_Done_Face(face);
+    }
     if (pattern)
         FcPatternDestroy(pattern);
 }

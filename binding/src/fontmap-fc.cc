@@ -1,13 +1,24 @@
-// Font maps: fontconfig matching and fallback lists, and the caches that
-// keep fallback lists and loaded faces for the map's lifetime.
+// Font maps: fontconfig matching and fallback lists, and the bounded
+// caches that keep fallback lists, loaded fonts and HarfBuzz faces across
+// layouts.
+//
+// Locking: a map's caches are guarded by the map's mutex, a font set's
+// lazily filled entries by the set's own mutex, taken in the order set,
+// map, FreeType library.  Fontconfig matching and face loading run
+// outside the map's lock; two threads that race for the same entry both
+// build it and the first to store it wins.  Cached objects are reference
+// counted: a layout holds its font sets, a set holds every font it handed
+// out, so eviction frees nothing that a live layout or draw list uses.
 #include "fonts.h"
+#include "lru-cache.hh"
 
 #include "features.hh"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,11 +29,18 @@ struct FontSet {
     struct Entry {
         FcPattern *font = nullptr;   // borrowed from the set's FcFontSet
         FcCharSet *charset = nullptr;
-        Font *loaded = nullptr;      // owned by the map's face cache
+        Font *loaded = nullptr;      // one of `fonts`
         bool failed = false;
     };
 
-    FontMapImpl *map = nullptr;
+    FontMapImpl *map = nullptr;      // outlives the set's users (a layout holds its context)
+    double size_px = 0;
+    VeltoMatrix ctm = VELTO_MATRIX_INIT;
+    VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
+    VariationRequest variations;     // what a variable font of the set is set to
+    std::atomic<Font *> primary{nullptr};   // once known
+
+    std::mutex mutex;                // guards what follows
     FcPattern *request = nullptr;    // the substituted request (owned)
     // The best match alone at first; the whole sorted fallback list once a
     // character needs it (sorting every font costs more than the rest of
@@ -30,10 +48,9 @@ struct FontSet {
     FcFontSet *sorted = nullptr;     // owned
     bool complete = false;           // sorted holds the whole list
     std::vector<Entry> entries;
-    double size_px = 0;
-    VeltoMatrix ctm = VELTO_MATRIX_INIT;
-    VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
-    VariationRequest variations;     // what a variable font of the set is set to
+    // Every font the set has handed out: they live as long as the set,
+    // whatever the face cache evicts.
+    std::vector<std::shared_ptr<Font>> fonts;
 
     ~FontSet()
     {
@@ -44,34 +61,47 @@ struct FontSet {
     }
 };
 
+FtLibrary::FtLibrary()
+{
+    if (FT_Init_FreeType(&library) != 0)
+        library = nullptr;
+}
+
+FtLibrary::~FtLibrary()
+{
+    if (library)
+        FT_Done_FreeType(library);
+}
+
 }  // namespace velto
 
 using namespace velto;
 
+// Cache sizes: enough for the styles, scripts and sizes of a busy
+// document (and for every benchmark to hit), small enough that a program
+// making layouts of endless distinct sizes stays within a few tens of
+// megabytes.
+constexpr size_t kFontSetCacheSize = 256;
+constexpr size_t kFontCacheSize = 128;
+constexpr size_t kHbFaceCacheSize = 32;
+constexpr size_t kAxesCacheSize = 256;
+
 struct FontMapImpl {
     FontMapInfo info;
-    FT_Library library = nullptr;
-    std::map<std::string, std::unique_ptr<FontSet>> fontsets;
-    std::map<std::string, std::unique_ptr<Font>> faces;   // a null entry: the file failed
+    std::shared_ptr<FtLibrary> library = std::make_shared<FtLibrary>();
+    std::mutex mutex;   // guards the caches and the count below
+    LruCache<std::string, std::shared_ptr<FontSet>> fontsets{kFontSetCacheSize};
+    LruCache<std::string, std::shared_ptr<Font>> fonts{kFontCacheSize};  // null: the file failed
+    // A face per file and index, shared by the fonts of every size.
+    LruCache<std::string, std::shared_ptr<hb_face_t>> hb_faces{kHbFaceCacheSize};
     // Variation axes per face of a file ("index|file"), empty for most fonts.
-    std::map<std::string, std::vector<hb_ot_var_axis_info_t>> axes;
-    // What a change of the map dropped from the caches: layouts laid out
-    // before the change may still point at it until they re-lay out.
-    std::vector<std::unique_ptr<FontSet>> retired_fontsets;
-    std::vector<std::unique_ptr<Font>> retired_faces;
+    LruCache<std::string, std::vector<hb_ot_var_axis_info_t>> axes{kAxesCacheSize};
     int loaded_faces = 0;
 
-    FontMapImpl() { FT_Init_FreeType(&library); }
     ~FontMapImpl()
     {
         if (info.substitute_notify)
             info.substitute_notify(info.substitute_data);
-        fontsets.clear();
-        retired_fontsets.clear();
-        faces.clear();
-        retired_faces.clear();
-        if (library)
-            FT_Done_FreeType(library);
     }
 };
 
@@ -276,11 +306,11 @@ void sort_fallbacks(FontSet *set)
         set->entries.push_back(entry_of(sorted->fonts[i]));
 }
 
-std::unique_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescription *desc,
+std::shared_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescription *desc,
                                       VeltoLanguage *language, const VeltoMatrix *ctm,
                                       VeltoGravity gravity)
 {
-    auto set = std::make_unique<FontSet>();
+    auto set = std::make_shared<FontSet>();
     set->map = impl;
     if (ctm) {
         set->ctm = *ctm;
@@ -326,35 +356,68 @@ std::string face_key(const std::string &file, int index, double size_px, const V
     return key;
 }
 
-const std::vector<hb_ot_var_axis_info_t> &cached_axes(FontMapImpl *impl, const std::string &file,
-                                                      int index)
+std::shared_ptr<hb_face_t> hb_face_for(FontMapImpl *impl, const std::string &file, int index)
 {
     std::string key = std::to_string(index & 0xFFFF) + "|" + file;
-    auto it = impl->axes.find(key);
-    if (it == impl->axes.end())
-        it = impl->axes.emplace(key, file_axes(file, index)).first;
-    return it->second;
+    {
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        if (auto *face = impl->hb_faces.find(key))
+            return *face;
+    }
+    hb_blob_t *blob = hb_blob_create_from_file_or_fail(file.c_str());
+    if (!blob)
+        return nullptr;
+    std::shared_ptr<hb_face_t> face(hb_face_create(blob, unsigned(index) & 0xFFFF),
+                                    hb_face_destroy);
+    hb_blob_destroy(blob);
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    if (auto *other = impl->hb_faces.find(key))
+        return *other;
+    return impl->hb_faces.insert(key, face);
 }
 
-Font *cached_face(FontMapImpl *impl, FcPattern *prepared, const std::string &file, int index,
-                  double size_px, const VeltoMatrix &ctm, VeltoGravity gravity,
-                  const VariationRequest &request)
+std::vector<hb_ot_var_axis_info_t> cached_axes(FontMapImpl *impl, const std::string &file,
+                                               int index)
+{
+    std::string key = std::to_string(index & 0xFFFF) + "|" + file;
+    {
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        if (auto *axes = impl->axes.find(key))
+            return *axes;
+    }
+    std::vector<hb_ot_var_axis_info_t> axes = file_axes(file, index);
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    return impl->axes.insert(key, std::move(axes));
+}
+
+std::shared_ptr<Font> cached_face(FontMapImpl *impl, FcPattern *prepared,
+                                  const std::string &file, int index, double size_px,
+                                  const VeltoMatrix &ctm, VeltoGravity gravity,
+                                  const VariationRequest &request)
 {
     FcChar8 *base = nullptr;
     FcPatternGetString(prepared, FC_FONT_VARIATIONS, 0, &base);
     std::string variations = resolve_variations(cached_axes(impl, file, index), request,
                                                 base ? (const char *) base : "");
     std::string key = face_key(file, index, size_px, ctm, gravity, variations);
-    auto it = impl->faces.find(key);
-    if (it != impl->faces.end())
-        return it->second.get();
-    Font *font = font_new(impl->library, prepared, file, index, size_px, ctm, gravity, variations);
+    {
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        if (auto *font = impl->fonts.find(key))
+            return *font;
+    }
+    std::shared_ptr<Font> font;
+    if (auto hb_face = hb_face_for(impl, file, index))
+        font.reset(font_new(impl->library, prepared, file, index, hb_face.get(), size_px, ctm,
+                            gravity, variations));
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    if (auto *other = impl->fonts.find(key))
+        return *other;
     if (font)
         impl->loaded_faces++;
-    impl->faces.emplace(key, std::unique_ptr<Font>(font));
-    return font;
+    return impl->fonts.insert(key, std::move(font));
 }
 
+// Called with the set's lock held.
 Font *load_entry(FontSet *set, FontSet::Entry &entry)
 {
     if (entry.loaded || entry.failed)
@@ -374,8 +437,19 @@ Font *load_entry(FontSet *set, FontSet::Entry &entry)
             size_px = set->size_px;
             replace_double(prepared, FC_PIXEL_SIZE, size_px);
         }
-        entry.loaded = cached_face(set->map, prepared, (const char *) file, index, size_px,
-                                   set->ctm, set->gravity, set->variations);
+        // A set re-sorted after its best match was loaded keeps that font.
+        for (const auto &font : set->fonts)
+            if (font->index == index && font->size_px == size_px &&
+                font->file == (const char *) file)
+                entry.loaded = font.get();
+        if (!entry.loaded) {
+            std::shared_ptr<Font> font =
+                cached_face(set->map, prepared, (const char *) file, index, size_px, set->ctm,
+                            set->gravity, set->variations);
+            entry.loaded = font.get();
+            if (font)
+                set->fonts.push_back(std::move(font));
+        }
     }
     if (prepared)
         FcPatternDestroy(prepared);
@@ -387,7 +461,7 @@ Font *load_entry(FontSet *set, FontSet::Entry &entry)
 
 VeltoFontMap *font_map_new(FontMapKind kind)
 {
-    auto *map = static_cast<VeltoFontMap *>(g_object_new(velto_font_map_get_type(), nullptr));
+    auto *map = reinterpret_cast<VeltoFontMap *>(object_new<velto_font_map_get_type>());
     map->impl->info.kind = kind;
     return map;
 }
@@ -400,13 +474,10 @@ FontMapInfo &font_map_info(VeltoFontMap *map)
 void font_map_changed(VeltoFontMap *map)
 {
     FontMapImpl *impl = impl_of(map);
-    for (auto &[key, set] : impl->fontsets)
-        impl->retired_fontsets.push_back(std::move(set));
-    for (auto &[key, font] : impl->faces)
-        if (font)
-            impl->retired_faces.push_back(std::move(font));
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    // Layouts laid out before keep what they hold until they re-lay out.
     impl->fontsets.clear();
-    impl->faces.clear();
+    impl->fonts.clear();
     impl->info.serial++;
 }
 
@@ -424,25 +495,30 @@ void font_map_set_substitute(VeltoFontMap *map, VeltoSubstituteFunc func, gpoint
     font_map_changed(map);
 }
 
-FontSet *font_map_load_fontset(VeltoFontMap *map, const VeltoFontDescription *desc,
-                               VeltoLanguage *language, const VeltoMatrix *ctm,
-                               VeltoGravity gravity)
+std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map,
+                                               const VeltoFontDescription *desc,
+                                               VeltoLanguage *language, const VeltoMatrix *ctm,
+                                               VeltoGravity gravity)
 {
     FontMapImpl *impl = impl_of(map);
     std::string key = fontset_key(desc, language, ctm, gravity);
-    auto it = impl->fontsets.find(key);
-    if (it != impl->fontsets.end())
-        return it->second.get();
+    {
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        if (auto *set = impl->fontsets.find(key))
+            return *set;
+    }
     auto set = make_fontset(impl, desc, language, ctm, gravity);
-    FontSet *result = set.get();
-    impl->fontsets.emplace(key, std::move(set));
-    return result;
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    if (auto *other = impl->fontsets.find(key))
+        return *other;
+    return impl->fontsets.insert(key, std::move(set));
 }
 
 Font *fontset_font_for_char(FontSet *set, gunichar ch)
 {
     if (!set)
         return nullptr;
+    std::lock_guard<std::mutex> guard(set->mutex);
     for (;;) {
         for (auto &entry : set->entries) {
             if (entry.failed || !entry.charset || !FcCharSetHasChar(entry.charset, ch))
@@ -460,6 +536,7 @@ Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch)
 {
     if (!set)
         return nullptr;
+    std::lock_guard<std::mutex> guard(set->mutex);
     if (!set->complete)
         sort_fallbacks(set);
     for (auto &entry : set->entries) {
@@ -504,10 +581,15 @@ Font *fontset_primary(FontSet *set)
 {
     if (!set)
         return nullptr;
+    if (Font *known = set->primary.load(std::memory_order_acquire))
+        return known;
+    std::lock_guard<std::mutex> guard(set->mutex);
     for (;;) {
         for (auto &entry : set->entries)
-            if (Font *font = load_entry(set, entry))
+            if (Font *font = load_entry(set, entry)) {
+                set->primary.store(font, std::memory_order_release);
                 return font;
+            }
         if (set->complete)
             return nullptr;
         sort_fallbacks(set);
@@ -516,7 +598,16 @@ Font *fontset_primary(FontSet *set)
 
 int font_map_loaded_face_count(VeltoFontMap *map)
 {
-    return impl_of(map)->loaded_faces;
+    FontMapImpl *impl = impl_of(map);
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    return impl->loaded_faces;
+}
+
+FontMapCacheSizes font_map_cache_sizes(VeltoFontMap *map)
+{
+    FontMapImpl *impl = impl_of(map);
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    return {impl->fontsets.size(), impl->fonts.size(), impl->hb_faces.size()};
 }
 
 }  // namespace velto

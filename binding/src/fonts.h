@@ -5,6 +5,7 @@
 
 #include "velto-internal.h"
 
+#include <memory>
 #include <vector>
 
 namespace velto {
@@ -12,19 +13,22 @@ namespace velto {
 // The fallback list of fonts for one request: a description (fully
 // resolved: family list, style, variant, weight, stretch, size), one
 // language, one context matrix (linear part) and one gravity.  Made
-// from FcFontSort and cached by its font map for the map's lifetime;
-// its fonts are loaded on first use and shared through the map's face
-// cache.
+// from FcFontSort and kept in its font map's bounded cache; its fonts are
+// loaded on first use and shared through the map's face cache.  Safe to
+// use from many threads at once.
 struct FontSet;
 
-// The cached set for the request.  desc's size is in points * VELTO_SCALE
-// (or absolute device units * VELTO_SCALE when the description says so);
-// an unset size means 12 points.  ctm may be NULL (identity).
-// Never NULL.
-FontSet *font_map_load_fontset(VeltoFontMap *map, const VeltoFontDescription *desc,
-                               VeltoLanguage *language, const VeltoMatrix *ctm,
-                               VeltoGravity gravity);
-// The first font of the set that has a glyph for ch, or NULL when none does.
+// The set for the request, from the map's cache or made now.  desc's size
+// is in points * VELTO_SCALE (or absolute device units * VELTO_SCALE when
+// the description says so); an unset size means 12 points.  ctm may be
+// NULL (identity).  Never NULL.  The caller's reference keeps the set and
+// every font it hands out alive, whatever the cache evicts.
+std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map,
+                                               const VeltoFontDescription *desc,
+                                               VeltoLanguage *language, const VeltoMatrix *ctm,
+                                               VeltoGravity gravity);
+// The first font of the set that has a glyph for ch, or NULL when none
+// does.  The font lives as long as the set.
 Font *fontset_font_for_char(FontSet *set, gunichar ch);
 // The first font of the set without colour glyphs that has ch, or NULL.
 Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch);
@@ -37,15 +41,21 @@ bool font_is_named_by(const Font *font, const VeltoFontDescription *desc);
 Font *fontset_primary(FontSet *set);
 bool font_has_char(const Font *font, gunichar ch);
 // Loads face `index` of `file` at size_px (clamped to a sane range) and
-// takes a reference on pattern.  NULL when the file cannot be read as a
-// font.  Used by the font map's face cache; library outlives the font.
-// variations ("wght=650,opsz=14", see features.hh) place the axes of a
-// variable font; a font without them ignores them.
-Font *font_new(FT_Library library, FcPattern *pattern, const std::string &file, int index,
-               double size_px, const VeltoMatrix &ctm, VeltoGravity gravity,
+// takes a reference on pattern and on hb_face (that face of that file).
+// NULL when the file cannot be read as a font.  Used by the font map's
+// face cache.  variations ("wght=650,opsz=14", see features.hh) place the
+// axes of a variable font; a font without them ignores them.
+Font *font_new(const std::shared_ptr<FtLibrary> &library, FcPattern *pattern,
+               const std::string &file, int index, hb_face_t *hb_face, double size_px,
+               const VeltoMatrix &ctm, VeltoGravity gravity,
                const std::string &variations = std::string());
 // Number of faces the map has loaded so far (for tests of the cache).
 int font_map_loaded_face_count(VeltoFontMap *map);
+// How many entries the map's caches hold now (for tests of the bounds).
+struct FontMapCacheSizes {
+    size_t fontsets = 0, fonts = 0, hb_faces = 0;
+};
+FontMapCacheSizes font_map_cache_sizes(VeltoFontMap *map);
 
 // One shaped glyph.  Advances and offsets in layout units; offsets
 // positive right and up (HarfBuzz's convention).  For a vertical font the

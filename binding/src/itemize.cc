@@ -128,9 +128,11 @@ static void apply_attr(Style &s, const VeltoAttribute *a, StyleExtras *extras)
 // and subscript em sizes, x-height to cap height), else 0.7.
 static double font_scale_factor(LayoutImpl *impl, const Style &s, VeltoFontScale scale)
 {
-    FontSet *set = font_map_load_fontset(velto_context_get_font_map(impl->context), s.desc.get(),
-                                         s.language, nullptr, VELTO_GRAVITY_SOUTH);
-    const Font *f = set ? fontset_primary(set) : nullptr;
+    // Held while its font's figures are read.
+    std::shared_ptr<FontSet> set = font_map_load_fontset(
+        velto_context_get_font_map(impl->context), s.desc.get(), s.language, nullptr,
+        VELTO_GRAVITY_SOUTH);
+    const Font *f = set ? fontset_primary(set.get()) : nullptr;
     double em = f ? f->size_px * VELTO_SCALE : 0;
     double factor = 0;
     if (f && em > 0 && scale == VELTO_FONT_SCALE_SUPERSCRIPT)
@@ -229,6 +231,7 @@ static std::vector<StyleSegment> compute_styles(LayoutImpl *impl)
     }
     velto_font_description_free(base);
     impl->fontsets.assign(impl->styles.size() * 8, nullptr);
+    impl->held_fontsets.clear();
     return segments;
 }
 
@@ -255,20 +258,20 @@ static const VeltoMatrix *font_matrix(LayoutImpl *impl, VeltoMatrix *ctm)
 static FontSet *load_style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity, bool emoji)
 {
     int g = std::clamp((int) gravity, 0, 3);
-    FontSet *&slot = impl->fontsets[style * 8 + (emoji ? 4 : 0) + g];
+    std::shared_ptr<FontSet> &slot = impl->fontsets[style * 8 + (emoji ? 4 : 0) + g];
     if (slot)
-        return slot;
+        return slot.get();
     VeltoMatrix ctm;
     const Style &s = impl->styles[style];
     slot = font_map_load_fontset(velto_context_get_font_map(impl->context), s.desc.get(),
                                  emoji ? emoji_language() : s.language, font_matrix(impl, &ctm),
                                  (VeltoGravity) g);
-    return slot;
+    return slot.get();
 }
 
 FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity)
 {
-    FontSet *set = impl->fontsets[style * 8 + std::clamp((int) gravity, 0, 3)];
+    FontSet *set = impl->fontsets[style * 8 + std::clamp((int) gravity, 0, 3)].get();
     return set ? set : load_style_fontset(impl, style, gravity, false);
 }
 
@@ -549,11 +552,13 @@ private:
         else
             velto_font_description_set_size(d, (int) (size + 0.5));
         VeltoMatrix ctm;
-        FontSet *set = font_map_load_fontset(velto_context_get_font_map(impl->context), d,
-                                             impl->styles[style].language,
-                                             font_matrix(impl, &ctm), gravity);
-        sets_.emplace(key, set);
-        return set;
+        std::shared_ptr<FontSet> set =
+            font_map_load_fontset(velto_context_get_font_map(impl->context), d,
+                                  impl->styles[style].language, font_matrix(impl, &ctm), gravity);
+        // The layout keeps the set: its items use the set's fonts.
+        impl->held_fontsets.push_back(set);
+        sets_.emplace(key, set.get());
+        return set.get();
     }
 
     std::map<std::pair<Font *, int>, bool> needs_;

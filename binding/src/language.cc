@@ -2,14 +2,19 @@
 #include <velto/velto.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace velto {
 
 // Languages are GLib interned strings: equal tags share one pointer and
-// live as long as the process.
+// live as long as the process.  GLib guards its table with a lock of its
+// own that ThreadSanitizer cannot see; ours repeats it so that the order
+// of interning and reading shows.
 static VeltoLanguage *intern(const std::string &tag)
 {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
     return (VeltoLanguage *) g_intern_string(tag.c_str());
 }
 

@@ -187,7 +187,10 @@ struct LayoutImpl {
     bool valid = false;
     unsigned context_serial = 0, fontmap_serial = 0;
     std::vector<velto::Style> styles;
-    std::vector<velto::FontSet *> fontsets;   // 8 per style: by gravity, then the same for emoji; loaded on demand
+    // 8 per style: by gravity, then the same for emoji; loaded on demand.
+    // Holding them keeps every font of the laid-out state alive.
+    std::vector<std::shared_ptr<velto::FontSet>> fontsets;
+    std::vector<std::shared_ptr<velto::FontSet>> held_fontsets;   // others the items use
     std::vector<velto::Paragraph> paragraphs;
     std::vector<std::unique_ptr<velto::Line>> lines;
     VeltoRectangle logical = {0, 0, 0, 0};

@@ -198,7 +198,7 @@ extern "C" {
 VeltoLayout *velto_layout_new(VeltoContext *context)
 {
     g_return_val_if_fail(context != nullptr, nullptr);
-    VeltoLayout *layout = (VeltoLayout *) g_object_new(VELTO_TYPE_LAYOUT, nullptr);
+    VeltoLayout *layout = reinterpret_cast<VeltoLayout *>(velto::object_new<velto_layout_get_type>());
     layout->impl->context = (VeltoContext *) g_object_ref(context);
     return layout;
 }

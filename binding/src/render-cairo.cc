@@ -2,6 +2,8 @@
 #include <velto/velto-cairo.h>
 
 #include "render-cairo.hh"
+#include "lru-cache.hh"
+#include "render-cairo-glyphs.hh"
 #include "render-raster.hh"
 
 #include <cairo-ft.h>
@@ -9,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace velto {
@@ -67,16 +71,57 @@ bool options_equal(const cairo_font_options_t *a, const cairo_font_options_t *b)
 
 // ------------------------------------------------------------ font faces
 
+// The scaled fonts of one font: a font is drawn under few rotations,
+// device matrices and option sets, and making a scaled font per draw costs
+// more than the drawing (and takes cairo's global locks).
+struct ScaledKey {
+    double rotation;
+    double xx, xy, yx, yy;        // the target's matrix, linear part
+    unsigned long options_hash;   // of the merged options
+    bool operator==(const ScaledKey &o) const
+    {
+        return rotation == o.rotation && xx == o.xx && xy == o.xy && yx == o.yx && yy == o.yy &&
+               options_hash == o.options_hash;
+    }
+};
+
+struct ScaledKeyHash {
+    size_t operator()(const ScaledKey &k) const
+    {
+        std::hash<double> h;
+        return h(k.rotation) ^ (h(k.xx) * 3) ^ (h(k.xy) * 5) ^ (h(k.yx) * 7) ^ (h(k.yy) * 11) ^
+               (k.options_hash * 13);
+    }
+};
+
+struct ScaledFont {
+    cairo_font_options_t *options = nullptr;   // the merged options it was made with
+    cairo_scaled_font_t *font = nullptr;
+    std::unique_ptr<GlyphMasks> masks;         // NULL for a font made for one draw
+
+    ~ScaledFont()
+    {
+        masks.reset();
+        if (font) cairo_scaled_font_destroy(font);
+        if (options) cairo_font_options_destroy(options);
+    }
+};
+
+constexpr size_t kScaledFontsPerFont = 4;
+
 // What a font keeps for this binding: its cairo-ft face, made from the
-// font's pattern without the rendering keys, and those keys as options.
+// font's pattern without the rendering keys, those keys as options, and
+// its scaled fonts.  Used under the font's mutex.
 struct CairoFontData {
     cairo_font_face_t *face = nullptr;
     cairo_font_options_t *pattern_options = nullptr;
+    LruCache<ScaledKey, std::shared_ptr<ScaledFont>, ScaledKeyHash> scaled{kScaledFontsPerFont};
 };
 
 void cairo_font_data_free(void *data)
 {
     auto *d = static_cast<CairoFontData *>(data);
+    d->scaled.clear();
     if (d->face) cairo_font_face_destroy(d->face);
     destroy_options(d->pattern_options);
     delete d;
@@ -117,18 +162,73 @@ CairoFontData *cairo_font_data_new(const Font *font)
     return d;
 }
 
-// The font's cached data; a font whose slot another binding uses gets
-// data of its own in scratch, freed by the caller.
-CairoFontData *cairo_font_data(Font *font, CairoFontData *&scratch)
+// Whether the font's glyphs are outlines drawn in one colour (not bitmaps,
+// not colour layers), so that a huge glyph may be filled as a path.
+bool plain_outlines(FcPattern *pattern)
 {
-    if (!font->render_data) {
-        font->render_data = cairo_font_data_new(font);
-        font->render_data_free = cairo_font_data_free;
+    FcBool outline = FcFalse, color = FcFalse;
+    if (!pattern || FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) != FcResultMatch)
+        return false;
+    FcPatternGetBool(pattern, FC_COLOR, 0, &color);
+    return outline && !color;
+}
+
+cairo_scaled_font_t *make_scaled_font(const CairoFontData *data, const GlyphRun &run,
+                                      const cairo_matrix_t &device,
+                                      const cairo_font_options_t *options)
+{
+    cairo_matrix_t fm;
+    cairo_matrix_init_rotate(&fm, run.rotation);
+    cairo_matrix_scale(&fm, run.font->size_px, run.font->size_px);
+    return cairo_scaled_font_create(data->face, &fm, &device, options);
+}
+
+// The scaled font for run under the target's matrix and the context's
+// options: cached in the font when its render data slot is ours, else made
+// for this draw alone.  The caller's reference outlives any eviction.
+std::shared_ptr<ScaledFont> scaled_font_for(const GlyphRun &run, const cairo_matrix_t &target,
+                                            const cairo_font_options_t *context_options)
+{
+    Font *font = run.font;
+    cairo_matrix_t device = target;
+    device.x0 = device.y0 = 0;
+    CairoFontData *data = nullptr, *scratch = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(font->mutex);
+        if (!font->render_data) {
+            font->render_data = cairo_font_data_new(font);
+            font->render_data_free = cairo_font_data_free;
+        }
+        if (font->render_data_free == cairo_font_data_free)
+            data = static_cast<CairoFontData *>(font->render_data);
     }
-    if (font->render_data_free == cairo_font_data_free)
-        return static_cast<CairoFontData *>(font->render_data);
-    scratch = cairo_font_data_new(font);
-    return scratch;
+    if (!data) data = scratch = cairo_font_data_new(font);
+
+    // The face and its pattern options never change once made: merged
+    // outside the lock, which other threads drawing the font want too.
+    cairo_font_options_t *options = cairo_font_options_copy(data->pattern_options);
+    if (context_options) cairo_font_options_merge(options, context_options);
+    if (scratch) {
+        auto made = std::make_shared<ScaledFont>();
+        made->font = make_scaled_font(data, run, device, options);
+        made->options = options;
+        cairo_font_data_free(scratch);
+        return made;
+    }
+    ScaledKey key{run.rotation, device.xx, device.xy, device.yx, device.yy,
+                  cairo_font_options_hash(options)};
+    std::lock_guard<std::mutex> guard(font->mutex);
+    std::shared_ptr<ScaledFont> *cached = data->scaled.find(key);
+    if (!cached || !cairo_font_options_equal((*cached)->options, options)) {
+        auto made = std::make_shared<ScaledFont>();
+        made->font = make_scaled_font(data, run, device, options);
+        made->options = options;
+        options = nullptr;
+        made->masks = std::make_unique<GlyphMasks>(made->font, plain_outlines(font->pattern));
+        cached = &data->scaled.insert(key, std::move(made));
+    }
+    if (options) cairo_font_options_destroy(options);
+    return *cached;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -178,20 +278,6 @@ void draw_fills(cairo_t *cr, const std::vector<Fill> &fills, cairo_pattern_t *so
             cairo_fill(cr);
         });
     }
-}
-
-void set_run_font(cairo_t *cr, const GlyphRun &run, CairoFontData *data,
-                  const cairo_font_options_t *context_options)
-{
-    cairo_set_font_face(cr, data->face);
-    cairo_matrix_t fm;
-    cairo_matrix_init_rotate(&fm, run.rotation);
-    cairo_matrix_scale(&fm, run.font->size_px, run.font->size_px);
-    cairo_set_font_matrix(cr, &fm);
-    cairo_font_options_t *options = cairo_font_options_copy(data->pattern_options);
-    if (context_options) cairo_font_options_merge(options, context_options);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
 }
 
 // Glyphs with their text and cluster map where the target keeps text
@@ -257,6 +343,88 @@ void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_
     cairo_restore(cr);
 }
 
+// Above this many device pixels per em a colour glyph (a bitmap emoji
+// scaled from its strike) is drawn smaller and scaled up: cairo would keep
+// every such picture at full size in its glyph cache (megabytes each).
+constexpr double kMaxColourGlyphScale = 256;
+
+// Draws the run's colour glyphs into an image target through a picture of
+// its own at kMaxColourGlyphScale, scaled up to size; false (nothing
+// drawn) when the target is not an image or the glyphs are small enough
+// for cairo.  alpha fades them.
+bool show_huge_colour_glyphs(cairo_t *cr, const ScaledFont &font, const GlyphRun &run,
+                             const std::vector<cairo_glyph_t> &glyphs, double alpha)
+{
+    cairo_surface_t *target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    cairo_matrix_t scale;
+    cairo_scaled_font_get_scale_matrix(font.font, &scale);
+    double k = std::max(std::hypot(scale.xx, scale.yx), std::hypot(scale.xy, scale.yy)) /
+               kMaxColourGlyphScale;
+    if (!(k > 1) || !std::isfinite(k)) return false;
+
+    // Room for the run's ink in device space, cut to the target: an em and
+    // a half around each glyph origin (cairo's extents of scaled bitmap
+    // glyphs are not to be trusted).
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const double room = 1.5 * k * kMaxColourGlyphScale;
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (const cairo_glyph_t &g : glyphs) {
+        double dx = g.x, dy = g.y;
+        cairo_matrix_transform_point(&ctm, &dx, &dy);
+        x0 = std::min(x0, dx - room), x1 = std::max(x1, dx + room);
+        y0 = std::min(y0, dy - room), y1 = std::max(y1, dy + room);
+    }
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    x0 = std::max(std::floor(x0) - 1, -ox);
+    y0 = std::max(std::floor(y0) - 1, -oy);
+    x1 = std::min(std::ceil(x1) + 1, cairo_image_surface_get_width(target) - ox);
+    y1 = std::min(std::ceil(y1) + 1, cairo_image_surface_get_height(target) - oy);
+    if (!(x1 > x0 && y1 > y0)) return true;
+    int w = (int) std::ceil((x1 - x0) / k) + 1, h = (int) std::ceil((y1 - y0) / k) + 1;
+    if (w > 32767 || h > 32767) return false;
+
+    cairo_surface_t *picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t *pc = cairo_create(picture);
+    // The picture's space is device space shrunk by k.  Its matrix stays
+    // the identity and the glyphs' whole transform goes into the font
+    // matrix, so that every size of the font shares one scaled font (and
+    // cairo one cached picture per glyph) at kMaxColourGlyphScale.
+    cairo_matrix_t small = {ctm.xx / k, ctm.yx / k, ctm.xy / k, ctm.yy / k, (ctm.x0 - x0) / k,
+                            (ctm.y0 - y0) / k};
+    cairo_matrix_t fm, linear = small;
+    linear.x0 = linear.y0 = 0;
+    cairo_scaled_font_get_font_matrix(font.font, &fm);
+    cairo_matrix_multiply(&fm, &fm, &linear);
+    std::vector<cairo_glyph_t> placed = glyphs;
+    for (cairo_glyph_t &g : placed) cairo_matrix_transform_point(&small, &g.x, &g.y);
+    cairo_set_font_face(pc, cairo_scaled_font_get_font_face(font.font));
+    cairo_set_font_matrix(pc, &fm);
+    cairo_set_font_options(pc, font.options);
+    cairo_set_source_rgb(pc, 0, 0, 0);
+    cairo_show_glyphs(pc, placed.data(), (int) placed.size());
+    cairo_destroy(pc);
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_pattern_t *pattern = cairo_pattern_create_for_surface(picture);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, 1 / k, 1 / k);
+    cairo_matrix_translate(&m, -x0, -y0);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_set_source(cr, pattern);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(picture);
+    return true;
+}
+
 // Colour glyphs keep their own colours whatever the source; its alpha
 // (the run's, or a solid source's) fades them.
 void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
@@ -286,20 +454,31 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
               const cairo_font_options_t *options, std::vector<cairo_glyph_t> &glyphs)
 {
     if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0)) return;
-    CairoFontData *scratch = nullptr;
-    CairoFontData *data = cairo_font_data(run.font, scratch);
     glyphs.clear();
     for (const PositionedGlyph &g : run.glyphs)
         glyphs.push_back({g.glyph, g.x / (double) VELTO_SCALE, g.y / (double) VELTO_SCALE});
-    set_run_font(cr, run, data, options);
-    if (run.font->color)
+    cairo_matrix_t target;
+    cairo_get_matrix(cr, &target);
+    std::shared_ptr<ScaledFont> font = scaled_font_for(run, target, options);
+    if (cairo_scaled_font_status(font->font) != CAIRO_STATUS_SUCCESS) return;
+    if (run.font->color) {
+        double alpha = channel(run.paint.alpha), r, g, b, a;
+        if (!run.paint.has_color &&
+            cairo_pattern_get_rgba(source, &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS)
+            alpha *= a;
+        if (show_huge_colour_glyphs(cr, *font, run, glyphs, alpha)) return;
+        cairo_set_scaled_font(cr, font->font);
         show_colour_glyphs(cr, run, source, glyphs);
-    else
-        with_paint(cr, run.paint, source, [&] { show_glyphs(cr, run, glyphs); });
-    if (scratch) {
-        cairo_set_font_face(cr, nullptr);
-        cairo_font_data_free(scratch);
+        return;
     }
+    with_paint(cr, run.paint, source, [&] {
+        // The masks need none of cairo's font state (setting it takes
+        // cairo's global font lock); they draw into image targets only,
+        // so text-keeping targets still get their text.
+        if (font->masks && font->masks->show(cr, glyphs.data(), (int) glyphs.size())) return;
+        cairo_set_scaled_font(cr, font->font);
+        show_glyphs(cr, run, glyphs);
+    });
 }
 
 }  // namespace

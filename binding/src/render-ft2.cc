@@ -2,10 +2,11 @@
 #include <velto/velto-ft2.h>
 
 #include "render-ft2.hh"
+#include "lru-cache.hh"
 #include "render-raster.hh"
 
 #include <cmath>
-#include <unordered_map>
+#include <mutex>
 
 namespace velto {
 
@@ -29,11 +30,15 @@ struct Ft2GlyphKeyHash {
     }
 };
 
-// A text rotated through many angles should not grow the cache without bound.
-constexpr size_t kMaxCachedGlyphs = 4096;
+// Per font, the latest glyphs: a text rotated through many angles, or
+// one in many glyphs, does not grow the cache without bound.  Images
+// larger than kMaxCachedPixels are drawn afresh each time: at such sizes
+// rasterizing costs little beside blitting, and a few would take megabytes.
+constexpr size_t kMaxCachedGlyphs = 1024;
+constexpr size_t kMaxCachedPixels = 128 * 128;
 
 struct Ft2GlyphCache {
-    std::unordered_map<Ft2GlyphKey, GlyphImage, Ft2GlyphKeyHash> glyphs;
+    LruCache<Ft2GlyphKey, GlyphImage, Ft2GlyphKeyHash> glyphs{kMaxCachedGlyphs};
 };
 
 void ft2_glyph_cache_free(void *data)
@@ -42,6 +47,7 @@ void ft2_glyph_cache_free(void *data)
 }
 
 // The font's cache, or NULL when another binding owns its render data.
+// Called with the font's mutex held.
 Ft2GlyphCache *ft2_glyph_cache(Font *font)
 {
     if (!font->render_data) {
@@ -59,18 +65,18 @@ bool load_glyph_image(Font *font, uint32_t glyph, const VeltoMatrix &m, GlyphIma
                            out, font->strike_scale);
 }
 
-// The image of glyph under m: cached when the font allows, else in scratch.
+// The image of glyph under m: cached when the font allows, else in
+// scratch.  Valid until the next call for the font.
 const GlyphImage *glyph_image(Font *font, uint32_t glyph, const VeltoMatrix &m,
                               GlyphImage &scratch)
 {
     Ft2GlyphCache *cache = ft2_glyph_cache(font);
     if (!cache) return load_glyph_image(font, glyph, m, scratch) ? &scratch : nullptr;
     Ft2GlyphKey key{glyph, m.xx, m.xy, m.yx, m.yy};
-    auto it = cache->glyphs.find(key);
-    if (it != cache->glyphs.end()) return &it->second;
+    if (const GlyphImage *cached = cache->glyphs.find(key)) return cached;
     if (!load_glyph_image(font, glyph, m, scratch)) return nullptr;
-    if (cache->glyphs.size() >= kMaxCachedGlyphs) cache->glyphs.clear();
-    return &cache->glyphs.emplace(key, std::move(scratch)).first->second;
+    if (scratch.pixels.size() > kMaxCachedPixels) return &scratch;
+    return &cache->glyphs.insert(key, std::move(scratch));
 }
 
 // The caller's bitmap, rows addressed top first whatever the sign of pitch.
@@ -117,6 +123,8 @@ void draw_run(GrayTarget &target, const GlyphRun &run, const VeltoMatrix &m, int
     if (!run.font || !run.font->face) return;
     VeltoMatrix gm = glyph_matrix(m, run.rotation);
     if (!glyph_matrix_usable(gm)) return;
+    // The face and the glyph cache are the font's: one thread at a time.
+    std::lock_guard<std::mutex> guard(run.font->mutex);
     GlyphImage scratch;
     for (const PositionedGlyph &g : run.glyphs) {
         double dx, dy;

@@ -151,6 +151,8 @@ void draw_mask(const Target &t, const GlyphMask &mask, int px, int py)
 void draw_run(const Target &t, const GlyphRun &run, double x, double y)
 {
     if (!run.font || !run.font->face) return;
+    // The face and the masks are the font's: one thread at a time.
+    std::lock_guard<std::mutex> guard(run.font->mutex);
     XGlyphCache *cache = x_glyph_cache(run.font, t.display);
     for (const PositionedGlyph &g : run.glyphs) {
         double dx = x + g.x / (double) VELTO_SCALE, dy = y + g.y / (double) VELTO_SCALE;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -29,7 +30,16 @@ struct XftFontCache {
     };
     Display *display;   // NULL once the display has been shut down
     std::vector<Entry> fonts;
+    std::shared_ptr<FtLibrary> library;   // the faces' (FreeType wants them freed under its lock)
 };
+
+// Frees a face of the font map's FreeType library.
+void done_face(FtLibrary *library, FT_Face face)
+{
+    if (!face) return;
+    std::lock_guard<std::mutex> guard(library->mutex);
+    FT_Done_Face(face);
+}
 
 struct DisplayMap {
     Display *display;
@@ -55,7 +65,7 @@ void close_fonts(XftFontCache *cache)
 {
     for (const XftFontCache::Entry &e : cache->fonts) {
         XftFontClose(cache->display, e.font);
-        if (e.face) FT_Done_Face(e.face);
+        done_face(cache->library.get(), e.face);
     }
     cache->fonts.clear();
 }
@@ -77,7 +87,7 @@ void xft_font_cache_free(void *data)
 XftFontCache *xft_font_cache(Font *font, Display *display)
 {
     if (!font->render_data) {
-        auto *cache = new XftFontCache{display, {}};
+        auto *cache = new XftFontCache{display, {}, font->library};
         Registry &r = registry();
         std::lock_guard<std::mutex> guard(r.lock);
         r.caches.push_back(cache);
@@ -99,8 +109,11 @@ FT_Face variation_face(const Font *font)
 {
     if (font->variations.empty() || !font->face || !font->face->glyph) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Face(font->face->glyph->library, font->file.c_str(), font->index, &face) != 0)
-        return nullptr;
+    {
+        std::lock_guard<std::mutex> guard(font->library->mutex);
+        if (FT_New_Face(font->library->library, font->file.c_str(), font->index, &face) != 0)
+            return nullptr;
+    }
     FT_MM_Var *mm = nullptr;
     if (FT_Get_MM_Var(face, &mm) == 0) {
         std::vector<FT_Fixed> coords(mm->num_axis);
@@ -137,7 +150,7 @@ XftFont *open_font(Display *display, const Font *font, const VeltoMatrix &gm, FT
     XftFont *xft = XftFontOpenPattern(display, pattern);
     if (!xft) {
         FcPatternDestroy(pattern);
-        if (*face) FT_Done_Face(*face);
+        done_face(font->library.get(), *face);
         *face = nullptr;
     }
     return xft;
@@ -334,10 +347,14 @@ void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const V
     Display *display = XftDrawDisplay(draw);
     VeltoMatrix gm = glyph_matrix(m, run.rotation);
     if (!glyph_matrix_usable(gm) || !glyph_size_drawable(run.font->size_px, gm)) return;
-    XftFontCache *cache = xft_font_cache(run.font, display);
+    XftFontCache *cache = nullptr;
     FT_Face face = nullptr;
-    XftFont *font =
-        cache ? cached_font(cache, run.font, gm) : open_font(display, run.font, gm, &face);
+    XftFont *font = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(run.font->mutex);
+        cache = xft_font_cache(run.font, display);
+        font = cache ? cached_font(cache, run.font, gm) : open_font(display, run.font, gm, &face);
+    }
     if (!font) return;
     glyph_specs(run, m, x, y, specs);
     guint16 alpha = run.font->color ? colour_glyph_alpha(color, run.paint) : 65535;
@@ -349,7 +366,7 @@ void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const V
     }
     if (!cache) {
         XftFontClose(display, font);
-        if (face) FT_Done_Face(face);
+        done_face(run.font->library.get(), face);
     }
 }
 

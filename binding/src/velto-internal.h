@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,25 @@ namespace velto {
 
 enum class FontMapKind { FT2, Cairo, Xft, X };
 
+// A FreeType library shared by a font map and its fonts.  FreeType wants
+// faces of one library made and freed under one lock; a font may outlive
+// its map's cache, so it keeps the library alive.
+struct FtLibrary {
+    FT_Library library = nullptr;
+    std::mutex mutex;
+
+    FtLibrary();
+    ~FtLibrary();
+    FtLibrary(const FtLibrary &) = delete;
+    FtLibrary &operator=(const FtLibrary &) = delete;
+};
+
 // One face of one font file at one size under one glyph transform.
-// Owned by its FontMap's cache; lives as long as the map.
+// Reference counted (std::shared_ptr): held by its font map's bounded
+// cache and by every font set that handed it out, so a layout's fonts
+// live as long as the layout.  Everything but `face` and the render data
+// is immutable once made and may be read from any thread; `face` and the
+// render data slot are used under `mutex`.
 struct Font {
     std::string file;
     int index = 0;             // face index in the file
@@ -42,7 +60,8 @@ struct Font {
     // set in face, hb and pattern alike; empty for other fonts.
     std::string variations;
 
-    FT_Face face = nullptr;    // owned; char size set to size_px, or the nearest strike
+    std::shared_ptr<FtLibrary> library;
+    FT_Face face = nullptr;    // owned; size_px or the nearest strike; under mutex
     bool color = false;        // has colour glyphs (fontconfig's "color")
     // A bitmap-only font (CBDT, sbix) renders its nearest strike, scaled by
     // this to size_px; 1 for scalable fonts.
@@ -61,10 +80,14 @@ struct Font {
     int x_height = 0, cap_height = 0;
 
     // A binding's own per-font object (cairo scaled font, XftFont, glyph
-    // cache), made on first use and freed with the font.
+    // cache), made on first use and freed with the font; under mutex.
     void *render_data = nullptr;
     void (*render_data_free)(void *) = nullptr;
+    std::mutex mutex;
 
+    Font() = default;
+    Font(const Font &) = delete;
+    Font &operator=(const Font &) = delete;
     ~Font();
 };
 
@@ -187,6 +210,18 @@ const DrawList &layout_draw_list(VeltoLayout *layout);
 }  // namespace velto
 
 namespace velto {
+// New objects of a GObject type whose class is made once, ordered before
+// every later use in any thread.  GLib's own fast path for a class that
+// exists reads it with atomics, which ThreadSanitizer cannot see inside an
+// uninstrumented GLib; std::call_once it can.
+template <GType (*get_type)()>
+GObject *object_new()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_type_class_ref(get_type()); });
+    return static_cast<GObject *>(g_object_new(get_type(), nullptr));
+}
+
 // Serial of the context's state; bumped by every setter and by
 // context_changed.  A layout re-lays out when it differs from the serial
 // it was laid out with (or when the font map's serial moved).

@@ -7,12 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class FontMapTest : public ::testing::Test {
 protected:
     void SetUp() override { map = velto_ft2_font_map_new(); }
-    void TearDown() override { g_object_unref(map); }
+    void TearDown() override
+    {
+        held.clear();
+        g_object_unref(map);
+    }
 
     // desc_text NULL: no description (sans-serif, 12 points).
     velto::FontSet *fontset(const char *desc_text, const char *lang = "en",
@@ -21,10 +27,12 @@ protected:
     {
         VeltoFontDescription *desc =
             desc_text ? velto_font_description_from_string(desc_text) : nullptr;
-        velto::FontSet *set = velto::font_map_load_fontset(
-            map, desc, velto_language_from_string(lang), ctm, gravity);
+        auto set = velto::font_map_load_fontset(map, desc, velto_language_from_string(lang), ctm,
+                                                gravity);
         velto_font_description_free(desc);
-        return set;
+        // The test holds what it asked for, as a layout would.
+        held.push_back(set);
+        return set.get();
     }
 
     velto::Font *font_for(gunichar ch, const char *desc_text = nullptr, const char *lang = "en",
@@ -42,4 +50,5 @@ protected:
     }
 
     VeltoFontMap *map = nullptr;
+    std::vector<std::shared_ptr<velto::FontSet>> held;
 };

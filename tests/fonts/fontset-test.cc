@@ -249,9 +249,47 @@ TEST_F(FontMapTest, RenderDataIsFreedWithTheFont)
         freed++;
         g_free(p);
     };
+    // The font lives as long as its last holder: here the test's set, then the map.
+    held.clear();
+    EXPECT_EQ(freed, 0);
     g_object_unref(map);
     map = velto_ft2_font_map_new();
     EXPECT_EQ(freed, 1);
+}
+
+// A program that asks for endless distinct sizes keeps bounded caches,
+// and what a holder (a layout) still uses survives every eviction.
+TEST_F(FontMapTest, CachesAreBoundedAndEvictionSparesWhatIsHeld)
+{
+    FontSet *first = fontset("Sans 7");
+    Font *latin = fontset_font_for_char(first, 'a');
+    Font *han = fontset_font_for_char(first, 0x4E2D);
+    ASSERT_NE(latin, nullptr);
+    ASSERT_NE(han, nullptr);
+    const int ascent = latin->ascent;
+    auto kept = held.front();
+    held.clear();
+    for (int size = 1; size <= 600; size++) {
+        char desc[32];
+        g_snprintf(desc, sizeof desc, "Sans %d.5", size);
+        fontset_font_for_char(fontset(desc), 0x4E2D);
+        held.clear();
+    }
+    FontMapCacheSizes sizes = font_map_cache_sizes(map);
+    EXPECT_LE(sizes.fontsets, 256u);
+    EXPECT_LE(sizes.fonts, 128u);
+    EXPECT_GT(font_map_loaded_face_count(map), 600);
+    // Still the same objects, and still usable (the sanitizer build checks).
+    EXPECT_EQ(fontset_font_for_char(first, 'b'), latin);
+    EXPECT_EQ(fontset_font_for_char(first, 0x6587), han);
+    EXPECT_EQ(latin->ascent, ascent);
+    hb_codepoint_t glyph = 0;
+    hb_glyph_extents_t extents;
+    ASSERT_TRUE(hb_font_get_nominal_glyph(han->hb, 0x4E2D, &glyph));
+    EXPECT_TRUE(hb_font_get_glyph_extents(han->hb, glyph, &extents));
+    // A fresh request for the evicted description gives a new set.
+    EXPECT_NE(fontset("Sans 7"), first);
+    kept.reset();
 }
 
 TEST(FontMapType, RegisteredNames)

@@ -18,14 +18,15 @@
 namespace render_test {
 
 // A font of the test's font map, by description text ("DejaVu Sans 20px").
+// The map's cache keeps the font alive: a test asks for a handful only.
 inline velto::Font *load_font(VeltoFontMap *map, const char *desc_text,
                               const VeltoMatrix *ctm = nullptr)
 {
     VeltoFontDescription *desc = velto_font_description_from_string(desc_text);
-    velto::FontSet *set = velto::font_map_load_fontset(
-        map, desc, velto_language_from_string("en"), ctm, VELTO_GRAVITY_SOUTH);
+    auto set = velto::font_map_load_fontset(map, desc, velto_language_from_string("en"), ctm,
+                                            VELTO_GRAVITY_SOUTH);
     velto_font_description_free(desc);
-    return velto::fontset_font_for_char(set, 'H');
+    return velto::fontset_font_for_char(set.get(), 'H');
 }
 
 // One line of text shaped in font, the baseline at the font's ascent:

@@ -10,6 +10,27 @@
  * descriptions, iterators, attribute lists) have their own copy and free
  * functions.  A function returning "a new text" gives the caller a string
  * to release with g_free().
+ *
+ * Threads:
+ * - A font map may be shared by any number of threads: contexts made from
+ *   it, and layouts of those contexts, may live and draw in different
+ *   threads at once, through every binding.  Its caches (fallback lists,
+ *   loaded fonts, scaled fonts, glyph images) are bounded, least recently
+ *   used first, and guarded by locks held briefly.  Setting a map's
+ *   resolution or substitute hook (velto_cairo_font_map_set_resolution,
+ *   velto_ft2_font_map_set_resolution, velto_ft2_font_map_set_default_substitute,
+ *   velto_xft_set_default_substitute) is configuration: do it before other
+ *   threads use the map, and keep a substitute hook free of thread-unsafe
+ *   state, since it runs in whichever thread asks for a new font.
+ * - A context, a layout, a layout iterator and an attribute list are used
+ *   by one thread at a time (a layout reads its context while laying out,
+ *   so layouts sharing a context stay in that context's thread).  They may
+ *   move between threads when handed over with the usual synchronization.
+ * - Every other function (markup and font description parsing, colours,
+ *   languages, enumerations, log attributes, configuration) may be called
+ *   from any thread: the library keeps no other shared mutable state.
+ * - Drawing targets (cairo_t, FT_Bitmap, XftDraw, X drawables) are the
+ *   caller's; X bindings need the usual XInitThreads() for threaded use.
  */
 #ifndef VELTO_H
 #define VELTO_H

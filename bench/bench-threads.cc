@@ -1,0 +1,153 @@
+// Scaling with threads: short mixed-script markup layouts (Latin, Arabic,
+// Han, varied sizes), laid out alone or laid out and drawn into a cairo
+// image surface per thread, by 1, 2, 4 and 8 threads, with one font map
+// shared by all threads or one map per thread.  Prints layouts per second
+// and the speed-up over one thread, and layouts per second of CPU time
+// (user and system): where that stays flat as threads are added, nothing
+// serializes them and the speed-up is what the free cores allow.  A plain
+// program (not Google Benchmark): the threads and their clocks are the
+// measurement.
+//
+//   bench-threads [--layouts N] [--map shared|own]
+//     N layouts per thread (default 2000); only the shared map or only maps
+//     of their own (default both)
+#include <velto/velto.h>
+#include <velto/velto-cairo.h>
+
+#include <cairo.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <barrier>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char *const texts[] = {
+    "<span size=\"%d\">Hello world</span> \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xe6\x97\xa5\xe6\x9c\xac",
+    "<b>Bold</b> and <i>italic</i> <span size=\"%d\">text</span> \xe4\xb8\xad\xe6\x96\x87",
+    "<span size=\"%d\" foreground=\"#a03000\">\xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85</span> office",
+    "The quick brown fox <span size=\"%d\">jumps</span> over the lazy dog.",
+};
+// A handful of sizes, as an application's few styles would use.
+const int sizes[] = {10 * 1024, 12 * 1024, 14 * 1024, 20 * 1024};
+
+struct Job {
+    VeltoFontMap *map;   // NULL: the thread makes its own
+    bool draw;
+    int layouts;
+    std::barrier<> *start;   // every thread waits here once its caches are warm
+};
+
+void lay_out(VeltoContext *context, cairo_t *cr, bool draw, int layouts)
+{
+    char markup[512];
+    for (int i = 0; i < layouts; i++) {
+        snprintf(markup, sizeof markup, texts[i % 4], sizes[(i / 4) % 4]);
+        VeltoLayout *layout = velto_layout_new(context);
+        velto_layout_set_markup(layout, markup, -1);
+        if (draw) {
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_move_to(cr, 2, 2);
+            velto_cairo_show_layout(cr, layout);
+        } else {
+            VeltoRectangle logical;
+            velto_layout_get_extents(layout, nullptr, &logical);
+        }
+        g_object_unref(layout);
+    }
+}
+
+void work(Job job)
+{
+    VeltoFontMap *map = job.map ? static_cast<VeltoFontMap *>(g_object_ref(job.map))
+                                : velto_cairo_font_map_new();
+    VeltoContext *context = velto_font_map_create_context(map);
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 60);
+    cairo_t *cr = cairo_create(surface);
+    // Warm caches, as a long-running program has them.
+    lay_out(context, cr, job.draw, 64);
+    job.start->arrive_and_wait();
+    lay_out(context, cr, job.draw, job.layouts);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    g_object_unref(context);
+    g_object_unref(map);
+}
+
+double cpu_seconds()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Rate {
+    double wall, cpu;   // layouts per second of wall time, of CPU time
+};
+
+Rate run(int threads, bool shared, bool draw, int layouts)
+{
+    VeltoFontMap *map = shared ? velto_cairo_font_map_new() : nullptr;
+    std::barrier<> ready(threads + 1);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; t++)
+        pool.emplace_back(work, Job{map, draw, layouts, &ready});
+    ready.arrive_and_wait();
+    auto start = std::chrono::steady_clock::now();
+    double cpu_start = cpu_seconds();
+    for (auto &t : pool)
+        t.join();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double cpu = cpu_seconds() - cpu_start;
+    if (map)
+        g_object_unref(map);
+    return {threads * layouts / seconds, threads * layouts / cpu};
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    int layouts = 2000;
+    bool want_shared = true, want_own = true;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--layouts") == 0 && i + 1 < argc)
+            layouts = std::max(1, atoi(argv[++i]));
+        else if (strcmp(argv[i], "--map") == 0 && i + 1 < argc) {
+            i++;
+            want_shared = strcmp(argv[i], "own") != 0;
+            want_own = strcmp(argv[i], "shared") != 0;
+        }
+        // Google Benchmark options (bench/run.sh passes them to every program) do not apply.
+    }
+    printf("%-14s %-10s %8s %14s %8s %16s\n", "work", "font map", "threads", "layouts/s", "scaling",
+           "layouts/CPU s");
+    for (bool draw : {false, true}) {
+        for (bool shared : {true, false}) {
+            if (shared ? !want_shared : !want_own)
+                continue;
+            double one = 0;
+            for (int threads : {1, 2, 4, 8}) {
+                Rate rate = run(threads, shared, draw, layouts);
+                if (threads == 1)
+                    one = rate.wall;
+                printf("%-14s %-10s %8d %14.0f %8.2f %16.0f\n", draw ? "layout+draw" : "layout",
+                       shared ? "shared" : "per thread", threads, rate.wall, rate.wall / one,
+                       rate.cpu);
+                fflush(stdout);
+            }
+        }
+    }
+    return 0;
+}

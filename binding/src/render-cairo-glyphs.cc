@@ -1,0 +1,270 @@
+// Glyphs drawn into cairo image surfaces through masks of our own (see
+// render-cairo-glyphs.hh).  Positions and rounding follow cairo's own
+// glyph compositing, so the pixels are the ones cairo_show_glyphs gives.
+#include "render-cairo-glyphs.hh"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace velto {
+
+namespace {
+
+// Above this size (pixels per em) a glyph image takes hundreds of
+// kilobytes, and cairo would keep thousands of them in its own caches:
+// outlines are filled as paths instead (cairo itself does so above 10240),
+// other glyphs go through cairo.
+constexpr double kMaxMaskedScale = 256;
+// Masks of at most this many pixels are cached; larger ones are made per draw.
+constexpr size_t kMaxCachedMaskPixels = 128 * 128;
+constexpr int kPad = 2;   // pixels around the glyph's computed ink
+
+// cairo's rounding of device positions.
+int round_position(double v)
+{
+    return (int) std::floor(v + 0.5);
+}
+
+// Cuts the mask down to its inked pixels: the padding around the computed
+// ink would otherwise be added into every run for nothing.
+void trim(GlyphMask &m)
+{
+    int r0 = m.rows, r1 = -1, c0 = m.width, c1 = -1;
+    for (int r = 0; r < m.rows; r++)
+        for (int c = 0; c < m.width; c++)
+            if (m.coverage[(size_t) r * m.width + c]) {
+                r0 = std::min(r0, r), r1 = std::max(r1, r);
+                c0 = std::min(c0, c), c1 = std::max(c1, c);
+            }
+    if (r1 < 0) {
+        m.width = m.rows = 0;
+        m.coverage.clear();
+        return;
+    }
+    int width = c1 - c0 + 1, rows = r1 - r0 + 1;
+    std::vector<uint8_t> cut((size_t) width * rows);
+    for (int r = 0; r < rows; r++)
+        std::memcpy(cut.data() + (size_t) r * width,
+                    m.coverage.data() + (size_t) (r0 + r) * m.width + c0, (size_t) width);
+    m.left -= c0;
+    m.top -= r0;
+    m.width = width;
+    m.rows = rows;
+    m.coverage = std::move(cut);
+}
+
+// dst += src, saturating, in a form compilers turn into vector adds.
+void add_saturated(uint8_t *dst, const uint8_t *src, int n)
+{
+    for (int i = 0; i < n; i++) {
+        uint8_t sum = (uint8_t) (dst[i] + src[i]);
+        dst[i] = sum < dst[i] ? 255 : sum;
+    }
+}
+
+struct Placed {
+    const GlyphMask *mask;
+    int x, y;   // target pixel of the mask's top-left corner
+};
+
+size_t slot_of(uint32_t glyph)
+{
+    return (size_t) (glyph * 0x9E3779B1u);
+}
+
+}  // namespace
+
+GlyphMasks::GlyphMasks(cairo_scaled_font_t *font, bool outlines)
+    : font_(font), outlines_(outlines), slots_(new std::atomic<const GlyphMask *>[kSlots])
+{
+    for (size_t i = 0; i < kSlots; i++) slots_[i].store(nullptr, std::memory_order_relaxed);
+}
+
+std::unique_ptr<GlyphMask> GlyphMasks::render(uint32_t glyph)
+{
+    cairo_glyph_t g = {glyph, 0, 0};
+    cairo_text_extents_t te;
+    cairo_scaled_font_glyph_extents(font_, &g, 1, &te);
+    cairo_matrix_t ctm;
+    cairo_scaled_font_get_ctm(font_, &ctm);
+    auto mask = std::make_unique<GlyphMask>();
+    mask->glyph = glyph;
+    if (!(te.width > 0 && te.height > 0)) return mask;
+
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (double ux : {te.x_bearing, te.x_bearing + te.width})
+        for (double uy : {te.y_bearing, te.y_bearing + te.height}) {
+            double dx = ux, dy = uy;
+            cairo_matrix_transform_distance(&ctm, &dx, &dy);
+            x0 = std::min(x0, dx), x1 = std::max(x1, dx);
+            y0 = std::min(y0, dy), y1 = std::max(y1, dy);
+        }
+    if (!(x1 - x0 < 4096 && y1 - y0 < 4096)) return nullptr;
+    mask->left = kPad - (int) std::floor(x0);
+    mask->top = kPad - (int) std::floor(y0);
+    mask->width = (int) std::ceil(x1) - (int) std::floor(x0) + 2 * kPad;
+    mask->rows = (int) std::ceil(y1) - (int) std::floor(y0) + 2 * kPad;
+
+    // Rendered in white on a clear ARGB surface: a plain glyph gives its
+    // coverage in every channel, a colour or subpixel glyph does not.
+    cairo_surface_t *surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mask->width, mask->rows);
+    cairo_t *cr = cairo_create(surface);
+    cairo_matrix_t m = ctm;
+    m.x0 = mask->left;
+    m.y0 = mask->top;
+    cairo_set_matrix(cr, &m);
+    cairo_set_scaled_font(cr, font_);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_show_glyphs(cr, &g, 1);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+
+    bool plain = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    if (plain) {
+        const unsigned char *data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        mask->coverage.resize((size_t) mask->width * mask->rows);
+        for (int r = 0; r < mask->rows && plain; r++) {
+            const auto *row = reinterpret_cast<const uint32_t *>(data + (size_t) r * stride);
+            for (int c = 0; c < mask->width; c++) {
+                uint32_t p = row[c];
+                uint8_t a = p >> 24;
+                if (((p >> 16) & 0xFF) != a || ((p >> 8) & 0xFF) != a || (p & 0xFF) != a) {
+                    plain = false;
+                    break;
+                }
+                mask->coverage[(size_t) r * mask->width + c] = a;
+            }
+        }
+    }
+    cairo_surface_destroy(surface);
+    if (!plain) return nullptr;
+    trim(*mask);
+    return mask;
+}
+
+const GlyphMask *GlyphMasks::find(uint32_t glyph) const
+{
+    for (size_t i = 0, s = slot_of(glyph); i < kProbes; i++, s++) {
+        const GlyphMask *m = slots_[s & (kSlots - 1)].load(std::memory_order_acquire);
+        if (!m) return nullptr;
+        if (m->glyph == glyph) return m;
+    }
+    return nullptr;
+}
+
+// The glyph's mask, cached or (once the cache is full) kept in transient
+// for this draw; NULL when the glyph is not plain coverage (then the
+// whole font goes through cairo from now on).
+const GlyphMask *GlyphMasks::mask(uint32_t glyph,
+                                  std::vector<std::unique_ptr<GlyphMask>> &transient)
+{
+    if (const GlyphMask *m = find(glyph)) return m;
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!plain_.load(std::memory_order_relaxed)) return nullptr;
+    if (const GlyphMask *m = find(glyph)) return m;
+    std::unique_ptr<GlyphMask> made = render(glyph);
+    if (!made) {
+        plain_.store(false, std::memory_order_relaxed);
+        return nullptr;
+    }
+    if (owned_.size() < kMaxCached && made->coverage.size() <= kMaxCachedMaskPixels) {
+        for (size_t i = 0, s = slot_of(glyph); i < kProbes; i++, s++) {
+            auto &slot = slots_[s & (kSlots - 1)];
+            if (slot.load(std::memory_order_relaxed)) continue;
+            owned_.push_back(std::move(made));
+            slot.store(owned_.back().get(), std::memory_order_release);
+            return owned_.back().get();
+        }
+    }
+    transient.push_back(std::move(made));
+    return transient.back().get();
+}
+
+bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n)
+{
+    cairo_surface_t *target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    double sx = 1, sy = 1, ox = 0, oy = 0;
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    if (sx != 1 || sy != 1 || ox != std::floor(ox) || oy != std::floor(oy)) return false;
+    cairo_matrix_t scale;
+    cairo_scaled_font_get_scale_matrix(font_, &scale);
+    if (!(std::hypot(scale.xx, scale.yx) <= kMaxMaskedScale &&
+          std::hypot(scale.xy, scale.yy) <= kMaxMaskedScale)) {
+        if (!outlines_) return false;
+        cairo_set_scaled_font(cr, font_);
+        cairo_new_path(cr);
+        cairo_glyph_path(cr, glyphs, n);
+        cairo_fill(cr);
+        return true;
+    }
+    cairo_matrix_t ctm, font_ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_scaled_font_get_ctm(font_, &font_ctm);
+    if (ctm.xx != font_ctm.xx || ctm.xy != font_ctm.xy || ctm.yx != font_ctm.yx ||
+        ctm.yy != font_ctm.yy)
+        return false;
+
+    const int width = cairo_image_surface_get_width(target);
+    const int height = cairo_image_surface_get_height(target);
+    if (!plain_.load(std::memory_order_relaxed)) return false;
+    const bool translation = ctm.xx == 1 && ctm.yx == 0 && ctm.xy == 0 && ctm.yy == 1;
+    std::vector<std::unique_ptr<GlyphMask>> transient;
+    std::vector<Placed> placed;
+    placed.reserve((size_t) n);
+    int bx0 = width, by0 = height, bx1 = 0, by1 = 0;
+    for (int i = 0; i < n; i++) {
+        double dx = glyphs[i].x, dy = glyphs[i].y;
+        if (translation) {
+            dx += ctm.x0;
+            dy += ctm.y0;
+        } else {
+            cairo_matrix_transform_point(&ctm, &dx, &dy);
+        }
+        if (!(std::fabs(dx) < 1e8 && std::fabs(dy) < 1e8)) continue;
+        const GlyphMask *mask = this->mask((uint32_t) glyphs[i].index, transient);
+        // A colour or subpixel glyph: the whole run goes through cairo
+        // (nothing is drawn yet).
+        if (!mask) return false;
+        if (mask->width == 0 || mask->rows == 0) continue;
+        int x = round_position(dx) - mask->left + (int) ox;
+        int y = round_position(dy) - mask->top + (int) oy;
+        if (x >= width || y >= height || x + mask->width <= 0 || y + mask->rows <= 0) continue;
+        bx0 = std::min(bx0, std::max(x, 0));
+        by0 = std::min(by0, std::max(y, 0));
+        bx1 = std::max(bx1, std::min(x + mask->width, width));
+        by1 = std::max(by1, std::min(y + mask->rows, height));
+        placed.push_back({mask, x, y});
+    }
+    if (placed.empty() || bx1 <= bx0 || by1 <= by0) return true;
+
+    // The glyphs' coverage added into one mask, as cairo composites a run.
+    const int w = bx1 - bx0, h = by1 - by0;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+    std::vector<uint8_t> run((size_t) stride * h, 0);
+    for (const Placed &p : placed) {
+        const GlyphMask &m = *p.mask;
+        int r0 = std::max(0, by0 - p.y), r1 = std::min(m.rows, by1 - p.y);
+        int c0 = std::max(0, bx0 - p.x), c1 = std::min(m.width, bx1 - p.x);
+        for (int r = r0; r < r1; r++) {
+            const uint8_t *src = m.coverage.data() + (size_t) r * m.width;
+            uint8_t *dst = run.data() + (size_t) (p.y + r - by0) * stride + (p.x - bx0);
+            add_saturated(dst + c0, src + c0, c1 - c0);
+        }
+    }
+    cairo_surface_t *surface =
+        cairo_image_surface_create_for_data(run.data(), CAIRO_FORMAT_A8, w, h, stride);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, surface, bx0 - ox, by0 - oy);
+    cairo_restore(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+}  // namespace velto

@@ -1,0 +1,69 @@
+// Glyphs drawn into cairo image surfaces through masks of our own.
+//
+// cairo's image backend composites every glyph of every font under one
+// process-wide lock (its glyph cache), so threads drawing text take turns.
+// Here each scaled font keeps the coverage masks cairo rendered for its
+// glyphs; a run is drawn by adding its glyphs' masks into one mask (as
+// cairo's own glyph compositing does) and masking the source with it, an
+// operation that needs no global lock.  The pictures are cairo's own.
+// Huge glyphs of outline fonts are filled as paths.
+#pragma once
+
+#include <cairo.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace velto {
+
+// A glyph's coverage, cairo's rendering of it: the glyph origin lies at
+// column left and row top of the mask.
+struct GlyphMask {
+    uint32_t glyph = 0;
+    int left = 0, top = 0;
+    int width = 0, rows = 0;
+    std::vector<uint8_t> coverage;   // width * rows, top row first
+};
+
+// The masks of one scaled font, shared by every thread that draws it.
+// Threads find cached masks without a lock (many threads draw the same
+// few fonts); a cached mask lives as long as the GlyphMasks, which goes
+// with its scaled font from the font's least-recently-used cache.  At most
+// kMaxCached masks are kept; glyphs beyond them are rendered per draw.
+class GlyphMasks {
+public:
+    // font is borrowed and outlives the masks; outlines: its glyphs are
+    // one-colour outlines (then huge glyphs are filled as paths).
+    GlyphMasks(cairo_scaled_font_t *font, bool outlines);
+    GlyphMasks(const GlyphMasks &) = delete;
+    GlyphMasks &operator=(const GlyphMasks &) = delete;
+
+    // Draws n glyphs at their user-space positions in cr's current source
+    // (the current path is lost).  False, drawing nothing, when the target
+    // or the font cannot be drawn this way (a vector or X target, a device
+    // scale, subpixel or colour glyphs, huge bitmaps): the caller draws
+    // with cairo_show_glyphs.
+    bool show(cairo_t *cr, const cairo_glyph_t *glyphs, int n);
+
+private:
+    static constexpr size_t kSlots = 2048;      // a power of two
+    static constexpr size_t kMaxCached = 1024;
+    static constexpr size_t kProbes = 16;
+
+    const GlyphMask *find(uint32_t glyph) const;
+    const GlyphMask *mask(uint32_t glyph, std::vector<std::unique_ptr<GlyphMask>> &transient);
+    std::unique_ptr<GlyphMask> render(uint32_t glyph);
+
+    cairo_scaled_font_t *font_;
+    const bool outlines_;
+    std::atomic<bool> plain_{true};   // every glyph so far is plain coverage
+    // Open addressing by glyph id; a slot, once set, never changes.
+    std::unique_ptr<std::atomic<const GlyphMask *>[]> slots_;
+    std::mutex mutex_;   // guards rendering and what follows
+    std::vector<std::unique_ptr<GlyphMask>> owned_;
+};
+
+}  // namespace velto
