@@ -437,7 +437,12 @@ void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *sourc
     bool faded = alpha < 1.0;
     if (faded) cairo_push_group(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
+    // Inside a group, cairo's PDF and PostScript surfaces keep only the
+    // last picture of a call that shows several: one call per glyph.
+    if (faded)
+        for (const cairo_glyph_t &g : glyphs) cairo_show_glyphs(cr, &g, 1);
+    else
+        cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
     show_hidden_text(cr, run, glyphs);
     if (faded) {
         cairo_pop_group_to_source(cr);

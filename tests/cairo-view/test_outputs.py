@@ -185,6 +185,19 @@ class VectorText(ViewTest):
         for w, h in sizes:
             self.assertLess(abs(h - 29), 6)
 
+    def test_translucent_emoji_keep_every_picture(self):
+        # Faded colour glyphs are drawn through a group, where cairo's PDF
+        # and PostScript surfaces once kept only the last picture of a run.
+        args = ["--foreground", "#00000080", "--font", "Sans 24", "-t", "\U0001F600" * 3]
+        png = self.render("f.png", "--dpi", "72", *args)
+        x0, _, x1, _ = png.ink_box(is_not_white)
+        for name in ("f.pdf", "f.ps", "f.eps"):
+            with self.subTest(name=name):
+                self.view_ok("-q", "-o", name, *args)
+                page = rasterise(self.path(name), self.path(name + ".png"))
+                px0, _, px1, _ = page.ink_box(is_not_white)
+                self.assertLessEqual(abs((px1 - px0) - (x1 - x0)), 2)
+
 
 class Backgrounds(ViewTest):
     """The image and vector providers (the X one is tested on Xvfb)."""
