@@ -140,6 +140,10 @@ class VectorText(ViewTest):
         ("Thai", ["--font", "Noto Sans Thai 20"], "\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22"),
         ("Han", ["--font", "WenQuanYi Micro Hei 20"], "\u6c49\u5b57\u6587\u672c"),
         ("emoji", ["--font", "Sans 20"], EMOJI),
+        # An emoji first on its line, or alone, has no plain glyph before it.
+        ("emoji alone", ["--font", "Sans 20"], "\U0001F600"),
+        ("emoji first", ["--font", "Sans 20"], "\u2764\ufe0f a \U0001F600\U0001F600"),
+        ("emoji after Hebrew", ["--font", "DejaVu Sans 20"], "\u05e9\u05dc\u05d5\u05dd \U0001F600"),
         ("mixed", ["--font", "Noto Sans 20"], "office \ufb01 \u0647\u0630\u0627 \u0928\u092e\u0938\u094d\u0924\u0947"),
     ]
 
