@@ -19,6 +19,8 @@ constexpr double kMaxMaskedScale = 256;
 // Masks of at most this many pixels are cached; larger ones are made per draw.
 constexpr size_t kMaxCachedMaskPixels = 128 * 128;
 constexpr int kPad = 2;   // pixels around the glyph's computed ink
+// A batch of runs is composited once its mask would grow past this.
+constexpr long long kMaxBatchPixels = 256 * 1024;
 
 // cairo's rounding of device positions.
 int round_position(double v)
@@ -63,14 +65,50 @@ void add_saturated(uint8_t *dst, const uint8_t *src, int n)
     }
 }
 
-struct Placed {
-    const GlyphMask *mask;
-    int x, y;   // target pixel of the mask's top-left corner
-};
-
 size_t slot_of(uint32_t glyph)
 {
     return (size_t) (glyph * 0x9E3779B1u);
+}
+
+// The glyphs' coverage added into one mask over the box [x0, x1) x [y0,
+// y1) of target pixels, as cairo composites a run, and cr's source masked
+// with it.
+void composite(cairo_t *cr, const std::vector<PlacedMask> &placed, int bx0, int by0, int bx1,
+               int by1)
+{
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(cairo_get_group_target(cr), &ox, &oy);
+    const int w = bx1 - bx0, h = by1 - by0;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+    std::vector<uint8_t> run((size_t) stride * h, 0);
+    for (const PlacedMask &p : placed) {
+        const GlyphMask &m = *p.mask;
+        int r0 = std::max(0, by0 - p.y), r1 = std::min(m.rows, by1 - p.y);
+        int c0 = std::max(0, bx0 - p.x), c1 = std::min(m.width, bx1 - p.x);
+        for (int r = r0; r < r1; r++) {
+            const uint8_t *src = m.coverage.data() + (size_t) r * m.width;
+            uint8_t *dst = run.data() + (size_t) (p.y + r - by0) * stride + (p.x - bx0);
+            add_saturated(dst + c0, src + c0, c1 - c0);
+        }
+    }
+    cairo_surface_t *surface =
+        cairo_image_surface_create_for_data(run.data(), CAIRO_FORMAT_A8, w, h, stride);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, surface, bx0 - ox, by0 - oy);
+    cairo_restore(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+}
+
+// Whether a and b paint every pixel alike: one pattern, or one solid colour.
+bool same_source(cairo_pattern_t *a, cairo_pattern_t *b)
+{
+    if (a == b) return true;
+    double ar, ag, ab, aa, br, bg, bb, ba;
+    return cairo_pattern_get_rgba(a, &ar, &ag, &ab, &aa) == CAIRO_STATUS_SUCCESS &&
+           cairo_pattern_get_rgba(b, &br, &bg, &bb, &ba) == CAIRO_STATUS_SUCCESS && ar == br &&
+           ag == bg && ab == bb && aa == ba;
 }
 
 }  // namespace
@@ -183,7 +221,8 @@ const GlyphMask *GlyphMasks::mask(uint32_t glyph,
     return transient.back().get();
 }
 
-bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n)
+bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch *batch,
+                      std::shared_ptr<const void> owner)
 {
     cairo_surface_t *target = cairo_get_group_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
@@ -196,6 +235,7 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n)
     if (!(std::hypot(scale.xx, scale.yx) <= kMaxMaskedScale &&
           std::hypot(scale.xy, scale.yy) <= kMaxMaskedScale)) {
         if (!outlines_) return false;
+        if (batch) batch->flush(cr);
         cairo_set_scaled_font(cr, font_);
         cairo_new_path(cr);
         cairo_glyph_path(cr, glyphs, n);
@@ -214,7 +254,7 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n)
     if (!plain_.load(std::memory_order_relaxed)) return false;
     const bool translation = ctm.xx == 1 && ctm.yx == 0 && ctm.xy == 0 && ctm.yy == 1;
     std::vector<std::unique_ptr<GlyphMask>> transient;
-    std::vector<Placed> placed;
+    std::vector<PlacedMask> placed;
     placed.reserve((size_t) n);
     int bx0 = width, by0 = height, bx1 = 0, by1 = 0;
     for (int i = 0; i < n; i++) {
@@ -242,29 +282,58 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n)
     }
     if (placed.empty() || bx1 <= bx0 || by1 <= by0) return true;
 
-    // The glyphs' coverage added into one mask, as cairo composites a run.
-    const int w = bx1 - bx0, h = by1 - by0;
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
-    std::vector<uint8_t> run((size_t) stride * h, 0);
-    for (const Placed &p : placed) {
-        const GlyphMask &m = *p.mask;
-        int r0 = std::max(0, by0 - p.y), r1 = std::min(m.rows, by1 - p.y);
-        int c0 = std::max(0, bx0 - p.x), c1 = std::min(m.width, bx1 - p.x);
-        for (int r = r0; r < r1; r++) {
-            const uint8_t *src = m.coverage.data() + (size_t) r * m.width;
-            uint8_t *dst = run.data() + (size_t) (p.y + r - by0) * stride + (p.x - bx0);
-            add_saturated(dst + c0, src + c0, c1 - c0);
-        }
-    }
-    cairo_surface_t *surface =
-        cairo_image_surface_create_for_data(run.data(), CAIRO_FORMAT_A8, w, h, stride);
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_mask_surface(cr, surface, bx0 - ox, by0 - oy);
-    cairo_restore(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
+    if (batch)
+        batch->add(cr, placed, transient, std::move(owner), bx0, by0, bx1, by1);
+    else
+        composite(cr, placed, bx0, by0, bx1, by1);
     return true;
+}
+
+MaskBatch::~MaskBatch()
+{
+    if (source_) cairo_pattern_destroy(source_);
+}
+
+void MaskBatch::add(cairo_t *cr, std::vector<PlacedMask> &placed,
+                    std::vector<std::unique_ptr<GlyphMask>> &transient,
+                    std::shared_ptr<const void> owner, int x0, int y0, int x1, int y1)
+{
+    cairo_pattern_t *source = cairo_get_source(cr);
+    if (source_) {
+        bool joins = same_source(source_, source);
+        for (size_t i = 0; joins && i < boxes_.size(); i += 4)
+            joins = x1 <= boxes_[i] || boxes_[i + 2] <= x0 || y1 <= boxes_[i + 1] ||
+                    boxes_[i + 3] <= y0;
+        // A paragraph's runs would make one mask as large as the paragraph.
+        long long w = std::max(x1_, x1) - std::min(x0_, x0);
+        long long h = std::max(y1_, y1) - std::min(y0_, y0);
+        if (!joins || w * h > kMaxBatchPixels) flush(cr);
+    }
+    if (!source_) {
+        source_ = cairo_pattern_reference(source);
+        x0_ = x0, y0_ = y0, x1_ = x1, y1_ = y1;
+    }
+    x0_ = std::min(x0_, x0), y0_ = std::min(y0_, y0);
+    x1_ = std::max(x1_, x1), y1_ = std::max(y1_, y1);
+    boxes_.insert(boxes_.end(), {x0, y0, x1, y1});
+    placed_.insert(placed_.end(), placed.begin(), placed.end());
+    for (auto &m : transient) transient_.push_back(std::move(m));
+    if (owner) owners_.push_back(std::move(owner));
+}
+
+void MaskBatch::flush(cairo_t *cr)
+{
+    if (!source_) return;
+    cairo_save(cr);
+    cairo_set_source(cr, source_);
+    composite(cr, placed_, x0_, y0_, x1_, y1_);
+    cairo_restore(cr);
+    cairo_pattern_destroy(source_);
+    source_ = nullptr;
+    placed_.clear();
+    transient_.clear();
+    owners_.clear();
+    boxes_.clear();
 }
 
 }  // namespace velto

@@ -28,6 +28,44 @@ struct GlyphMask {
     std::vector<uint8_t> coverage;   // width * rows, top row first
 };
 
+// Glyphs placed on the target: a mask and the target pixel of its top-left
+// corner.
+struct PlacedMask {
+    const GlyphMask *mask;
+    int x, y;
+};
+
+// Runs gathered to be composited through one mask.  Each composite makes
+// a cairo surface and a pattern, and cairo takes both from process-wide
+// counters and free lists that every drawing thread updates; the runs of
+// a layout in one source whose ink boxes do not overlap give the same
+// pixels composited at once (under OVER a pixel outside a run's ink is
+// left as it was).  Used by one thread, for one target, within one draw.
+class MaskBatch {
+public:
+    MaskBatch() = default;
+    MaskBatch(const MaskBatch &) = delete;
+    MaskBatch &operator=(const MaskBatch &) = delete;
+    ~MaskBatch();
+
+    // Composites what was gathered, in the source it was gathered in.
+    void flush(cairo_t *cr);
+
+private:
+    friend class GlyphMasks;
+    // Takes a run in cr's current source; flushes first what it cannot join.
+    void add(cairo_t *cr, std::vector<PlacedMask> &placed,
+             std::vector<std::unique_ptr<GlyphMask>> &transient, std::shared_ptr<const void> owner,
+             int x0, int y0, int x1, int y1);
+
+    std::vector<PlacedMask> placed_;
+    std::vector<std::unique_ptr<GlyphMask>> transient_;
+    std::vector<std::shared_ptr<const void>> owners_;   // keep the masks' fonts
+    std::vector<int> boxes_;                            // x0, y0, x1, y1 of each run
+    cairo_pattern_t *source_ = nullptr;
+    int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+};
+
 // The masks of one scaled font, shared by every thread that draws it.
 // Threads find cached masks without a lock (many threads draw the same
 // few fonts); a cached mask lives as long as the GlyphMasks, which goes
@@ -45,8 +83,11 @@ public:
     // (the current path is lost).  False, drawing nothing, when the target
     // or the font cannot be drawn this way (a vector or X target, a device
     // scale, subpixel or colour glyphs, huge bitmaps): the caller draws
-    // with cairo_show_glyphs.
-    bool show(cairo_t *cr, const cairo_glyph_t *glyphs, int n);
+    // with cairo_show_glyphs.  With a batch, the run joins it (owner keeps
+    // these masks alive until it is flushed); huge glyphs are filled at
+    // once, after the batch is flushed.
+    bool show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch *batch = nullptr,
+              std::shared_ptr<const void> owner = nullptr);
 
 private:
     static constexpr size_t kSlots = 2048;      // a power of two

@@ -454,8 +454,11 @@ void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *sourc
     }
 }
 
+// batch, when not NULL, gathers runs drawn through glyph masks; it is
+// flushed before anything else is drawn, so that the order holds.
 void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
-              const cairo_font_options_t *options, std::vector<cairo_glyph_t> &glyphs)
+              const cairo_font_options_t *options, std::vector<cairo_glyph_t> &glyphs,
+              MaskBatch *batch)
 {
     if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0)) return;
     glyphs.clear();
@@ -466,6 +469,7 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
     std::shared_ptr<ScaledFont> font = scaled_font_for(run, target, options);
     if (cairo_scaled_font_status(font->font) != CAIRO_STATUS_SUCCESS) return;
     if (run.font->color) {
+        if (batch) batch->flush(cr);
         double alpha = channel(run.paint.alpha), r, g, b, a;
         if (!run.paint.has_color &&
             cairo_pattern_get_rgba(source, &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS)
@@ -475,11 +479,20 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
         show_colour_glyphs(cr, run, source, glyphs);
         return;
     }
+    // A run faded over a pattern is drawn in a group of its own.
+    double r, g, b, a;
+    bool grouped = !run.paint.has_color && run.paint.alpha != 65535 &&
+                   cairo_pattern_get_rgba(source, &r, &g, &b, &a) != CAIRO_STATUS_SUCCESS;
+    MaskBatch *joined = grouped ? nullptr : batch;
+    if (batch && !joined) batch->flush(cr);
     with_paint(cr, run.paint, source, [&] {
         // The masks need none of cairo's font state (setting it takes
         // cairo's global font lock); they draw into image targets only,
         // so text-keeping targets still get their text.
-        if (font->masks && font->masks->show(cr, glyphs.data(), (int) glyphs.size())) return;
+        if (font->masks && font->masks->show(cr, glyphs.data(), (int) glyphs.size(), joined,
+                                            joined ? font : nullptr))
+            return;
+        if (joined) joined->flush(cr);
         cairo_set_scaled_font(cr, font->font);
         show_glyphs(cr, run, glyphs);
     });
@@ -501,7 +514,11 @@ void cairo_render_draw_list(cairo_t *cr, const DrawList &list,
     cairo_translate(cr, cx, cy);
     std::vector<cairo_glyph_t> glyphs;
     draw_fills(cr, list.backgrounds, source);
-    for (const GlyphRun &run : list.runs) draw_run(cr, run, source, options, glyphs);
+    // Runs composited together leave the same pixels under OVER only.
+    MaskBatch batch;
+    MaskBatch *runs = cairo_get_operator(cr) == CAIRO_OPERATOR_OVER ? &batch : nullptr;
+    for (const GlyphRun &run : list.runs) draw_run(cr, run, source, options, glyphs, runs);
+    batch.flush(cr);
     draw_fills(cr, list.decorations, source);
     cairo_restore(cr);
 
