@@ -181,8 +181,8 @@ struct Breaker {
 
     int char_advance(int i, int x) const
     {
-        gunichar ch = g_utf8_get_char(impl->text.data() + p.char_offset[i]);
-        if (ch == '\t')
+        // A byte of 0x09 is a tab wherever a character starts.
+        if (impl->text[p.char_offset[i]] == '\t')
             return next_tab_stop(x, tab_width(p.items[p.char_item[i]])) - x;
         return p.char_width[i];
     }
@@ -218,7 +218,8 @@ struct Breaker {
                     return {i, true};
                 if (words && candidate(i, false) && fits(i, x, avail))
                     best_word = i;
-                if (chars && candidate(i, true) && fits(i, x, avail))
+                // Once a word break fits, a line never ends at a grapheme break.
+                else if (chars && best_word < 0 && candidate(i, true) && fits(i, x, avail))
                     best_char = i;
             }
             x = unit_add(x, char_advance(i, x));
