@@ -296,7 +296,8 @@ static void split_paragraphs(LayoutImpl *impl)
     size_t start = 0;
     if (!impl->single_paragraph) {
         for (size_t i = 0; i < t.size();) {
-            int sep = separator_length(t, i);
+            unsigned char c = t[i];
+            int sep = c == '\n' || c == '\r' || c == 0xE2 ? separator_length(t, i) : 0;
             if (!sep) {
                 i++;
                 continue;
@@ -700,7 +701,8 @@ static void fix_glyphs(LayoutImpl *impl, const Item &item, size_t first, std::ve
     hb_codepoint_t mark;
     for (size_t i = first; i < out.size(); i++) {
         Glyph &g = out[i];
-        gunichar ch = g_utf8_get_char(t + g.cluster);
+        unsigned char lead = t[g.cluster];
+        gunichar ch = lead < 0x80 ? lead : g_utf8_get_char(t + g.cluster);
         bool cluster_start = i == first || out[i - 1].cluster != g.cluster;
         if (ch == 0x2028 && (style.show & VELTO_SHOW_LINE_BREAKS) && cluster_start &&
             nominal_glyph(item.font, 0x23CE, &mark)) {

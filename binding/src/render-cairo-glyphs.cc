@@ -24,10 +24,13 @@ constexpr double kMaxMaskedScale = 256;
 constexpr size_t kMaxCachedMaskPixels = 128 * 128;
 constexpr int kPad = 2;   // pixels around the glyph's computed ink
 
-// cairo's rounding of device positions.
+// cairo's rounding of device positions: floor(v + 0.5) for |v| < 1e8,
+// without the call that std::floor is on x86-64 without SSE4.1.
 int round_position(double v)
 {
-    return (int) std::floor(v + 0.5);
+    double t = v + 0.5;
+    int i = (int) t;
+    return t < i ? i - 1 : i;
 }
 
 // Cuts the mask down to its inked pixels (the padding around the computed
@@ -75,6 +78,12 @@ void add_saturated(uint8_t *dst, const uint8_t *src, int n)
 void add_saturated_blocks(uint8_t *dst, const uint8_t *src, int n)
 {
 #if defined(__SSE2__)
+    if (n == GlyphMask::kMaskBlock) {   // most glyphs at text sizes
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_adds_epu8(a, b));
+        return;
+    }
     for (int i = 0; i < n; i += GlyphMask::kMaskBlock) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
@@ -274,13 +283,13 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n)
         const GlyphMask &m = *p.mask;
         int r0 = std::max(0, by0 - p.y), r1 = std::min(m.rows, by1 - p.y);
         int c0 = std::max(0, bx0 - p.x), c1 = std::min(m.width, bx1 - p.x);
-        const bool whole_rows = c0 == 0 && c1 == m.width;
-        for (int r = r0; r < r1; r++) {
-            const uint8_t *src = m.coverage.data() + (size_t) r * m.pitch;
-            uint8_t *dst = run.data() + (size_t) (p.y + r - by0) * stride + (p.x - bx0);
-            if (whole_rows)
+        const uint8_t *src = m.coverage.data() + (size_t) r0 * m.pitch;
+        uint8_t *dst = run.data() + (size_t) (p.y + r0 - by0) * stride + (p.x - bx0);
+        if (c0 == 0 && c1 == m.width) {
+            for (int r = r0; r < r1; r++, src += m.pitch, dst += stride)
                 add_saturated_blocks(dst, src, m.pitch);
-            else
+        } else {
+            for (int r = r0; r < r1; r++, src += m.pitch, dst += stride)
                 add_saturated(dst + c0, src + c0, c1 - c0);
         }
     }
