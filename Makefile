@@ -24,7 +24,7 @@ ifneq ($(CI),)
   CMAKE_FLAGS += -DVELTO_WERROR=ON
 endif
 
-.PHONY: all deps configure build demo check bench install fuzz clean
+.PHONY: all deps configure build demo gallery check bench install fuzz clean
 
 all: build
 
@@ -39,6 +39,10 @@ build: configure
 
 demo: build
 	sh tools/demo.sh $(BUILD)
+
+# The README's pictures, re-rendered into docs/gallery/ (see tools/gallery.sh).
+gallery: build
+	sh tools/gallery.sh $(BUILD)
 
 check: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 $(CTEST_FLAGS)

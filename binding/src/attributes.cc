@@ -264,6 +264,8 @@ void velto_attribute_destroy(VeltoAttribute *attr)
     g_free(attr);
 }
 
+G_DEFINE_BOXED_TYPE(VeltoAttribute, velto_attribute, velto_attribute_copy, velto_attribute_destroy)
+
 // Compares the type and the value; the ranges are not compared.
 gboolean velto_attribute_equal(const VeltoAttribute *a, const VeltoAttribute *b)
 {

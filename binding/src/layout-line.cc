@@ -400,6 +400,34 @@ using namespace velto;
 
 extern "C" {
 
+G_DEFINE_BOXED_TYPE(VeltoLayoutLine, velto_layout_line, velto_layout_line_copy,
+                    velto_layout_line_free)
+
+// A copy outlives the layout's state, so it keeps measured extents and no
+// runs: nothing in it points into the layout's paragraphs.
+VeltoLayoutLine *velto_layout_line_copy(VeltoLayoutLine *line)
+{
+    if (!line)
+        return nullptr;
+    Line *l = line_of(line);
+    if (!l->ink_known)
+        line_ink(layout_impl(l->layout), *l);
+    Line *copy = new Line(*l);
+    copy->runs.clear();
+    copy->runs.shrink_to_fit();
+    g_object_ref(copy->layout);
+    return copy;
+}
+
+void velto_layout_line_free(VeltoLayoutLine *line)
+{
+    if (!line)
+        return;
+    Line *l = line_of(line);
+    g_object_unref(l->layout);
+    delete l;
+}
+
 void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_rect,
                                    VeltoRectangle *logical_rect)
 {

@@ -109,6 +109,13 @@ void velto_extents_to_pixels(VeltoRectangle *inclusive, VeltoRectangle *nearest)
     }
 }
 
+static VeltoRectangle *rectangle_copy(const VeltoRectangle *rect)
+{
+    return (VeltoRectangle *) g_memdup2(rect, sizeof *rect);
+}
+
+G_DEFINE_BOXED_TYPE(VeltoRectangle, velto_rectangle, rectangle_copy, g_free)
+
 G_DEFINE_BOXED_TYPE(VeltoMatrix, velto_matrix, velto_matrix_copy, velto_matrix_free)
 
 VeltoMatrix *velto_matrix_copy(const VeltoMatrix *matrix)

@@ -7,22 +7,53 @@
 
 G_BEGIN_DECLS
 
-/* A new font map of the caller's (one reference) at 96 dpi. */
+/**
+ * velto_cairo_font_map_new:
+ *
+ * Returns: (transfer full): a new font map of the caller's (one
+ *   reference) at 96 dpi
+ */
 VeltoFontMap *velto_cairo_font_map_new(void);
 void velto_cairo_font_map_set_resolution(VeltoFontMap *fontmap, double dpi);
 double velto_cairo_font_map_get_resolution(VeltoFontMap *fontmap);
-/* Copies options (NULL clears them). */
+/**
+ * velto_cairo_context_set_font_options:
+ * @context: a context on a cairo font map
+ * @options: (nullable): the font options, copied; NULL clears them
+ */
 void velto_cairo_context_set_font_options(VeltoContext *context,
                                           const cairo_font_options_t *options);
-/* Lent, or NULL. */
+/**
+ * velto_cairo_context_get_font_options:
+ * @context: a context on a cairo font map
+ *
+ * Returns: (transfer none) (nullable): the font options set, lent, or NULL
+ */
 const cairo_font_options_t *velto_cairo_context_get_font_options(VeltoContext *context);
-/* Copies cr's matrix and the target's font options into context; call
- * after each change of cr's matrix. */
+/**
+ * velto_cairo_update_context:
+ * @cr: a cairo context
+ * @context: a context on a cairo font map
+ *
+ * Copies @cr's matrix and the target's font options into @context; call
+ * after each change of @cr's matrix.
+ */
 void velto_cairo_update_context(cairo_t *cr, VeltoContext *context);
-/* A new layout on a context made for cr. */
+/**
+ * velto_cairo_create_layout:
+ * @cr: a cairo context
+ *
+ * Returns: (transfer full): a new layout on a context made for @cr
+ */
 VeltoLayout *velto_cairo_create_layout(cairo_t *cr);
-/* Draws layout with its top-left corner at cr's current point, in cr's
- * current source; colour attributes override the source for their runs. */
+/**
+ * velto_cairo_show_layout:
+ * @cr: a cairo context
+ * @layout: the layout to draw
+ *
+ * Draws @layout with its top-left corner at @cr's current point, in
+ * @cr's current source; colour attributes override the source for their runs.
+ */
 void velto_cairo_show_layout(cairo_t *cr, VeltoLayout *layout);
 
 G_END_DECLS

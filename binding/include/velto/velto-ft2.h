@@ -8,18 +8,35 @@
 
 G_BEGIN_DECLS
 
-/* A new font map (one reference, the caller's) at 96 dpi. */
+/**
+ * velto_ft2_font_map_new:
+ *
+ * Returns: (transfer full): a new font map (one reference, the caller's) at 96 dpi
+ */
 VeltoFontMap *velto_ft2_font_map_new(void);
 void velto_ft2_font_map_set_resolution(VeltoFontMap *fontmap, double dpi_x, double dpi_y);
-/* func receives each FcPattern before it is used to choose fonts, with data
- * as the second argument; notify (may be NULL) releases data when replaced
- * or when the map is finalized. */
+/**
+ * velto_ft2_font_map_set_default_substitute:
+ * @fontmap: a font map from velto_ft2_font_map_new()
+ * @func: (scope notified) (closure data) (destroy notify) (nullable): receives
+ *   each FcPattern before it is used to choose fonts, with @data as the
+ *   second argument
+ * @data: the data for @func
+ * @notify: (nullable): releases @data when replaced or when the map is finalized
+ */
 void velto_ft2_font_map_set_default_substitute(VeltoFontMap *fontmap, VeltoSubstituteFunc func,
                                                gpointer data, GDestroyNotify notify);
-/* Draws layout into bitmap (FT_PIXEL_MODE_GRAY, pitch > 0) with its top-left
- * corner at pixel (x, y) of the drawing space of the context's matrix,
- * clipped.  Coverage adds with saturation (0 none, 255 full); bytes no
- * glyph touches keep their value. */
+/**
+ * velto_ft2_render_layout:
+ * @bitmap: an 8-bit grey bitmap (FT_PIXEL_MODE_GRAY, pitch > 0)
+ * @layout: a layout on an FT2 font map
+ * @x: left edge in pixels
+ * @y: top edge in pixels
+ *
+ * Draws @layout into @bitmap with its top-left corner at pixel (@x, @y) of
+ * the drawing space of the context's matrix, clipped.  Coverage adds with
+ * saturation (0 none, 255 full); bytes no glyph touches keep their value.
+ */
 void velto_ft2_render_layout(FT_Bitmap *bitmap, VeltoLayout *layout, int x, int y);
 
 G_END_DECLS

@@ -50,8 +50,18 @@ G_BEGIN_DECLS
     VELTO_VERSION_ENCODE(VELTO_VERSION_MAJOR, VELTO_VERSION_MINOR, VELTO_VERSION_MICRO)
 #define VELTO_VERSION_STRING "1.30.0"
 
-/* The run-time library's version: 13000 and "1.30.0" (a static text). */
+/**
+ * velto_version:
+ *
+ * Returns: the run-time library's version, major * 10000 + minor * 100 +
+ *   micro (13000 for 1.30.0)
+ */
 int velto_version(void);
+/**
+ * velto_version_string:
+ *
+ * Returns: (transfer none): the run-time library's version as a static text, "1.30.0"
+ */
 const char *velto_version_string(void);
 
 /* ------------------------------------------------------------------ units */
@@ -66,12 +76,31 @@ const char *velto_version_string(void);
 int velto_units_from_double(double d);
 double velto_units_to_double(int i);
 
+/**
+ * VeltoRectangle:
+ * @x: left edge
+ * @y: top edge
+ * @width: width
+ * @height: height
+ *
+ * A rectangle, in layout units unless a function says otherwise.
+ */
 typedef struct {
     int x, y, width, height;
 } VeltoRectangle;
 
-/* Rounds a rectangle in layout units outward to whole device units
- * (the result is in device units). */
+GType velto_rectangle_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_RECTANGLE (velto_rectangle_get_type())
+
+/**
+ * velto_extents_to_pixels:
+ * @inclusive: (inout) (nullable): a rectangle in layout units, rounded
+ *   outward to whole device units (an ink rectangle)
+ * @nearest: (inout) (nullable): a rectangle in layout units whose edges are
+ *   rounded to the nearest device unit (a logical rectangle)
+ *
+ * Converts rectangles in layout units to device units in place.
+ */
 void velto_extents_to_pixels(VeltoRectangle *inclusive, VeltoRectangle *nearest);
 
 /* --------------------------------------------------------------- matrices */
@@ -86,8 +115,18 @@ typedef struct {
 GType velto_matrix_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_MATRIX (velto_matrix_get_type())
 
-/* Both accept NULL (copy of NULL is NULL). */
+/**
+ * velto_matrix_copy:
+ * @matrix: (nullable): a matrix
+ *
+ * Returns: (transfer full) (nullable): a copy of @matrix to release with
+ *   velto_matrix_free(), or NULL when @matrix is NULL
+ */
 VeltoMatrix *velto_matrix_copy(const VeltoMatrix *matrix);
+/**
+ * velto_matrix_free:
+ * @matrix: (nullable): a matrix from velto_matrix_copy()
+ */
 void velto_matrix_free(VeltoMatrix *matrix);
 
 /* Each of these prepends the operation: the new transform applies first,
@@ -99,14 +138,48 @@ void velto_matrix_rotate(VeltoMatrix *matrix, double degrees);
 /* matrix = matrix * new_matrix (new_matrix applies first). */
 void velto_matrix_concat(VeltoMatrix *matrix, const VeltoMatrix *new_matrix);
 
+/**
+ * velto_matrix_transform_point:
+ * @matrix: (nullable): a matrix (NULL leaves the point as it is)
+ * @x: (inout): x of the point
+ * @y: (inout): y of the point
+ */
 void velto_matrix_transform_point(const VeltoMatrix *matrix, double *x, double *y);
+/**
+ * velto_matrix_transform_distance:
+ * @matrix: (nullable): a matrix (NULL leaves the distance as it is)
+ * @dx: (inout): x of the distance
+ * @dy: (inout): y of the distance
+ *
+ * Transforms a distance: the translation does not apply.
+ */
 void velto_matrix_transform_distance(const VeltoMatrix *matrix, double *dx, double *dy);
-/* Bounding box of the transformed rectangle, in layout units. */
+/**
+ * velto_matrix_transform_rectangle:
+ * @matrix: (nullable): a matrix (NULL leaves the rectangle as it is)
+ * @rect: (inout) (nullable): a rectangle in layout units
+ *
+ * Replaces @rect by the bounding box of the transformed rectangle, in layout units.
+ */
 void velto_matrix_transform_rectangle(const VeltoMatrix *matrix, VeltoRectangle *rect);
-/* Bounding box of the transformed rectangle, in whole device units:
- * rect is in device units on input and output. */
+/**
+ * velto_matrix_transform_pixel_rectangle:
+ * @matrix: (nullable): a matrix (NULL leaves the rectangle as it is)
+ * @rect: (inout) (nullable): a rectangle in device units
+ *
+ * Replaces @rect by the bounding box of the transformed rectangle, in
+ * whole device units.
+ */
 void velto_matrix_transform_pixel_rectangle(const VeltoMatrix *matrix, VeltoRectangle *rect);
-/* Scale factors of the matrix along x and y (lengths of the transformed unit vectors). */
+/**
+ * velto_matrix_get_font_scale_factors:
+ * @matrix: (nullable): a matrix (NULL: the identity)
+ * @xscale: (out) (optional): the scale factor along x
+ * @yscale: (out) (optional): the scale factor along y
+ *
+ * The scale factors of the matrix along x and y: the lengths of the
+ * transformed unit vectors.
+ */
 void velto_matrix_get_font_scale_factors(const VeltoMatrix *matrix, double *xscale, double *yscale);
 
 /* ---------------------------------------------------------------- colours */
@@ -118,15 +191,31 @@ typedef struct {
 GType velto_color_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_COLOR (velto_color_get_type())
 
+/**
+ * velto_color_copy:
+ * @color: (nullable): a colour
+ *
+ * Returns: (transfer full) (nullable): a copy to release with
+ *   velto_color_free(), or NULL when @color is NULL
+ */
 VeltoColor *velto_color_copy(const VeltoColor *color);
+/**
+ * velto_color_free:
+ * @color: (nullable): a colour from velto_color_copy()
+ */
 void velto_color_free(VeltoColor *color);
-/* An X11/CSS colour name (case-insensitive, blanks ignored) or #rgb,
- * #rrggbb, #rrrgggbbb, #rrrrggggbbbb.  Returns TRUE and fills color
- * (which may be NULL) on success; on failure color is unchanged. */
+/**
+ * velto_color_parse:
+ * @color: (out caller-allocates) (optional): the colour read
+ * @spec: an X11/CSS colour name (case-insensitive, blanks ignored) or
+ *   #rgb, #rrggbb, #rrrgggbbb, #rrrrggggbbbb
+ *
+ * Returns: TRUE when @spec is a colour; on failure @color is unchanged
+ */
 gboolean velto_color_parse(VeltoColor *color, const char *spec);
 /**
  * velto_color_parse_with_alpha:
- * @color: (out) (optional): the colour
+ * @color: (out caller-allocates) (optional): the colour
  * @alpha: (out) (optional): the alpha widened to 16 bits, 65535 for the
  *   forms without one
  * @spec: (nullable): what velto_color_parse() reads, or #rgba, #rrggbbaa or
@@ -135,7 +224,12 @@ gboolean velto_color_parse(VeltoColor *color, const char *spec);
  * Returns: TRUE on success; on failure color and alpha are unchanged.
  */
 gboolean velto_color_parse_with_alpha(VeltoColor *color, guint16 *alpha, const char *spec);
-/* "#rrrrggggbbbb": a new text. */
+/**
+ * velto_color_to_string:
+ * @color: a colour
+ *
+ * Returns: (transfer full): "#rrrrggggbbbb", a new text
+ */
 char *velto_color_to_string(const VeltoColor *color);
 
 /* -------------------------------------------------------------- languages */
@@ -146,14 +240,39 @@ typedef struct _VeltoLanguage VeltoLanguage;
 GType velto_language_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_LANGUAGE (velto_language_get_type())
 
-/* Canonical form: lower case, '_' becomes '-'.  NULL gives NULL. */
+/**
+ * velto_language_from_string:
+ * @language: (nullable): a language tag such as "en_US" or "ja"
+ *
+ * Returns: (transfer none) (nullable): the interned language of the
+ *   canonical form of the tag (lower case, '_' becomes '-'); NULL for NULL
+ */
 VeltoLanguage *velto_language_from_string(const char *language);
-/* From LC_ALL, LC_CTYPE, LANG in that order (codeset and modifier dropped);
- * "C" and "POSIX" mean "en-us". */
+/**
+ * velto_language_get_default:
+ *
+ * The language of the locale, from LC_ALL, LC_CTYPE, LANG in that order
+ * (codeset and modifier dropped); "C" and "POSIX" mean "en-us".
+ *
+ * Returns: (transfer none): an interned language
+ */
 VeltoLanguage *velto_language_get_default(void);
+/**
+ * velto_language_to_string:
+ * @language: (nullable): a language
+ *
+ * Returns: (transfer none) (nullable): the canonical tag, valid for the
+ *   process's lifetime; NULL for NULL
+ */
 const char *velto_language_to_string(VeltoLanguage *language);
-/* TRUE when language matches one of the ';'/','/' ' separated patterns
- * ("*" matches everything, "en" matches "en-us"). */
+/**
+ * velto_language_matches:
+ * @language: (nullable): a language (NULL matches only "*")
+ * @range_list: patterns separated by ';', ',' or ' '
+ *
+ * Returns: TRUE when @language matches one of the patterns ("*" matches
+ *   everything, "en" matches "en-us")
+ */
 gboolean velto_language_matches(VeltoLanguage *language, const char *range_list);
 
 /* ----------------------------------------------------------- enumerations */
@@ -337,18 +456,29 @@ GType velto_show_flags_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_TEXT_TRANSFORM (velto_text_transform_get_type())
 #define VELTO_TYPE_SHOW_FLAGS (velto_show_flags_get_type())
 
-/* Parses str as a nick of the enumeration type (ASCII case-insensitive) or
- * as a decimal value of it.  On success stores it in *value (may be NULL)
- * and returns TRUE.  On failure, when possible_values is not NULL, stores
- * a new text of all nicks joined by "/" in value order; with warn, also
- * logs a warning. */
+/**
+ * velto_parse_enum:
+ * @type: an enumeration or flags type
+ * @str: (nullable): a nick of @type (ASCII case-insensitive) or a decimal value of it
+ * @value: (out) (optional): the value read
+ * @warn: whether a failure also logs a warning
+ * @possible_values: (out) (optional) (nullable) (transfer full): on
+ *   failure, a new text of all nicks joined by "/" in value order
+ *
+ * Returns: TRUE when @str names a value of @type
+ */
 gboolean velto_parse_enum(GType type, const char *str, int *value, gboolean warn,
                           char **possible_values);
 
 /* Rotation in radians that the gravity applies to glyphs: south 0,
  * east -pi/2, north pi, west pi/2; auto gives 0. */
 double velto_gravity_to_rotation(VeltoGravity gravity);
-/* The gravity that keeps glyphs upright under matrix (NULL gives south). */
+/**
+ * velto_gravity_get_for_matrix:
+ * @matrix: (nullable): a matrix (NULL gives south)
+ *
+ * Returns: the gravity that keeps glyphs upright under @matrix
+ */
 VeltoGravity velto_gravity_get_for_matrix(const VeltoMatrix *matrix);
 /* The gravity a script takes under base_gravity and hint. */
 VeltoGravity velto_gravity_get_for_script(VeltoScript script, VeltoGravity base_gravity,
@@ -362,26 +492,62 @@ typedef struct _VeltoFontDescription VeltoFontDescription;
 GType velto_font_description_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_FONT_DESCRIPTION (velto_font_description_get_type())
 
-/* A description with no field set. */
+/**
+ * velto_font_description_new:
+ *
+ * Returns: (transfer full): a description with no field set, to release
+ *   with velto_font_description_free()
+ */
 VeltoFontDescription *velto_font_description_new(void);
-/* Accepts NULL (gives NULL). */
+/**
+ * velto_font_description_copy:
+ * @desc: (nullable): a description
+ *
+ * Returns: (transfer full) (nullable): a copy, or NULL when @desc is NULL
+ */
 VeltoFontDescription *velto_font_description_copy(const VeltoFontDescription *desc);
-/* Accepts NULL. */
+/**
+ * velto_font_description_free:
+ * @desc: (nullable): a description
+ */
 void velto_font_description_free(VeltoFontDescription *desc);
 gboolean velto_font_description_equal(const VeltoFontDescription *a, const VeltoFontDescription *b);
 guint velto_font_description_hash(const VeltoFontDescription *desc);
 
-/* "[FAMILY-LIST] [STYLE-WORDS] [SIZE] [@VARIATIONS]"; never fails; NULL or
- * "" give an empty description.  VARIATIONS are font variation
- * coordinates, "@axis=value[,axis=value]" ("Inter 12 @wght=650,opsz=14"):
- * four-character axis tags and decimal values; a last word starting with
- * "@" that is not of that form is ignored. */
+/**
+ * velto_font_description_from_string:
+ * @str: (nullable): "[FAMILY-LIST] [STYLE-WORDS] [SIZE] [@VARIATIONS]"
+ *
+ * Never fails: what cannot be read is left unset; NULL or "" give an
+ * empty description.  VARIATIONS are font variation coordinates,
+ * "@axis=value[,axis=value]" ("Inter 12 @wght=650,opsz=14"): four-character
+ * axis tags and decimal values; a last word starting with "@" that is not
+ * of that form is ignored.
+ *
+ * Returns: (transfer full): a new description
+ */
 VeltoFontDescription *velto_font_description_from_string(const char *str);
-/* The canonical form (a new text); the empty description gives "". */
+/**
+ * velto_font_description_to_string:
+ * @desc: a description
+ *
+ * Returns: (transfer full): the canonical form, a new text; the empty
+ *   description gives ""
+ */
 char *velto_font_description_to_string(const VeltoFontDescription *desc);
 
-/* family is a comma-separated list; NULL unsets it. */
+/**
+ * velto_font_description_set_family:
+ * @desc: a description
+ * @family: (nullable): a comma-separated list of families; NULL unsets it
+ */
 void velto_font_description_set_family(VeltoFontDescription *desc, const char *family);
+/**
+ * velto_font_description_get_family:
+ * @desc: a description
+ *
+ * Returns: (transfer none) (nullable): the family list, or NULL when unset
+ */
 const char *velto_font_description_get_family(const VeltoFontDescription *desc);
 void velto_font_description_set_style(VeltoFontDescription *desc, VeltoStyle style);
 VeltoStyle velto_font_description_get_style(const VeltoFontDescription *desc);
@@ -422,8 +588,15 @@ void velto_font_description_set_variations(VeltoFontDescription *desc, const cha
 const char *velto_font_description_get_variations(const VeltoFontDescription *desc);
 VeltoFontMask velto_font_description_get_set_fields(const VeltoFontDescription *desc);
 void velto_font_description_unset_fields(VeltoFontDescription *desc, VeltoFontMask to_unset);
-/* Copies into desc the fields of desc_to_merge that are set there and, when
- * replace_existing is FALSE, not already set in desc. desc_to_merge may be NULL. */
+/**
+ * velto_font_description_merge:
+ * @desc: a description
+ * @desc_to_merge: (nullable): the description to merge from
+ * @replace_existing: whether fields set in @desc are replaced
+ *
+ * Copies into @desc the fields of @desc_to_merge that are set there and,
+ * when @replace_existing is FALSE, not already set in @desc.
+ */
 void velto_font_description_merge(VeltoFontDescription *desc,
                                   const VeltoFontDescription *desc_to_merge,
                                   gboolean replace_existing);
@@ -470,7 +643,16 @@ typedef enum {
     VELTO_ATTR_SHOW                 /* value.integer: VeltoShowFlags */
 } VeltoAttrType;
 
-/* Applies to the bytes [start_index, end_index) of the text. */
+/**
+ * VeltoAttribute:
+ * @type: what the attribute sets
+ * @start_index: first byte of the text it applies to
+ * @end_index: the byte after the last it applies to
+ *
+ * An attribute applying to the bytes [start_index, end_index) of the
+ * text.  Attributes are boxed values: copy with velto_attribute_copy(),
+ * release with velto_attribute_destroy().
+ */
 typedef struct {
     VeltoAttrType type;
     guint start_index;
@@ -487,34 +669,183 @@ typedef struct {
 
 #define VELTO_ATTR_INDEX_TO_TEXT_END G_MAXUINT
 
+GType velto_attribute_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_ATTRIBUTE (velto_attribute_get_type())
+
 /* Every constructor makes an attribute covering the whole text
  * (0 to VELTO_ATTR_INDEX_TO_TEXT_END); set the indices afterwards. */
+/**
+ * velto_attr_language_new:
+ * @language: (nullable): a language
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_language_new(VeltoLanguage *language);
+/**
+ * velto_attr_family_new:
+ * @family: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_family_new(const char *family);
+/**
+ * velto_attr_style_new:
+ * @style: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_style_new(VeltoStyle style);
+/**
+ * velto_attr_weight_new:
+ * @weight: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_weight_new(VeltoWeight weight);
+/**
+ * velto_attr_variant_new:
+ * @variant: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_variant_new(VeltoVariant variant);
+/**
+ * velto_attr_stretch_new:
+ * @stretch: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_stretch_new(VeltoStretch stretch);
+/**
+ * velto_attr_size_new:
+ * @size: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_size_new(int size);
+/**
+ * velto_attr_size_new_absolute:
+ * @size: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_size_new_absolute(int size);
+/**
+ * velto_attr_font_desc_new:
+ * @desc: a description; its set fields apply
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_font_desc_new(const VeltoFontDescription *desc);
+/**
+ * velto_attr_foreground_new:
+ * @red: the value
+ * @green: the value
+ * @blue: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_foreground_new(guint16 red, guint16 green, guint16 blue);
+/**
+ * velto_attr_background_new:
+ * @red: the value
+ * @green: the value
+ * @blue: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_background_new(guint16 red, guint16 green, guint16 blue);
+/**
+ * velto_attr_foreground_alpha_new:
+ * @alpha: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_foreground_alpha_new(guint16 alpha);
+/**
+ * velto_attr_background_alpha_new:
+ * @alpha: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_background_alpha_new(guint16 alpha);
+/**
+ * velto_attr_underline_new:
+ * @underline: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_underline_new(VeltoUnderline underline);
+/**
+ * velto_attr_underline_color_new:
+ * @red: the value
+ * @green: the value
+ * @blue: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_underline_color_new(guint16 red, guint16 green, guint16 blue);
+/**
+ * velto_attr_strikethrough_new:
+ * @strikethrough: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_strikethrough_new(gboolean strikethrough);
+/**
+ * velto_attr_strikethrough_color_new:
+ * @red: the value
+ * @green: the value
+ * @blue: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_strikethrough_color_new(guint16 red, guint16 green, guint16 blue);
+/**
+ * velto_attr_rise_new:
+ * @rise: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_rise_new(int rise);
+/**
+ * velto_attr_scale_new:
+ * @scale_factor: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_scale_new(double scale_factor);
+/**
+ * velto_attr_letter_spacing_new:
+ * @letter_spacing: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_letter_spacing_new(int letter_spacing);
+/**
+ * velto_attr_fallback_new:
+ * @enable_fallback: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_fallback_new(gboolean enable_fallback);
+/**
+ * velto_attr_gravity_new:
+ * @gravity: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_gravity_new(VeltoGravity gravity);
+/**
+ * velto_attr_gravity_hint_new:
+ * @hint: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
 VeltoAttribute *velto_attr_gravity_hint_new(VeltoGravityHint hint);
 /**
  * velto_attr_font_features_new:
- * @features: OpenType feature settings in HarfBuzz's syntax, separated by
+ * @features: (nullable): OpenType feature settings in HarfBuzz's syntax, separated by
  *   commas ("smcp", "-liga", "liga=0", "ss01", "cv01=2")
  *
  * An attribute that turns OpenType features on or off for its text.  Where
@@ -637,8 +968,27 @@ VeltoAttribute *velto_attr_insert_hyphens_new(gboolean insert_hyphens);
  *   (velto_attribute_destroy(), unless a list takes it).
  */
 VeltoAttribute *velto_attr_show_new(VeltoShowFlags flags);
+/**
+ * velto_attribute_copy:
+ * @attr: (nullable): an attribute
+ *
+ * Returns: (transfer full) (nullable): a copy (with its own text or font
+ *   description), or NULL when @attr is NULL
+ */
 VeltoAttribute *velto_attribute_copy(const VeltoAttribute *attr);
+/**
+ * velto_attribute_destroy:
+ * @attr: (nullable): an attribute
+ */
 void velto_attribute_destroy(VeltoAttribute *attr);
+/**
+ * velto_attribute_equal:
+ * @a: (nullable): an attribute
+ * @b: (nullable): an attribute
+ *
+ * Returns: TRUE when both are NULL or have the same type and value (the
+ *   ranges are not compared)
+ */
 gboolean velto_attribute_equal(const VeltoAttribute *a, const VeltoAttribute *b);
 
 /* A reference-counted list of attributes kept sorted by start index;
@@ -648,16 +998,58 @@ typedef struct _VeltoAttrList VeltoAttrList;
 GType velto_attr_list_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_ATTR_LIST (velto_attr_list_get_type())
 
+/**
+ * velto_attr_list_new:
+ *
+ * Returns: (transfer full): an empty list with one reference
+ */
 VeltoAttrList *velto_attr_list_new(void);
+/**
+ * velto_attr_list_ref:
+ * @list: (nullable): a list
+ *
+ * Returns: (transfer full) (nullable): @list, with one more reference
+ */
 VeltoAttrList *velto_attr_list_ref(VeltoAttrList *list);
-/* Accepts NULL. */
+/**
+ * velto_attr_list_unref:
+ * @list: (nullable): a list
+ *
+ * Drops a reference; the last one frees the list and its attributes.
+ */
 void velto_attr_list_unref(VeltoAttrList *list);
+/**
+ * velto_attr_list_copy:
+ * @list: (nullable): a list
+ *
+ * Returns: (transfer full) (nullable): a new list with copies of the
+ *   attributes, or NULL when @list is NULL
+ */
 VeltoAttrList *velto_attr_list_copy(VeltoAttrList *list);
-/* The list takes ownership of attr.  insert puts it after every attribute
- * with the same start index; insert_before before them. */
+/**
+ * velto_attr_list_insert:
+ * @list: a list
+ * @attr: (transfer full): the attribute, which the list takes over
+ *
+ * Inserts @attr after every attribute with the same start index.
+ */
 void velto_attr_list_insert(VeltoAttrList *list, VeltoAttribute *attr);
+/**
+ * velto_attr_list_insert_before:
+ * @list: a list
+ * @attr: (transfer full): the attribute, which the list takes over
+ *
+ * Inserts @attr before every attribute with the same start index.
+ */
 void velto_attr_list_insert_before(VeltoAttrList *list, VeltoAttribute *attr);
-/* The attributes in list order, lent: valid until the list changes. */
+/**
+ * velto_attr_list_get_attributes:
+ * @list: a list
+ * @n_attrs: (out): the number of attributes
+ *
+ * Returns: (array length=n_attrs) (transfer none): the attributes in list
+ *   order, lent: valid until the list changes
+ */
 const VeltoAttribute *const *velto_attr_list_get_attributes(VeltoAttrList *list, guint *n_attrs);
 
 /* ----------------------------------------------------------------- markup */
@@ -671,19 +1063,42 @@ typedef enum {
     VELTO_MARKUP_ERROR_BAD_VALUE
 } VeltoMarkupError;
 
-/* Parses markup_text (length bytes, -1 for NUL-terminated).  accel_marker
- * is 0 for none.  attr_list, text and accel_char may each be NULL; what
- * they receive is the caller's (velto_attr_list_unref, g_free).  On failure
- * returns FALSE and sets error (whose message names the line, the
- * character and the problem); the out parameters are then untouched. */
+/**
+ * velto_parse_markup:
+ * @markup_text: the markup
+ * @length: its length in bytes, -1 for NUL-terminated
+ * @accel_marker: the accelerator marker, 0 for none
+ * @attr_list: (out) (optional) (transfer full): the attributes, the
+ *   caller's (velto_attr_list_unref())
+ * @text: (out) (optional) (transfer full): the text without the tags, a new text
+ * @accel_char: (out) (optional): the character after the first accelerator
+ *   marker, 0 for none
+ * @error: the error on failure, whose message names the line, the
+ *   character and the problem
+ *
+ * Parses markup.  On failure the out parameters are untouched.
+ *
+ * Returns: TRUE on success
+ */
 gboolean velto_parse_markup(const char *markup_text, int length, gunichar accel_marker,
                             VeltoAttrList **attr_list, char **text, gunichar *accel_char,
                             GError **error);
 
 /* ------------------------------------------------------ log attributes */
 
-/* Entry i describes the position before character i; a text of n
- * characters has n + 1 entries. */
+/**
+ * VeltoLogAttr:
+ * @is_line_break: a line may break before this character
+ * @is_mandatory_break: a line must break before this character
+ * @is_char_break: a wrap in char mode may break here
+ * @is_white: the character is white space
+ * @is_cursor_position: a grapheme boundary
+ * @is_word_start: a word starts here
+ * @is_word_end: a word ends here
+ *
+ * Entry i describes the position before character i; a text of n
+ * characters has n + 1 entries.
+ */
 typedef struct {
     guint is_line_break : 1;      /* a line may break before this character */
     guint is_mandatory_break : 1; /* a line must break before this character */
@@ -694,8 +1109,15 @@ typedef struct {
     guint is_word_end : 1;
 } VeltoLogAttr;
 
-/* level is the bidi embedding level of the text (0 left to right);
- * attrs_len must be the number of characters plus one. */
+/**
+ * velto_get_log_attrs:
+ * @text: the text
+ * @length: its length in bytes, -1 for NUL-terminated
+ * @level: the bidi embedding level of the text (0 left to right)
+ * @language: (nullable): the language of the text
+ * @attrs: (array length=attrs_len): the entries to fill
+ * @attrs_len: the number of characters plus one
+ */
 void velto_get_log_attrs(const char *text, int length, int level, VeltoLanguage *language,
                          VeltoLogAttr *attrs, int attrs_len);
 
@@ -712,18 +1134,47 @@ GType velto_layout_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_CONTEXT (velto_context_get_type())
 #define VELTO_TYPE_LAYOUT (velto_layout_get_type())
 
-/* An opaque fontconfig pattern (FcPattern *). */
+/**
+ * VeltoSubstituteFunc:
+ * @pattern: an opaque fontconfig pattern (FcPattern *) to edit
+ * @data: (closure): the data given with the function
+ *
+ * Edits each fontconfig pattern before it is used to choose fonts.
+ */
 typedef void (*VeltoSubstituteFunc)(void *pattern, gpointer data);
 
-/* A new context on fontmap (the context keeps a reference to the map). */
+/**
+ * velto_font_map_create_context:
+ * @fontmap: a font map
+ *
+ * Returns: (transfer full): a new context on @fontmap (the context keeps a
+ *   reference to the map)
+ */
 VeltoContext *velto_font_map_create_context(VeltoFontMap *fontmap);
 
 /* ------------------------------------------------------------- contexts */
 
+/**
+ * velto_context_get_font_map:
+ * @context: a context
+ *
+ * Returns: (transfer none): the context's font map, lent
+ */
 VeltoFontMap *velto_context_get_font_map(VeltoContext *context);
-/* Copies matrix; NULL clears it. */
+/**
+ * velto_context_set_matrix:
+ * @context: a context
+ * @matrix: (nullable): the transformation from user space to device space,
+ *   copied; NULL clears it
+ */
 void velto_context_set_matrix(VeltoContext *context, const VeltoMatrix *matrix);
-/* NULL when none is set, else the matrix last set (lent). */
+/**
+ * velto_context_get_matrix:
+ * @context: a context
+ *
+ * Returns: (transfer none) (nullable): the matrix last set (lent), or NULL
+ *   when none is set
+ */
 const VeltoMatrix *velto_context_get_matrix(VeltoContext *context);
 void velto_context_set_base_dir(VeltoContext *context, VeltoDirection direction);
 VeltoDirection velto_context_get_base_dir(VeltoContext *context);
@@ -733,14 +1184,47 @@ VeltoGravity velto_context_get_base_gravity(VeltoContext *context);
 VeltoGravity velto_context_get_gravity(VeltoContext *context);
 void velto_context_set_gravity_hint(VeltoContext *context, VeltoGravityHint hint);
 VeltoGravityHint velto_context_get_gravity_hint(VeltoContext *context);
+/**
+ * velto_context_set_language:
+ * @context: a context
+ * @language: (nullable): the language; NULL means the default language
+ */
 void velto_context_set_language(VeltoContext *context, VeltoLanguage *language);
+/**
+ * velto_context_get_language:
+ * @context: a context
+ *
+ * Returns: (transfer none): the context's language
+ */
 VeltoLanguage *velto_context_get_language(VeltoContext *context);
-/* Copies desc. */
+/**
+ * velto_context_set_font_description:
+ * @context: a context
+ * @desc: (nullable): the font description, copied; NULL goes back to the default
+ */
 void velto_context_set_font_description(VeltoContext *context, const VeltoFontDescription *desc);
+/**
+ * velto_context_get_font_description:
+ * @context: a context
+ *
+ * Returns: (transfer none): the context's font description, lent
+ */
 const VeltoFontDescription *velto_context_get_font_description(VeltoContext *context);
 
 /* -------------------------------------------------------------- layouts */
 
+/**
+ * VeltoLayoutLine:
+ * @layout: the layout the line belongs to
+ * @start_index: byte offset of the line's text
+ * @length: its length in bytes
+ * @is_paragraph_start: whether the line starts a paragraph
+ * @resolved_dir: the #VeltoDirection of the line's paragraph
+ *
+ * A line of a layout.  The layout's own lines are lent and valid until
+ * the layout changes; velto_layout_line_copy() makes a line of the
+ * caller's that keeps its extents.
+ */
 typedef struct {
     VeltoLayout *layout;
     gint start_index;          /* byte offset of the line's text */
@@ -749,9 +1233,42 @@ typedef struct {
     guint resolved_dir : 3;    /* VeltoDirection of the line's paragraph */
 } VeltoLayoutLine;
 
+GType velto_layout_line_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_LAYOUT_LINE (velto_layout_line_get_type())
+
+/**
+ * velto_layout_line_copy:
+ * @line: (nullable): a line
+ *
+ * A line of the caller's that keeps the extents of @line and a reference
+ * to its layout, valid after the layout changes.
+ *
+ * Returns: (transfer full) (nullable): the copy, to release with
+ *   velto_layout_line_free(); NULL when @line is NULL
+ */
+VeltoLayoutLine *velto_layout_line_copy(VeltoLayoutLine *line);
+/**
+ * velto_layout_line_free:
+ * @line: (nullable): a line from velto_layout_line_copy() (never one of a
+ *   layout's own lines)
+ */
+void velto_layout_line_free(VeltoLayoutLine *line);
+
 typedef struct _VeltoLayoutIter VeltoLayoutIter;
 
+/**
+ * velto_layout_new:
+ * @context: the context to lay out in (the layout keeps a reference)
+ *
+ * Returns: (transfer full): a new layout with no text
+ */
 VeltoLayout *velto_layout_new(VeltoContext *context);
+/**
+ * velto_layout_get_context:
+ * @layout: a layout
+ *
+ * Returns: (transfer none): the layout's context, lent
+ */
 VeltoContext *velto_layout_get_context(VeltoLayout *layout);
 /* Re-lays the layout out after a change of its context. */
 void velto_layout_context_changed(VeltoLayout *layout);
@@ -761,12 +1278,31 @@ void velto_layout_set_text(VeltoLayout *layout, const char *text, int length);
 const char *velto_layout_get_text(VeltoLayout *layout);
 /* Invalid markup lays out as empty text and logs a warning. */
 void velto_layout_set_markup(VeltoLayout *layout, const char *markup, int length);
-/* Takes a reference; NULL clears. */
+/**
+ * velto_layout_set_attributes:
+ * @layout: a layout
+ * @attrs: (nullable): the attributes (the layout takes a reference); NULL clears them
+ */
 void velto_layout_set_attributes(VeltoLayout *layout, VeltoAttrList *attrs);
+/**
+ * velto_layout_get_attributes:
+ * @layout: a layout
+ *
+ * Returns: (transfer none) (nullable): the attributes, lent, or NULL when none are set
+ */
 VeltoAttrList *velto_layout_get_attributes(VeltoLayout *layout);
-/* Copies desc; NULL uses the context's. */
+/**
+ * velto_layout_set_font_description:
+ * @layout: a layout
+ * @desc: (nullable): the font description, copied; NULL uses the context's
+ */
 void velto_layout_set_font_description(VeltoLayout *layout, const VeltoFontDescription *desc);
-/* NULL when none is set (lent). */
+/**
+ * velto_layout_get_font_description:
+ * @layout: a layout
+ *
+ * Returns: (transfer none) (nullable): the description set, lent, or NULL when none is set
+ */
 const VeltoFontDescription *velto_layout_get_font_description(VeltoLayout *layout);
 
 void velto_layout_set_width(VeltoLayout *layout, int width);   /* -1: no wrapping */
@@ -818,47 +1354,137 @@ void velto_layout_set_line_spacing(VeltoLayout *layout, float factor);
  */
 float velto_layout_get_line_spacing(VeltoLayout *layout);
 
-/* Either may be NULL.  In layout units, the layout's top-left at the origin. */
+/**
+ * velto_layout_get_extents:
+ * @layout: a layout
+ * @ink_rect: (out caller-allocates) (optional): the extents of the ink
+ * @logical_rect: (out caller-allocates) (optional): the logical extents
+ *
+ * The extents in layout units, the layout's top-left at the origin.
+ */
 void velto_layout_get_extents(VeltoLayout *layout, VeltoRectangle *ink_rect,
                               VeltoRectangle *logical_rect);
-/* The same rounded to whole device units (velto_extents_to_pixels). */
+/**
+ * velto_layout_get_pixel_extents:
+ * @layout: a layout
+ * @ink_rect: (out caller-allocates) (optional): the extents of the ink
+ * @logical_rect: (out caller-allocates) (optional): the logical extents
+ *
+ * The extents of velto_layout_get_extents() rounded to whole device
+ * units (velto_extents_to_pixels()).
+ */
 void velto_layout_get_pixel_extents(VeltoLayout *layout, VeltoRectangle *ink_rect,
                                     VeltoRectangle *logical_rect);
+/**
+ * velto_layout_get_size:
+ * @layout: a layout
+ * @width: (out) (optional): the logical width in layout units
+ * @height: (out) (optional): the logical height in layout units
+ */
 void velto_layout_get_size(VeltoLayout *layout, int *width, int *height);
+/**
+ * velto_layout_get_pixel_size:
+ * @layout: a layout
+ * @width: (out) (optional): the logical width in device units
+ * @height: (out) (optional): the logical height in device units
+ */
 void velto_layout_get_pixel_size(VeltoLayout *layout, int *width, int *height);
 /* Baseline of the first line, from the top of the layout. */
 int velto_layout_get_baseline(VeltoLayout *layout);
 
 int velto_layout_get_line_count(VeltoLayout *layout);
-/* Lent; NULL when line is out of range. */
+/**
+ * velto_layout_get_line_readonly:
+ * @layout: a layout
+ * @line: the line's number, from 0
+ *
+ * Returns: (transfer none) (nullable): the line, lent and valid until the
+ *   layout changes; NULL when @line is out of range
+ */
 VeltoLayoutLine *velto_layout_get_line_readonly(VeltoLayout *layout, int line);
 gboolean velto_layout_is_wrapped(VeltoLayout *layout);
 gboolean velto_layout_is_ellipsized(VeltoLayout *layout);
 int velto_layout_get_unknown_glyphs_count(VeltoLayout *layout);
 
-/* The logical rectangle of the grapheme at byte index, in layout
- * coordinates (width negative for right-to-left). */
+/**
+ * velto_layout_index_to_pos:
+ * @layout: a layout
+ * @index: a byte index of the text
+ * @pos: (out caller-allocates): the logical rectangle of the grapheme at
+ *   @index, in layout coordinates (width negative for right-to-left)
+ */
 void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *pos);
-/* The byte index of the grapheme at (x, y) in layout units; trailing is
- * the number of characters past the grapheme's start when (x, y) is in
- * its trailing half.  FALSE when the point is outside the text (index
- * and trailing are then those of the nearest position). */
+/**
+ * velto_layout_xy_to_index:
+ * @layout: a layout
+ * @x: x in layout units
+ * @y: y in layout units
+ * @index: (out) (optional): the byte index of the grapheme at (@x, @y)
+ * @trailing: (out) (optional): the number of characters past the
+ *   grapheme's start when (@x, @y) is in its trailing half, else 0
+ *
+ * Returns: FALSE when the point is outside the text (@index and
+ *   @trailing are then those of the nearest position)
+ */
 gboolean velto_layout_xy_to_index(VeltoLayout *layout, int x, int y, int *index, int *trailing);
 
-/* Extents of a line with its start at x 0 and its baseline at y 0. */
+/**
+ * velto_layout_line_get_extents:
+ * @line: a line
+ * @ink_rect: (out caller-allocates) (optional): the extents of the ink
+ * @logical_rect: (out caller-allocates) (optional): the logical extents
+ *
+ * Extents of a line with its start at x 0 and its baseline at y 0.
+ */
 void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_rect,
                                    VeltoRectangle *logical_rect);
 
 GType velto_layout_iter_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_LAYOUT_ITER (velto_layout_iter_get_type())
+/**
+ * velto_layout_get_iter:
+ * @layout: a layout
+ *
+ * Returns: (transfer full): an iterator at the first line (it keeps a
+ *   reference to @layout), to release with velto_layout_iter_free()
+ */
 VeltoLayoutIter *velto_layout_get_iter(VeltoLayout *layout);
+/**
+ * velto_layout_iter_copy:
+ * @iter: (nullable): an iterator
+ *
+ * Returns: (transfer full) (nullable): a copy at the same line, or NULL when @iter is NULL
+ */
 VeltoLayoutIter *velto_layout_iter_copy(VeltoLayoutIter *iter);
+/**
+ * velto_layout_iter_free:
+ * @iter: (nullable): an iterator
+ */
 void velto_layout_iter_free(VeltoLayoutIter *iter);
-/* Lent. */
+/**
+ * velto_layout_iter_get_line_readonly:
+ * @iter: an iterator
+ *
+ * Returns: (transfer none) (nullable): the current line, lent
+ */
 VeltoLayoutLine *velto_layout_iter_get_line_readonly(VeltoLayoutIter *iter);
+/**
+ * velto_layout_iter_get_line:
+ * @iter: an iterator
+ *
+ * Returns: (transfer none) (nullable): the current line, lent
+ */
 VeltoLayoutLine *velto_layout_iter_get_line(VeltoLayoutIter *iter);
 /* Baseline of the current line from the top of the layout. */
 int velto_layout_iter_get_baseline(VeltoLayoutIter *iter);
-/* Extents of the current line in layout coordinates. */
+/**
+ * velto_layout_iter_get_line_extents:
+ * @iter: an iterator
+ * @ink_rect: (out caller-allocates) (optional): the extents of the ink
+ * @logical_rect: (out caller-allocates) (optional): the logical extents
+ *
+ * Extents of the current line in layout coordinates.
+ */
 void velto_layout_iter_get_line_extents(VeltoLayoutIter *iter, VeltoRectangle *ink_rect,
                                         VeltoRectangle *logical_rect);
 gboolean velto_layout_iter_next_line(VeltoLayoutIter *iter);
@@ -866,15 +1492,36 @@ gboolean velto_layout_iter_at_last_line(VeltoLayoutIter *iter);
 
 /* ------------------------------------------------- configuration, modules */
 
-/* The value of "Group/Key" from the rc files (see the README): a new
- * text, or NULL. */
+/**
+ * velto_config_key_get:
+ * @key: "Group/Key"
+ *
+ * Returns: (transfer full) (nullable): the value of @key from the rc
+ *   files (see the README), a new text, or NULL
+ */
 char *velto_config_key_get(const char *key);
-/* <libdir>/velto, or $VELTO_LIBDIR; a static text. */
+/**
+ * velto_get_lib_subdirectory:
+ *
+ * Returns: (transfer none): <libdir>/velto, or $VELTO_LIBDIR; a static text
+ */
 const char *velto_get_lib_subdirectory(void);
-/* <sysconfdir>/velto; a static text. */
+/**
+ * velto_get_sysconf_subdirectory:
+ *
+ * Returns: (transfer none): <sysconfdir>/velto; a static text
+ */
 const char *velto_get_sysconf_subdirectory(void);
-/* Splits on G_SEARCHPATH_SEPARATOR, drops empty entries, expands a
- * leading "~/"; a NULL-terminated vector for g_strfreev. */
+/**
+ * velto_split_file_list:
+ * @str: directories joined by G_SEARCHPATH_SEPARATOR
+ *
+ * Splits on G_SEARCHPATH_SEPARATOR, drops empty entries, expands a
+ * leading "~/".
+ *
+ * Returns: (transfer full) (array zero-terminated=1): a NULL-terminated
+ *   vector for g_strfreev()
+ */
 char **velto_split_file_list(const char *str);
 
 G_END_DECLS

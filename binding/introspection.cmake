@@ -1,0 +1,96 @@
+# GObject introspection: Velto-1.0 (the core and the FT2 binding) and
+# VeltoCairo-1.0, as .gir (share/gir-1.0) and .typelib
+# (lib/girepository-1.0).  The scanner links a small program against the
+# libraries and runs it to read the registered types, so a sanitizer
+# build (ASan or TSan: its libraries need the sanitizer runtime first)
+# leaves it out.
+find_program(G_IR_SCANNER g-ir-scanner)
+find_program(G_IR_COMPILER g-ir-compiler)
+if(G_IR_SCANNER AND G_IR_COMPILER AND NOT VELTO_SANITIZE AND NOT VELTO_TSAN)
+  set(VELTO_GIR_DEFAULT ON)
+else()
+  set(VELTO_GIR_DEFAULT OFF)
+endif()
+option(VELTO_INTROSPECTION "Make and install the GObject introspection data" ${VELTO_GIR_DEFAULT})
+if(NOT VELTO_INTROSPECTION)
+  return()
+endif()
+if(NOT G_IR_SCANNER OR NOT G_IR_COMPILER)
+  message(FATAL_ERROR "VELTO_INTROSPECTION needs g-ir-scanner and g-ir-compiler (package gobject-introspection)")
+endif()
+
+set(VELTO_GIR_DIR ${CMAKE_BINARY_DIR}/gir)
+set(VELTO_TYPELIB_DIR ${CMAKE_BINARY_DIR}/lib/girepository-1.0)
+set(VELTO_GIR_DIR ${VELTO_GIR_DIR} PARENT_SCOPE)
+set(VELTO_TYPELIB_DIR ${VELTO_TYPELIB_DIR} PARENT_SCOPE)
+file(MAKE_DIRECTORY ${VELTO_GIR_DIR} ${VELTO_TYPELIB_DIR})
+set(VELTO_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+
+# Outside the loader's own directories the installed typelib names each
+# library by its full path, so no LD_LIBRARY_PATH is needed there.
+if(CMAKE_INSTALL_FULL_LIBDIR MATCHES "^/usr(/local)?/lib")
+  set(VELTO_GIR_LIBDIR "")
+else()
+  set(VELTO_GIR_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}/")
+endif()
+
+# velto_gir(NAMESPACE ns LIBRARY target IDENTIFIER_PREFIX P SYMBOL_PREFIX p
+#           HEADERS h... INCLUDES gir... PACKAGES pc... [EXTRA_GIRS file...])
+# EXTRA_GIRS are our own .gir files that ns includes.
+function(velto_gir)
+  cmake_parse_arguments(G "" "NAMESPACE;LIBRARY;SYMBOL_PREFIX;IDENTIFIER_PREFIX"
+                        "HEADERS;INCLUDES;PACKAGES;EXTRA_GIRS" ${ARGN})
+  set(gir ${VELTO_GIR_DIR}/${G_NAMESPACE}-1.0.gir)
+  set(typelib ${VELTO_TYPELIB_DIR}/${G_NAMESPACE}-1.0.typelib)
+  set(installed_typelib ${CMAKE_CURRENT_BINARY_DIR}/install-gir/${G_NAMESPACE}-1.0.typelib)
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/install-gir)
+  set(args)
+  foreach(i ${G_INCLUDES})
+    list(APPEND args --include=${i})
+  endforeach()
+  foreach(p ${G_PACKAGES})
+    list(APPEND args --pkg=${p})
+  endforeach()
+  set(c_includes)
+  foreach(h ${G_HEADERS})
+    get_filename_component(n ${h} NAME)
+    list(APPEND c_includes --c-include=velto/${n})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${gir}
+    COMMAND ${CMAKE_COMMAND} -E env CC=${CMAKE_C_COMPILER}
+            ${G_IR_SCANNER} --quiet --warn-all --no-libtool
+            --namespace=${G_NAMESPACE} --nsversion=1.0
+            --identifier-prefix=${G_IDENTIFIER_PREFIX} --symbol-prefix=${G_SYMBOL_PREFIX}
+            ${args} ${c_includes} --library=${G_LIBRARY}
+            --library-path=${CMAKE_BINARY_DIR}/lib
+            --add-include-path=${VELTO_GIR_DIR}
+            -I${VELTO_INCLUDE}
+            --output=${gir} ${G_HEADERS}
+    DEPENDS ${G_HEADERS} ${G_LIBRARY} ${G_EXTRA_GIRS}
+    COMMENT "Scanning ${G_NAMESPACE}-1.0.gir"
+    VERBATIM)
+  # The build tree's typelib names the library alone (the tests set
+  # LD_LIBRARY_PATH); the installed one as VELTO_GIR_LIBDIR says.
+  add_custom_command(
+    OUTPUT ${typelib} ${installed_typelib}
+    COMMAND ${G_IR_COMPILER} --includedir=${VELTO_GIR_DIR} --output=${typelib} ${gir}
+    COMMAND ${G_IR_COMPILER} --includedir=${VELTO_GIR_DIR} --shared-library=${VELTO_GIR_LIBDIR}lib${G_LIBRARY}.so.0
+            --output=${installed_typelib} ${gir}
+    DEPENDS ${gir} ${G_EXTRA_GIRS}
+    COMMENT "Compiling ${G_NAMESPACE}-1.0.typelib"
+    VERBATIM)
+  add_custom_target(gir-${G_NAMESPACE} ALL DEPENDS ${gir} ${typelib})
+  install(FILES ${gir} DESTINATION ${CMAKE_INSTALL_DATADIR}/gir-1.0)
+  install(FILES ${installed_typelib} DESTINATION ${CMAKE_INSTALL_LIBDIR}/girepository-1.0)
+endfunction()
+
+velto_gir(NAMESPACE Velto LIBRARY velto IDENTIFIER_PREFIX Velto SYMBOL_PREFIX velto
+  HEADERS ${VELTO_INCLUDE}/velto/velto.h ${VELTO_INCLUDE}/velto/velto-ft2.h
+  INCLUDES GObject-2.0 GLib-2.0 freetype2-2.0
+  PACKAGES glib-2.0 gobject-2.0 freetype2)
+velto_gir(NAMESPACE VeltoCairo LIBRARY velto-cairo IDENTIFIER_PREFIX VeltoCairo SYMBOL_PREFIX velto_cairo
+  HEADERS ${VELTO_INCLUDE}/velto/velto-cairo.h
+  INCLUDES Velto-1.0 cairo-1.0
+  PACKAGES glib-2.0 gobject-2.0 cairo freetype2
+  EXTRA_GIRS ${VELTO_GIR_DIR}/Velto-1.0.gir)

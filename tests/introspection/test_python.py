@@ -1,0 +1,187 @@
+"""The library from Python through GObject introspection: a layout made and
+inspected there, and drawn with VeltoCairo, gives the picture velto-view
+draws for the same settings."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+
+import gi
+
+gi.require_version("Velto", "1.0")
+gi.require_version("VeltoCairo", "1.0")
+import cairo  # noqa: E402
+from gi.repository import Velto, VeltoCairo  # noqa: E402
+
+VIEW = os.path.join(os.environ.get("VELTO_BIN", ""), "velto-view")
+MARGIN = 10
+DPI = 96
+FONT = "DejaVu Sans 14"
+WIDTH_PT = 150
+MARKUP = ("Velto lays out <b>bold</b>, <i>italic</i> and "
+          "<span foreground='#c00000'>red</span> words, wrapped at a width and centred.")
+
+
+def points_to_units(points):
+    """velto-view's conversion of a length in points at DPI to layout units."""
+    return (points * DPI * Velto.SCALE + 36) // 72
+
+
+def units_to_pixels(units):
+    return (units + 512) >> 10
+
+
+def make_layout(context, markup):
+    layout = Velto.Layout.new(context)
+    layout.set_markup(markup, -1)
+    layout.set_font_description(Velto.FontDescription.from_string(FONT))
+    layout.set_width(points_to_units(WIDTH_PT))
+    layout.set_wrap(Velto.WrapMode.WORD)
+    layout.set_alignment(Velto.Alignment.CENTER)
+    return layout
+
+
+def draw(layout):
+    """An ARGB32 surface with layout drawn as velto-view's cairo backend does it."""
+    ink, logical = layout.get_pixel_extents()
+    width = max(logical.x + logical.width, units_to_pixels(layout.get_width())) + 2 * MARGIN
+    height = max(logical.y + logical.height, 0) + 2 * MARGIN
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
+    cr = cairo.Context(surface)
+    cr.set_source_rgb(1, 1, 1)
+    cr.paint()
+    cr.set_source_rgb(0, 0, 0)
+    cr.translate(MARGIN, MARGIN)
+    VeltoCairo.update_context(cr, layout.get_context())
+    layout.context_changed()
+    cr.move_to(0, 0)
+    VeltoCairo.show_layout(cr, layout)
+    surface.flush()
+    return surface
+
+
+def pixels(surface):
+    """Rows of (b, g, r, a) byte quadruples, without the stride's padding."""
+    data = bytes(surface.get_data())
+    stride, w = surface.get_stride(), surface.get_width()
+    return [data[y * stride:y * stride + 4 * w] for y in range(surface.get_height())]
+
+
+class LayoutFromPython(unittest.TestCase):
+    def setUp(self):
+        self.fontmap = VeltoCairo.font_map_new()
+        self.assertEqual(VeltoCairo.font_map_get_resolution(self.fontmap), DPI)
+        self.context = self.fontmap.create_context()
+        self.layout = make_layout(self.context, MARKUP)
+
+    def test_lines_extents_and_positions(self):
+        layout = self.layout
+        self.assertEqual(layout.get_text(), "Velto lays out bold, italic and red words, "
+                         "wrapped at a width and centred.")
+        count = layout.get_line_count()
+        self.assertGreaterEqual(count, 3)
+        self.assertTrue(layout.is_wrapped())
+        self.assertFalse(layout.is_ellipsized())
+        self.assertEqual(layout.get_unknown_glyphs_count(), 0)
+
+        ink, logical = layout.get_extents()
+        self.assertLessEqual(logical.width, layout.get_width())
+        self.assertGreater(ink.width, 0)
+        self.assertEqual((logical.width, logical.height), tuple(layout.get_size()))
+
+        # The lines cover the text in order, and each is centred in the width.
+        lines = [layout.get_line_readonly(i) for i in range(count)]
+        self.assertIsNone(layout.get_line_readonly(count))
+        self.assertEqual(lines[0].start_index, 0)
+        for a, b in zip(lines, lines[1:]):
+            self.assertEqual(a.start_index + a.length, b.start_index)
+        it = layout.get_iter()
+        for i, line in enumerate(lines):
+            _, line_logical = line.get_extents()
+            ink_in_layout, in_layout = it.get_line_extents()
+            self.assertEqual(line_logical.width, in_layout.width)
+            centre = ink_in_layout.x + ink_in_layout.width // 2
+            self.assertLessEqual(abs(2 * centre - layout.get_width()), 4 * Velto.SCALE,
+                                 f"line {i} is not centred")
+            self.assertEqual(it.next_line(), i + 1 < count)
+
+        # Index positions: the second line's first character is where its
+        # line starts; a point inside it maps back to the same index.
+        second = lines[1]
+        pos = layout.index_to_pos(second.start_index)
+        _, first_logical = lines[0].get_extents()
+        self.assertEqual(pos.y, first_logical.height)
+        inside, index, trailing = layout.xy_to_index(pos.x + 1, pos.y + 1)
+        self.assertTrue(inside)
+        self.assertEqual((index, trailing), (second.start_index, 0))
+
+    def test_copied_line_outlives_a_new_text(self):
+        line = self.layout.get_line_readonly(1)
+        ink, logical = line.get_extents()
+        self.layout.set_text("x", -1)
+        self.assertEqual(self.layout.get_line_count(), 1)
+        again_ink, again_logical = line.get_extents()
+        self.assertEqual((logical.width, logical.height), (again_logical.width, again_logical.height))
+        self.assertEqual((ink.x, ink.width), (again_ink.x, again_ink.width))
+
+    def test_values(self):
+        ok, attrs, text, accel = Velto.parse_markup("a<i>_b</i>", -1, "_")
+        self.assertTrue(ok)
+        self.assertEqual((text, accel), ("ab", "b"))
+        types = [a.type for a in attrs.get_attributes()]
+        self.assertIn(Velto.AttrType.STYLE, types)
+        with self.assertRaises(gi.repository.GLib.Error):
+            Velto.parse_markup("<x>", -1, "\0")
+        self.assertEqual(Velto.parse_enum(Velto.WrapMode.__gtype__, "WORD-char", False)[:2],
+                         (True, 2))
+        ok, _, possible = Velto.parse_enum(Velto.Alignment.__gtype__, "middle", False)
+        self.assertEqual((ok, possible), (False, "left/center/right"))
+        ok, color = Velto.color_parse("#ff8000")
+        self.assertEqual((ok, color.red, color.green, color.blue), (True, 0xffff, 0x8080, 0))
+        desc = Velto.FontDescription.from_string("Serif Bold Italic 12")
+        self.assertEqual(desc.get_weight(), Velto.Weight.BOLD)
+        self.assertEqual(desc.to_string(), "Serif Italic Bold 12")
+        self.assertEqual(Velto.Language.from_string("pt_BR").to_string(), "pt-br")
+        self.assertEqual(Velto.split_file_list("/a::/b"), ["/a", "/b"])
+        matrix = Velto.Matrix()
+        matrix.xx = matrix.yy = 1.0
+        matrix.translate(5, 7)
+        self.assertEqual(tuple(matrix.transform_point(1, 2)), (6.0, 9.0))
+        attr_list = Velto.AttrList.new()
+        attr_list.insert(Velto.attr_weight_new(Velto.Weight.BOLD))
+        self.assertEqual(len(attr_list.get_attributes()), 1)
+        self.assertEqual(Velto.version(), 13000)
+
+    def test_same_picture_as_velto_view(self):
+        mine = draw(self.layout)
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "view.png")
+            run = subprocess.run(
+                [VIEW, "-q", "--markup", "--font", FONT, "--width", str(WIDTH_PT),
+                 "--wrap", "word", "--align", "center", "-o", out, "--text", MARKUP],
+                capture_output=True, text=True, timeout=60)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            theirs = cairo.ImageSurface.create_from_png(out)
+            if os.environ.get("VELTO_KEEP_PICTURES"):
+                mine.write_to_png(os.path.join(os.environ["VELTO_KEEP_PICTURES"], "python.png"))
+                theirs.write_to_png(os.path.join(os.environ["VELTO_KEEP_PICTURES"], "view.png"))
+        self.assertEqual((mine.get_width(), mine.get_height()),
+                         (theirs.get_width(), theirs.get_height()))
+        a, b = pixels(mine), pixels(theirs)
+        differing = worst = dark = 0
+        for row_a, row_b in zip(a, b):
+            for i in range(0, len(row_a), 4):
+                # Colour channels only: the view's PNG may carry no alpha.
+                d = max(abs(row_a[i + c] - row_b[i + c]) for c in range(3))
+                worst = max(worst, d)
+                differing += d > 8
+                dark += row_a[i + 1] < 128
+        total = mine.get_width() * mine.get_height()
+        self.assertGreater(dark, total // 50, "the picture has too little ink")
+        self.assertLessEqual(differing, total // 1000,
+                             f"{differing} of {total} pixels differ (worst {worst})")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
