@@ -50,6 +50,19 @@ bool line_needs_hyphen(const LayoutImpl *impl, const Paragraph &p, int end)
            inserts_hyphens(impl, p, end);
 }
 
+void soft_hyphen_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs)
+{
+    for (int i = 0; i < n; i++) {
+        if (chars[i] != 0x00AD)
+            continue;
+        // A break before it would cut the word with no hyphen shown, and
+        // the line rules of UAX #14 give none after it behind a Hebrew letter.
+        attrs[i].is_char_break = false;
+        if (i + 1 < n && attrs[i + 1].is_cursor_position)
+            attrs[i + 1].is_line_break = true;
+    }
+}
+
 Run hyphen_run(LayoutImpl *impl, const Paragraph &p, int end)
 {
     const Item &item = p.items[p.char_item[end - 1]];

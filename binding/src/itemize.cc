@@ -922,6 +922,8 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     std::vector<EmojiSequence> sequences;
     emoji_sequences(chars.data(), n, sequences, false);
     emoji_protect_breaks(sequences, p.attrs.data());
+    if (impl->width >= 0)
+        soft_hyphen_breaks(chars.data(), n, p.attrs.data());
     size_t next_sequence = 0;
 
     VeltoGravityHint context_hint = velto_context_get_gravity_hint(impl->context);

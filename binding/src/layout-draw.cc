@@ -1,6 +1,7 @@
 // The draw list: glyph positions of the positioned lines, backgrounds,
 // underlines, strikethroughs and the hex boxes of characters no font has.
 #include "layout-internal.h"
+#include "features.hh"
 
 #include <algorithm>
 #include <cmath>
@@ -212,14 +213,17 @@ static void error_underline(std::vector<Fill> &out, int x, int width, int y, int
     }
 }
 
-static void decorate(std::vector<Fill> &out, const Style &style, const Font *font, int x,
-                     int width, int baseline, int ink_bottom)
+// scale: of the font's metrics (synthetic small capitals take those of
+// the size they stand in for, so their lines meet their neighbours').
+static void decorate(std::vector<Fill> &out, const Style &style, const Font *font, double scale,
+                     int x, int width, int baseline, int ink_bottom)
 {
     if (!font || width <= 0)
         return;
+    auto metric = [scale](int v) { return (int) std::lround(v * scale); };
     const Paint &ul = style.underline_paint.has_color ? style.underline_paint : style.fg;
-    int t = thickness_of(font, font->underline_thickness);
-    int pos = baseline + std::max(font->underline_position, 0);
+    int t = thickness_of(font, metric(font->underline_thickness));
+    int pos = baseline + std::max(metric(font->underline_position), 0);
     switch (style.underline) {
     case VELTO_UNDERLINE_SINGLE: add_fill(out, FillKind::Underline, x, pos, width, t, ul); break;
     case VELTO_UNDERLINE_DOUBLE:
@@ -236,13 +240,13 @@ static void decorate(std::vector<Fill> &out, const Style &style, const Font *fon
     }
     if (style.overline == VELTO_OVERLINE_SINGLE) {
         const Paint &op = style.overline_paint.has_color ? style.overline_paint : style.fg;
-        add_fill(out, FillKind::Overline, x, baseline - font->ascent, width, t, op);
+        add_fill(out, FillKind::Overline, x, baseline - metric(font->ascent), width, t, op);
     }
     if (style.strikethrough) {
         const Paint &sp = style.strikethrough_paint.has_color ? style.strikethrough_paint : style.fg;
-        int st = thickness_of(font, font->strikethrough_thickness);
-        add_fill(out, FillKind::Strikethrough, x, baseline - font->strikethrough_position, width,
-                 st, sp);
+        int st = thickness_of(font, metric(font->strikethrough_thickness));
+        add_fill(out, FillKind::Strikethrough, x, baseline - metric(font->strikethrough_position),
+                 width, st, sp);
     }
 }
 
@@ -294,7 +298,8 @@ static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_
     }
     if (!gr.glyphs.empty() && gr.font)
         out.runs.push_back(std::move(gr));
-    decorate(out.decorations, style, run.font, x, run.width, base, ink_bottom);
+    double scale = run.item && run.item->synthetic_caps ? 1 / kSyntheticSmallCapsScale : 1.0;
+    decorate(out.decorations, style, run.font, scale, x, run.width, base, ink_bottom);
 }
 
 // U+23CE after the logical end of a paragraph's last line, where the

@@ -246,6 +246,9 @@ int run_rise(const LayoutImpl *impl, const Run &run);
 // written with hyphens), and the hyphen run for it.
 bool line_needs_hyphen(const LayoutImpl *impl, const Paragraph &para, int end);
 Run hyphen_run(LayoutImpl *impl, const Paragraph &para, int end);
+// A word may break after each soft hyphen of chars (n of them), in every
+// script, and never just before one.
+void soft_hyphen_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs);
 // text-transform.cc: the case mapping of length bytes of text in language
 // lang (NULL: root); source receives, for each byte of out, the offset of
 // the byte of text it comes from.

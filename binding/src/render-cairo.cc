@@ -308,21 +308,25 @@ void show_glyphs(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph
 }
 
 // cairo draws colour glyphs as pictures, which keep no text: under them
-// go the same clusters shown with the blank glyph of a plain font, so
-// text extraction finds the characters where the pictures are.
+// go the same clusters shown with a glyph of a plain font, so text
+// extraction finds the characters where the pictures are.  The glyph must
+// have ink (cairo drops a call whose glyphs cover nothing) and a source
+// just above cairo's clear limit (it drops a clear one too); the pictures
+// drawn over it hide what little of it shows.
 void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph_t> &glyphs)
 {
     if (run.text.empty() || !cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) return;
     cairo_save(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 2.0 / 255);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, run.font->size_px);
     cairo_glyph_t *blank = nullptr;
     int count = 0;
     cairo_text_extents_t extents;
-    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, " ", 1, &blank, &count,
+    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, ".", 1, &blank, &count,
                                          nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
         count == 1) {
-        // Blanks as wide as the pictures, so no gap reads as a word space.
+        // As wide as the pictures, so no gap reads as a word space.
         cairo_scaled_font_glyph_extents(cairo_get_scaled_font(cr), blank, 1, &extents);
         double wide = hb_font_get_glyph_h_advance(run.font->hb, run.glyphs[0].glyph) /
                       (double) VELTO_SCALE;
@@ -436,9 +440,14 @@ void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *sourc
         alpha *= a;
     bool faded = alpha < 1.0;
     if (faded) cairo_push_group(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
     show_hidden_text(cr, run, glyphs);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    // Inside a group, cairo's PDF and PostScript surfaces keep only the
+    // last picture of a call that shows several: one call per glyph.
+    if (faded)
+        for (const cairo_glyph_t &g : glyphs) cairo_show_glyphs(cr, &g, 1);
+    else
+        cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
     if (faded) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, alpha);

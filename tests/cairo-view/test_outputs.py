@@ -140,6 +140,10 @@ class VectorText(ViewTest):
         ("Thai", ["--font", "Noto Sans Thai 20"], "\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22"),
         ("Han", ["--font", "WenQuanYi Micro Hei 20"], "\u6c49\u5b57\u6587\u672c"),
         ("emoji", ["--font", "Sans 20"], EMOJI),
+        # An emoji first on its line, or alone, has no plain glyph before it.
+        ("emoji alone", ["--font", "Sans 20"], "\U0001F600"),
+        ("emoji first", ["--font", "Sans 20"], "\u2764\ufe0f a \U0001F600\U0001F600"),
+        ("emoji after Hebrew", ["--font", "DejaVu Sans 20"], "\u05e9\u05dc\u05d5\u05dd \U0001F600"),
         ("mixed", ["--font", "Noto Sans 20"], "office \ufb01 \u0647\u0630\u0627 \u0928\u092e\u0938\u094d\u0924\u0947"),
     ]
 
@@ -184,6 +188,19 @@ class VectorText(ViewTest):
         self.assertEqual(len(sizes), 5)
         for w, h in sizes:
             self.assertLess(abs(h - 29), 6)
+
+    def test_translucent_emoji_keep_every_picture(self):
+        # Faded colour glyphs are drawn through a group, where cairo's PDF
+        # and PostScript surfaces once kept only the last picture of a run.
+        args = ["--foreground", "#00000080", "--font", "Sans 24", "-t", "\U0001F600" * 3]
+        png = self.render("f.png", "--dpi", "72", *args)
+        x0, _, x1, _ = png.ink_box(is_not_white)
+        for name in ("f.pdf", "f.ps", "f.eps"):
+            with self.subTest(name=name):
+                self.view_ok("-q", "-o", name, *args)
+                page = rasterise(self.path(name), self.path(name + ".png"))
+                px0, _, px1, _ = page.ink_box(is_not_white)
+                self.assertLessEqual(abs((px1 - px0) - (x1 - x0)), 2)
 
 
 class Backgrounds(ViewTest):

@@ -222,6 +222,21 @@ TEST_F(TypographyTest, OverlinesAndBaselineShifts)
     EXPECT_LE(ink.y, line.y);
     g_object_unref(layout);
 
+    // Synthetic small capitals are runs of a smaller font: their lines stay
+    // at the heights of the letters around them.
+    VeltoLayout *caps = markup_layout("DejaVu Sans 24",
+                                      "<span variant='small-caps' overline='single' "
+                                      "strikethrough='true' underline='single'>Hello</span>");
+    for (FillKind kind : {FillKind::Overline, FillKind::Strikethrough, FillKind::Underline}) {
+        std::vector<int> ys;
+        for (const auto &f : velto::layout_draw_list(caps).decorations)
+            if (f.kind == kind)
+                ys.push_back(f.rect.y);
+        ASSERT_EQ(ys.size(), 2u) << (int) kind;
+        EXPECT_EQ(ys[0], ys[1]) << (int) kind;
+    }
+    g_object_unref(caps);
+
     auto glyph_y = [&](const char *markup) {
         VeltoLayout *l = markup_layout("DejaVu Sans 12", markup);
         const DrawList &d = velto::layout_draw_list(l);
