@@ -48,8 +48,10 @@ print("                         velto-view --help    %.4f, hb-view --help    %.4
       % (runs["velto-help"], runs["hb-help"], runs["velto-help"] / runs["hb-help"]))
 PY
 
+# Repetitions of the two interleaved, so that both see the same load.
 "$BUILD/bin/bench-floor" --benchmark_format=json --benchmark_min_time=0.5 \
-    --benchmark_repetitions=7 --benchmark_report_aggregates_only=true >"$OUT/floor.json" 2>/dev/null
+    --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true >"$OUT/floor.json" 2>/dev/null
 python3 - "$OUT/floor.json" <<'PY'
 import json, sys
 b = {x["name"].split("/")[0]: x["real_time"] for x in json.load(open(sys.argv[1]))["benchmarks"]

@@ -296,7 +296,8 @@ static void split_paragraphs(LayoutImpl *impl)
     size_t start = 0;
     if (!impl->single_paragraph) {
         for (size_t i = 0; i < t.size();) {
-            int sep = separator_length(t, i);
+            unsigned char c = t[i];
+            int sep = c == '\n' || c == '\r' || c == 0xE2 ? separator_length(t, i) : 0;
             if (!sep) {
                 i++;
                 continue;
@@ -472,6 +473,17 @@ public:
             e = {set, ch, fontset_font_for_char(set, ch)};
         return e.font;
     }
+    // fontset_primary(set), asked again only when the set changes.
+    Font *primary(FontSet *set)
+    {
+        if (!set)
+            return nullptr;
+        if (set != primary_set_) {
+            primary_set_ = set;
+            primary_ = fontset_primary(set);
+        }
+        return primary_;
+    }
     bool has_char(const Font *font, gunichar ch)
     {
         HasChar &e = has_char_[slot(font, ch)];
@@ -500,6 +512,8 @@ private:
         gunichar ch = 0;
         bool has = false;
     };
+    FontSet *primary_set_ = nullptr;
+    Font *primary_ = nullptr;
     std::vector<ForChar> for_char_ = std::vector<ForChar>(kSize);
     std::vector<HasChar> has_char_ = std::vector<HasChar>(kSize);
 };
@@ -568,7 +582,7 @@ private:
 static CharFont font_for(CoverageCache &cache, const Style &style, FontSet *set, gunichar ch,
                          VeltoScript raw_script, const CharFont &previous)
 {
-    Font *primary = set ? fontset_primary(set) : nullptr;
+    Font *primary = cache.primary(set);
     if (is_layout_control(ch))
         return {previous.font && !previous.missing && !previous.synthetic_caps ? previous.font
                                                                                : primary,
@@ -687,7 +701,8 @@ static void fix_glyphs(LayoutImpl *impl, const Item &item, size_t first, std::ve
     hb_codepoint_t mark;
     for (size_t i = first; i < out.size(); i++) {
         Glyph &g = out[i];
-        gunichar ch = g_utf8_get_char(t + g.cluster);
+        unsigned char lead = t[g.cluster];
+        gunichar ch = lead < 0x80 ? lead : g_utf8_get_char(t + g.cluster);
         bool cluster_start = i == first || out[i - 1].cluster != g.cluster;
         if (ch == 0x2028 && (style.show & VELTO_SHOW_LINE_BREAKS) && cluster_start &&
             nominal_glyph(item.font, 0x23CE, &mark)) {
@@ -870,14 +885,6 @@ static void forbid_breaks(LayoutImpl *impl, Paragraph &p, const std::vector<Char
     }
 }
 
-static VeltoGravity base_gravity(LayoutImpl *impl, const Style &s)
-{
-    if (s.has_gravity)
-        return s.gravity;
-    VeltoGravity g = velto_context_get_gravity(impl->context);
-    return g == VELTO_GRAVITY_AUTO ? VELTO_GRAVITY_SOUTH : g;
-}
-
 static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
                               const std::vector<StyleSegment> &segments, size_t &seg,
                               CoverageCache &cache, SyntheticCaps &caps)
@@ -886,10 +893,14 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     std::vector<gunichar> chars;
     chars.reserve(p.length);
     p.char_offset.reserve(p.length + 1);
-    for (const char *c = t.data() + p.offset; c < t.data() + p.offset + p.length;
-         c = g_utf8_next_char(c)) {
-        chars.push_back(g_utf8_get_char(c));
+    for (const char *c = t.data() + p.offset; c < t.data() + p.offset + p.length;) {
         p.char_offset.push_back((int) (c - t.data()));
+        if ((unsigned char) *c < 0x80) {
+            chars.push_back((unsigned char) *c++);
+        } else {
+            chars.push_back(g_utf8_get_char(c));
+            c = g_utf8_next_char(c);
+        }
     }
     p.char_offset.push_back(p.offset + p.length);
     const int n = (int) chars.size();
@@ -916,22 +927,45 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     size_t next_sequence = 0;
 
     VeltoGravityHint context_hint = velto_context_get_gravity_hint(impl->context);
+    VeltoGravity context_gravity = velto_context_get_gravity(impl->context);
     std::vector<CharInfo> info(n);
     CharFont previous;
     FontSet *previous_set = nullptr;
+    // What follows from the style and the script, worked out again only
+    // where one of them changes.
+    int style = -1;
+    VeltoScript script = G_UNICODE_SCRIPT_INVALID_CODE;
+    const Style *sp = nullptr;
+    VeltoGravityHint hint = context_hint;
+    VeltoGravity gravity_base = VELTO_GRAVITY_SOUTH, gravity = VELTO_GRAVITY_SOUTH;
+    bool small_caps = false;
+    FontSet *set = nullptr;
     for (int i = 0; i < n; i++) {
         while (seg + 1 < segments.size() && segments[seg].end <= p.char_offset[i])
             seg++;
+        if (segments[seg].style != style) {
+            style = segments[seg].style;
+            sp = &impl->styles[style];
+            hint = sp->has_gravity_hint ? sp->gravity_hint : context_hint;
+            gravity_base = sp->has_gravity ? sp->gravity
+                           : context_gravity == VELTO_GRAVITY_AUTO ? VELTO_GRAVITY_SOUTH
+                                                                   : context_gravity;
+            small_caps = variant_small_caps(velto_font_description_get_variant(sp->desc.get()));
+            script = G_UNICODE_SCRIPT_INVALID_CODE;
+        }
+        if (scripts[i] != script) {
+            script = scripts[i];
+            gravity = velto_gravity_get_for_script(script, gravity_base, hint);
+            set = style_fontset(impl, style, gravity);
+        }
+        const Style &s = *sp;
         CharInfo &ci = info[i];
         ci.level = levels[i];
-        ci.script = scripts[i];
-        ci.style = segments[seg].style;
-        const Style &s = impl->styles[ci.style];
-        VeltoGravityHint hint = s.has_gravity_hint ? s.gravity_hint : context_hint;
-        ci.gravity = velto_gravity_get_for_script(ci.script, base_gravity(impl, s), hint);
+        ci.script = script;
+        ci.style = style;
+        ci.gravity = gravity;
         ci.separator = impl->single_paragraph && is_separator_char(chars[i]);
         ci.shown_ignorable = (s.show & VELTO_SHOW_IGNORABLES) && is_default_ignorable(chars[i]);
-        FontSet *set = style_fontset(impl, ci.style, ci.gravity);
         while (next_sequence < sequences.size() && sequences[next_sequence].end <= i)
             next_sequence++;
         const EmojiSequence *sequence =
@@ -958,7 +992,8 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
                                        set == previous_set ? previous : CharFont{});
             if (s.fallback)
                 chosen = prefer_without_color(s, set, chars[i], chosen);
-            ci.font = caps.apply(impl, cache, ci.style, ci.gravity, chars[i], chosen);
+            ci.font = small_caps ? caps.apply(impl, cache, ci.style, ci.gravity, chars[i], chosen)
+                                 : chosen;
         }
         if (!ci.separator && !ci.shown_ignorable) {
             previous = ci.font;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace velto {
 
@@ -111,12 +112,14 @@ static int next_tab_stop(int x, int tab)
     return (x / tab + 1) * tab;
 }
 
-// Tabs advance to the next stop counted from the line's logical start.
-static void apply_tabs(LayoutImpl *impl, std::vector<Run> &runs)
+// Tabs advance to the next stop counted from the line's logical start;
+// tabs false: the line has none.
+static void apply_tabs(LayoutImpl *impl, std::vector<Run> &runs, bool tabs = true)
 {
     const char *t = impl->text.data();
     int x = 0;
-    for (Run &run : runs) {
+    for (size_t r = 0; tabs && r < runs.size(); r++) {
+        Run &run = runs[r];
         int n = (int) run.glyphs.size();
         bool rtl = run.level & 1;
         for (int k = 0; k < n; k++) {
@@ -181,8 +184,8 @@ struct Breaker {
 
     int char_advance(int i, int x) const
     {
-        gunichar ch = g_utf8_get_char(impl->text.data() + p.char_offset[i]);
-        if (ch == '\t')
+        // A byte of 0x09 is a tab wherever a character starts.
+        if (impl->text[p.char_offset[i]] == '\t')
             return next_tab_stop(x, tab_width(p.items[p.char_item[i]])) - x;
         return p.char_width[i];
     }
@@ -218,7 +221,8 @@ struct Breaker {
                     return {i, true};
                 if (words && candidate(i, false) && fits(i, x, avail))
                     best_word = i;
-                if (chars && candidate(i, true) && fits(i, x, avail))
+                // Once a word break fits, a line never ends at a grapheme break.
+                else if (chars && best_word < 0 && candidate(i, true) && fits(i, x, avail))
                     best_char = i;
             }
             x = unit_add(x, char_advance(i, x));
@@ -316,7 +320,9 @@ struct LineBuilder {
             line->runs[i].level = p.level;
         if (wrapped && line_needs_hyphen(impl, p, end))
             line->runs.push_back(hyphen_run(impl, p, end));
-        apply_tabs(impl, line->runs);
+        // Every glyph's cluster lies in the line's bytes.
+        const int lo = p.char_offset[first], hi = p.char_offset[end];
+        apply_tabs(impl, line->runs, memchr(impl->text.data() + lo, '\t', (size_t) (hi - lo)));
         line->wrapped = wrapped;
         line->last_of_paragraph = end >= p.n_chars();
         if (wrapped)

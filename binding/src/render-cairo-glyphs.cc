@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velto {
 
 namespace {
@@ -22,14 +26,18 @@ constexpr int kPad = 2;   // pixels around the glyph's computed ink
 // A batch of runs is composited once its mask would grow past this.
 constexpr long long kMaxBatchPixels = 256 * 1024;
 
-// cairo's rounding of device positions.
+// cairo's rounding of device positions: floor(v + 0.5) for |v| < 1e8,
+// without the call that std::floor is on x86-64 without SSE4.1.
 int round_position(double v)
 {
-    return (int) std::floor(v + 0.5);
+    double t = v + 0.5;
+    int i = (int) t;
+    return t < i ? i - 1 : i;
 }
 
-// Cuts the mask down to its inked pixels: the padding around the computed
-// ink would otherwise be added into every run for nothing.
+// Cuts the mask down to its inked pixels (the padding around the computed
+// ink would otherwise be added into every run for nothing) and lays its
+// rows out pitch bytes apart.
 void trim(GlyphMask &m)
 {
     int r0 = m.rows, r1 = -1, c0 = m.width, c1 = -1;
@@ -40,19 +48,21 @@ void trim(GlyphMask &m)
                 c0 = std::min(c0, c), c1 = std::max(c1, c);
             }
     if (r1 < 0) {
-        m.width = m.rows = 0;
+        m.width = m.rows = m.pitch = 0;
         m.coverage.clear();
         return;
     }
     int width = c1 - c0 + 1, rows = r1 - r0 + 1;
-    std::vector<uint8_t> cut((size_t) width * rows);
+    int pitch = (width + GlyphMask::kMaskBlock - 1) / GlyphMask::kMaskBlock * GlyphMask::kMaskBlock;
+    std::vector<uint8_t> cut((size_t) pitch * rows, 0);
     for (int r = 0; r < rows; r++)
-        std::memcpy(cut.data() + (size_t) r * width,
+        std::memcpy(cut.data() + (size_t) r * pitch,
                     m.coverage.data() + (size_t) (r0 + r) * m.width + c0, (size_t) width);
     m.left -= c0;
     m.top -= r0;
     m.width = width;
     m.rows = rows;
+    m.pitch = pitch;
     m.coverage = std::move(cut);
 }
 
@@ -63,6 +73,27 @@ void add_saturated(uint8_t *dst, const uint8_t *src, int n)
         uint8_t sum = (uint8_t) (dst[i] + src[i]);
         dst[i] = sum < dst[i] ? 255 : sum;
     }
+}
+
+// The same for n a multiple of GlyphMask::kMaskBlock: glyph rows are a few
+// bytes wide, too short for the compiler's vector loops.
+void add_saturated_blocks(uint8_t *dst, const uint8_t *src, int n)
+{
+#if defined(__SSE2__)
+    if (n == GlyphMask::kMaskBlock) {   // most glyphs at text sizes
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_adds_epu8(a, b));
+        return;
+    }
+    for (int i = 0; i < n; i += GlyphMask::kMaskBlock) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_adds_epu8(a, b));
+    }
+#else
+    add_saturated(dst, src, n);
+#endif
 }
 
 size_t slot_of(uint32_t glyph)
@@ -80,15 +111,20 @@ void composite(cairo_t *cr, const std::vector<PlacedMask> &placed, int bx0, int 
     cairo_surface_get_device_offset(cairo_get_group_target(cr), &ox, &oy);
     const int w = bx1 - bx0, h = by1 - by0;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
-    std::vector<uint8_t> run((size_t) stride * h, 0);
+    // A mask row placed whole may spill its zero padding past the last row.
+    std::vector<uint8_t> run((size_t) stride * h + GlyphMask::kMaskBlock, 0);
     for (const PlacedMask &p : placed) {
         const GlyphMask &m = *p.mask;
         int r0 = std::max(0, by0 - p.y), r1 = std::min(m.rows, by1 - p.y);
         int c0 = std::max(0, bx0 - p.x), c1 = std::min(m.width, bx1 - p.x);
-        for (int r = r0; r < r1; r++) {
-            const uint8_t *src = m.coverage.data() + (size_t) r * m.width;
-            uint8_t *dst = run.data() + (size_t) (p.y + r - by0) * stride + (p.x - bx0);
-            add_saturated(dst + c0, src + c0, c1 - c0);
+        const uint8_t *src = m.coverage.data() + (size_t) r0 * m.pitch;
+        uint8_t *dst = run.data() + (size_t) (p.y + r0 - by0) * stride + (p.x - bx0);
+        if (c0 == 0 && c1 == m.width) {
+            for (int r = r0; r < r1; r++, src += m.pitch, dst += stride)
+                add_saturated_blocks(dst, src, m.pitch);
+        } else {
+            for (int r = r0; r < r1; r++, src += m.pitch, dst += stride)
+                add_saturated(dst + c0, src + c0, c1 - c0);
         }
     }
     cairo_surface_t *surface =
@@ -208,7 +244,8 @@ const GlyphMask *GlyphMasks::mask(uint32_t glyph,
         plain_.store(false, std::memory_order_relaxed);
         return nullptr;
     }
-    if (owned_.size() < kMaxCached && made->coverage.size() <= kMaxCachedMaskPixels) {
+    if (owned_.size() < kMaxCached &&
+        (size_t) made->width * made->rows <= kMaxCachedMaskPixels) {
         for (size_t i = 0, s = slot_of(glyph); i < kProbes; i++, s++) {
             auto &slot = slots_[s & (kSlots - 1)];
             if (slot.load(std::memory_order_relaxed)) continue;

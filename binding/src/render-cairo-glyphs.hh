@@ -20,12 +20,16 @@
 namespace velto {
 
 // A glyph's coverage, cairo's rendering of it: the glyph origin lies at
-// column left and row top of the mask.
+// column left and row top of the mask.  Rows are pitch bytes apart, pitch
+// a multiple of kMaskBlock; the bytes past width are zero, so whole blocks
+// of a row can be added at once.
 struct GlyphMask {
+    static constexpr int kMaskBlock = 16;
     uint32_t glyph = 0;
     int left = 0, top = 0;
     int width = 0, rows = 0;
-    std::vector<uint8_t> coverage;   // width * rows, top row first
+    int pitch = 0;
+    std::vector<uint8_t> coverage;   // pitch * rows, top row first
 };
 
 // Glyphs placed on the target: a mask and the target pixel of its top-left
