@@ -8,13 +8,7 @@
 # median of 7 repetitions).  Needs hyperfine.
 #   bench/compare.sh [BUILD_DIR]
 set -e
-BUILD=${1:-build}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-export FONTCONFIG_FILE="$ROOT/tests/fonts.conf"
-FONT=$(fc-match -f '%{file}' "DejaVu Sans")
-LINE="The quick brown fox jumps over the lazy dog"
-OUT=$(mktemp -d)
-trap 'rm -rf "$OUT"' EXIT
+. "$(dirname "$0")/one-line.sh"
 
 hyperfine --warmup 3 --min-runs 20 --export-json "$OUT/times.json" -N \
     -n velto-view "$BUILD/bin/velto-view -q --font 'DejaVu Sans 12' -o $OUT/velto.png --text '$LINE'" \

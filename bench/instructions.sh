@@ -6,13 +6,7 @@
 # Unlike wall times, the counts hardly move between runs.  Needs valgrind.
 #   bench/instructions.sh [BUILD_DIR]
 set -e
-BUILD=${1:-build}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-export FONTCONFIG_FILE="$ROOT/tests/fonts.conf"
-FONT=$(fc-match -f '%{file}' "DejaVu Sans")
-LINE="The quick brown fox jumps over the lazy dog"
-OUT=$(mktemp -d)
-trap 'rm -rf "$OUT"' EXIT
+. "$(dirname "$0")/one-line.sh"
 
 # The total of events of one callgrind run of the command.
 count() {

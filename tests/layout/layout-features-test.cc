@@ -122,12 +122,6 @@ TEST(Variations, CanonicalTextAndResolution)
 
 class FeatureLayout : public LayoutTest {
 protected:
-    VeltoLayout *markup_layout(const char *font, const char *markup)
-    {
-        VeltoLayout *layout = make_layout(font, "");
-        velto_layout_set_markup(layout, markup, -1);
-        return layout;
-    }
     int width_of(VeltoLayout *layout)
     {
         VeltoRectangle logical;

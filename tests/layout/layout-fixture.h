@@ -36,6 +36,13 @@ protected:
         velto_layout_set_text(layout, text, -1);
         return layout;
     }
+    // The same with markup.
+    VeltoLayout *markup_layout(const char *font, const char *markup)
+    {
+        VeltoLayout *layout = make_layout(font, "");
+        velto_layout_set_markup(layout, markup, -1);
+        return layout;
+    }
 
     VeltoFontMap *map_ = nullptr;
     VeltoContext *context_ = nullptr;

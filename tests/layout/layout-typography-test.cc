@@ -13,12 +13,6 @@ using velto::FillKind;
 
 class TypographyTest : public LayoutTest {
 protected:
-    VeltoLayout *markup_layout(const char *font, const char *markup)
-    {
-        VeltoLayout *layout = make_layout(font, "");
-        velto_layout_set_markup(layout, markup, -1);
-        return layout;
-    }
     // The glyph of ch in the layout's first font.
     static uint32_t glyph_of(VeltoLayout *layout, gunichar ch)
     {
