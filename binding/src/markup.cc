@@ -449,7 +449,9 @@ static bool span_rise(Parser &p, const char *name, const char *value, GError **e
     return true;
 }
 
-// A signed number of points ("-2.5pt") in layout units.
+// A signed number of points ("-2.5pt") in layout units.  A point counts
+// VELTO_SCALE units, as rise and letter_spacing do: the parser knows no
+// resolution, so line heights and shifts in points are not scaled by it.
 static bool parse_points(const char *value, int *out)
 {
     size_t n = strlen(value);
