@@ -2,6 +2,8 @@
 // the settings, the rest is the text.  Sequences must be ordered, inside
 // the text and never broken by a line; every layout is drawn with FT2 so
 // colour glyphs are rasterized too.
+#include "fuzz-common.h"
+
 #include <velto/velto.h>
 #include <velto/velto-ft2.h>
 
@@ -13,12 +15,6 @@
 #include <vector>
 
 namespace {
-
-VeltoFontMap *fontmap()
-{
-    static VeltoFontMap *map = velto_ft2_font_map_new();
-    return map;
-}
 
 void check(bool ok)
 {

@@ -3,6 +3,8 @@
 // the variant).  Variation texts round-trip through the description
 // setter and the text form; the features go through the markup parser and
 // the attribute; a short text is laid out with both.
+#include "fuzz-common.h"
+
 #include <velto/velto.h>
 #include <velto/velto-ft2.h>
 
@@ -12,12 +14,6 @@
 #include <string>
 
 namespace {
-
-VeltoFontMap *fontmap()
-{
-    static VeltoFontMap *map = velto_ft2_font_map_new();
-    return map;
-}
 
 std::string take_line(std::string &rest)
 {

@@ -4,6 +4,8 @@
 //
 // Input: a Settings record, then n_attrs records of AttrBytes, then the
 // text, in which every '~' stands for a soft hyphen (U+00AD).
+#include "fuzz-common.h"
+
 #include "velto-internal.h"
 
 #include <velto/velto.h>
@@ -24,12 +26,6 @@ struct Settings {
 struct AttrBytes {
     uint8_t type, start, end, value;
 };
-
-VeltoFontMap *fontmap()
-{
-    static VeltoFontMap *map = velto_ft2_font_map_new();
-    return map;
-}
 
 VeltoAttribute *make_attr(const AttrBytes &a)
 {
@@ -100,17 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     velto_context_set_base_dir(context, (s.flags & 32) ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR);
     velto_layout_context_changed(layout);
 
-    VeltoRectangle ink, logical;
-    velto_layout_get_extents(layout, &ink, &logical);
-    int lines = velto_layout_get_line_count(layout);
-    for (int i = 0; i < lines; i++) {
-        VeltoLayoutLine *line = velto_layout_get_line_readonly(layout, i);
-        velto_layout_line_get_extents(line, &ink, &logical);
-        VeltoRectangle pos;
-        velto_layout_index_to_pos(layout, line->start_index + line->length, &pos);
-    }
-    int index = 0, trailing = 0;
-    velto_layout_xy_to_index(layout, logical.width, logical.height / 2, &index, &trailing);
+    walk_layout(layout);
     velto::layout_draw_list(layout);
 
     velto_attr_list_unref(attrs);

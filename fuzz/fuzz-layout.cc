@@ -1,5 +1,7 @@
 // The layout engine under random settings and text: the first bytes pick
 // the settings, the rest is the text (plain or markup, valid or not).
+#include "fuzz-common.h"
+
 #include <velto/velto.h>
 #include <velto/velto-ft2.h>
 
@@ -12,12 +14,6 @@ struct Settings {
     int width, height, indent;
     uint8_t wrap, ellipsize, alignment, flags, gravity, hint, rotate;
 };
-
-VeltoFontMap *fontmap()
-{
-    static VeltoFontMap *map = velto_ft2_font_map_new();
-    return map;
-}
 
 int pick(int value, int limit)
 {
@@ -58,17 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     velto_layout_set_auto_dir(layout, (s.flags & 4) != 0);
     velto_layout_set_single_paragraph_mode(layout, (s.flags & 16) != 0);
 
-    VeltoRectangle ink, logical;
-    velto_layout_get_extents(layout, &ink, &logical);
-    int lines = velto_layout_get_line_count(layout);
-    for (int i = 0; i < lines; i++) {
-        VeltoLayoutLine *line = velto_layout_get_line_readonly(layout, i);
-        velto_layout_line_get_extents(line, &ink, &logical);
-        VeltoRectangle pos;
-        velto_layout_index_to_pos(layout, line->start_index, &pos);
-    }
-    int index = 0, trailing = 0;
-    velto_layout_xy_to_index(layout, logical.width / 2, logical.height / 2, &index, &trailing);
+    walk_layout(layout);
 
     g_object_unref(layout);
     g_object_unref(context);
