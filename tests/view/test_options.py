@@ -183,12 +183,7 @@ class ParseFailureTest(viewtest.ViewTestCase):
         for args, stderr in cases:
             with self.subTest(args=args):
                 r = self.view(args)
-                if stderr is None:
-                    self.assertEqual(r.rc, 1)
-                    self.assertRegex(r.stderr.decode(),
-                                     r"^velto-view: Cannot parse input as markup: .+\n$")
-                else:
-                    self.assertFails(r, stderr)
+                self.assertFails(r, stderr)
                 self.assertEqual(r.ops[1:], [], "nothing may run after a parse failure")
 
     def test_glib_parse_errors_are_passed_on(self):
@@ -312,12 +307,7 @@ class InputTest(viewtest.ViewTestCase):
         for kwargs, stderr in cases:
             with self.subTest(stderr=stderr):
                 r = self.view(["-q", "--markup", "-"], **kwargs)
-                if stderr is None:
-                    self.assertEqual(r.rc, 1)
-                    self.assertRegex(r.stderr.decode(),
-                                     r"^velto-view: Cannot parse input as markup: .+\n$")
-                else:
-                    self.assertFails(r, stderr)
+                self.assertFails(r, stderr)
                 self.assertEqual(r.ops[1:], [], "nothing may run after an input failure")
 
     def test_valid_markup_is_kept_as_given(self):

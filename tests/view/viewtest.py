@@ -151,7 +151,13 @@ class ViewTestCase(unittest.TestCase):
         return self.run_program(VIEW_TEST, ["--backend", "test"] + list(args), env, **kwargs)
 
     def assertFails(self, result, stderr):
-        self.assertEqual((result.rc, result.stderr.decode()), (1, stderr))
+        """Status 1 with exactly stderr; None: the markup check's message."""
+        if stderr is None:
+            self.assertEqual(result.rc, 1)
+            self.assertRegex(result.stderr.decode(),
+                             r"^velto-view: Cannot parse input as markup: .+\n$")
+        else:
+            self.assertEqual((result.rc, result.stderr.decode()), (1, stderr))
 
 
 def pgm(width, height):
