@@ -104,6 +104,8 @@ private:
     UBreakIterator *its_[3] = {};
 };
 
+}  // namespace
+
 std::string icu_locale(VeltoLanguage *language)
 {
     const char *tag = language ? velto_language_to_string(language) : nullptr;
@@ -115,6 +117,8 @@ std::string icu_locale(VeltoLanguage *language)
     uloc_forLanguageTag(tag, buffer, sizeof buffer, &parsed, &status);
     return U_SUCCESS(status) ? std::string(buffer) : std::string();
 }
+
+namespace {
 
 // Most texts use a language or two; a program cycling through many keeps
 // the latest few.

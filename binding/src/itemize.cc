@@ -775,7 +775,8 @@ void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
         std::string changed(t + offset, length);
         std::vector<int> source;
         if (style.text_transform != VELTO_TEXT_TRANSFORM_NONE) {
-            transform_case(style.text_transform, lang, t + offset, length, changed, source);
+            transform_case(style.text_transform, style.language, t, (int) impl->text.size(),
+                           offset, length, changed, source);
         } else {
             for (int i = 0; i < length; i++)
                 source.push_back(i);

@@ -249,11 +249,13 @@ Run hyphen_run(LayoutImpl *impl, const Paragraph &para, int end);
 // A word may break after each soft hyphen of chars (n of them), in every
 // script, and never just before one.
 void soft_hyphen_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs);
-// text-transform.cc: the case mapping of length bytes of text in language
-// lang (NULL: root); source receives, for each byte of out, the offset of
-// the byte of text it comes from.
-void transform_case(VeltoTextTransform transform, const char *lang, const char *text, int length,
-                    std::string &out, std::vector<int> &source);
+// text-transform.cc: the case mapping of the bytes [offset, offset + length)
+// of text (text_length bytes, whose neighbouring words are the mapping's
+// context) in language (NULL: root); source receives, for each byte of
+// out, the offset from offset of the byte of text it comes from.
+void transform_case(VeltoTextTransform transform, VeltoLanguage *language, const char *text,
+                    int text_length, int offset, int length, std::string &out,
+                    std::vector<int> &source);
 // layout-draw.cc
 void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out);
 // The union of the ink of everything in list.

@@ -2,14 +2,15 @@
 // shapes, with a map from every changed byte back to the text's bytes.
 //
 // Each character is mapped on its own, so its bytes map back to it
-// whatever its mapping's length (ß gives SS, both from the ß).  The one
-// context the mapping needs inside a word, the final form of a lower-case
-// sigma, is looked at here; capitalizing uses ICU's word boundaries.
+// whatever its mapping's length (ß gives SS, both from the ß).  What the
+// mapping needs of its surroundings (where words start, the final form of
+// a lower-case sigma) is read from the whole words around the bytes
+// mapped, so a piece that starts or ends inside a word (a span, a font
+// change, a line break) maps as the word does.
 #include "layout-internal.h"
+#include "text.h"
 
-#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
-#include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
 namespace velto {
@@ -66,85 +67,70 @@ bool final_sigma(const std::vector<gunichar> &chars, size_t i)
     return after == chars.size() || !is_cased(chars[after]);
 }
 
-// The character indices at which ICU's word iterator puts a boundary.
-std::vector<bool> word_starts(const std::vector<gunichar> &chars, const char *locale)
-{
-    std::vector<bool> starts(chars.size() + 1, false);
-    starts[0] = true;
-    std::vector<UChar> units;
-    std::vector<int> char_at;
-    for (size_t i = 0; i < chars.size(); i++) {
-        UChar u[2];
-        int32_t n = 0;
-        U16_APPEND_UNSAFE(u, n, chars[i]);
-        for (int32_t k = 0; k < n; k++) {
-            units.push_back(u[k]);
-            char_at.push_back(k == 0 ? (int) i : -1);
-        }
-    }
-    char_at.push_back((int) chars.size());
-    UErrorCode err = U_ZERO_ERROR;
-    UBreakIterator *it = ubrk_open(UBRK_WORD, locale, units.data(), (int32_t) units.size(), &err);
-    if (U_FAILURE(err) || !it) {
-        if (it)
-            ubrk_close(it);
-        return starts;
-    }
-    for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it))
-        if (b >= 0 && b < (int32_t) char_at.size() && char_at[b] >= 0)
-            starts[char_at[b]] = true;
-    ubrk_close(it);
-    return starts;
-}
+bool is_space_at(const char *p) { return g_unichar_isspace(g_utf8_get_char(p)); }
 
 }  // namespace
 
-void transform_case(VeltoTextTransform transform, const char *lang, const char *text, int length,
-                    std::string &out, std::vector<int> &source)
+void transform_case(VeltoTextTransform transform, VeltoLanguage *language, const char *text,
+                    int text_length, int offset, int length, std::string &out,
+                    std::vector<int> &source)
 {
     out.clear();
     source.clear();
-    char locale[ULOC_FULLNAME_CAPACITY] = "";
-    if (lang) {
-        UErrorCode err = U_ZERO_ERROR;
-        uloc_forLanguageTag(lang, locale, sizeof locale, nullptr, &err);
-        if (U_FAILURE(err))
-            locale[0] = '\0';
+    // The context: the mapped bytes and the rest of the words they touch.
+    const char *start = text + offset, *end = text + offset + length;
+    while (start > text) {
+        const char *prev = g_utf8_find_prev_char(text, start);
+        if (!prev || is_space_at(prev))
+            break;
+        start = prev;
     }
+    while (end < text + text_length && !is_space_at(end))
+        end = g_utf8_next_char(end);
+
     std::vector<gunichar> chars;
-    std::vector<int> offsets;
-    for (const char *p = text; p < text + length; p = g_utf8_next_char(p)) {
+    std::vector<int> offsets;   // from offset
+    for (const char *p = start; p < end; p = g_utf8_next_char(p)) {
         chars.push_back(g_utf8_get_char(p));
-        offsets.push_back((int) (p - text));
+        offsets.push_back((int) (p - (text + offset)));
     }
-    std::vector<bool> starts;
-    if (transform == VELTO_TEXT_TRANSFORM_CAPITALIZE)
-        starts = word_starts(chars, locale);
+    std::vector<VeltoLogAttr> attrs;
+    if (transform == VELTO_TEXT_TRANSFORM_CAPITALIZE) {
+        attrs.resize(chars.size() + 1);
+        log_attrs_for_chars(chars.data(), (int) chars.size(), language, attrs.data(), true, false,
+                            false);
+    }
+    const std::string locale = icu_locale(language);
 
     for (size_t i = 0; i < chars.size(); i++) {
+        if (offsets[i] < 0 || offsets[i] >= length)
+            continue;
+        const char *at = text + offset + offsets[i];
+        const int bytes = (int) (g_utf8_next_char(at) - at);
         const size_t before = out.size();
         const gunichar ch = chars[i];
         switch (transform) {
-        case VELTO_TEXT_TRANSFORM_UPPERCASE: append_mapped(u_strToUpper, ch, locale, out); break;
+        case VELTO_TEXT_TRANSFORM_UPPERCASE:
+            append_mapped(u_strToUpper, ch, locale.c_str(), out);
+            break;
         case VELTO_TEXT_TRANSFORM_LOWERCASE:
             if (ch == 0x03A3 && final_sigma(chars, i))
                 out += "\u03C2";
             else
-                append_mapped(u_strToLower, ch, locale, out);
+                append_mapped(u_strToLower, ch, locale.c_str(), out);
             break;
         case VELTO_TEXT_TRANSFORM_CAPITALIZE:
             // The first character of each word; the others keep their case.
-            if (starts[i]) {
-                append_mapped(to_title, ch, locale, out);
+            if (attrs[i].is_word_start) {
+                append_mapped(to_title, ch, locale.c_str(), out);
                 break;
             }
             [[fallthrough]];
-        default: out.append(text + offsets[i], g_utf8_next_char(text + offsets[i]) - (text + offsets[i]));
+        default: out.append(at, bytes);
         }
         // Unchanged bytes map one to one; a changed character's bytes all
         // go to the start of the bytes it replaces.
-        const bool same = out.compare(before, std::string::npos, text + offsets[i],
-                                      g_utf8_next_char(text + offsets[i]) - (text + offsets[i])) == 0;
+        const bool same = out.compare(before, std::string::npos, at, bytes) == 0;
         for (size_t k = before; k < out.size(); k++)
             source.push_back(same ? offsets[i] + int(k - before) : offsets[i]);
     }

@@ -4,6 +4,7 @@
 
 #include <velto/velto.h>
 
+#include <string>
 #include <vector>
 
 namespace velto {
@@ -25,5 +26,8 @@ void utf8_decode(const char *text, int length, std::vector<gunichar> &chars,
 void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
                          VeltoLogAttr *attrs, bool words = true, bool emoji = true,
                          bool lines = true);
+
+// The ICU locale name of language ("" for NULL or the root).
+std::string icu_locale(VeltoLanguage *language);
 
 }  // namespace velto

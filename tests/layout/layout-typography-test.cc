@@ -260,6 +260,13 @@ TEST_F(TypographyTest, TextTransformKeepsIndices)
         {"<span text_transform='lowercase'>HeLLo</span>", "hello"},
         {"<span text_transform='capitalize'>hello woRLD</span>", "Hello WoRLD"},
         {"<span text_transform='uppercase' lang='tr'>i</span>", "\u0130"},
+        // A span inside a word is no word start, nor its end.
+        {"<span text_transform='capitalize'>ab<span foreground='red'>cd</span> ef</span>",
+         "Abcd Ef"},
+        {"<span text_transform='lowercase'>\u039F\u0394\u039F<span foreground='red'>\u03A3</span></span>",
+         "\u03BF\u03B4\u03BF\u03C2"},
+        {"<span text_transform='lowercase'>\u0391\u03A3<span foreground='red'>\u0391</span></span>",
+         "\u03B1\u03C3\u03B1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.markup);
