@@ -5,15 +5,22 @@ import subprocess
 import time
 
 
+def free_display(start):
+    """The first display number from start that no server holds."""
+    num = start
+    while os.path.exists("/tmp/.X%d-lock" % num) or os.path.exists("/tmp/.X11-unix/X%d" % num):
+        num += 1
+    return num
+
+
 class XServer:
     """An Xvfb on a free display number; other suites may start theirs at
     the same time, so a server that cannot take its number tries the next."""
 
     def __init__(self, *options):
-        for num in range(150, 250):
-            if os.path.exists("/tmp/.X%d-lock" % num) or \
-                    os.path.exists("/tmp/.X11-unix/X%d" % num):
-                continue
+        num = 149
+        while num < 250:
+            num = free_display(num + 1)
             self.num, self.display = num, ":%d" % num
             self.proc = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "800x600x24",
                                           "-nolisten", "tcp", *options],

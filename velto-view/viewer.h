@@ -41,11 +41,11 @@ struct _Viewer {
     GOptionGroup *(*get_option_group)(const Viewer *klass);
 };
 
-/* The display state that ends the display loop. */
 /* The version of the library this program was built for. */
 #define VIEWER_VELTO_VERSION_STRING "1.30.0"
 #define VIEWER_VELTO_VERSION 13000
 
+/* The display state that ends the display loop. */
 #define VIEWER_STATE_END ((gpointer) (gintptr) -1)
 
 /* The registry: selectable backends in order, ended by NULL. */

@@ -473,17 +473,6 @@ public:
             e = {set, ch, fontset_font_for_char(set, ch)};
         return e.font;
     }
-    // fontset_primary(set), asked again only when the set changes.
-    Font *primary(FontSet *set)
-    {
-        if (!set)
-            return nullptr;
-        if (set != primary_set_) {
-            primary_set_ = set;
-            primary_ = fontset_primary(set);
-        }
-        return primary_;
-    }
     bool has_char(const Font *font, gunichar ch)
     {
         HasChar &e = has_char_[slot(font, ch)];
@@ -512,8 +501,6 @@ private:
         gunichar ch = 0;
         bool has = false;
     };
-    FontSet *primary_set_ = nullptr;
-    Font *primary_ = nullptr;
     std::vector<ForChar> for_char_ = std::vector<ForChar>(kSize);
     std::vector<HasChar> has_char_ = std::vector<HasChar>(kSize);
 };
@@ -582,7 +569,7 @@ private:
 static CharFont font_for(CoverageCache &cache, const Style &style, FontSet *set, gunichar ch,
                          VeltoScript raw_script, const CharFont &previous)
 {
-    Font *primary = cache.primary(set);
+    Font *primary = fontset_primary(set);
     if (is_layout_control(ch))
         return {previous.font && !previous.missing && !previous.synthetic_caps ? previous.font
                                                                                : primary,

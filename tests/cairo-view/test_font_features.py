@@ -23,9 +23,6 @@ CASES = [
 
 
 class FontFeatures(ViewTest):
-    def picture(self, name, *args):
-        return self.render(name + ".png", *args)
-
     def test_pictures_match_their_references(self):
         for name, args in CASES:
             with self.subTest(name=name):
@@ -34,18 +31,18 @@ class FontFeatures(ViewTest):
 
     def test_tabular_digits_take_one_advance(self):
         # Inter's ones are narrower than its zeros unless tnum is on.
-        plain = [self.picture("p%d" % i, *INTER, "-t", text).width
+        plain = [self.render("p%d.png" % i, *INTER, "-t", text).width
                  for i, text in enumerate(["1111", "0000"])]
-        tabular = [self.picture("t%d" % i, *INTER, "--markup", "-t",
+        tabular = [self.render("t%d.png" % i, *INTER, "--markup", "-t",
                                 '<span font_features="tnum">%s</span>' % text).width
                    for i, text in enumerate(["1111", "0000"])]
         self.assertLess(plain[0] + 10, plain[1])
         self.assertEqual(tabular[0], tabular[1])
 
     def test_nested_setting_of_the_same_tag_wins(self):
-        off = self.picture("off", *INTER, "--markup", "-t",
+        off = self.render("off.png", *INTER, "--markup", "-t",
                            '<span font_features="tnum"><span font_features="tnum=0">1111</span></span>')
-        plain = self.picture("plain", *INTER, "-t", "1111")
+        plain = self.render("plain.png", *INTER, "-t", "1111")
         self.assertEqual((off.width, off.height), (plain.width, plain.height))
         self.assertEqual(difference(off, plain), 0)
 
@@ -58,7 +55,7 @@ class FontFeatures(ViewTest):
 
     def test_all_small_caps_are_shorter_than_capitals(self):
         def ink_height(name, font, markup):
-            image = self.picture(name, "--font", font, "--markup", "-t", markup)
+            image = self.render(name + ".png", "--font", font, "--markup", "-t", markup)
             x0, y0, x1, y1 = image.ink_box(is_dark)
             return y1 - y0
         for font in ["Noto Sans 40", "DejaVu Sans 40"]:  # the font's own, and synthetic ones
@@ -71,21 +68,21 @@ class FontFeatures(ViewTest):
     def test_weights_of_one_variable_family(self):
         def dark(image):
             return image.count(is_dark)
-        thin = self.picture("w100", "--font", "Inter 20 @wght=100", "-t", "Hamburgefonstiv")
-        black = self.picture("w900", "--font", "Inter 20 @wght=900", "-t", "Hamburgefonstiv")
+        thin = self.render("w100.png", "--font", "Inter 20 @wght=100", "-t", "Hamburgefonstiv")
+        black = self.render("w900.png", "--font", "Inter 20 @wght=900", "-t", "Hamburgefonstiv")
         self.assertGreater(dark(black), 3 * dark(thin))
         self.assertGreater(black.width, thin.width)
         # The same outlines as the family's own instances: it is Inter that draws.
-        named = self.picture("black", "--font", "Inter Heavy 20", "-t", "Hamburgefonstiv")
+        named = self.render("black.png", "--font", "Inter Heavy 20", "-t", "Hamburgefonstiv")
         self.assertEqual((named.width, named.height), (black.width, black.height))
         self.assertLess(difference(named, black), 0.01)
-        regular = self.picture("w400", "--font", "Inter 20 @wght=400", "-t", "Hamburgefonstiv")
-        plain = self.picture("inter", "--font", "Inter 20", "-t", "Hamburgefonstiv")
+        regular = self.render("w400.png", "--font", "Inter 20 @wght=400", "-t", "Hamburgefonstiv")
+        plain = self.render("inter.png", "--font", "Inter 20", "-t", "Hamburgefonstiv")
         self.assertEqual(difference(regular, plain), 0)
 
     def test_weight_word_drives_the_weight_axis(self):
-        word = self.picture("word", "--font", "Inter Weight=650 20", "-t", "Hamburgefonstiv")
-        axis = self.picture("axis", "--font", "Inter 20 @wght=650", "-t", "Hamburgefonstiv")
+        word = self.render("word.png", "--font", "Inter Weight=650 20", "-t", "Hamburgefonstiv")
+        axis = self.render("axis.png", "--font", "Inter 20 @wght=650", "-t", "Hamburgefonstiv")
         self.assertEqual((word.width, word.height), (axis.width, axis.height))
         self.assertLess(difference(word, axis), 0.01)
 

@@ -11,20 +11,12 @@ import unittest
 from cvtest import VIEW, ViewTest, difference, is_dark, read_png
 
 sys.path.insert(0, os.environ["VELTO_TEST_DATA"])
-from xserver import XServer  # noqa: E402
+from xserver import XServer, free_display  # noqa: E402
 
 FONT = ["--font", "DejaVu Sans 16"]
 TEXT = ["-t", "Window text\nשלום"]
 # How long to wait for the window and for each redraw.
 PATIENCE = 20.0
-
-
-def unused_display():
-    """A display number no server of this machine listens on."""
-    n = 1000
-    while os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
-        n += 1
-    return ":%d" % n
 
 
 def xdotool(*args, env=None):
@@ -165,7 +157,7 @@ class Window(WindowTest):
         self.assertLess(image.height, 60)
 
     def test_no_display_needs_no_server(self):
-        display = unused_display()
+        display = ":%d" % free_display(1000)
         env = dict(os.environ, DISPLAY=display)
         result = subprocess.run([VIEW, "-q", "-o", "a.png", *TEXT], cwd=self.dir, env=env,
                                 capture_output=True, text=True, timeout=60)
