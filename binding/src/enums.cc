@@ -231,11 +231,11 @@ GType velto_font_mask_get_type(void)
 
 GType velto_show_flags_get_type(void)
 {
-    static gsize type = 0;
-    if (g_once_init_enter(&type))
-        g_once_init_leave(&type, g_flags_register_static(g_intern_static_string("VeltoShowFlags"),
-                                                         show_flags_values));
-    return type;
+    static std::once_flag once;
+    static GType type = 0;
+    return register_once(once, type, [] {
+        return g_flags_register_static(g_intern_static_string("VeltoShowFlags"), show_flags_values);
+    });
 }
 
 GType velto_script_get_type(void)

@@ -80,12 +80,6 @@ void add_saturated(uint8_t *dst, const uint8_t *src, int n)
 void add_saturated_blocks(uint8_t *dst, const uint8_t *src, int n)
 {
 #if defined(__SSE2__)
-    if (n == GlyphMask::kMaskBlock) {   // most glyphs at text sizes
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_adds_epu8(a, b));
-        return;
-    }
     for (int i = 0; i < n; i += GlyphMask::kMaskBlock) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + i));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));

@@ -429,15 +429,11 @@ bool show_huge_colour_glyphs(cairo_t *cr, const ScaledFont &font, const GlyphRun
     return true;
 }
 
-// Colour glyphs keep their own colours whatever the source; its alpha
-// (the run's, or a solid source's) fades them.
-void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
+// Colour glyphs keep their own colours whatever the source; alpha (the
+// run's, or a solid source's) fades them.
+void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, double alpha,
                         const std::vector<cairo_glyph_t> &glyphs)
 {
-    double alpha = channel(run.paint.alpha), r, g, b, a;
-    if (!run.paint.has_color &&
-        cairo_pattern_get_rgba(source, &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS)
-        alpha *= a;
     bool faded = alpha < 1.0;
     if (faded) cairo_push_group(cr);
     show_hidden_text(cr, run, glyphs);
@@ -476,7 +472,7 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
             alpha *= a;
         if (show_huge_colour_glyphs(cr, *font, run, glyphs, alpha)) return;
         cairo_set_scaled_font(cr, font->font);
-        show_colour_glyphs(cr, run, source, glyphs);
+        show_colour_glyphs(cr, run, alpha, glyphs);
         return;
     }
     // A run faded over a pattern is drawn in a group of its own.
