@@ -514,14 +514,17 @@ std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map,
     return impl->fontsets.insert(key, std::move(set));
 }
 
-Font *fontset_font_for_char(FontSet *set, gunichar ch)
+// The first entry that covers ch (and, with skip_color, is no colour
+// font), sorting the fallbacks when the entries so far have none.  The
+// set's lock is held.
+static Font *first_covering(FontSet *set, gunichar ch, bool skip_color)
 {
-    if (!set)
-        return nullptr;
-    std::lock_guard<std::mutex> guard(set->mutex);
     for (;;) {
         for (auto &entry : set->entries) {
-            if (entry.failed || !entry.charset || !FcCharSetHasChar(entry.charset, ch))
+            FcBool color = FcFalse;
+            if (entry.failed || !entry.charset || !FcCharSetHasChar(entry.charset, ch) ||
+                (skip_color && FcPatternGetBool(entry.font, FC_COLOR, 0, &color) == FcResultMatch &&
+                 color))
                 continue;
             if (Font *font = load_entry(set, entry))
                 return font;
@@ -532,22 +535,23 @@ Font *fontset_font_for_char(FontSet *set, gunichar ch)
     }
 }
 
+Font *fontset_font_for_char(FontSet *set, gunichar ch)
+{
+    if (!set)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(set->mutex);
+    return first_covering(set, ch, false);
+}
+
 Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch)
 {
     if (!set)
         return nullptr;
     std::lock_guard<std::mutex> guard(set->mutex);
+    // A plain font later in the fallbacks beats a colour one early in them.
     if (!set->complete)
         sort_fallbacks(set);
-    for (auto &entry : set->entries) {
-        FcBool color = FcFalse;
-        if (entry.failed || !entry.charset || !FcCharSetHasChar(entry.charset, ch) ||
-            (FcPatternGetBool(entry.font, FC_COLOR, 0, &color) == FcResultMatch && color))
-            continue;
-        if (Font *font = load_entry(set, entry))
-            return font;
-    }
-    return nullptr;
+    return first_covering(set, ch, true);
 }
 
 bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
