@@ -35,35 +35,98 @@ int round_position(double v)
     return t < i ? i - 1 : i;
 }
 
-// Cuts the mask down to its inked pixels (the padding around the computed
-// ink would otherwise be added into every run for nothing) and lays its
-// rows out pitch bytes apart.
-void trim(GlyphMask &m)
+// A box of device pixels about a glyph origin at (0, 0): [x0, x1) x [y0, y1).
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// The glyph's ink as cairo's metrics give it, in device pixels about its
+// origin, kPad pixels around; empty for a glyph without ink.  False when
+// the glyph is too big to be masked.
+bool ink_box(cairo_scaled_font_t *font, uint32_t glyph, PixelBox &box)
 {
-    int r0 = m.rows, r1 = -1, c0 = m.width, c1 = -1;
+    cairo_glyph_t g = {glyph, 0, 0};
+    cairo_text_extents_t te;
+    cairo_scaled_font_glyph_extents(font, &g, 1, &te);
+    box = PixelBox{};
+    if (!(te.width > 0 && te.height > 0)) return true;
+    cairo_matrix_t ctm;
+    cairo_scaled_font_get_ctm(font, &ctm);
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (double ux : {te.x_bearing, te.x_bearing + te.width})
+        for (double uy : {te.y_bearing, te.y_bearing + te.height}) {
+            double dx = ux, dy = uy;
+            cairo_matrix_transform_distance(&ctm, &dx, &dy);
+            x0 = std::min(x0, dx), x1 = std::max(x1, dx);
+            y0 = std::min(y0, dy), y1 = std::max(y1, dy);
+        }
+    if (!(x1 - x0 < 4096 && y1 - y0 < 4096 && std::fabs(x0) < 1e6 && std::fabs(y0) < 1e6))
+        return false;
+    box.x0 = (int) std::floor(x0) - kPad;
+    box.y0 = (int) std::floor(y0) - kPad;
+    box.x1 = (int) std::ceil(x1) + kPad;
+    box.y1 = (int) std::ceil(y1) + kPad;
+    return true;
+}
+
+// glyph drawn in white on a clear ARGB surface covering box, its origin at
+// box's (0, 0): a plain glyph gives its coverage in every channel, a
+// colour or subpixel glyph does not.
+cairo_surface_t *draw_glyph(cairo_scaled_font_t *font, uint32_t glyph, const PixelBox &box)
+{
+    cairo_surface_t *surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.x1 - box.x0, box.y1 - box.y0);
+    cairo_t *cr = cairo_create(surface);
+    cairo_matrix_t m;
+    cairo_scaled_font_get_ctm(font, &m);
+    m.x0 = -box.x0;
+    m.y0 = -box.y0;
+    cairo_set_matrix(cr, &m);
+    cairo_set_scaled_font(cr, font);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_glyph_t g = {glyph, 0, 0};
+    cairo_show_glyphs(cr, &g, 1);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+// The coverage of surface, drawn over box, cut down to the inked pixels
+// (the padding around the computed ink would otherwise be added into every
+// run for nothing), rows pitch bytes apart; false when a pixel is not
+// plain coverage (the same value in all four channels).
+bool cut_mask(cairo_surface_t *surface, const PixelBox &box, GlyphMask &m)
+{
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return false;
+    const unsigned char *data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    auto pixel = [&](int c, int r) {
+        uint32_t p;
+        std::memcpy(&p, data + (size_t) r * stride + (size_t) c * 4, 4);
+        return p;
+    };
+    int r0 = h, r1 = -1, c0 = w, c1 = -1;
+    for (int r = 0; r < h; r++)
+        for (int c = 0; c < w; c++) {
+            uint32_t p = pixel(c, r);
+            if (!p) continue;
+            if (p != (p >> 24) * 0x01010101u) return false;
+            r0 = std::min(r0, r), r1 = r;
+            c0 = std::min(c0, c), c1 = std::max(c1, c);
+        }
+    if (r1 < 0) return true;
+    m.left = -box.x0 - c0;
+    m.top = -box.y0 - r0;
+    m.width = c1 - c0 + 1;
+    m.rows = r1 - r0 + 1;
+    m.pitch = (m.width + GlyphMask::kMaskBlock - 1) / GlyphMask::kMaskBlock * GlyphMask::kMaskBlock;
+    m.coverage.assign((size_t) m.pitch * m.rows, 0);
     for (int r = 0; r < m.rows; r++)
         for (int c = 0; c < m.width; c++)
-            if (m.coverage[(size_t) r * m.width + c]) {
-                r0 = std::min(r0, r), r1 = std::max(r1, r);
-                c0 = std::min(c0, c), c1 = std::max(c1, c);
-            }
-    if (r1 < 0) {
-        m.width = m.rows = m.pitch = 0;
-        m.coverage.clear();
-        return;
-    }
-    int width = c1 - c0 + 1, rows = r1 - r0 + 1;
-    int pitch = (width + GlyphMask::kMaskBlock - 1) / GlyphMask::kMaskBlock * GlyphMask::kMaskBlock;
-    std::vector<uint8_t> cut((size_t) pitch * rows, 0);
-    for (int r = 0; r < rows; r++)
-        std::memcpy(cut.data() + (size_t) r * pitch,
-                    m.coverage.data() + (size_t) (r0 + r) * m.width + c0, (size_t) width);
-    m.left -= c0;
-    m.top -= r0;
-    m.width = width;
-    m.rows = rows;
-    m.pitch = pitch;
-    m.coverage = std::move(cut);
+            m.coverage[(size_t) r * m.pitch + c] = (uint8_t) (pixel(c0 + c, r0 + r) >> 24);
+    return true;
 }
 
 // dst += src, saturating, in a form compilers turn into vector adds.
@@ -149,67 +212,20 @@ GlyphMasks::GlyphMasks(cairo_scaled_font_t *font, bool outlines)
     for (size_t i = 0; i < kSlots; i++) slots_[i].store(nullptr, std::memory_order_relaxed);
 }
 
-std::unique_ptr<GlyphMask> GlyphMasks::render(uint32_t glyph)
+std::unique_ptr<GlyphMask> render_glyph_mask(cairo_scaled_font_t *font, uint32_t glyph)
 {
-    cairo_glyph_t g = {glyph, 0, 0};
-    cairo_text_extents_t te;
-    cairo_scaled_font_glyph_extents(font_, &g, 1, &te);
-    cairo_matrix_t ctm;
-    cairo_scaled_font_get_ctm(font_, &ctm);
+    // cairo 1.16 loads a new glyph from its font twice whatever the order
+    // (show_glyphs asks for its metrics before its image): the metrics
+    // first give the box to draw in.
+    PixelBox ink;
+    if (!ink_box(font, glyph, ink)) return nullptr;
     auto mask = std::make_unique<GlyphMask>();
     mask->glyph = glyph;
-    if (!(te.width > 0 && te.height > 0)) return mask;
-
-    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-    for (double ux : {te.x_bearing, te.x_bearing + te.width})
-        for (double uy : {te.y_bearing, te.y_bearing + te.height}) {
-            double dx = ux, dy = uy;
-            cairo_matrix_transform_distance(&ctm, &dx, &dy);
-            x0 = std::min(x0, dx), x1 = std::max(x1, dx);
-            y0 = std::min(y0, dy), y1 = std::max(y1, dy);
-        }
-    if (!(x1 - x0 < 4096 && y1 - y0 < 4096)) return nullptr;
-    mask->left = kPad - (int) std::floor(x0);
-    mask->top = kPad - (int) std::floor(y0);
-    mask->width = (int) std::ceil(x1) - (int) std::floor(x0) + 2 * kPad;
-    mask->rows = (int) std::ceil(y1) - (int) std::floor(y0) + 2 * kPad;
-
-    // Rendered in white on a clear ARGB surface: a plain glyph gives its
-    // coverage in every channel, a colour or subpixel glyph does not.
-    cairo_surface_t *surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mask->width, mask->rows);
-    cairo_t *cr = cairo_create(surface);
-    cairo_matrix_t m = ctm;
-    m.x0 = mask->left;
-    m.y0 = mask->top;
-    cairo_set_matrix(cr, &m);
-    cairo_set_scaled_font(cr, font_);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_show_glyphs(cr, &g, 1);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-
-    bool plain = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    if (plain) {
-        const unsigned char *data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        mask->coverage.resize((size_t) mask->width * mask->rows);
-        for (int r = 0; r < mask->rows && plain; r++) {
-            const auto *row = reinterpret_cast<const uint32_t *>(data + (size_t) r * stride);
-            for (int c = 0; c < mask->width; c++) {
-                uint32_t p = row[c];
-                uint8_t a = p >> 24;
-                if (((p >> 16) & 0xFF) != a || ((p >> 8) & 0xFF) != a || (p & 0xFF) != a) {
-                    plain = false;
-                    break;
-                }
-                mask->coverage[(size_t) r * mask->width + c] = a;
-            }
-        }
-    }
+    if (ink.empty()) return mask;
+    cairo_surface_t *surface = draw_glyph(font, glyph, ink);
+    const bool plain = cut_mask(surface, ink, *mask);
     cairo_surface_destroy(surface);
     if (!plain) return nullptr;
-    trim(*mask);
     return mask;
 }
 
@@ -233,7 +249,7 @@ const GlyphMask *GlyphMasks::mask(uint32_t glyph,
     std::lock_guard<std::mutex> guard(mutex_);
     if (!plain_.load(std::memory_order_relaxed)) return nullptr;
     if (const GlyphMask *m = find(glyph)) return m;
-    std::unique_ptr<GlyphMask> made = render(glyph);
+    std::unique_ptr<GlyphMask> made = render_glyph_mask(font_, glyph);
     if (!made) {
         plain_.store(false, std::memory_order_relaxed);
         return nullptr;

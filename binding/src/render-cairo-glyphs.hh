@@ -32,6 +32,11 @@ struct GlyphMask {
     std::vector<uint8_t> coverage;   // pitch * rows, top row first
 };
 
+// glyph's coverage as cairo draws it (in white on a clear ARGB surface,
+// the origin on a whole pixel), cut to its ink; NULL when it is not plain
+// coverage (colour or subpixel glyphs) or 4096 pixels wide or high.
+std::unique_ptr<GlyphMask> render_glyph_mask(cairo_scaled_font_t *font, uint32_t glyph);
+
 // Glyphs placed on the target: a mask and the target pixel of its top-left
 // corner.
 struct PlacedMask {
@@ -100,7 +105,6 @@ private:
 
     const GlyphMask *find(uint32_t glyph) const;
     const GlyphMask *mask(uint32_t glyph, std::vector<std::unique_ptr<GlyphMask>> &transient);
-    std::unique_ptr<GlyphMask> render(uint32_t glyph);
 
     cairo_scaled_font_t *font_;
     const bool outlines_;

@@ -4,9 +4,13 @@
 #include <velto/velto-cairo.h>
 #include <velto/velto-ft2.h>
 
+#include "render-cairo-glyphs.hh"
 #include "render-cairo.hh"
 #include "render-fixture.h"
 #include "render-ft2.hh"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstring>
@@ -515,6 +519,132 @@ TEST_F(CairoLayout, EmojiInColourFadedByAlpha)
     }
     g_object_unref(map);
     cairo_surface_write_to_png(surface, "cairo-emoji.png");
+}
+
+// ------------------------------------------------------- glyph masks
+
+// A cairo-ft scaled font of the suite's fonts: the fontconfig match of
+// name at size pixels, turned by degrees.
+cairo_scaled_font_t *scaled_font(const char *name, double size, double degrees)
+{
+    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(name));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    cairo_font_face_t *face = cairo_ft_font_face_create_for_pattern(match);
+    FcPatternDestroy(match);
+    cairo_matrix_t font_matrix, ctm;
+    cairo_matrix_init_scale(&font_matrix, size, size);
+    cairo_matrix_init_rotate(&ctm, degrees * M_PI / 180);
+    cairo_font_options_t *options = cairo_font_options_create();
+    cairo_scaled_font_t *font = cairo_scaled_font_create(face, &font_matrix, &ctm, options);
+    cairo_font_options_destroy(options);
+    cairo_font_face_destroy(face);
+    return font;
+}
+
+uint32_t glyph_of(cairo_scaled_font_t *font, uint32_t ch)
+{
+    FT_Face face = cairo_ft_scaled_font_lock_face(font);
+    uint32_t glyph = face ? FT_Get_Char_Index(face, ch) : 0;
+    cairo_ft_scaled_font_unlock_face(font);
+    return glyph;
+}
+
+// A glyph's mask is cairo's own picture of the glyph: drawn with
+// cairo_show_glyphs in white at a whole pixel of a large clear surface,
+// every pixel is the mask's coverage in all four channels (zero outside
+// the mask), and the mask is cut to its ink.  Colour glyphs have no mask;
+// a space has an empty one.
+TEST(CairoGlyphMask, IsCairosOwnPictureOfTheGlyph)
+{
+    enum Expect { kInk, kEmpty, kNoMask };
+    struct Case {
+        const char *font;
+        double size, degrees;
+        uint32_t ch;
+        Expect expect;
+    } cases[] = {
+        {"DejaVu Sans", 9, 0, 'g', kInk},
+        {"DejaVu Sans", 16, 0, 'H', kInk},
+        {"DejaVu Sans", 40, 0, 'Q', kInk},
+        {"DejaVu Sans", 16, 30, 'A', kInk},
+        {"DejaVu Sans", 16, 90, 'y', kInk},
+        {"DejaVu Serif:italic", 24, 0, 'f', kInk},    // ink past both sides of its advance
+        {"DejaVu Sans", 24, 0, 0x0301, kInk},         // a combining mark, left of its origin
+        {"DejaVu Sans Mono", 12, 0, 0x2588, kInk},    // a block: ink up to the cell's edges
+        {"DejaVu Sans", 16, 0, ' ', kEmpty},
+        {"Noto Color Emoji", 16, 0, 0x1F600, kNoMask},
+    };
+    const int size = 240, ox = 100, oy = 120;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.size) + "px, " +
+                     std::to_string(c.degrees) + " degrees, U+" + std::to_string(c.ch));
+        cairo_scaled_font_t *font = scaled_font(c.font, c.size, c.degrees);
+        ASSERT_EQ(cairo_scaled_font_status(font), CAIRO_STATUS_SUCCESS);
+        uint32_t glyph = glyph_of(font, c.ch);
+        ASSERT_NE(glyph, 0u);
+        std::unique_ptr<velto::GlyphMask> mask = velto::render_glyph_mask(font, glyph);
+
+        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+        cairo_t *cr = cairo_create(s);
+        cairo_matrix_t m;
+        cairo_scaled_font_get_ctm(font, &m);
+        m.x0 = ox;
+        m.y0 = oy;
+        cairo_set_matrix(cr, &m);
+        cairo_set_scaled_font(cr, font);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_glyph_t g = {glyph, 0, 0};
+        cairo_show_glyphs(cr, &g, 1);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        const unsigned char *data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+
+        if (c.expect == kNoMask) {
+            EXPECT_EQ(mask, nullptr);
+        } else {
+            ASSERT_NE(mask, nullptr);
+            EXPECT_EQ(mask->glyph, glyph);
+            EXPECT_EQ(mask->width == 0, c.expect == kEmpty);
+            EXPECT_EQ(mask->pitch % velto::GlyphMask::kMaskBlock, 0);
+            EXPECT_GE(mask->pitch, mask->width);
+            ASSERT_EQ(mask->coverage.size(), (size_t) mask->pitch * mask->rows);
+            const int x0 = ox - mask->left, y0 = oy - mask->top;
+            ASSERT_TRUE(x0 > 0 && y0 > 0 && x0 + mask->width < size && y0 + mask->rows < size);
+            int differ = 0;
+            for (int y = 0; y < size; y++)
+                for (int x = 0; x < size; x++) {
+                    uint32_t p;
+                    std::memcpy(&p, data + (size_t) y * stride + (size_t) x * 4, 4);
+                    int r = y - y0, col = x - x0;
+                    bool inside = r >= 0 && r < mask->rows && col >= 0 && col < mask->width;
+                    uint32_t a = inside ? mask->coverage[(size_t) r * mask->pitch + col] : 0;
+                    differ += p != a * 0x01010101u;
+                }
+            EXPECT_EQ(differ, 0) << "pixels unlike cairo's";
+            bool padding_clear = true, edges_inked = mask->width == 0;
+            for (int r = 0; r < mask->rows; r++)
+                for (int col = mask->width; col < mask->pitch; col++)
+                    padding_clear &= mask->coverage[(size_t) r * mask->pitch + col] == 0;
+            if (mask->width > 0) {
+                auto at = [&](int r, int col) { return mask->coverage[(size_t) r * mask->pitch + col]; };
+                bool top = false, bottom = false, left = false, right = false;
+                for (int col = 0; col < mask->width; col++)
+                    top |= at(0, col) != 0, bottom |= at(mask->rows - 1, col) != 0;
+                for (int r = 0; r < mask->rows; r++)
+                    left |= at(r, 0) != 0, right |= at(r, mask->width - 1) != 0;
+                edges_inked = top && bottom && left && right;
+            }
+            EXPECT_TRUE(padding_clear);
+            EXPECT_TRUE(edges_inked) << "not cut to its ink";
+        }
+        cairo_surface_destroy(s);
+        cairo_scaled_font_destroy(font);
+    }
 }
 
 }  // namespace
