@@ -23,6 +23,10 @@ constexpr double kMaxMaskedScale = 256;
 // Masks of at most this many pixels are cached; larger ones are made per draw.
 constexpr size_t kMaxCachedMaskPixels = 128 * 128;
 constexpr int kPad = 2;   // pixels around the glyph's computed ink
+// New glyphs are drawn side by side in strips of at most this width and
+// size (a single glyph may exceed them).
+constexpr int kMaxStripWidth = 2048;
+constexpr long long kMaxStripPixels = 1024 * 1024;
 // A batch of runs is composited once its mask would grow past this.
 constexpr long long kMaxBatchPixels = 256 * 1024;
 
@@ -70,38 +74,15 @@ bool ink_box(cairo_scaled_font_t *font, uint32_t glyph, PixelBox &box)
     return true;
 }
 
-// glyph drawn in white on a clear ARGB surface covering box, its origin at
-// box's (0, 0): a plain glyph gives its coverage in every channel, a
-// colour or subpixel glyph does not.
-cairo_surface_t *draw_glyph(cairo_scaled_font_t *font, uint32_t glyph, const PixelBox &box)
+// The coverage of a glyph drawn in white on a clear ARGB surface, its
+// box's w x h pixels from data on, rows stride bytes apart, the origin at
+// column left, row top: cut down to the inked pixels (the padding around
+// the computed ink would otherwise be added into every run for nothing),
+// rows pitch bytes apart.  False when a pixel is not plain coverage (the
+// same value in all four channels), as a colour or subpixel glyph gives.
+bool cut_mask(const unsigned char *data, int stride, int w, int h, int left, int top,
+              GlyphMask &m)
 {
-    cairo_surface_t *surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.x1 - box.x0, box.y1 - box.y0);
-    cairo_t *cr = cairo_create(surface);
-    cairo_matrix_t m;
-    cairo_scaled_font_get_ctm(font, &m);
-    m.x0 = -box.x0;
-    m.y0 = -box.y0;
-    cairo_set_matrix(cr, &m);
-    cairo_set_scaled_font(cr, font);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_glyph_t g = {glyph, 0, 0};
-    cairo_show_glyphs(cr, &g, 1);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    return surface;
-}
-
-// The coverage of surface, drawn over box, cut down to the inked pixels
-// (the padding around the computed ink would otherwise be added into every
-// run for nothing), rows pitch bytes apart; false when a pixel is not
-// plain coverage (the same value in all four channels).
-bool cut_mask(cairo_surface_t *surface, const PixelBox &box, GlyphMask &m)
-{
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return false;
-    const unsigned char *data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     auto pixel = [&](int c, int r) {
         uint32_t p;
         std::memcpy(&p, data + (size_t) r * stride + (size_t) c * 4, 4);
@@ -117,8 +98,8 @@ bool cut_mask(cairo_surface_t *surface, const PixelBox &box, GlyphMask &m)
             c0 = std::min(c0, c), c1 = std::max(c1, c);
         }
     if (r1 < 0) return true;
-    m.left = -box.x0 - c0;
-    m.top = -box.y0 - r0;
+    m.left = left - c0;
+    m.top = top - r0;
     m.width = c1 - c0 + 1;
     m.rows = r1 - r0 + 1;
     m.pitch = (m.width + GlyphMask::kMaskBlock - 1) / GlyphMask::kMaskBlock * GlyphMask::kMaskBlock;
@@ -127,6 +108,57 @@ bool cut_mask(cairo_surface_t *surface, const PixelBox &box, GlyphMask &m)
         for (int c = 0; c < m.width; c++)
             m.coverage[(size_t) r * m.pitch + c] = (uint8_t) (pixel(c0 + c, r0 + r) >> 24);
     return true;
+}
+
+// A row of glyphs drawn side by side, each in its box: glyphs [begin,
+// end) of a list, the rows [top, bottom) about their common baseline.
+struct Strip {
+    size_t begin = 0, end = 0;
+    int width = 0, top = 0, bottom = 0;
+};
+
+// Draws a strip of glyphs (boxes[k] for glyphs[k]) and cuts their masks
+// out of it.
+bool draw_strip(cairo_scaled_font_t *font, const uint32_t *glyphs, const PixelBox *boxes,
+                const Strip &strip, std::vector<std::unique_ptr<GlyphMask>> &masks)
+{
+    cairo_matrix_t ctm, inverse;
+    cairo_scaled_font_get_ctm(font, &ctm);
+    ctm.x0 = ctm.y0 = 0;
+    inverse = ctm;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
+    // Each origin on a whole device pixel: cairo rounds the glyph's
+    // position there, so the pixels are those of the glyph drawn alone.
+    std::vector<cairo_glyph_t> placed;
+    std::vector<int> columns;
+    for (size_t k = strip.begin, x = 0; k < strip.end; k++) {
+        if (boxes[k].empty()) continue;
+        double ux = (double) ((int) x - boxes[k].x0), uy = -strip.top;
+        cairo_matrix_transform_distance(&inverse, &ux, &uy);
+        placed.push_back({glyphs[k], ux, uy});
+        columns.push_back((int) x);
+        x += boxes[k].x1 - boxes[k].x0;
+    }
+    cairo_surface_t *surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, strip.width, strip.bottom - strip.top);
+    cairo_t *cr = cairo_create(surface);
+    cairo_set_matrix(cr, &ctm);
+    cairo_set_scaled_font(cr, font);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_show_glyphs(cr, placed.data(), (int) placed.size());
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    bool plain = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    const unsigned char *data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (size_t k = strip.begin, n = 0; plain && k < strip.end; k++) {
+        const PixelBox &b = boxes[k];
+        if (b.empty()) continue;
+        plain = cut_mask(data + (size_t) (b.y0 - strip.top) * stride + (size_t) columns[n++] * 4, stride,
+                         b.x1 - b.x0, b.y1 - b.y0, -b.x0, -b.y0, *masks[k]);
+    }
+    cairo_surface_destroy(surface);
+    return plain;
 }
 
 // dst += src, saturating, in a form compilers turn into vector adds.
@@ -212,21 +244,36 @@ GlyphMasks::GlyphMasks(cairo_scaled_font_t *font, bool outlines)
     for (size_t i = 0; i < kSlots; i++) slots_[i].store(nullptr, std::memory_order_relaxed);
 }
 
-std::unique_ptr<GlyphMask> render_glyph_mask(cairo_scaled_font_t *font, uint32_t glyph)
+bool render_glyph_masks(cairo_scaled_font_t *font, const uint32_t *glyphs, size_t n,
+                        std::vector<std::unique_ptr<GlyphMask>> &masks)
 {
     // cairo 1.16 loads a new glyph from its font twice whatever the order
-    // (show_glyphs asks for its metrics before its image): the metrics
-    // first give the box to draw in.
-    PixelBox ink;
-    if (!ink_box(font, glyph, ink)) return nullptr;
-    auto mask = std::make_unique<GlyphMask>();
-    mask->glyph = glyph;
-    if (ink.empty()) return mask;
-    cairo_surface_t *surface = draw_glyph(font, glyph, ink);
-    const bool plain = cut_mask(surface, ink, *mask);
-    cairo_surface_destroy(surface);
-    if (!plain) return nullptr;
-    return mask;
+    // (show_glyphs asks for its metrics before its image), so the metrics
+    // come first and give each glyph's box.
+    std::vector<PixelBox> boxes(n);
+    masks.clear();
+    for (size_t i = 0; i < n; i++) {
+        if (!ink_box(font, glyphs[i], boxes[i])) return false;
+        masks.push_back(std::make_unique<GlyphMask>());
+        masks.back()->glyph = glyphs[i];
+    }
+    for (size_t i = 0; i < n;) {
+        Strip strip;
+        strip.begin = i;
+        for (; i < n; i++) {
+            const PixelBox &b = boxes[i];
+            if (b.empty()) continue;
+            int width = strip.width + (b.x1 - b.x0);
+            int top = std::min(strip.top, b.y0), bottom = std::max(strip.bottom, b.y1);
+            if (strip.width > 0 &&
+                (width > kMaxStripWidth || (long long) width * (bottom - top) > kMaxStripPixels))
+                break;
+            strip.width = width, strip.top = top, strip.bottom = bottom;
+        }
+        strip.end = i;
+        if (strip.width > 0 && !draw_strip(font, glyphs, boxes.data(), strip, masks)) return false;
+    }
+    return true;
 }
 
 const GlyphMask *GlyphMasks::find(uint32_t glyph) const
@@ -239,33 +286,45 @@ const GlyphMask *GlyphMasks::find(uint32_t glyph) const
     return nullptr;
 }
 
-// The glyph's mask, cached or (once the cache is full) kept in transient
-// for this draw; NULL when the glyph is not plain coverage (then the
-// whole font goes through cairo from now on).
-const GlyphMask *GlyphMasks::mask(uint32_t glyph,
-                                  std::vector<std::unique_ptr<GlyphMask>> &transient)
+// Renders the masks of glyphs (sorted, without repeats) not cached yet,
+// all at once, into the cache or (once it is full) into transient for
+// this draw, and points made[i] at glyphs[i]'s; false when a glyph is
+// not plain coverage (then the whole font goes through cairo from now on).
+bool GlyphMasks::render(const std::vector<uint32_t> &glyphs,
+                        std::vector<std::unique_ptr<GlyphMask>> &transient,
+                        std::vector<const GlyphMask *> &made)
 {
-    if (const GlyphMask *m = find(glyph)) return m;
     std::lock_guard<std::mutex> guard(mutex_);
-    if (!plain_.load(std::memory_order_relaxed)) return nullptr;
-    if (const GlyphMask *m = find(glyph)) return m;
-    std::unique_ptr<GlyphMask> made = render_glyph_mask(font_, glyph);
-    if (!made) {
+    if (!plain_.load(std::memory_order_relaxed)) return false;
+    made.assign(glyphs.size(), nullptr);
+    std::vector<uint32_t> missing;
+    for (size_t i = 0; i < glyphs.size(); i++)
+        if (!(made[i] = find(glyphs[i]))) missing.push_back(glyphs[i]);
+    std::vector<std::unique_ptr<GlyphMask>> masks;
+    if (!render_glyph_masks(font_, missing.data(), missing.size(), masks)) {
         plain_.store(false, std::memory_order_relaxed);
-        return nullptr;
+        return false;
     }
-    if (owned_.size() < kMaxCached &&
-        (size_t) made->width * made->rows <= kMaxCachedMaskPixels) {
-        for (size_t i = 0, s = slot_of(glyph); i < kProbes; i++, s++) {
-            auto &slot = slots_[s & (kSlots - 1)];
-            if (slot.load(std::memory_order_relaxed)) continue;
-            owned_.push_back(std::move(made));
-            slot.store(owned_.back().get(), std::memory_order_release);
-            return owned_.back().get();
+    for (size_t i = 0, k = 0; i < glyphs.size(); i++) {
+        if (made[i]) continue;
+        std::unique_ptr<GlyphMask> &mask = masks[k++];
+        if (owned_.size() < kMaxCached &&
+            (size_t) mask->width * mask->rows <= kMaxCachedMaskPixels) {
+            for (size_t p = 0, s = slot_of(glyphs[i]); p < kProbes; p++, s++) {
+                auto &slot = slots_[s & (kSlots - 1)];
+                if (slot.load(std::memory_order_relaxed)) continue;
+                owned_.push_back(std::move(mask));
+                slot.store(owned_.back().get(), std::memory_order_release);
+                made[i] = owned_.back().get();
+                break;
+            }
+        }
+        if (!made[i]) {
+            transient.push_back(std::move(mask));
+            made[i] = transient.back().get();
         }
     }
-    transient.push_back(std::move(made));
-    return transient.back().get();
+    return true;
 }
 
 bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch *batch,
@@ -300,23 +359,45 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch
     const int height = cairo_image_surface_get_height(target);
     if (!plain_.load(std::memory_order_relaxed)) return false;
     const bool translation = ctm.xx == 1 && ctm.yx == 0 && ctm.xy == 0 && ctm.yy == 1;
-    std::vector<std::unique_ptr<GlyphMask>> transient;
-    std::vector<PlacedMask> placed;
-    placed.reserve((size_t) n);
-    int bx0 = width, by0 = height, bx1 = 0, by1 = 0;
-    for (int i = 0; i < n; i++) {
-        double dx = glyphs[i].x, dy = glyphs[i].y;
+    auto position = [&](int i, double &dx, double &dy) {
+        dx = glyphs[i].x, dy = glyphs[i].y;
         if (translation) {
             dx += ctm.x0;
             dy += ctm.y0;
         } else {
             cairo_matrix_transform_point(&ctm, &dx, &dy);
         }
-        if (!(std::fabs(dx) < 1e8 && std::fabs(dy) < 1e8)) continue;
-        const GlyphMask *mask = this->mask((uint32_t) glyphs[i].index, transient);
+        return std::fabs(dx) < 1e8 && std::fabs(dy) < 1e8;
+    };
+    // The glyphs without a cached mask are rendered together, in one call
+    // into cairo: each call costs more than rendering a small glyph.
+    std::vector<uint32_t> missing;
+    for (int i = 0; i < n; i++) {
+        double dx, dy;
+        if (position(i, dx, dy) && !find((uint32_t) glyphs[i].index))
+            missing.push_back((uint32_t) glyphs[i].index);
+    }
+    std::vector<std::unique_ptr<GlyphMask>> transient;
+    std::vector<const GlyphMask *> made;
+    if (!missing.empty()) {
+        std::sort(missing.begin(), missing.end());
+        missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
         // A colour or subpixel glyph: the whole run goes through cairo
         // (nothing is drawn yet).
-        if (!mask) return false;
+        if (!render(missing, transient, made)) return false;
+    }
+    std::vector<PlacedMask> placed;
+    placed.reserve((size_t) n);
+    int bx0 = width, by0 = height, bx1 = 0, by1 = 0;
+    for (int i = 0; i < n; i++) {
+        double dx, dy;
+        if (!position(i, dx, dy)) continue;
+        const uint32_t glyph = (uint32_t) glyphs[i].index;
+        const GlyphMask *mask = find(glyph);
+        if (!mask) {
+            auto at = std::lower_bound(missing.begin(), missing.end(), glyph);
+            mask = made[(size_t) (at - missing.begin())];
+        }
         if (mask->width == 0 || mask->rows == 0) continue;
         int x = round_position(dx) - mask->left + (int) ox;
         int y = round_position(dy) - mask->top + (int) oy;

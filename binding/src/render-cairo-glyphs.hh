@@ -32,10 +32,13 @@ struct GlyphMask {
     std::vector<uint8_t> coverage;   // pitch * rows, top row first
 };
 
-// glyph's coverage as cairo draws it (in white on a clear ARGB surface,
-// the origin on a whole pixel), cut to its ink; NULL when it is not plain
+// The coverage of n glyphs as cairo draws them (in white on a clear ARGB
+// surface, each origin on a whole pixel), each cut to its ink, into masks
+// (masks[i] for glyphs[i]).  The glyphs are drawn side by side, in as few
+// calls into cairo as their sizes allow.  False when a glyph is not plain
 // coverage (colour or subpixel glyphs) or 4096 pixels wide or high.
-std::unique_ptr<GlyphMask> render_glyph_mask(cairo_scaled_font_t *font, uint32_t glyph);
+bool render_glyph_masks(cairo_scaled_font_t *font, const uint32_t *glyphs, size_t n,
+                        std::vector<std::unique_ptr<GlyphMask>> &masks);
 
 // Glyphs placed on the target: a mask and the target pixel of its top-left
 // corner.
@@ -104,7 +107,9 @@ private:
     static constexpr size_t kProbes = 16;
 
     const GlyphMask *find(uint32_t glyph) const;
-    const GlyphMask *mask(uint32_t glyph, std::vector<std::unique_ptr<GlyphMask>> &transient);
+    bool render(const std::vector<uint32_t> &glyphs,
+                std::vector<std::unique_ptr<GlyphMask>> &transient,
+                std::vector<const GlyphMask *> &made);
 
     cairo_scaled_font_t *font_;
     const bool outlines_;

@@ -553,96 +553,105 @@ uint32_t glyph_of(cairo_scaled_font_t *font, uint32_t ch)
     return glyph;
 }
 
-// A glyph's mask is cairo's own picture of the glyph: drawn with
+// Whether mask is cairo's own picture of its glyph: drawn alone with
 // cairo_show_glyphs in white at a whole pixel of a large clear surface,
 // every pixel is the mask's coverage in all four channels (zero outside
-// the mask), and the mask is cut to its ink.  Colour glyphs have no mask;
-// a space has an empty one.
+// the mask); the mask is cut to its ink and its padding is zero.
+void expect_cairos_picture(cairo_scaled_font_t *font, const velto::GlyphMask &mask)
+{
+    SCOPED_TRACE("glyph " + std::to_string(mask.glyph));
+    const int size = 600, ox = 250, oy = 300;
+    EXPECT_EQ(mask.pitch % velto::GlyphMask::kMaskBlock, 0);
+    EXPECT_GE(mask.pitch, mask.width);
+    ASSERT_EQ(mask.coverage.size(), (size_t) mask.pitch * mask.rows);
+    const int x0 = ox - mask.left, y0 = oy - mask.top;
+    ASSERT_TRUE(x0 > 0 && y0 > 0 && x0 + mask.width < size && y0 + mask.rows < size);
+    auto at = [&](int r, int c) { return mask.coverage[(size_t) r * mask.pitch + c]; };
+
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t *cr = cairo_create(s);
+    cairo_matrix_t m;
+    cairo_scaled_font_get_ctm(font, &m);
+    m.x0 = ox;
+    m.y0 = oy;
+    cairo_set_matrix(cr, &m);
+    cairo_set_scaled_font(cr, font);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_glyph_t g = {mask.glyph, 0, 0};
+    cairo_show_glyphs(cr, &g, 1);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const unsigned char *data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    int differ = 0;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            uint32_t p;
+            std::memcpy(&p, data + (size_t) y * stride + (size_t) x * 4, 4);
+            int r = y - y0, c = x - x0;
+            bool inside = r >= 0 && r < mask.rows && c >= 0 && c < mask.width;
+            differ += p != (inside ? at(r, c) : 0) * 0x01010101u;
+        }
+    cairo_surface_destroy(s);
+    EXPECT_EQ(differ, 0) << "pixels unlike cairo's";
+
+    bool padding_clear = true, top = false, bottom = false, left = false, right = false;
+    for (int r = 0; r < mask.rows; r++) {
+        for (int c = mask.width; c < mask.pitch; c++) padding_clear &= at(r, c) == 0;
+        left |= at(r, 0) != 0, right |= at(r, mask.width - 1) != 0;
+    }
+    for (int c = 0; c < mask.width; c++)
+        top |= at(0, c) != 0, bottom |= at(mask.rows - 1, c) != 0;
+    EXPECT_TRUE(padding_clear);
+    EXPECT_TRUE(mask.width == 0 || (top && bottom && left && right)) << "not cut to its ink";
+}
+
+// The glyphs of a text rendered together are each cairo's own picture of
+// the glyph, whatever sits beside it in the strip they are drawn in.
+// Spaces give empty masks; a colour glyph gives none.
 TEST(CairoGlyphMask, IsCairosOwnPictureOfTheGlyph)
 {
-    enum Expect { kInk, kEmpty, kNoMask };
     struct Case {
         const char *font;
         double size, degrees;
-        uint32_t ch;
-        Expect expect;
+        std::u32string text;
+        bool plain;
     } cases[] = {
-        {"DejaVu Sans", 9, 0, 'g', kInk},
-        {"DejaVu Sans", 16, 0, 'H', kInk},
-        {"DejaVu Sans", 40, 0, 'Q', kInk},
-        {"DejaVu Sans", 16, 30, 'A', kInk},
-        {"DejaVu Sans", 16, 90, 'y', kInk},
-        {"DejaVu Serif:italic", 24, 0, 'f', kInk},    // ink past both sides of its advance
-        {"DejaVu Sans", 24, 0, 0x0301, kInk},         // a combining mark, left of its origin
-        {"DejaVu Sans Mono", 12, 0, 0x2588, kInk},    // a block: ink up to the cell's edges
-        {"DejaVu Sans", 16, 0, ' ', kEmpty},
-        {"Noto Color Emoji", 16, 0, 0x1F600, kNoMask},
+        {"DejaVu Sans", 9, 0, U"Hg j", true},
+        {"DejaVu Sans", 16, 0, U"The quick brown fox", true},
+        {"DejaVu Sans", 40, 0, U"Qy", true},
+        {"DejaVu Sans", 16, 30, U"Ay", true},
+        {"DejaVu Sans", 16, 90, U"Ay", true},
+        {"DejaVu Serif:italic", 24, 0, U"fff", true},          // ink past both sides of its advance
+        {"DejaVu Sans", 24, 0, U"e\u0301\u0328", true},        // combining marks, left of their origin
+        {"DejaVu Sans Mono", 12, 0, U"\u2588\u2580 ", true},   // blocks: ink up to the cell's edges
+        {"DejaVu Sans", 200, 0, U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", true},   // more than one strip
+        {"DejaVu Sans", 16, 0, U"  ", true},
+        {"Noto Color Emoji", 16, 0, U"\U0001F600", false},
     };
-    const int size = 240, ox = 100, oy = 120;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.size) + "px, " +
-                     std::to_string(c.degrees) + " degrees, U+" + std::to_string(c.ch));
+                     std::to_string(c.degrees) + " degrees, first U+" +
+                     std::to_string((unsigned) c.text[0]));
         cairo_scaled_font_t *font = scaled_font(c.font, c.size, c.degrees);
         ASSERT_EQ(cairo_scaled_font_status(font), CAIRO_STATUS_SUCCESS);
-        uint32_t glyph = glyph_of(font, c.ch);
-        ASSERT_NE(glyph, 0u);
-        std::unique_ptr<velto::GlyphMask> mask = velto::render_glyph_mask(font, glyph);
-
-        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
-        cairo_t *cr = cairo_create(s);
-        cairo_matrix_t m;
-        cairo_scaled_font_get_ctm(font, &m);
-        m.x0 = ox;
-        m.y0 = oy;
-        cairo_set_matrix(cr, &m);
-        cairo_set_scaled_font(cr, font);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_glyph_t g = {glyph, 0, 0};
-        cairo_show_glyphs(cr, &g, 1);
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
-        const unsigned char *data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-
-        if (c.expect == kNoMask) {
-            EXPECT_EQ(mask, nullptr);
-        } else {
-            ASSERT_NE(mask, nullptr);
-            EXPECT_EQ(mask->glyph, glyph);
-            EXPECT_EQ(mask->width == 0, c.expect == kEmpty);
-            EXPECT_EQ(mask->pitch % velto::GlyphMask::kMaskBlock, 0);
-            EXPECT_GE(mask->pitch, mask->width);
-            ASSERT_EQ(mask->coverage.size(), (size_t) mask->pitch * mask->rows);
-            const int x0 = ox - mask->left, y0 = oy - mask->top;
-            ASSERT_TRUE(x0 > 0 && y0 > 0 && x0 + mask->width < size && y0 + mask->rows < size);
-            int differ = 0;
-            for (int y = 0; y < size; y++)
-                for (int x = 0; x < size; x++) {
-                    uint32_t p;
-                    std::memcpy(&p, data + (size_t) y * stride + (size_t) x * 4, 4);
-                    int r = y - y0, col = x - x0;
-                    bool inside = r >= 0 && r < mask->rows && col >= 0 && col < mask->width;
-                    uint32_t a = inside ? mask->coverage[(size_t) r * mask->pitch + col] : 0;
-                    differ += p != a * 0x01010101u;
-                }
-            EXPECT_EQ(differ, 0) << "pixels unlike cairo's";
-            bool padding_clear = true, edges_inked = mask->width == 0;
-            for (int r = 0; r < mask->rows; r++)
-                for (int col = mask->width; col < mask->pitch; col++)
-                    padding_clear &= mask->coverage[(size_t) r * mask->pitch + col] == 0;
-            if (mask->width > 0) {
-                auto at = [&](int r, int col) { return mask->coverage[(size_t) r * mask->pitch + col]; };
-                bool top = false, bottom = false, left = false, right = false;
-                for (int col = 0; col < mask->width; col++)
-                    top |= at(0, col) != 0, bottom |= at(mask->rows - 1, col) != 0;
-                for (int r = 0; r < mask->rows; r++)
-                    left |= at(r, 0) != 0, right |= at(r, mask->width - 1) != 0;
-                edges_inked = top && bottom && left && right;
-            }
-            EXPECT_TRUE(padding_clear);
-            EXPECT_TRUE(edges_inked) << "not cut to its ink";
+        std::vector<uint32_t> glyphs;
+        for (char32_t ch : c.text) {
+            uint32_t glyph = glyph_of(font, ch);
+            ASSERT_NE(glyph, 0u) << "U+" << (unsigned) ch;
+            if (std::find(glyphs.begin(), glyphs.end(), glyph) == glyphs.end()) glyphs.push_back(glyph);
         }
-        cairo_surface_destroy(s);
+        std::vector<std::unique_ptr<velto::GlyphMask>> masks;
+        ASSERT_EQ(velto::render_glyph_masks(font, glyphs.data(), glyphs.size(), masks), c.plain);
+        if (c.plain) {
+            ASSERT_EQ(masks.size(), glyphs.size());
+            for (size_t i = 0; i < glyphs.size(); i++) {
+                ASSERT_NE(masks[i], nullptr);
+                EXPECT_EQ(masks[i]->glyph, glyphs[i]);
+                EXPECT_EQ(masks[i]->width == 0, glyphs[i] == glyph_of(font, ' '));
+                expect_cairos_picture(font, *masks[i]);
+            }
+        }
         cairo_scaled_font_destroy(font);
     }
 }
