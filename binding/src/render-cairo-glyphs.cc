@@ -369,23 +369,9 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch
         }
         return std::fabs(dx) < 1e8 && std::fabs(dy) < 1e8;
     };
-    // The glyphs without a cached mask are rendered together, in one call
-    // into cairo: each call costs more than rendering a small glyph.
-    std::vector<uint32_t> missing;
-    for (int i = 0; i < n; i++) {
-        double dx, dy;
-        if (position(i, dx, dy) && !find((uint32_t) glyphs[i].index))
-            missing.push_back((uint32_t) glyphs[i].index);
-    }
     std::vector<std::unique_ptr<GlyphMask>> transient;
+    std::vector<uint32_t> missing;   // sorted
     std::vector<const GlyphMask *> made;
-    if (!missing.empty()) {
-        std::sort(missing.begin(), missing.end());
-        missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
-        // A colour or subpixel glyph: the whole run goes through cairo
-        // (nothing is drawn yet).
-        if (!render(missing, transient, made)) return false;
-    }
     std::vector<PlacedMask> placed;
     placed.reserve((size_t) n);
     int bx0 = width, by0 = height, bx1 = 0, by1 = 0;
@@ -395,6 +381,22 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch
         const uint32_t glyph = (uint32_t) glyphs[i].index;
         const GlyphMask *mask = find(glyph);
         if (!mask) {
+            // The first glyph without a cached mask: it and those after it
+            // are rendered together, in one call into cairo (each call
+            // costs more than rendering a small glyph).
+            if (missing.empty()) {
+                missing.push_back(glyph);
+                for (int j = i + 1; j < n; j++) {
+                    double jx, jy;
+                    if (position(j, jx, jy) && !find((uint32_t) glyphs[j].index))
+                        missing.push_back((uint32_t) glyphs[j].index);
+                }
+                std::sort(missing.begin(), missing.end());
+                missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+                // A colour or subpixel glyph: the whole run goes through
+                // cairo (nothing is drawn yet).
+                if (!render(missing, transient, made)) return false;
+            }
             auto at = std::lower_bound(missing.begin(), missing.end(), glyph);
             mask = made[(size_t) (at - missing.begin())];
         }
