@@ -129,9 +129,8 @@ static void apply_attr(Style &s, const VeltoAttribute *a, StyleExtras *extras)
 static double font_scale_factor(LayoutImpl *impl, const Style &s, VeltoFontScale scale)
 {
     // Held while its font's figures are read.
-    std::shared_ptr<FontSet> set = font_map_load_fontset(
-        velto_context_get_font_map(impl->context), s.desc.get(), s.language, nullptr,
-        VELTO_GRAVITY_SOUTH);
+    std::shared_ptr<FontSet> set =
+        context_load_fontset(impl->context, s.desc.get(), s.language, nullptr, VELTO_GRAVITY_SOUTH);
     const Font *f = set ? fontset_primary(set.get()) : nullptr;
     double em = f ? f->size_px * VELTO_SCALE : 0;
     double factor = 0;
@@ -263,9 +262,8 @@ static FontSet *load_style_fontset(LayoutImpl *impl, int style, VeltoGravity gra
         return slot.get();
     VeltoMatrix ctm;
     const Style &s = impl->styles[style];
-    slot = font_map_load_fontset(velto_context_get_font_map(impl->context), s.desc.get(),
-                                 emoji ? emoji_language() : s.language, font_matrix(impl, &ctm),
-                                 (VeltoGravity) g);
+    slot = context_load_fontset(impl->context, s.desc.get(), emoji ? emoji_language() : s.language,
+                                font_matrix(impl, &ctm), (VeltoGravity) g);
     return slot.get();
 }
 
@@ -553,9 +551,8 @@ private:
         else
             velto_font_description_set_size(d, (int) (size + 0.5));
         VeltoMatrix ctm;
-        std::shared_ptr<FontSet> set =
-            font_map_load_fontset(velto_context_get_font_map(impl->context), d,
-                                  impl->styles[style].language, font_matrix(impl, &ctm), gravity);
+        std::shared_ptr<FontSet> set = context_load_fontset(
+            impl->context, d, impl->styles[style].language, font_matrix(impl, &ctm), gravity);
         // The layout keeps the set: its items use the set's fonts.
         impl->held_fontsets.push_back(set);
         sets_.emplace(key, set.get());
