@@ -4,14 +4,20 @@
 // shared by all threads or one map per thread.  Prints layouts per second
 // and the speed-up over one thread, and layouts per second of CPU time
 // (user and system): where that stays flat as threads are added, nothing
-// serializes them and the speed-up is what the free cores allow.  A plain
+// serializes them and the speed-up is what the free cores allow.  On a
+// virtual machine the last column, the share of the machine's CPU time
+// the host took for others while the threads ran (steal in /proc/stat),
+// tells how many cores there really were.  A plain
 // program (not Google Benchmark): the threads and their clocks are the
 // measurement.
 //
-//   bench-threads [--layouts N] [--map shared|own] [--work layout|draw] [--threads T]
-//     N layouts per thread (default 2000); only the shared map or only maps
-//     of their own, only layout or only layout + draw (default both); only T
-//     threads (default 1, 2, 4 and 8; for a profiler)
+//   bench-threads [--layouts N] [--repetitions R] [--map shared|own]
+//                 [--work layout|draw] [--threads T]
+//     N layouts per thread (default 10000); each figure the median of R
+//     runs (default 3; a shared machine's load comes and goes); only the
+//     shared map or only maps of their own, only layout or only layout +
+//     draw (default both); only T threads (default 1, 2, 4 and 8; for a
+//     profiler)
 #include <velto/velto.h>
 #include <velto/velto-cairo.h>
 
@@ -92,8 +98,32 @@ double cpu_seconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The machine's CPU time so far, all of it and what the host stole, in
+// clock ticks; zeros where /proc/stat cannot be read.
+struct MachineTime {
+    unsigned long long total = 0, steal = 0;
+};
+
+MachineTime machine_time()
+{
+    MachineTime t;
+    FILE *f = fopen("/proc/stat", "r");
+    if (!f)
+        return t;
+    unsigned long long v[8] = {};
+    if (fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3],
+               &v[4], &v[5], &v[6], &v[7]) == 8) {
+        for (unsigned long long x : v)
+            t.total += x;
+        t.steal = v[7];
+    }
+    fclose(f);
+    return t;
+}
+
 struct Rate {
     double wall, cpu;   // layouts per second of wall time, of CPU time
+    double stolen;      // share of the machine's time stolen meanwhile, 0 to 1
 };
 
 Rate run(int threads, bool shared, bool draw, int layouts)
@@ -106,26 +136,44 @@ Rate run(int threads, bool shared, bool draw, int layouts)
     ready.arrive_and_wait();
     auto start = std::chrono::steady_clock::now();
     double cpu_start = cpu_seconds();
+    MachineTime machine_start = machine_time();
     for (auto &t : pool)
         t.join();
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double cpu = cpu_seconds() - cpu_start;
+    MachineTime machine_end = machine_time();
     if (map)
         g_object_unref(map);
-    return {threads * layouts / seconds, threads * layouts / cpu};
+    unsigned long long total = machine_end.total - machine_start.total;
+    double stolen = total ? double(machine_end.steal - machine_start.steal) / total : 0;
+    return {threads * layouts / seconds, threads * layouts / cpu, stolen};
+}
+
+// The median of repetitions runs, by wall rate.
+Rate median_run(int repetitions, int threads, bool shared, bool draw, int layouts)
+{
+    std::vector<Rate> rates;
+    for (int r = 0; r < repetitions; r++)
+        rates.push_back(run(threads, shared, draw, layouts));
+    std::sort(rates.begin(), rates.end(),
+              [](const Rate &a, const Rate &b) { return a.wall < b.wall; });
+    return rates[rates.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    int layouts = 2000;
+    int layouts = 10000;
+    int repetitions = 3;
     bool want_shared = true, want_own = true, want_layout = true, want_draw = true;
     int only_threads = 0;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--layouts") == 0 && i + 1 < argc)
             layouts = std::max(1, atoi(argv[++i]));
+        else if (strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
+            repetitions = std::max(1, atoi(argv[++i]));
         else if (strcmp(argv[i], "--map") == 0 && i + 1 < argc) {
             i++;
             want_shared = strcmp(argv[i], "own") != 0;
@@ -139,8 +187,8 @@ int main(int argc, char **argv)
         }
         // Google Benchmark options (bench/run.sh passes them to every program) do not apply.
     }
-    printf("%-14s %-10s %8s %14s %8s %16s\n", "work", "font map", "threads", "layouts/s", "scaling",
-           "layouts/CPU s");
+    printf("%-14s %-10s %8s %14s %8s %16s %8s\n", "work", "font map", "threads", "layouts/s",
+           "scaling", "layouts/CPU s", "stolen");
     for (bool draw : {false, true}) {
         if (draw ? !want_draw : !want_layout)
             continue;
@@ -151,14 +199,15 @@ int main(int argc, char **argv)
             for (int threads : {1, 2, 4, 8}) {
                 if (only_threads)
                     threads = only_threads;
-                Rate rate = run(threads, shared, draw, layouts);
+                Rate rate = median_run(repetitions, threads, shared, draw, layouts);
                 if (threads == 1)
                     one = rate.wall;
                 char scaling[16] = "-";   // no one-thread run to compare with
                 if (one > 0)
                     snprintf(scaling, sizeof scaling, "%.2f", rate.wall / one);
-                printf("%-14s %-10s %8d %14.0f %8s %16.0f\n", draw ? "layout+draw" : "layout",
-                       shared ? "shared" : "per thread", threads, rate.wall, scaling, rate.cpu);
+                printf("%-14s %-10s %8d %14.0f %8s %16.0f %7.0f%%\n", draw ? "layout+draw" : "layout",
+                       shared ? "shared" : "per thread", threads, rate.wall, scaling, rate.cpu,
+                       rate.stolen * 100);
                 fflush(stdout);
                 if (only_threads)
                     break;

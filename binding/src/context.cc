@@ -2,6 +2,7 @@
 // direction and gravity, language, default font) plus a serial that
 // tells layouts when any of it changed.
 #include "velto-internal.h"
+#include "fonts.h"
 
 #include <optional>
 
@@ -19,6 +20,7 @@ struct ContextImpl {
     VeltoFontDescription *font_desc = default_font_description();
     ContextInfo info;
     unsigned serial = 1;
+    std::shared_ptr<ContextFontSets> fontsets;
 
     ~ContextImpl()
     {
@@ -190,6 +192,11 @@ ContextInfo &context_info(VeltoContext *context)
 void context_changed(VeltoContext *context)
 {
     context->impl->changed();
+}
+
+std::shared_ptr<ContextFontSets> &context_fontsets(VeltoContext *context)
+{
+    return context->impl->fontsets;
 }
 
 unsigned context_serial(VeltoContext *context)

@@ -9,6 +9,7 @@
 #include FT_MULTIPLE_MASTERS_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace velto {
@@ -133,6 +134,12 @@ double select_strike(FT_Face face, double size_px)
 }
 
 }  // namespace
+
+uint64_t font_new_id()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 Font *font_new(const std::shared_ptr<FtLibrary> &library, FcPattern *pattern,
                const std::string &file, int index, hb_face_t *hb_face, double size_px,

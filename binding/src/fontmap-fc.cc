@@ -40,6 +40,20 @@ struct FontSet {
     VariationRequest variations;     // what a variable font of the set is set to
     std::atomic<Font *> primary{nullptr};   // once known
 
+    // Answers of fontset_font_for_char, read without the lock (threads
+    // drawing the same text ask the same few sets for the same characters):
+    // open addressing by character, each slot written once under the lock,
+    // its font before its key (the character + 1; 0 while free).  A NULL
+    // font says that no font of the set has the character.
+    static constexpr int kCharBits = 10;
+    static constexpr size_t kCharSlots = size_t(1) << kCharBits;
+    static constexpr size_t kCharProbes = 8;
+    struct CharSlot {
+        std::atomic<uint32_t> key{0};
+        std::atomic<Font *> font{nullptr};
+    };
+    std::unique_ptr<CharSlot[]> chars{new CharSlot[kCharSlots]};
+
     std::mutex mutex;                // guards what follows
     FcPattern *request = nullptr;    // the substituted request (owned)
     // The best match alone at first; the whole sorted fallback list once a
@@ -82,6 +96,8 @@ using namespace velto;
 // making layouts of endless distinct sizes stays within a few tens of
 // megabytes.
 constexpr size_t kFontSetCacheSize = 256;
+// Per context, in front of the map's: the styles of what it lays out.
+constexpr size_t kContextFontSetCacheSize = 64;
 constexpr size_t kFontCacheSize = 128;
 constexpr size_t kHbFaceCacheSize = 32;
 constexpr size_t kAxesCacheSize = 256;
@@ -514,6 +530,74 @@ std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map,
     return impl->fontsets.insert(key, std::move(set));
 }
 
+// ------------------------------------------------- a context's font sets
+
+// A request as the context's cache tells requests apart: what
+// fontset_key spells out, kept as values so that a look-up builds no
+// string and takes no lock.
+struct ContextFontSets {
+    struct Request {
+        std::shared_ptr<VeltoFontDescription> desc;   // a copy; NULL for none
+        VeltoLanguage *language = nullptr;            // interned
+        double xx = 1, xy = 0, yx = 0, yy = 1;        // the matrix's linear part
+        int gravity = 0;
+        guint hash = 0;
+
+        bool operator==(const Request &o) const
+        {
+            const VeltoFontDescription *a = desc.get(), *b = o.desc.get();
+            return hash == o.hash && language == o.language && gravity == o.gravity &&
+                   xx == o.xx && xy == o.xy && yx == o.yx && yy == o.yy &&
+                   (a == b ||
+                    (a && b && velto_font_description_equal(a, b) &&
+                     velto_font_description_get_set_fields(a) ==
+                         velto_font_description_get_set_fields(b)));
+        }
+    };
+    struct Hash {
+        size_t operator()(const Request &r) const { return r.hash; }
+    };
+
+    unsigned map_serial = 0;   // of the map when the entries were made
+    LruCache<Request, std::shared_ptr<FontSet>, Hash> sets{kContextFontSetCacheSize};
+};
+
+std::shared_ptr<FontSet> context_load_fontset(VeltoContext *context,
+                                              const VeltoFontDescription *desc,
+                                              VeltoLanguage *language, const VeltoMatrix *ctm,
+                                              VeltoGravity gravity)
+{
+    VeltoFontMap *map = velto_context_get_font_map(context);
+    std::shared_ptr<ContextFontSets> &cache = context_fontsets(context);
+    if (!cache)
+        cache = std::make_shared<ContextFontSets>();
+    const unsigned serial = font_map_info(map).serial;
+    if (cache->map_serial != serial) {
+        cache->sets.clear();
+        cache->map_serial = serial;
+    }
+    ContextFontSets::Request request;
+    request.desc.reset(const_cast<VeltoFontDescription *>(desc), [](VeltoFontDescription *) {});
+    request.language = language;
+    if (ctm) {
+        request.xx = ctm->xx, request.xy = ctm->xy, request.yx = ctm->yx, request.yy = ctm->yy;
+    }
+    request.gravity = (int) gravity;
+    guint h = velto_font_description_hash(desc);
+    h = h * 31 + (desc ? (guint) velto_font_description_get_set_fields(desc) : 0);
+    h = h * 31 + (guint) (uintptr_t) language;
+    h = h * 31 + (guint) gravity;
+    for (double v : {request.xx, request.xy, request.yx, request.yy})
+        h = h * 31 + (guint) std::hash<double>()(v);
+    request.hash = h;
+    if (auto *set = cache->sets.find(request))
+        return *set;
+    std::shared_ptr<FontSet> set = font_map_load_fontset(map, desc, language, ctm, gravity);
+    request.desc.reset(desc ? velto_font_description_copy(desc) : nullptr,
+                       velto_font_description_free);
+    return cache->sets.insert(request, std::move(set));
+}
+
 // The first entry that covers ch (and, with skip_color, is no colour
 // font), sorting the fallbacks when the entries so far have none.  The
 // set's lock is held.
@@ -535,12 +619,40 @@ static Font *first_covering(FontSet *set, gunichar ch, bool skip_color)
     }
 }
 
+// Fibonacci hashing: the top bits of the product.
+static size_t char_slot(gunichar ch)
+{
+    return (size_t) ((uint32_t) ch * 0x9E3779B1u >> (32 - FontSet::kCharBits));
+}
+
 Font *fontset_font_for_char(FontSet *set, gunichar ch)
 {
     if (!set)
         return nullptr;
+    const uint32_t key = (uint32_t) ch + 1;
+    const size_t home = char_slot(ch);
+    for (size_t i = 0; i < FontSet::kCharProbes; i++) {
+        const FontSet::CharSlot &slot = set->chars[(home + i) & (FontSet::kCharSlots - 1)];
+        uint32_t k = slot.key.load(std::memory_order_acquire);
+        if (k == key)
+            return slot.font.load(std::memory_order_relaxed);
+        if (k == 0)
+            break;
+    }
     std::lock_guard<std::mutex> guard(set->mutex);
-    return first_covering(set, ch, false);
+    Font *font = first_covering(set, ch, false);
+    for (size_t i = 0; i < FontSet::kCharProbes; i++) {
+        FontSet::CharSlot &slot = set->chars[(home + i) & (FontSet::kCharSlots - 1)];
+        uint32_t k = slot.key.load(std::memory_order_relaxed);
+        if (k == key)
+            break;
+        if (k == 0) {
+            slot.font.store(font, std::memory_order_relaxed);
+            slot.key.store(key, std::memory_order_release);
+            break;
+        }
+    }
+    return font;
 }
 
 Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch)

@@ -27,6 +27,17 @@ std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map,
                                                const VeltoFontDescription *desc,
                                                VeltoLanguage *language, const VeltoMatrix *ctm,
                                                VeltoGravity gravity);
+// The same through the context's own cache of the sets its layouts asked
+// for, which needs no lock (a context is used by one thread at a time);
+// the cache follows the map's serial.
+std::shared_ptr<FontSet> context_load_fontset(VeltoContext *context,
+                                              const VeltoFontDescription *desc,
+                                              VeltoLanguage *language, const VeltoMatrix *ctm,
+                                              VeltoGravity gravity);
+// The cache behind context_load_fontset, kept by the context (NULL until
+// first used).
+struct ContextFontSets;
+std::shared_ptr<ContextFontSets> &context_fontsets(VeltoContext *context);
 // The first font of the set that has a glyph for ch, or NULL when none
 // does.  The font lives as long as the set.
 Font *fontset_font_for_char(FontSet *set, gunichar ch);

@@ -129,9 +129,8 @@ static void apply_attr(Style &s, const VeltoAttribute *a, StyleExtras *extras)
 static double font_scale_factor(LayoutImpl *impl, const Style &s, VeltoFontScale scale)
 {
     // Held while its font's figures are read.
-    std::shared_ptr<FontSet> set = font_map_load_fontset(
-        velto_context_get_font_map(impl->context), s.desc.get(), s.language, nullptr,
-        VELTO_GRAVITY_SOUTH);
+    std::shared_ptr<FontSet> set =
+        context_load_fontset(impl->context, s.desc.get(), s.language, nullptr, VELTO_GRAVITY_SOUTH);
     const Font *f = set ? fontset_primary(set.get()) : nullptr;
     double em = f ? f->size_px * VELTO_SCALE : 0;
     double factor = 0;
@@ -263,9 +262,8 @@ static FontSet *load_style_fontset(LayoutImpl *impl, int style, VeltoGravity gra
         return slot.get();
     VeltoMatrix ctm;
     const Style &s = impl->styles[style];
-    slot = font_map_load_fontset(velto_context_get_font_map(impl->context), s.desc.get(),
-                                 emoji ? emoji_language() : s.language, font_matrix(impl, &ctm),
-                                 (VeltoGravity) g);
+    slot = context_load_fontset(impl->context, s.desc.get(), emoji ? emoji_language() : s.language,
+                                font_matrix(impl, &ctm), (VeltoGravity) g);
     return slot.get();
 }
 
@@ -480,6 +478,24 @@ public:
             e = {font, ch, font_has_char(font, ch)};
         return e.has;
     }
+    // The colour-font questions, asked per character of emoji and of text
+    // that only colour fonts cover: few distinct answers per pass.
+    Font *font_for_char_without_color(FontSet *set, gunichar ch)
+    {
+        auto key = std::make_pair(set, ch);
+        auto it = without_color_.find(key);
+        if (it == without_color_.end())
+            it = without_color_.emplace(key, fontset_font_for_char_without_color(set, ch)).first;
+        return it->second;
+    }
+    bool named_by(const Font *font, const Style &style)
+    {
+        auto key = std::make_pair(font, style.desc.get());
+        auto it = named_.find(key);
+        if (it == named_.end())
+            it = named_.emplace(key, font_is_named_by(font, style.desc.get())).first;
+        return it->second;
+    }
 
 private:
     static constexpr int kBits = 10;
@@ -503,6 +519,8 @@ private:
     };
     std::vector<ForChar> for_char_ = std::vector<ForChar>(kSize);
     std::vector<HasChar> has_char_ = std::vector<HasChar>(kSize);
+    std::map<std::pair<FontSet *, gunichar>, Font *> without_color_;
+    std::map<std::pair<const Font *, const VeltoFontDescription *>, bool> named_;
 };
 
 // Small capitals made from capitals for fonts without them: per style and
@@ -553,9 +571,8 @@ private:
         else
             velto_font_description_set_size(d, (int) (size + 0.5));
         VeltoMatrix ctm;
-        std::shared_ptr<FontSet> set =
-            font_map_load_fontset(velto_context_get_font_map(impl->context), d,
-                                  impl->styles[style].language, font_matrix(impl, &ctm), gravity);
+        std::shared_ptr<FontSet> set = context_load_fontset(
+            impl->context, d, impl->styles[style].language, font_matrix(impl, &ctm), gravity);
         // The layout keeps the set: its items use the set's fonts.
         impl->held_fontsets.push_back(set);
         sets_.emplace(key, set.get());
@@ -593,7 +610,7 @@ static CharFont emoji_font_for(CoverageCache &cache, LayoutImpl *impl, int style
                                VeltoGravity gravity, FontSet *set, gunichar ch)
 {
     Font *regular = set ? cache.font_for_char(set, ch) : nullptr;
-    if (regular && font_is_named_by(regular, impl->styles[style].desc.get()))
+    if (regular && cache.named_by(regular, impl->styles[style]))
         return {regular, false};
     FontSet *emoji = load_style_fontset(impl, style, gravity, true);
     if (Font *f = emoji ? cache.font_for_char(emoji, ch) : nullptr)
@@ -606,13 +623,13 @@ static CharFont emoji_font_for(CoverageCache &cache, LayoutImpl *impl, int style
 
 // Outside emoji presentation sequences a colour font is the last choice,
 // unless the family list names it.
-static CharFont prefer_without_color(const Style &style, FontSet *set, gunichar ch,
-                                     const CharFont &chosen)
+static CharFont prefer_without_color(CoverageCache &cache, const Style &style, FontSet *set,
+                                     gunichar ch, const CharFont &chosen)
 {
     if (!chosen.font || chosen.missing || !chosen.font->color || !set ||
-        font_is_named_by(chosen.font, style.desc.get()))
+        cache.named_by(chosen.font, style))
         return chosen;
-    if (Font *f = fontset_font_for_char_without_color(set, ch))
+    if (Font *f = cache.font_for_char_without_color(set, ch))
         return {f, false};
     return chosen;
 }
@@ -979,7 +996,7 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
             CharFont chosen = font_for(cache, s, set, chars[i], g_unichar_get_script(chars[i]),
                                        set == previous_set ? previous : CharFont{});
             if (s.fallback)
-                chosen = prefer_without_color(s, set, chars[i], chosen);
+                chosen = prefer_without_color(cache, s, set, chars[i], chosen);
             ci.font = small_caps ? caps.apply(impl, cache, ci.style, ci.gravity, chars[i], chosen)
                                  : chosen;
         }

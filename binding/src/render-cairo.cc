@@ -183,15 +183,13 @@ cairo_scaled_font_t *make_scaled_font(const CairoFontData *data, const GlyphRun 
     return cairo_scaled_font_create(data->face, &fm, &device, options);
 }
 
-// The scaled font for run under the target's matrix and the context's
+// The scaled font for run under the device matrix and the context's
 // options: cached in the font when its render data slot is ours, else made
 // for this draw alone.  The caller's reference outlives any eviction.
-std::shared_ptr<ScaledFont> scaled_font_for(const GlyphRun &run, const cairo_matrix_t &target,
-                                            const cairo_font_options_t *context_options)
+std::shared_ptr<ScaledFont> font_scaled_font(const GlyphRun &run, const cairo_matrix_t &device,
+                                             const cairo_font_options_t *context_options)
 {
     Font *font = run.font;
-    cairo_matrix_t device = target;
-    device.x0 = device.y0 = 0;
     CairoFontData *data = nullptr, *scratch = nullptr;
     {
         std::lock_guard<std::mutex> guard(font->mutex);
@@ -229,6 +227,78 @@ std::shared_ptr<ScaledFont> scaled_font_for(const GlyphRun &run, const cairo_mat
     }
     if (options) cairo_font_options_destroy(options);
     return *cached;
+}
+
+// Each drawing thread's most recently used scaled fonts, in front of the
+// fonts' own caches: threads drawing the same few fonts would otherwise
+// take turns at each font's lock for every run.  Entries are keyed by the
+// font's id (a freed font's address may come back) and do not keep their
+// scaled font: one its font has dropped (evicted, or the font freed) is
+// gone from here too.
+class ThreadScaledFonts {
+public:
+    ThreadScaledFonts() = default;
+    ThreadScaledFonts(const ThreadScaledFonts &) = delete;
+    ThreadScaledFonts &operator=(const ThreadScaledFonts &) = delete;
+    ~ThreadScaledFonts()
+    {
+        for (Entry &e : entries_) destroy_options(e.options);
+    }
+
+    std::shared_ptr<ScaledFont> find(const GlyphRun &run, const cairo_matrix_t &device,
+                                     const cairo_font_options_t *options)
+    {
+        for (Entry &e : entries_)
+            if (e.font == run.font->id && e.rotation == run.rotation && e.xx == device.xx &&
+                e.xy == device.xy && e.yx == device.yx && e.yy == device.yy &&
+                options_equal(e.options, options)) {
+                std::shared_ptr<ScaledFont> scaled = e.scaled.lock();
+                if (!scaled) {
+                    e.font = 0, e.used = 0;   // free for the one about to be made
+                    break;
+                }
+                e.used = ++clock_;
+                return scaled;
+            }
+        return nullptr;
+    }
+
+    void insert(const GlyphRun &run, const cairo_matrix_t &device,
+                const cairo_font_options_t *options, const std::shared_ptr<ScaledFont> &scaled)
+    {
+        Entry *oldest = &entries_[0];
+        for (Entry &e : entries_)
+            if (e.used < oldest->used) oldest = &e;
+        destroy_options(oldest->options);
+        *oldest = {run.font->id, run.rotation, device.xx, device.xy, device.yx, device.yy,
+                   options ? cairo_font_options_copy(options) : nullptr, scaled, ++clock_};
+    }
+
+private:
+    struct Entry {
+        uint64_t font = 0;   // 0: free
+        double rotation = 0, xx = 0, xy = 0, yx = 0, yy = 0;
+        cairo_font_options_t *options = nullptr;   // a copy of the context's
+        std::weak_ptr<ScaledFont> scaled;
+        uint64_t used = 0;
+    };
+    static constexpr size_t kEntries = 32;
+    Entry entries_[kEntries];
+    uint64_t clock_ = 0;
+};
+
+std::shared_ptr<ScaledFont> scaled_font_for(const GlyphRun &run, const cairo_matrix_t &target,
+                                            const cairo_font_options_t *context_options)
+{
+    static thread_local ThreadScaledFonts recent;
+    cairo_matrix_t device = target;
+    device.x0 = device.y0 = 0;
+    if (std::shared_ptr<ScaledFont> known = recent.find(run, device, context_options))
+        return known;
+    std::shared_ptr<ScaledFont> scaled = font_scaled_font(run, device, context_options);
+    // A font made for one draw (another binding owns the font's slot) is not kept.
+    if (scaled->masks) recent.insert(run, device, context_options, scaled);
+    return scaled;
 }
 
 // ---------------------------------------------------------------- drawing

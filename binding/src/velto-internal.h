@@ -47,7 +47,13 @@ struct FtLibrary {
 // live as long as the layout.  Everything but `face` and the render data
 // is immutable once made and may be read from any thread; `face` and the
 // render data slot are used under `mutex`.
+// A new process-unique font id (never 0).
+uint64_t font_new_id();
+
 struct Font {
+    // Unique for the process's lifetime, unlike the font's address, which a
+    // later font may reuse: caches outside the font map key on it.
+    const uint64_t id = font_new_id();
     std::string file;
     int index = 0;             // face index in the file
     FcPattern *pattern = nullptr;  // the fully substituted, matched pattern (owned)

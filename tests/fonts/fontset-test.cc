@@ -111,6 +111,59 @@ TEST_F(FontMapTest, SizeMatrixAndGravityMakeDistinctFaces)
     EXPECT_EQ(east->gravity, VELTO_GRAVITY_EAST);
 }
 
+// The context's own cache of sets must tell apart every request the map's
+// cache tells apart, and follow the map when it changes.
+TEST_F(FontMapTest, ContextCacheKeepsRequestsApart)
+{
+    VeltoContext *context = velto_font_map_create_context(map);
+    auto load = [&](const char *desc_text, const char *lang = "en",
+                    VeltoGravity gravity = VELTO_GRAVITY_SOUTH, const VeltoMatrix *ctm = nullptr) {
+        VeltoFontDescription *desc =
+            desc_text ? velto_font_description_from_string(desc_text) : nullptr;
+        auto set = context_load_fontset(context, desc, velto_language_from_string(lang), ctm,
+                                        gravity);
+        velto_font_description_free(desc);
+        return set;
+    };
+    const VeltoMatrix rotated = {0, -1, 1, 0, 0, 0};
+    const VeltoMatrix moved = {1, 0, 0, 1, 30, 40};
+    auto base = load("DejaVu Sans 12");
+    EXPECT_EQ(load("dejavu sans 12"), base);
+    EXPECT_EQ(load("DejaVu Sans 12", "en", VELTO_GRAVITY_SOUTH, &moved), base);
+    // Each differs from the base in one thing.
+    std::vector<std::shared_ptr<FontSet>> others = {
+        load("DejaVu Sans 13"),
+        load("DejaVu Sans 12px"),
+        load("DejaVu Sans Bold 12"),
+        load("DejaVu Sans Italic 12"),
+        load("DejaVu Sans 12 @wght=700"),
+        load("DejaVu Sans"),
+        load(nullptr),
+        load("DejaVu Sans 12", "ar"),
+        load("DejaVu Sans 12", "en", VELTO_GRAVITY_EAST),
+        load("DejaVu Sans 12", "en", VELTO_GRAVITY_SOUTH, &rotated),
+    };
+    for (size_t i = 0; i < others.size(); i++) {
+        EXPECT_NE(others[i], base) << i;
+        EXPECT_EQ(fontset_font_for_char(others[i].get(), 'a') == nullptr, false) << i;
+    }
+    // An explicit "Normal" style sets a field the base leaves unset: the
+    // map's cache keeps them apart, so does the context's.
+    VeltoFontDescription *normal = velto_font_description_from_string("DejaVu Sans 12");
+    velto_font_description_set_style(normal, VELTO_STYLE_NORMAL);
+    EXPECT_NE(context_load_fontset(context, normal, velto_language_from_string("en"), nullptr,
+                                   VELTO_GRAVITY_SOUTH),
+              base);
+    velto_font_description_free(normal);
+
+    velto_ft2_font_map_set_resolution(map, 72, 72);
+    auto after = load("DejaVu Sans 12");
+    EXPECT_NE(after, base);
+    EXPECT_DOUBLE_EQ(fontset_primary(after.get())->size_px, 12.0);
+    EXPECT_DOUBLE_EQ(fontset_primary(base.get())->size_px, 16.0);
+    g_object_unref(context);
+}
+
 // DejaVu Sans: 2048 units per em, hhea ascender 1901 and descender -483,
 // post underline -40 / 90, OS/2 strikeout 530 / 102.  At 16 px one font
 // unit is 8 layout units.

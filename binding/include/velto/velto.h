@@ -26,6 +26,10 @@
  *   by one thread at a time (a layout reads its context while laying out,
  *   so layouts sharing a context stay in that context's thread).  They may
  *   move between threads when handed over with the usual synchronization.
+ *   A context keeps the fallback lists of the last 64 font requests of its
+ *   layouts, so that laying out takes no lock of the shared map for them;
+ *   drawing threads of the cairo binding keep their last 32 scaled fonts
+ *   the same way (without keeping them alive).
  * - Every other function (markup and font description parsing, colours,
  *   languages, enumerations, log attributes, configuration) may be called
  *   from any thread: the library keeps no other shared mutable state.
