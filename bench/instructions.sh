@@ -29,7 +29,7 @@ awk -v v="$velto" -v h="$hb" -v f="$fc" -v vv="$velto_version" -v hv="$hb_versio
     printf "  %-22s %12d\n", "velto-view", v
     printf "  %-22s %12d\n", "hb-view", h
     printf "  %-22s %12d\n", "fc-match", f
-    printf "ratio velto-view / (fc-match + hb-view):  %.2f\n", v / (f + h)
+    printf "ratio velto-view / (fc-match + hb-view):  %.3f\n", v / (f + h)
     printf "instructions, --version and --help:\n"
     printf "  %-22s %12d\n", "velto-view --version", vv
     printf "  %-22s %12d\n", "hb-view --version", hv

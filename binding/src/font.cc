@@ -73,6 +73,36 @@ int metric(hb_font_t *hb, hb_ot_metrics_tag_t tag)
     return value;
 }
 
+// The underline of the font's post table, scaled as HarfBuzz scales it,
+// read from the table's header: HarfBuzz's own reading first builds the
+// table's whole glyph-name index, which costs a one-line run more than
+// loading the rest of the font.  False where HarfBuzz must answer: no
+// table, or a variable font (at any coordinates HarfBuzz reads its
+// figures with their MVAR deltas, rounded its own way).
+bool post_underline(const Font &font, int *position, int *thickness)
+{
+    hb_face_t *face = hb_font_get_face(font.hb);
+    if (hb_ot_var_has_data(face))
+        return false;
+    hb_blob_t *post = hb_face_reference_table(face, HB_TAG('p', 'o', 's', 't'));
+    unsigned length = 0;
+    const auto *data = reinterpret_cast<const uint8_t *>(hb_blob_get_data(post, &length));
+    const unsigned upem = hb_face_get_upem(face);
+    // A version of 0 is no table to HarfBuzz.
+    bool known = data && length >= 12 && upem > 0 && (data[0] | data[1] | data[2] | data[3]);
+    if (known) {
+        // version, italicAngle, then underlinePosition and underlineThickness
+        auto int16 = [&](unsigned at) { return int16_t(uint16_t(data[at] << 8 | data[at + 1])); };
+        int scale = 0;
+        hb_font_get_scale(font.hb, nullptr, &scale);
+        const float mult = float(scale) / float(upem);
+        *position = int(std::roundf(float(int16(8)) * mult));
+        *thickness = int(std::roundf(float(int16(10)) * mult));
+    }
+    hb_blob_destroy(post);
+    return known;
+}
+
 void set_metrics(Font &font)
 {
     hb_font_extents_t extents = {};
@@ -82,8 +112,14 @@ void set_metrics(Font &font)
 
     // Fonts whose tables say nothing get a line of a twentieth of the em.
     const int fallback_thickness = std::max(1, int(font.size_px * VELTO_SCALE / 20));
-    font.underline_position = -metric(font.hb, HB_OT_METRICS_TAG_UNDERLINE_OFFSET);
-    font.underline_thickness = metric(font.hb, HB_OT_METRICS_TAG_UNDERLINE_SIZE);
+    int post_position = 0, post_thickness = 0;
+    if (post_underline(font, &post_position, &post_thickness)) {
+        font.underline_position = -post_position;
+        font.underline_thickness = post_thickness;
+    } else {
+        font.underline_position = -metric(font.hb, HB_OT_METRICS_TAG_UNDERLINE_OFFSET);
+        font.underline_thickness = metric(font.hb, HB_OT_METRICS_TAG_UNDERLINE_SIZE);
+    }
     if (font.underline_thickness <= 0)
         font.underline_thickness = fallback_thickness;
     if (font.underline_position <= 0)
@@ -133,6 +169,21 @@ double select_strike(FT_Face face, double size_px)
     return ppem > 0 && size_px > 0 ? size_px / ppem : 1.0;
 }
 
+// Face `index` of `file`, set to size_px unless it has bitmap strikes only
+// (select_strike picks one); NULL when FreeType cannot open it.
+FT_Face open_face(FtLibrary &library, const std::string &file, int index, double size_px)
+{
+    FT_Face face = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(library.mutex);
+        if (FT_New_Face(library.library, file.c_str(), index, &face) != 0)
+            return nullptr;
+    }
+    if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0)
+        FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(std::max(size_px, 1.0 / 64) * 64)), 72, 72);
+    return face;
+}
+
 }  // namespace
 
 uint64_t font_new_id()
@@ -151,15 +202,20 @@ Font *font_new(const std::shared_ptr<FtLibrary> &library, FcPattern *pattern,
     if (!library || !library->library || !hb_face)
         return nullptr;
 
+    // A face is opened now only where the font needs it before drawing:
+    // bitmap strikes, colour glyphs, variations, named instances, files
+    // that are no OpenType font to HarfBuzz (there FreeType's opening is
+    // the check).
+    FcBool scalable = FcFalse, outline = FcFalse, color = FcTrue;
+    const bool open_later = pattern && variations.empty() && (unsigned(index) >> 16) == 0 &&
+                            FcPatternGetBool(pattern, FC_SCALABLE, 0, &scalable) == FcResultMatch &&
+                            FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) == FcResultMatch &&
+                            FcPatternGetBool(pattern, FC_COLOR, 0, &color) == FcResultMatch &&
+                            scalable && outline && !color && hb_face_get_glyph_count(hb_face) > 0;
     FT_Face face = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(library->mutex);
-        if (FT_New_Face(library->library, file.c_str(), index, &face) != 0)
-            return nullptr;
-    }
+    if (!open_later && !(face = open_face(*library, file, index, size_px)))
+        return nullptr;
     hb_font_t *hb = hb_font_for_face(hb_face, index, int(std::lround(size_px * VELTO_SCALE)));
-    if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0)
-        FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(std::max(size_px, 1.0 / 64) * 64)), 72, 72);
 
     auto *font = new Font;
     font->library = library;
@@ -174,14 +230,22 @@ Font *font_new(const std::shared_ptr<FtLibrary> &library, FcPattern *pattern,
     font->vertical = VELTO_GRAVITY_IS_VERTICAL(gravity);
     font->face = face;
     font->hb = hb;
-    font->strike_scale = select_strike(face, size_px);
-    FcBool color = FcFalse;
+    font->strike_scale = face ? select_strike(face, size_px) : 1.0;
     font->color = pattern && FcPatternGetBool(pattern, FC_COLOR, 0, &color) == FcResultMatch
                       ? color != FcFalse
-                      : FT_HAS_COLOR(face);
+                      : face && FT_HAS_COLOR(face);
     font->variations = apply_variations(*font, variations);
     set_metrics(*font);
     return font;
+}
+
+FT_Face font_face(Font *font)
+{
+    if (!font->face && !font->face_failed) {
+        font->face = open_face(*font->library, font->file, font->index, font->size_px);
+        font->face_failed = !font->face;
+    }
+    return font->face;
 }
 
 Font::~Font()

@@ -61,7 +61,7 @@ Ft2GlyphCache *ft2_glyph_cache(Font *font)
 bool load_glyph_image(Font *font, uint32_t glyph, const VeltoMatrix &m, GlyphImage &out)
 {
     bool mono = !pattern_antialias(font->pattern);
-    return rasterize_glyph(font->face, glyph, m, load_flags_for_pattern(font->pattern, mono), mono,
+    return rasterize_glyph(font_face(font), glyph, m, load_flags_for_pattern(font->pattern, mono), mono,
                            out, font->strike_scale);
 }
 
@@ -120,11 +120,12 @@ void blit(GrayTarget &target, const GlyphImage &img, int px, int py)
 
 void draw_run(GrayTarget &target, const GlyphRun &run, const VeltoMatrix &m, int x, int y)
 {
-    if (!run.font || !run.font->face) return;
+    if (!run.font) return;
     VeltoMatrix gm = glyph_matrix(m, run.rotation);
     if (!glyph_matrix_usable(gm)) return;
     // The face and the glyph cache are the font's: one thread at a time.
     std::lock_guard<std::mutex> guard(run.font->mutex);
+    if (!font_face(run.font)) return;
     GlyphImage scratch;
     for (const PositionedGlyph &g : run.glyphs) {
         double dx, dy;

@@ -100,7 +100,7 @@ GlyphMask make_mask(Display *display, Drawable drawable, Font *font, uint32_t gl
     GlyphMask mask;
     VeltoMatrix identity = VELTO_MATRIX_INIT;
     GlyphImage img;
-    if (!rasterize_glyph(font->face, glyph, glyph_matrix(identity, rotation),
+    if (!rasterize_glyph(font_face(font), glyph, glyph_matrix(identity, rotation),
                          load_flags_for_pattern(font->pattern, true), true, img,
                          font->strike_scale))
         return mask;
@@ -150,9 +150,10 @@ void draw_mask(const Target &t, const GlyphMask &mask, int px, int py)
 
 void draw_run(const Target &t, const GlyphRun &run, double x, double y)
 {
-    if (!run.font || !run.font->face) return;
+    if (!run.font) return;
     // The face and the masks are the font's: one thread at a time.
     std::lock_guard<std::mutex> guard(run.font->mutex);
+    if (!font_face(run.font)) return;
     XGlyphCache *cache = x_glyph_cache(run.font, t.display);
     for (const PositionedGlyph &g : run.glyphs) {
         double dx = x + g.x / (double) VELTO_SCALE, dy = y + g.y / (double) VELTO_SCALE;

@@ -50,6 +50,11 @@ struct FtLibrary {
 // A new process-unique font id (never 0).
 uint64_t font_new_id();
 
+struct Font;
+// The font's FreeType face, opened now if it was not yet; NULL when
+// FreeType cannot open the file.  Called with font->mutex held.
+FT_Face font_face(Font *font);
+
 struct Font {
     // Unique for the process's lifetime, unlike the font's address, which a
     // later font may reuse: caches outside the font map key on it.
@@ -67,7 +72,11 @@ struct Font {
     std::string variations;
 
     std::shared_ptr<FtLibrary> library;
-    FT_Face face = nullptr;    // owned; size_px or the nearest strike; under mutex
+    // Owned; size_px or the nearest strike; under mutex.  Outline fonts
+    // without variations open it on first use (font_face): HarfBuzz needs
+    // none, and cairo draws from a face of its own.
+    FT_Face face = nullptr;
+    bool face_failed = false;  // FreeType could not open it; under mutex
     bool color = false;        // has colour glyphs (fontconfig's "color")
     // A bitmap-only font (CBDT, sbix) renders its nearest strike, scaled by
     // this to size_px; 1 for scalable fonts.

@@ -2,6 +2,8 @@
 // substitute hook of a font map.
 #include "font-fixture.h"
 
+#include <hb-ot.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -178,10 +180,56 @@ TEST_F(FontMapTest, MetricsOfDejaVuSans12At96Dpi)
     EXPECT_EQ(font->underline_thickness, 90 * 8);
     EXPECT_EQ(font->strikethrough_position, 530 * 8);
     EXPECT_EQ(font->strikethrough_thickness, 102 * 8);
-    EXPECT_EQ(font->face->size->metrics.y_ppem, 16);
+    {
+        std::lock_guard<std::mutex> guard(font->mutex);
+        ASSERT_NE(font_face(font), nullptr);
+        EXPECT_EQ(font->face->size->metrics.y_ppem, 16);
+    }
     int x_scale = 0, y_scale = 0;
     hb_font_get_scale(font->hb, &x_scale, &y_scale);
     EXPECT_EQ(x_scale, 16 * VELTO_SCALE);
+}
+
+// The underline is read from the post table directly (HarfBuzz's reading
+// builds a glyph-name index first); it must be HarfBuzz's own figure for
+// every font of the suite at sizes whose scaling rounds either way.
+TEST_F(FontMapTest, UnderlineIsHarfBuzzsFigure)
+{
+    FcFontSet *fonts = FcConfigGetFonts(nullptr, FcSetSystem);
+    ASSERT_NE(fonts, nullptr);
+    auto library = std::make_shared<FtLibrary>();
+    int checked = 0;
+    for (int i = 0; i < fonts->nfont; i++) {
+        FcChar8 *file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+        hb_blob_t *blob = hb_blob_create_from_file((const char *) file);
+        hb_face_t *face = hb_face_create(blob, unsigned(index) & 0xFFFF);
+        hb_blob_destroy(blob);
+        for (double size : {7.0, 12.5, 16.0, 33.3, 250.0}) {
+            std::unique_ptr<Font> font(font_new(library, fonts->fonts[i], (const char *) file,
+                                                index, face, size, VeltoMatrix VELTO_MATRIX_INIT,
+                                                VELTO_GRAVITY_SOUTH));
+            if (!font)
+                continue;
+            hb_position_t offset = 0, thickness = 0;
+            hb_ot_metrics_get_position_with_fallback(font->hb, HB_OT_METRICS_TAG_UNDERLINE_OFFSET,
+                                                     &offset);
+            hb_ot_metrics_get_position_with_fallback(font->hb, HB_OT_METRICS_TAG_UNDERLINE_SIZE,
+                                                     &thickness);
+            if (thickness > 0) {
+                EXPECT_EQ(font->underline_thickness, thickness) << file << " " << size;
+            }
+            if (thickness > 0 && offset < 0) {
+                EXPECT_EQ(font->underline_position, -offset) << file << " " << size;
+            }
+            checked++;
+        }
+        hb_face_destroy(face);
+    }
+    EXPECT_GT(checked, 50);
 }
 
 TEST_F(FontMapTest, AbsoluteSizeIgnoresResolution)
