@@ -464,6 +464,16 @@ struct CharFont {
 // again for each of them costs more than the rest of itemizing together.
 class CoverageCache {
 public:
+    // Sized for a text of `bytes` bytes: a short layout would spend more
+    // on clearing a large table than on its look-ups.
+    explicit CoverageCache(size_t bytes)
+    {
+        while (bits_ < kMaxBits && (size_t(1) << bits_) < 2 * bytes)
+            bits_++;
+        for_char_.resize(size_t(1) << bits_);
+        has_char_.resize(size_t(1) << bits_);
+    }
+
     Font *font_for_char(FontSet *set, gunichar ch)
     {
         ForChar &e = for_char_[slot(set, ch)];
@@ -498,15 +508,15 @@ public:
     }
 
 private:
-    static constexpr int kBits = 10;
-    static constexpr size_t kSize = size_t(1) << kBits;
+    static constexpr int kMinBits = 6, kMaxBits = 10;
     // Fibonacci hashing: the top bits of the product, so that characters
     // a multiple of the table size apart do not evict each other.
-    static size_t slot(const void *key, gunichar ch)
+    size_t slot(const void *key, gunichar ch) const
     {
         uint32_t mixed = (uint32_t) (ch + ((uintptr_t) key >> 4)) * 0x9E3779B1u;
-        return mixed >> (32 - kBits);
+        return mixed >> (32 - bits_);
     }
+    int bits_ = kMinBits;
     struct ForChar {
         FontSet *set = nullptr;
         gunichar ch = 0;
@@ -517,8 +527,8 @@ private:
         gunichar ch = 0;
         bool has = false;
     };
-    std::vector<ForChar> for_char_ = std::vector<ForChar>(kSize);
-    std::vector<HasChar> has_char_ = std::vector<HasChar>(kSize);
+    std::vector<ForChar> for_char_;
+    std::vector<HasChar> has_char_;
     std::map<std::pair<FontSet *, gunichar>, Font *> without_color_;
     std::map<std::pair<const Font *, const VeltoFontDescription *>, bool> named_;
 };
@@ -1016,7 +1026,7 @@ void itemize(LayoutImpl *impl)
     std::vector<StyleSegment> segments = compute_styles(impl);
     split_paragraphs(impl);
     size_t seg = 0;
-    CoverageCache cache;
+    CoverageCache cache(impl->text.size());
     SyntheticCaps caps;
     for (Paragraph &p : impl->paragraphs)
         itemize_paragraph(impl, p, segments, seg, cache, caps);

@@ -327,8 +327,7 @@ bool GlyphMasks::render(const std::vector<uint32_t> &glyphs,
     return true;
 }
 
-bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch *batch,
-                      std::shared_ptr<const void> owner)
+bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch *batch)
 {
     cairo_surface_t *target = cairo_get_group_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
@@ -413,7 +412,7 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch
     if (placed.empty() || bx1 <= bx0 || by1 <= by0) return true;
 
     if (batch)
-        batch->add(cr, placed, transient, std::move(owner), bx0, by0, bx1, by1);
+        batch->add(cr, placed, transient, bx0, by0, bx1, by1);
     else
         composite(cr, placed, bx0, by0, bx1, by1);
     return true;
@@ -425,8 +424,8 @@ MaskBatch::~MaskBatch()
 }
 
 void MaskBatch::add(cairo_t *cr, std::vector<PlacedMask> &placed,
-                    std::vector<std::unique_ptr<GlyphMask>> &transient,
-                    std::shared_ptr<const void> owner, int x0, int y0, int x1, int y1)
+                    std::vector<std::unique_ptr<GlyphMask>> &transient, int x0, int y0, int x1,
+                    int y1)
 {
     cairo_pattern_t *source = cairo_get_source(cr);
     if (source_) {
@@ -448,7 +447,6 @@ void MaskBatch::add(cairo_t *cr, std::vector<PlacedMask> &placed,
     boxes_.insert(boxes_.end(), {x0, y0, x1, y1});
     placed_.insert(placed_.end(), placed.begin(), placed.end());
     for (auto &m : transient) transient_.push_back(std::move(m));
-    if (owner) owners_.push_back(std::move(owner));
 }
 
 void MaskBatch::flush(cairo_t *cr)
@@ -462,7 +460,6 @@ void MaskBatch::flush(cairo_t *cr)
     source_ = nullptr;
     placed_.clear();
     transient_.clear();
-    owners_.clear();
     boxes_.clear();
 }
 

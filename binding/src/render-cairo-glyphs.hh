@@ -52,7 +52,8 @@ struct PlacedMask {
 // counters and free lists that every drawing thread updates; the runs of
 // a layout in one source whose ink boxes do not overlap give the same
 // pixels composited at once (under OVER a pixel outside a run's ink is
-// left as it was).  Used by one thread, for one target, within one draw.
+// left as it was).  Used by one thread, for one target, within one draw;
+// the masks it gathers must outlive its flush.
 class MaskBatch {
 public:
     MaskBatch() = default;
@@ -67,12 +68,10 @@ private:
     friend class GlyphMasks;
     // Takes a run in cr's current source; flushes first what it cannot join.
     void add(cairo_t *cr, std::vector<PlacedMask> &placed,
-             std::vector<std::unique_ptr<GlyphMask>> &transient, std::shared_ptr<const void> owner,
-             int x0, int y0, int x1, int y1);
+             std::vector<std::unique_ptr<GlyphMask>> &transient, int x0, int y0, int x1, int y1);
 
     std::vector<PlacedMask> placed_;
     std::vector<std::unique_ptr<GlyphMask>> transient_;
-    std::vector<std::shared_ptr<const void>> owners_;   // keep the masks' fonts
     std::vector<int> boxes_;                            // x0, y0, x1, y1 of each run
     cairo_pattern_t *source_ = nullptr;
     int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
@@ -95,11 +94,10 @@ public:
     // (the current path is lost).  False, drawing nothing, when the target
     // or the font cannot be drawn this way (a vector or X target, a device
     // scale, subpixel or colour glyphs, huge bitmaps): the caller draws
-    // with cairo_show_glyphs.  With a batch, the run joins it (owner keeps
-    // these masks alive until it is flushed); huge glyphs are filled at
-    // once, after the batch is flushed.
-    bool show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch *batch = nullptr,
-              std::shared_ptr<const void> owner = nullptr);
+    // with cairo_show_glyphs.  With a batch, the run joins it, and the
+    // caller keeps these masks (their scaled font) alive until it is
+    // flushed; huge glyphs are filled at once, after the batch is flushed.
+    bool show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch *batch = nullptr);
 
 private:
     static constexpr size_t kSlots = 2048;      // a power of two

@@ -520,19 +520,48 @@ void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, double alpha,
     }
 }
 
+// The scaled fonts of one draw list.  The target's matrix and the options
+// hold still while a list is drawn, so each font and rotation is looked
+// up once per draw (every look-up and every reference taken is a write to
+// memory that all drawing threads share), and the fonts are held until
+// the draw is done, the batch of glyph masks flushed.
+class DrawFonts {
+public:
+    DrawFonts(cairo_t *cr, const cairo_font_options_t *options) : options_(options)
+    {
+        cairo_get_matrix(cr, &target_);
+    }
+
+    const ScaledFont &get(const GlyphRun &run)
+    {
+        for (const Entry &e : entries_)
+            if (e.font == run.font && e.rotation == run.rotation) return *e.scaled;
+        entries_.push_back({run.font, run.rotation, scaled_font_for(run, target_, options_)});
+        return *entries_.back().scaled;
+    }
+
+private:
+    struct Entry {
+        const Font *font;
+        double rotation;
+        std::shared_ptr<ScaledFont> scaled;
+    };
+    std::vector<Entry> entries_;   // a handful per layout
+    cairo_matrix_t target_;
+    const cairo_font_options_t *options_;
+};
+
 // batch, when not NULL, gathers runs drawn through glyph masks; it is
-// flushed before anything else is drawn, so that the order holds.
-void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
-              const cairo_font_options_t *options, std::vector<cairo_glyph_t> &glyphs,
-              MaskBatch *batch)
+// flushed before anything else is drawn, so that the order holds, and
+// before fonts are done with.
+void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFonts &fonts,
+              std::vector<cairo_glyph_t> &glyphs, MaskBatch *batch)
 {
     if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0)) return;
     glyphs.clear();
     for (const PositionedGlyph &g : run.glyphs)
         glyphs.push_back({g.glyph, g.x / (double) VELTO_SCALE, g.y / (double) VELTO_SCALE});
-    cairo_matrix_t target;
-    cairo_get_matrix(cr, &target);
-    std::shared_ptr<ScaledFont> font = scaled_font_for(run, target, options);
+    const ScaledFont *font = &fonts.get(run);
     if (cairo_scaled_font_status(font->font) != CAIRO_STATUS_SUCCESS) return;
     if (run.font->color) {
         if (batch) batch->flush(cr);
@@ -555,8 +584,7 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source,
         // The masks need none of cairo's font state (setting it takes
         // cairo's global font lock); they draw into image targets only,
         // so text-keeping targets still get their text.
-        if (font->masks && font->masks->show(cr, glyphs.data(), (int) glyphs.size(), joined,
-                                            joined ? font : nullptr))
+        if (font->masks && font->masks->show(cr, glyphs.data(), (int) glyphs.size(), joined))
             return;
         if (joined) joined->flush(cr);
         cairo_set_scaled_font(cr, font->font);
@@ -580,11 +608,14 @@ void cairo_render_draw_list(cairo_t *cr, const DrawList &list,
     cairo_translate(cr, cx, cy);
     std::vector<cairo_glyph_t> glyphs;
     draw_fills(cr, list.backgrounds, source);
-    // Runs composited together leave the same pixels under OVER only.
-    MaskBatch batch;
-    MaskBatch *runs = cairo_get_operator(cr) == CAIRO_OPERATOR_OVER ? &batch : nullptr;
-    for (const GlyphRun &run : list.runs) draw_run(cr, run, source, options, glyphs, runs);
-    batch.flush(cr);
+    {
+        DrawFonts fonts(cr, options);
+        // Runs composited together leave the same pixels under OVER only.
+        MaskBatch batch;
+        MaskBatch *runs = cairo_get_operator(cr) == CAIRO_OPERATOR_OVER ? &batch : nullptr;
+        for (const GlyphRun &run : list.runs) draw_run(cr, run, source, fonts, glyphs, runs);
+        batch.flush(cr);
+    }
     draw_fills(cr, list.decorations, source);
     cairo_restore(cr);
 
