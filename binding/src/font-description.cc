@@ -350,9 +350,11 @@ guint velto_font_description_hash(const VeltoFontDescription *desc)
         return 0;
     guint h = 0;
     if (desc->mask & VELTO_FONT_MASK_FAMILY) {
-        char *folded = g_ascii_strdown(desc->family.c_str(), -1);
-        h = g_str_hash(folded);
-        g_free(folded);
+        // g_str_hash of the family in ASCII lower case, without making that
+        // copy (layouts hash their descriptions on every look-up).
+        h = 5381;
+        for (const char c : desc->family)
+            h = (h << 5) + h + (guint) (signed char) g_ascii_tolower(c);
     }
     if (desc->mask & VELTO_FONT_MASK_SIZE)
         h = h * 31 + (guint) desc->size * 2 + desc->size_is_absolute + 1;

@@ -206,12 +206,14 @@ Font *font_new(const std::shared_ptr<FtLibrary> &library, FcPattern *pattern,
     // bitmap strikes, colour glyphs, variations, named instances, files
     // that are no OpenType font to HarfBuzz (there FreeType's opening is
     // the check).
-    FcBool scalable = FcFalse, outline = FcFalse, color = FcTrue;
-    const bool open_later = pattern && variations.empty() && (unsigned(index) >> 16) == 0 &&
+    FcBool scalable = FcFalse, outline = FcFalse, color = FcFalse;
+    const bool color_known =
+        pattern && FcPatternGetBool(pattern, FC_COLOR, 0, &color) == FcResultMatch;
+    const bool open_later = color_known && !color && variations.empty() &&
+                            (unsigned(index) >> 16) == 0 &&
                             FcPatternGetBool(pattern, FC_SCALABLE, 0, &scalable) == FcResultMatch &&
                             FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) == FcResultMatch &&
-                            FcPatternGetBool(pattern, FC_COLOR, 0, &color) == FcResultMatch &&
-                            scalable && outline && !color && hb_face_get_glyph_count(hb_face) > 0;
+                            scalable && outline && hb_face_get_glyph_count(hb_face) > 0;
     FT_Face face = nullptr;
     if (!open_later && !(face = open_face(*library, file, index, size_px)))
         return nullptr;
@@ -231,9 +233,7 @@ Font *font_new(const std::shared_ptr<FtLibrary> &library, FcPattern *pattern,
     font->face = face;
     font->hb = hb;
     font->strike_scale = face ? select_strike(face, size_px) : 1.0;
-    font->color = pattern && FcPatternGetBool(pattern, FC_COLOR, 0, &color) == FcResultMatch
-                      ? color != FcFalse
-                      : face && FT_HAS_COLOR(face);
+    font->color = color_known ? color != FcFalse : face && FT_HAS_COLOR(face);
     font->variations = apply_variations(*font, variations);
     set_metrics(*font);
     return font;

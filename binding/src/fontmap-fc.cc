@@ -537,7 +537,10 @@ std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map,
 // string and takes no lock.
 struct ContextFontSets {
     struct Request {
-        std::shared_ptr<VeltoFontDescription> desc;   // a copy; NULL for none
+        // The description: the caller's while it is looked up, the copy
+        // in `owned` once it is stored; NULL for none.
+        const VeltoFontDescription *desc = nullptr;
+        std::shared_ptr<const VeltoFontDescription> owned;
         VeltoLanguage *language = nullptr;            // interned
         double xx = 1, xy = 0, yx = 0, yy = 1;        // the matrix's linear part
         int gravity = 0;
@@ -545,7 +548,7 @@ struct ContextFontSets {
 
         bool operator==(const Request &o) const
         {
-            const VeltoFontDescription *a = desc.get(), *b = o.desc.get();
+            const VeltoFontDescription *a = desc, *b = o.desc;
             return hash == o.hash && language == o.language && gravity == o.gravity &&
                    xx == o.xx && xy == o.xy && yx == o.yx && yy == o.yy &&
                    (a == b ||
@@ -577,7 +580,7 @@ std::shared_ptr<FontSet> context_load_fontset(VeltoContext *context,
         cache->map_serial = serial;
     }
     ContextFontSets::Request request;
-    request.desc.reset(const_cast<VeltoFontDescription *>(desc), [](VeltoFontDescription *) {});
+    request.desc = desc;
     request.language = language;
     if (ctm) {
         request.xx = ctm->xx, request.xy = ctm->xy, request.yx = ctm->yx, request.yy = ctm->yy;
@@ -593,8 +596,11 @@ std::shared_ptr<FontSet> context_load_fontset(VeltoContext *context,
     if (auto *set = cache->sets.find(request))
         return *set;
     std::shared_ptr<FontSet> set = font_map_load_fontset(map, desc, language, ctm, gravity);
-    request.desc.reset(desc ? velto_font_description_copy(desc) : nullptr,
-                       velto_font_description_free);
+    if (desc) {
+        VeltoFontDescription *copy = velto_font_description_copy(desc);
+        request.owned.reset(copy, velto_font_description_free);
+        request.desc = copy;
+    }
     return cache->sets.insert(request, std::move(set));
 }
 
