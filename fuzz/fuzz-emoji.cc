@@ -7,8 +7,8 @@
 #include <velto/velto.h>
 #include <velto/velto-ft2.h>
 
-#include "emoji.h"
-#include "text.h"
+#include "text/emoji.h"
+#include "text/text.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 
 #include <velto/velto-ft2.h>
 
-#include "fonts.h"
+#include "fonts/fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Queries on laid-out text: metrics against HarfBuzz, lines and the
 // iterator, positions and hit testing, the draw list, and the invariants
 // of wrapping and ellipsizing.
-#include "emoji.h"
+#include "text/emoji.h"
 #include "layout-fixture.h"
-#include "text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,7 @@
 // how nested settings combine, and what they do to shaped and laid-out
 // text (Inter for features and variations, Noto Sans for real small
 // capitals, DejaVu Sans for synthetic ones).
-#include "features.hh"
+#include "fonts/features.hh"
 #include "layout-fixture.h"
 
 #include <string>

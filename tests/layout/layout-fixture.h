@@ -2,7 +2,7 @@
 // to build layouts and read what the engine laid out.
 #pragma once
 
-#include "layout-internal.h"
+#include "layout/layout-internal.h"
 
 #include <velto/velto-ft2.h>
 

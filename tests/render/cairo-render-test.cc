@@ -4,10 +4,10 @@
 #include <velto/velto-cairo.h>
 #include <velto/velto-ft2.h>
 
-#include "render-cairo-glyphs.hh"
-#include "render-cairo.hh"
+#include "render/render-cairo-glyphs.hh"
+#include "render/render-cairo.hh"
 #include "render-fixture.h"
-#include "render-ft2.hh"
+#include "render/render-ft2.hh"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>

@@ -3,7 +3,7 @@
 #include <velto/velto-ft2.h>
 
 #include "render-fixture.h"
-#include "render-ft2.hh"
+#include "render/render-ft2.hh"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // ink boxes.
 #pragma once
 
-#include "fonts.h"
+#include "fonts/fonts.h"
 #include "velto-internal.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include <velto/velto-x.h>
 
-#include "render-x.hh"
+#include "render/render-x.hh"
 #include "x-fixture.h"
 
 #include <cmath>

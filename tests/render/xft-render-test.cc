@@ -6,7 +6,7 @@
 
 #include <velto/velto-xft.h>
 
-#include "render-xft.hh"
+#include "render/render-xft.hh"
 #include "x-fixture.h"
 
 #include <cmath>

@@ -1,0 +1,735 @@
+// Font maps: fontconfig matching and fallback lists, and the bounded
+// caches that keep fallback lists, loaded fonts and HarfBuzz faces across
+// layouts.
+//
+// Locking: a map's caches are guarded by the map's mutex, a font set's
+// lazily filled entries by the set's own mutex, taken in the order set,
+// map, FreeType library.  Fontconfig matching and face loading run
+// outside the map's lock; two threads that race for the same entry both
+// build it and the first to store it wins.  Cached objects are reference
+// counted: a layout holds its font sets, a set holds every font it handed
+// out, so eviction frees nothing that a live layout or draw list uses.
+#include "fonts/fonts.h"
+#include "base/lru-cache.hh"
+
+#include "fonts/features.hh"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace velto {
+
+struct FontSet {
+    // One entry per font of the sorted fallback list.
+    struct Entry {
+        FcPattern *font = nullptr;   // borrowed from the set's FcFontSet
+        FcCharSet *charset = nullptr;
+        Font *loaded = nullptr;      // one of `fonts`
+        bool failed = false;
+    };
+
+    FontMapImpl *map = nullptr;      // outlives the set's users (a layout holds its context)
+    double size_px = 0;
+    VeltoMatrix ctm = VELTO_MATRIX_INIT;
+    VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
+    VariationRequest variations;     // what a variable font of the set is set to
+    std::atomic<Font *> primary{nullptr};   // once known
+
+    // Answers of fontset_font_for_char, read without the lock (threads
+    // drawing the same text ask the same few sets for the same characters):
+    // open addressing by character, each slot written once under the lock,
+    // its font before its key (the character + 1; 0 while free).  A NULL
+    // font says that no font of the set has the character.
+    static constexpr int kCharBits = 10;
+    static constexpr size_t kCharSlots = size_t(1) << kCharBits;
+    static constexpr size_t kCharProbes = 8;
+    struct CharSlot {
+        std::atomic<uint32_t> key{0};
+        std::atomic<Font *> font{nullptr};
+    };
+    std::unique_ptr<CharSlot[]> chars{new CharSlot[kCharSlots]};
+
+    std::mutex mutex;                // guards what follows
+    FcPattern *request = nullptr;    // the substituted request (owned)
+    // The best match alone at first; the whole sorted fallback list once a
+    // character needs it (sorting every font costs more than the rest of
+    // a short run).
+    FcFontSet *sorted = nullptr;     // owned
+    bool complete = false;           // sorted holds the whole list
+    std::vector<Entry> entries;
+    // Every font the set has handed out: they live as long as the set,
+    // whatever the face cache evicts.
+    std::vector<std::shared_ptr<Font>> fonts;
+
+    ~FontSet()
+    {
+        if (sorted)
+            FcFontSetDestroy(sorted);
+        if (request)
+            FcPatternDestroy(request);
+    }
+};
+
+FtLibrary::FtLibrary()
+{
+    if (FT_Init_FreeType(&library) != 0)
+        library = nullptr;
+}
+
+FtLibrary::~FtLibrary()
+{
+    if (library)
+        FT_Done_FreeType(library);
+}
+
+}  // namespace velto
+
+using namespace velto;
+
+// Cache sizes: enough for the styles, scripts and sizes of a busy
+// document (and for every benchmark to hit), small enough that a program
+// making layouts of endless distinct sizes stays within a few tens of
+// megabytes.
+constexpr size_t kFontSetCacheSize = 256;
+// Per context, in front of the map's: the styles of what it lays out.
+constexpr size_t kContextFontSetCacheSize = 64;
+constexpr size_t kFontCacheSize = 128;
+constexpr size_t kHbFaceCacheSize = 32;
+constexpr size_t kAxesCacheSize = 256;
+
+struct FontMapImpl {
+    FontMapInfo info;
+    std::shared_ptr<FtLibrary> library = std::make_shared<FtLibrary>();
+    std::mutex mutex;   // guards the caches and the count below
+    LruCache<std::string, std::shared_ptr<FontSet>> fontsets{kFontSetCacheSize};
+    LruCache<std::string, std::shared_ptr<Font>> fonts{kFontCacheSize};  // null: the file failed
+    // A face per file and index, shared by the fonts of every size.
+    LruCache<std::string, std::shared_ptr<hb_face_t>> hb_faces{kHbFaceCacheSize};
+    // Variation axes per face of a file ("index|file"), empty for most fonts.
+    LruCache<std::string, std::vector<hb_ot_var_axis_info_t>> axes{kAxesCacheSize};
+    int loaded_faces = 0;
+
+    ~FontMapImpl()
+    {
+        if (info.substitute_notify)
+            info.substitute_notify(info.substitute_data);
+    }
+};
+
+typedef struct {
+    GObjectClass parent_class;
+} VeltoFontMapClass;
+
+G_DEFINE_TYPE(VeltoFontMap, velto_font_map, G_TYPE_OBJECT)
+
+static void velto_font_map_init(VeltoFontMap *map)
+{
+    map->impl = new FontMapImpl;
+}
+
+static void velto_font_map_finalize(GObject *object)
+{
+    delete reinterpret_cast<VeltoFontMap *>(object)->impl;
+    G_OBJECT_CLASS(velto_font_map_parent_class)->finalize(object);
+}
+
+static void velto_font_map_class_init(VeltoFontMapClass *klass)
+{
+    G_OBJECT_CLASS(klass)->finalize = velto_font_map_finalize;
+}
+
+namespace velto {
+
+namespace {
+
+FontMapImpl *impl_of(VeltoFontMap *map)
+{
+    return map->impl;
+}
+
+// ------------------------------------------------------ request pattern
+
+int fc_slant(VeltoStyle style)
+{
+    switch (style) {
+    case VELTO_STYLE_OBLIQUE: return FC_SLANT_OBLIQUE;
+    case VELTO_STYLE_ITALIC: return FC_SLANT_ITALIC;
+    default: return FC_SLANT_ROMAN;
+    }
+}
+
+int fc_width(VeltoStretch stretch)
+{
+    static const int widths[] = {
+        FC_WIDTH_ULTRACONDENSED, FC_WIDTH_EXTRACONDENSED, FC_WIDTH_CONDENSED,
+        FC_WIDTH_SEMICONDENSED,  FC_WIDTH_NORMAL,         FC_WIDTH_SEMIEXPANDED,
+        FC_WIDTH_EXPANDED,       FC_WIDTH_EXTRAEXPANDED,  FC_WIDTH_ULTRAEXPANDED,
+    };
+    int i = int(stretch);
+    return i >= 0 && i < int(G_N_ELEMENTS(widths)) ? widths[i] : FC_WIDTH_NORMAL;
+}
+
+void add_families(FcPattern *pattern, const char *families)
+{
+    bool any = false;
+    if (families) {
+        char **names = g_strsplit(families, ",", -1);
+        for (char **name = names; *name; name++) {
+            g_strstrip(*name);
+            if (**name) {
+                FcPatternAddString(pattern, FC_FAMILY, (const FcChar8 *) *name);
+                any = true;
+            }
+        }
+        g_strfreev(names);
+    }
+    if (!any)
+        FcPatternAddString(pattern, FC_FAMILY, (const FcChar8 *) "sans-serif");
+}
+
+struct RequestSize {
+    double points = 12;
+    bool absolute = false;
+    double px = 0;   // only when absolute
+};
+
+RequestSize request_size(const VeltoFontDescription *desc, double dpi)
+{
+    RequestSize size;
+    if (!desc || !(velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_SIZE))
+        return size;
+    double value = std::max(0, velto_font_description_get_size(desc)) / double(VELTO_SCALE);
+    if (velto_font_description_get_size_is_absolute(desc)) {
+        size.absolute = true;
+        size.px = value;
+        size.points = value * 72.0 / dpi;
+    } else {
+        size.points = value;
+    }
+    return size;
+}
+
+void replace_double(FcPattern *pattern, const char *object, double value)
+{
+    FcPatternDel(pattern, object);
+    FcPatternAddDouble(pattern, object, value);
+}
+
+FcPattern *request_pattern(const FontMapInfo &info, const VeltoFontDescription *desc,
+                           VeltoLanguage *language, RequestSize size)
+{
+    FcPattern *pattern = FcPatternCreate();
+    VeltoFontMask set = desc ? velto_font_description_get_set_fields(desc) : VeltoFontMask(0);
+    add_families(pattern, set & VELTO_FONT_MASK_FAMILY ? velto_font_description_get_family(desc)
+                                                       : nullptr);
+    if (set & VELTO_FONT_MASK_STYLE)
+        FcPatternAddInteger(pattern, FC_SLANT, fc_slant(velto_font_description_get_style(desc)));
+    int weight = set & VELTO_FONT_MASK_WEIGHT ? int(velto_font_description_get_weight(desc))
+                                              : int(VELTO_WEIGHT_NORMAL);
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
+    if (set & VELTO_FONT_MASK_STRETCH)
+        FcPatternAddInteger(pattern, FC_WIDTH, fc_width(velto_font_description_get_stretch(desc)));
+    double px = size.absolute ? size.px : size.points * info.dpi_y / 72.0;
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, px);
+    FcPatternAddDouble(pattern, FC_SIZE, size.points);
+    FcPatternAddDouble(pattern, FC_DPI, info.dpi_y);
+    if (language) {
+        const char *tag = velto_language_to_string(language);
+        if (tag && *tag)
+            FcPatternAddString(pattern, FC_LANG, (const FcChar8 *) tag);
+    }
+    return pattern;
+}
+
+// Runs the configuration, the registered hook and the defaults.  A hook
+// may change the resolution (the Xft binding sets "dpi"): a size in points
+// then follows it.
+void substitute(const FontMapInfo &info, FcPattern *pattern, RequestSize size)
+{
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    if (info.substitute)
+        info.substitute(pattern, info.substitute_data);
+    if (!size.absolute) {
+        double points = size.points, dpi = info.dpi_y;
+        FcPatternGetDouble(pattern, FC_SIZE, 0, &points);
+        FcPatternGetDouble(pattern, FC_DPI, 0, &dpi);
+        if (std::isfinite(points * dpi) && dpi > 0)
+            replace_double(pattern, FC_PIXEL_SIZE, points * dpi / 72.0);
+    }
+    FcDefaultSubstitute(pattern);
+}
+
+std::string matrix_key(const VeltoMatrix *m)
+{
+    VeltoMatrix id = VELTO_MATRIX_INIT;
+    if (!m)
+        m = &id;
+    char *s = g_strdup_printf("%a %a %a %a", m->xx, m->xy, m->yx, m->yy);
+    std::string key(s);
+    g_free(s);
+    return key;
+}
+
+std::string fontset_key(const VeltoFontDescription *desc, VeltoLanguage *language,
+                        const VeltoMatrix *ctm, VeltoGravity gravity)
+{
+    char *d = desc ? velto_font_description_to_string(desc) : nullptr;
+    VeltoFontMask set = desc ? velto_font_description_get_set_fields(desc) : VeltoFontMask(0);
+    char *s = g_strdup_printf(
+        "%s|%x|%d|%d|%d|%d|%d|%d|%d|%s|%d", d ? d : "", unsigned(set),
+        set & VELTO_FONT_MASK_STYLE ? int(velto_font_description_get_style(desc)) : -1,
+        set & VELTO_FONT_MASK_VARIANT ? int(velto_font_description_get_variant(desc)) : -1,
+        set & VELTO_FONT_MASK_WEIGHT ? int(velto_font_description_get_weight(desc)) : -1,
+        set & VELTO_FONT_MASK_STRETCH ? int(velto_font_description_get_stretch(desc)) : -1,
+        set & VELTO_FONT_MASK_SIZE ? velto_font_description_get_size(desc) : -1,
+        set & VELTO_FONT_MASK_SIZE ? int(velto_font_description_get_size_is_absolute(desc)) : 0,
+        set & VELTO_FONT_MASK_GRAVITY ? int(velto_font_description_get_gravity(desc)) : -1,
+        language ? velto_language_to_string(language) : "", int(gravity));
+    std::string key = std::string(s) + "|" + matrix_key(ctm);
+    g_free(s);
+    g_free(d);
+    return key;
+}
+
+FontSet::Entry entry_of(FcPattern *font)
+{
+    FontSet::Entry entry;
+    entry.font = font;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &entry.charset) != FcResultMatch)
+        entry.charset = nullptr;
+    return entry;
+}
+
+// Replaces the best match by the whole fallback list, best match first.
+// Fonts already loaded come back from the face cache.
+void sort_fallbacks(FontSet *set)
+{
+    set->complete = true;
+    FcResult result = FcResultMatch;
+    FcFontSet *sorted = FcFontSort(nullptr, set->request, FcTrue, nullptr, &result);
+    if (!sorted)
+        return;
+    if (set->sorted)
+        FcFontSetDestroy(set->sorted);
+    set->sorted = sorted;
+    set->entries.clear();
+    for (int i = 0; i < sorted->nfont; i++)
+        set->entries.push_back(entry_of(sorted->fonts[i]));
+}
+
+std::shared_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescription *desc,
+                                      VeltoLanguage *language, const VeltoMatrix *ctm,
+                                      VeltoGravity gravity)
+{
+    auto set = std::make_shared<FontSet>();
+    set->map = impl;
+    if (ctm) {
+        set->ctm = *ctm;
+        set->ctm.x0 = set->ctm.y0 = 0;
+    }
+    set->gravity = gravity;
+
+    RequestSize size = request_size(desc, impl->info.dpi_y);
+    set->request = request_pattern(impl->info, desc, language, size);
+    // Emoji text asks for colour: fontconfig ranks colour above family.
+    const char *tag = language ? velto_language_to_string(language) : nullptr;
+    if (tag && g_ascii_strcasecmp(tag, "und-zsye") == 0)
+        FcPatternAddBool(set->request, FC_COLOR, FcTrue);
+    substitute(impl->info, set->request, size);
+    set->size_px = size.absolute ? size.px : 0;
+    FcPatternGetDouble(set->request, FC_PIXEL_SIZE, 0, &set->size_px);
+    double points = size.points;
+    FcPatternGetDouble(set->request, FC_SIZE, 0, &points);
+    if (desc)
+        set->variations = variation_request(desc, points);
+    else
+        set->variations.points = points;
+
+    FcResult result = FcResultMatch;
+    if (FcPattern *best = FcFontMatch(nullptr, set->request, &result)) {
+        set->sorted = FcFontSetCreate();
+        FcFontSetAdd(set->sorted, best);
+        set->entries.push_back(entry_of(best));
+    } else {
+        sort_fallbacks(set.get());
+    }
+    return set;
+}
+
+// ----------------------------------------------------------- face cache
+
+std::string face_key(const std::string &file, int index, double size_px, const VeltoMatrix &ctm,
+                     VeltoGravity gravity, const std::string &variations)
+{
+    char *s = g_strdup_printf("%d|%a|%d|", index, size_px, int(gravity));
+    std::string key = std::string(s) + matrix_key(&ctm) + "|" + variations + "|" + file;
+    g_free(s);
+    return key;
+}
+
+std::shared_ptr<hb_face_t> hb_face_for(FontMapImpl *impl, const std::string &file, int index)
+{
+    std::string key = std::to_string(index & 0xFFFF) + "|" + file;
+    {
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        if (auto *face = impl->hb_faces.find(key))
+            return *face;
+    }
+    hb_blob_t *blob = hb_blob_create_from_file_or_fail(file.c_str());
+    if (!blob)
+        return nullptr;
+    std::shared_ptr<hb_face_t> face(hb_face_create(blob, unsigned(index) & 0xFFFF),
+                                    hb_face_destroy);
+    hb_blob_destroy(blob);
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    if (auto *other = impl->hb_faces.find(key))
+        return *other;
+    return impl->hb_faces.insert(key, face);
+}
+
+std::vector<hb_ot_var_axis_info_t> cached_axes(FontMapImpl *impl, const std::string &file,
+                                               int index)
+{
+    std::string key = std::to_string(index & 0xFFFF) + "|" + file;
+    {
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        if (auto *axes = impl->axes.find(key))
+            return *axes;
+    }
+    std::vector<hb_ot_var_axis_info_t> axes = file_axes(file, index);
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    return impl->axes.insert(key, std::move(axes));
+}
+
+std::shared_ptr<Font> cached_face(FontMapImpl *impl, FcPattern *prepared,
+                                  const std::string &file, int index, double size_px,
+                                  const VeltoMatrix &ctm, VeltoGravity gravity,
+                                  const VariationRequest &request)
+{
+    FcChar8 *base = nullptr;
+    FcPatternGetString(prepared, FC_FONT_VARIATIONS, 0, &base);
+    std::string variations = resolve_variations(cached_axes(impl, file, index), request,
+                                                base ? (const char *) base : "");
+    std::string key = face_key(file, index, size_px, ctm, gravity, variations);
+    {
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        if (auto *font = impl->fonts.find(key))
+            return *font;
+    }
+    std::shared_ptr<Font> font;
+    if (auto hb_face = hb_face_for(impl, file, index))
+        font.reset(font_new(impl->library, prepared, file, index, hb_face.get(), size_px, ctm,
+                            gravity, variations));
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    if (auto *other = impl->fonts.find(key))
+        return *other;
+    if (font)
+        impl->loaded_faces++;
+    return impl->fonts.insert(key, std::move(font));
+}
+
+// Called with the set's lock held.
+Font *load_entry(FontSet *set, FontSet::Entry &entry)
+{
+    if (entry.loaded || entry.failed)
+        return entry.loaded;
+    FcPattern *prepared = FcFontRenderPrepare(nullptr, set->request, entry.font);
+    FcChar8 *file = nullptr;
+    int index = 0;
+    double size_px = set->size_px;
+    if (prepared && FcPatternGetString(prepared, FC_FILE, 0, &file) == FcResultMatch) {
+        FcPatternGetInteger(prepared, FC_INDEX, 0, &index);
+        FcPatternGetDouble(prepared, FC_PIXEL_SIZE, 0, &size_px);
+        // A bitmap font's pattern carries its strike's size; it is drawn
+        // scaled to the size asked for.
+        FcBool outline = FcTrue;
+        if (FcPatternGetBool(entry.font, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline &&
+            set->size_px > 0) {
+            size_px = set->size_px;
+            replace_double(prepared, FC_PIXEL_SIZE, size_px);
+        }
+        // A set re-sorted after its best match was loaded keeps that font.
+        for (const auto &font : set->fonts)
+            if (font->index == index && font->size_px == size_px &&
+                font->file == (const char *) file)
+                entry.loaded = font.get();
+        if (!entry.loaded) {
+            std::shared_ptr<Font> font =
+                cached_face(set->map, prepared, (const char *) file, index, size_px, set->ctm,
+                            set->gravity, set->variations);
+            entry.loaded = font.get();
+            if (font)
+                set->fonts.push_back(std::move(font));
+        }
+    }
+    if (prepared)
+        FcPatternDestroy(prepared);
+    entry.failed = !entry.loaded;
+    return entry.loaded;
+}
+
+}  // namespace
+
+VeltoFontMap *font_map_new(FontMapKind kind)
+{
+    auto *map = reinterpret_cast<VeltoFontMap *>(object_new<velto_font_map_get_type>());
+    map->impl->info.kind = kind;
+    return map;
+}
+
+FontMapInfo &font_map_info(VeltoFontMap *map)
+{
+    return impl_of(map)->info;
+}
+
+void font_map_changed(VeltoFontMap *map)
+{
+    FontMapImpl *impl = impl_of(map);
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    // Layouts laid out before keep what they hold until they re-lay out.
+    impl->fontsets.clear();
+    impl->fonts.clear();
+    impl->info.serial++;
+}
+
+void font_map_set_substitute(VeltoFontMap *map, VeltoSubstituteFunc func, gpointer data,
+                             GDestroyNotify notify)
+{
+    FontMapInfo &info = font_map_info(map);
+    GDestroyNotify old_notify = info.substitute_notify;
+    gpointer old_data = info.substitute_data;
+    info.substitute = func;
+    info.substitute_data = data;
+    info.substitute_notify = notify;
+    if (old_notify)
+        old_notify(old_data);
+    font_map_changed(map);
+}
+
+std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map,
+                                               const VeltoFontDescription *desc,
+                                               VeltoLanguage *language, const VeltoMatrix *ctm,
+                                               VeltoGravity gravity)
+{
+    FontMapImpl *impl = impl_of(map);
+    std::string key = fontset_key(desc, language, ctm, gravity);
+    {
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        if (auto *set = impl->fontsets.find(key))
+            return *set;
+    }
+    auto set = make_fontset(impl, desc, language, ctm, gravity);
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    if (auto *other = impl->fontsets.find(key))
+        return *other;
+    return impl->fontsets.insert(key, std::move(set));
+}
+
+// ------------------------------------------------- a context's font sets
+
+// A request as the context's cache tells requests apart: what
+// fontset_key spells out, kept as values so that a look-up builds no
+// string and takes no lock.
+struct ContextFontSets {
+    struct Request {
+        // The description: the caller's while it is looked up, the copy
+        // in `owned` once it is stored; NULL for none.
+        const VeltoFontDescription *desc = nullptr;
+        std::shared_ptr<const VeltoFontDescription> owned;
+        VeltoLanguage *language = nullptr;            // interned
+        double xx = 1, xy = 0, yx = 0, yy = 1;        // the matrix's linear part
+        int gravity = 0;
+        guint hash = 0;
+
+        bool operator==(const Request &o) const
+        {
+            const VeltoFontDescription *a = desc, *b = o.desc;
+            return hash == o.hash && language == o.language && gravity == o.gravity &&
+                   xx == o.xx && xy == o.xy && yx == o.yx && yy == o.yy &&
+                   (a == b ||
+                    (a && b && velto_font_description_equal(a, b) &&
+                     velto_font_description_get_set_fields(a) ==
+                         velto_font_description_get_set_fields(b)));
+        }
+    };
+    struct Hash {
+        size_t operator()(const Request &r) const { return r.hash; }
+    };
+
+    unsigned map_serial = 0;   // of the map when the entries were made
+    LruCache<Request, std::shared_ptr<FontSet>, Hash> sets{kContextFontSetCacheSize};
+};
+
+std::shared_ptr<FontSet> context_load_fontset(VeltoContext *context,
+                                              const VeltoFontDescription *desc,
+                                              VeltoLanguage *language, const VeltoMatrix *ctm,
+                                              VeltoGravity gravity)
+{
+    VeltoFontMap *map = velto_context_get_font_map(context);
+    std::shared_ptr<ContextFontSets> &cache = context_fontsets(context);
+    if (!cache)
+        cache = std::make_shared<ContextFontSets>();
+    const unsigned serial = font_map_info(map).serial;
+    if (cache->map_serial != serial) {
+        cache->sets.clear();
+        cache->map_serial = serial;
+    }
+    ContextFontSets::Request request;
+    request.desc = desc;
+    request.language = language;
+    if (ctm) {
+        request.xx = ctm->xx, request.xy = ctm->xy, request.yx = ctm->yx, request.yy = ctm->yy;
+    }
+    request.gravity = (int) gravity;
+    guint h = velto_font_description_hash(desc);
+    h = h * 31 + (desc ? (guint) velto_font_description_get_set_fields(desc) : 0);
+    h = h * 31 + (guint) (uintptr_t) language;
+    h = h * 31 + (guint) gravity;
+    for (double v : {request.xx, request.xy, request.yx, request.yy})
+        h = h * 31 + (guint) std::hash<double>()(v);
+    request.hash = h;
+    if (auto *set = cache->sets.find(request))
+        return *set;
+    std::shared_ptr<FontSet> set = font_map_load_fontset(map, desc, language, ctm, gravity);
+    if (desc) {
+        VeltoFontDescription *copy = velto_font_description_copy(desc);
+        request.owned.reset(copy, velto_font_description_free);
+        request.desc = copy;
+    }
+    return cache->sets.insert(request, std::move(set));
+}
+
+// The first entry that covers ch (and, with skip_color, is no colour
+// font), sorting the fallbacks when the entries so far have none.  The
+// set's lock is held.
+static Font *first_covering(FontSet *set, gunichar ch, bool skip_color)
+{
+    for (;;) {
+        for (auto &entry : set->entries) {
+            FcBool color = FcFalse;
+            if (entry.failed || !entry.charset || !FcCharSetHasChar(entry.charset, ch) ||
+                (skip_color && FcPatternGetBool(entry.font, FC_COLOR, 0, &color) == FcResultMatch &&
+                 color))
+                continue;
+            if (Font *font = load_entry(set, entry))
+                return font;
+        }
+        if (set->complete)
+            return nullptr;
+        sort_fallbacks(set);
+    }
+}
+
+// Fibonacci hashing: the top bits of the product.
+static size_t char_slot(gunichar ch)
+{
+    return (size_t) ((uint32_t) ch * 0x9E3779B1u >> (32 - FontSet::kCharBits));
+}
+
+Font *fontset_font_for_char(FontSet *set, gunichar ch)
+{
+    if (!set)
+        return nullptr;
+    const uint32_t key = (uint32_t) ch + 1;
+    const size_t home = char_slot(ch);
+    for (size_t i = 0; i < FontSet::kCharProbes; i++) {
+        const FontSet::CharSlot &slot = set->chars[(home + i) & (FontSet::kCharSlots - 1)];
+        uint32_t k = slot.key.load(std::memory_order_acquire);
+        if (k == key)
+            return slot.font.load(std::memory_order_relaxed);
+        if (k == 0)
+            break;
+    }
+    std::lock_guard<std::mutex> guard(set->mutex);
+    Font *font = first_covering(set, ch, false);
+    for (size_t i = 0; i < FontSet::kCharProbes; i++) {
+        FontSet::CharSlot &slot = set->chars[(home + i) & (FontSet::kCharSlots - 1)];
+        uint32_t k = slot.key.load(std::memory_order_relaxed);
+        if (k == key)
+            break;
+        if (k == 0) {
+            slot.font.store(font, std::memory_order_relaxed);
+            slot.key.store(key, std::memory_order_release);
+            break;
+        }
+    }
+    return font;
+}
+
+Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch)
+{
+    if (!set)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(set->mutex);
+    // A plain font later in the fallbacks beats a colour one early in them.
+    if (!set->complete)
+        sort_fallbacks(set);
+    return first_covering(set, ch, true);
+}
+
+bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
+{
+    static const char *const generic[] = {"sans", "sans-serif", "serif", "monospace", "mono",
+                                          "cursive", "fantasy", "system-ui", "emoji", "math"};
+    if (!font || !font->pattern || !desc ||
+        !(velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_FAMILY))
+        return false;
+    const char *families = velto_font_description_get_family(desc);
+    if (!families)
+        return false;
+    bool named = false;
+    char **names = g_strsplit(families, ",", -1);
+    for (char **name = names; *name && !named; name++) {
+        g_strstrip(*name);
+        bool is_generic = !**name;
+        for (const char *g : generic)
+            is_generic = is_generic || g_ascii_strcasecmp(*name, g) == 0;
+        if (is_generic)
+            continue;
+        FcChar8 *own = nullptr;
+        for (int i = 0; !named && FcPatternGetString(font->pattern, FC_FAMILY, i, &own) == FcResultMatch; i++)
+            named = FcStrCmpIgnoreCase(own, (const FcChar8 *) *name) == 0;
+    }
+    g_strfreev(names);
+    return named;
+}
+
+Font *fontset_primary(FontSet *set)
+{
+    if (!set)
+        return nullptr;
+    if (Font *known = set->primary.load(std::memory_order_acquire))
+        return known;
+    std::lock_guard<std::mutex> guard(set->mutex);
+    for (;;) {
+        for (auto &entry : set->entries)
+            if (Font *font = load_entry(set, entry)) {
+                set->primary.store(font, std::memory_order_release);
+                return font;
+            }
+        if (set->complete)
+            return nullptr;
+        sort_fallbacks(set);
+    }
+}
+
+int font_map_loaded_face_count(VeltoFontMap *map)
+{
+    FontMapImpl *impl = impl_of(map);
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    return impl->loaded_faces;
+}
+
+FontMapCacheSizes font_map_cache_sizes(VeltoFontMap *map)
+{
+    FontMapImpl *impl = impl_of(map);
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    return {impl->fontsets.size(), impl->fonts.size(), impl->hb_faces.size()};
+}
+
+}  // namespace velto

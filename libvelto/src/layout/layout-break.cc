@@ -1,0 +1,497 @@
+// Line breaking: cuts each paragraph into lines by the wrap mode and the
+// width, limits lines by the height and ellipsizes the last one shown.
+// Every character is measured once per line it is tried on, so the cost is
+// linear in the text length.
+#include "layout/layout-internal.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace velto {
+
+void line_metrics(LayoutImpl *impl, Line &line);
+
+// ------------------------------------------------------------------- runs
+
+// The glyphs of item whose clusters lie in the bytes [lo, hi), as index
+// range [*begin, *end).  Clusters are monotone in visual order (ascending
+// left to right, descending right to left), so the glyphs of a byte range
+// are contiguous and found by bisection: a line never walks its whole item.
+static void glyph_range(const Item &item, int lo, int hi, size_t *begin, size_t *end)
+{
+    const std::vector<Glyph> &glyphs = item.glyphs;
+    if (glyphs.empty() || glyphs.front().cluster <= glyphs.back().cluster) {
+        auto below = [](int bound) {
+            return [bound](const Glyph &g) { return (int) g.cluster < bound; };
+        };
+        *begin = std::partition_point(glyphs.begin(), glyphs.end(), below(lo)) - glyphs.begin();
+        *end = std::partition_point(glyphs.begin() + *begin, glyphs.end(), below(hi)) -
+               glyphs.begin();
+        return;
+    }
+    auto at_or_above = [](int bound) {
+        return [bound](const Glyph &g) { return (int) g.cluster >= bound; };
+    };
+    *begin = std::partition_point(glyphs.begin(), glyphs.end(), at_or_above(hi)) - glyphs.begin();
+    *end = std::partition_point(glyphs.begin() + *begin, glyphs.end(), at_or_above(lo)) -
+           glyphs.begin();
+}
+
+// Whether a piece of item may start or end at byte without reshaping: the
+// item's own edges always may; a byte inside needs a glyph whose cluster
+// starts there and none that HarfBuzz marks unsafe to break before.  The
+// glyphs of that cluster run from index edge forward (clusters ascending)
+// or backward from edge - 1 (descending).
+static bool safe_edge(const Item &item, int byte, size_t edge, bool forward)
+{
+    if (byte <= item.offset || byte >= item.offset + item.length)
+        return true;
+    const std::vector<Glyph> &glyphs = item.glyphs;
+    bool found = false;
+    for (size_t i = edge; forward ? i < glyphs.size() : i > 0; forward ? i++ : i--) {
+        const Glyph &g = glyphs[forward ? i : i - 1];
+        if ((int) g.cluster != byte)
+            break;
+        if (g.unsafe_to_break)
+            return false;
+        found = true;
+    }
+    return found;
+}
+
+static Run piece_of(LayoutImpl *impl, const Item &item, int lo, int hi)
+{
+    Run run;
+    run.item = &item;
+    run.offset = lo;
+    run.length = hi - lo;
+    run.font = item.font;
+    run.style = item.style;
+    bool reversed = item.gravity == VELTO_GRAVITY_NORTH || item.gravity == VELTO_GRAVITY_WEST;
+    run.level = item.level + (reversed ? 1 : 0);
+    if (lo == item.offset && hi == item.offset + item.length) {
+        run.glyphs = item.glyphs;
+        return run;
+    }
+    const std::vector<Glyph> &glyphs = item.glyphs;
+    const bool ascending = glyphs.empty() || glyphs.front().cluster <= glyphs.back().cluster;
+    size_t begin, end;
+    glyph_range(item, lo, hi, &begin, &end);
+    // Ascending, the piece's first cluster starts at begin and the next
+    // one at end; descending, they end at end and at begin.
+    bool safe = ascending ? safe_edge(item, lo, begin, true) && safe_edge(item, hi, end, true)
+                          : safe_edge(item, lo, end, false) && safe_edge(item, hi, begin, false);
+    if (safe)
+        run.glyphs.assign(glyphs.begin() + begin, glyphs.begin() + end);
+    else
+        shape_item_text(impl, item, lo, hi - lo, run.glyphs);
+    return run;
+}
+
+int runs_width(const std::vector<Run> &runs)
+{
+    int w = 0;
+    for (const Run &r : runs)
+        w = unit_add(w, r.width);
+    return w;
+}
+
+static int tab_width(const Item &item)
+{
+    hb_codepoint_t space;
+    if (!item.font || !item.font->hb || !hb_font_get_nominal_glyph(item.font->hb, ' ', &space))
+        return 0;
+    return 8 * hb_font_get_glyph_h_advance(item.font->hb, space);
+}
+
+static int next_tab_stop(int x, int tab)
+{
+    if (tab <= 0 || x < 0)
+        return x;
+    return (x / tab + 1) * tab;
+}
+
+// Tabs advance to the next stop counted from the line's logical start;
+// tabs false: the line has none.
+static void apply_tabs(LayoutImpl *impl, std::vector<Run> &runs, bool tabs = true)
+{
+    const char *t = impl->text.data();
+    int x = 0;
+    for (size_t r = 0; tabs && r < runs.size(); r++) {
+        Run &run = runs[r];
+        int n = (int) run.glyphs.size();
+        bool rtl = run.level & 1;
+        for (int k = 0; k < n; k++) {
+            Glyph &g = run.glyphs[rtl ? n - 1 - k : k];
+            if (g.glyph == kGlyphEmpty && t[g.cluster] == '\t' && !run.item->separator)
+                g.advance = next_tab_stop(x, tab_width(*run.item)) - x;
+            x = unit_add(x, g.advance);
+        }
+    }
+    for (Run &run : runs) {
+        run.width = 0;
+        for (const Glyph &g : run.glyphs)
+            run.width = unit_add(run.width, g.advance);
+    }
+}
+
+void make_runs(LayoutImpl *impl, const Paragraph &para, int first, int end,
+               std::vector<Run> &out)
+{
+    if (first >= end)
+        return;
+    int lo = para.char_offset[first], hi = para.char_offset[end];
+    for (int k = para.char_item[first]; k < (int) para.items.size(); k++) {
+        const Item &item = para.items[k];
+        if (item.offset >= hi)
+            break;
+        int a = std::max(lo, item.offset), b = std::min(hi, item.offset + item.length);
+        if (a < b)
+            out.push_back(piece_of(impl, item, a, b));
+    }
+}
+
+// ---------------------------------------------------------------- breaker
+
+struct Break {
+    int end;        // the line's characters end here
+    bool wrapped;   // ended by the width, not by a mandatory break
+};
+
+struct Breaker {
+    LayoutImpl *impl;
+    const Paragraph &p;
+    mutable std::vector<int> hyphen_widths = {};   // per item, -1 until shaped
+
+    int hyphen_width(int end) const
+    {
+        if (hyphen_widths.empty())
+            hyphen_widths.assign(p.items.size(), -1);
+        int &w = hyphen_widths[p.char_item[end - 1]];
+        if (w < 0)
+            w = hyphen_run(impl, p, end).width;
+        return w;
+    }
+
+    // A break before i that ends its line with a hyphen is a candidate
+    // only when the hyphen fits too (x: the width before i).
+    bool fits(int i, int x, int avail) const
+    {
+        return avail < 0 || !line_needs_hyphen(impl, p, i) ||
+               (int64_t) x + hyphen_width(i) <= avail;
+    }
+
+    int char_advance(int i, int x) const
+    {
+        // A byte of 0x09 is a tab wherever a character starts.
+        if (impl->text[p.char_offset[i]] == '\t')
+            return next_tab_stop(x, tab_width(p.items[p.char_item[i]])) - x;
+        return p.char_width[i];
+    }
+
+    // In single-paragraph mode only line separators break.
+    bool mandatory(int i) const
+    {
+        if (!p.attrs[i].is_mandatory_break)
+            return false;
+        return !impl->single_paragraph ||
+               g_utf8_get_char(impl->text.data() + p.char_offset[i - 1]) == 0x2028;
+    }
+
+    bool candidate(int i, bool by_char) const
+    {
+        return by_char ? p.attrs[i].is_char_break : p.attrs[i].is_line_break;
+    }
+
+    // The longest line from start that fits avail (a negative avail: no
+    // wrapping); white space at its end hangs past the width.
+    Break find(int start, int avail) const
+    {
+        const int n = p.n_chars();
+        const VeltoWrapMode mode = impl->wrap;
+        const bool words = mode != VELTO_WRAP_CHAR, chars = mode != VELTO_WRAP_WORD;
+        int x = 0, x_ink = 0, best_word = -1, best_char = -1;
+        bool overflow = false;
+        for (int i = start; i < n; i++) {
+            if (i > start) {
+                if (mandatory(i))
+                    return {i, false};
+                if (overflow && !p.attrs[i].is_white && candidate(i, chars && best_word < 0))
+                    return {i, true};
+                if (words && candidate(i, false) && fits(i, x, avail))
+                    best_word = i;
+                // Once a word break fits, a line never ends at a grapheme break.
+                else if (chars && best_word < 0 && candidate(i, true) && fits(i, x, avail))
+                    best_char = i;
+            }
+            x = unit_add(x, char_advance(i, x));
+            if (!p.attrs[i].is_white)
+                x_ink = x;
+            if (avail < 0 || x_ink <= avail || overflow)
+                continue;
+            if (best_word > start)
+                return {best_word, true};
+            if (chars && best_char > start)
+                return {best_char, true};
+            overflow = true;
+        }
+        return {n, false};
+    }
+};
+
+// ---------------------------------------------------------------- ellipsis
+
+struct Ellipsis {
+    std::vector<Glyph> glyphs;
+    Font *font = nullptr;
+    int width = 0;
+};
+
+static Ellipsis shape_ellipsis(LayoutImpl *impl, const Item &item)
+{
+    Ellipsis e;
+    FontSet *set = style_fontset(impl, item.style, item.gravity);
+    Font *font = item.font && !item.missing && font_has_char(item.font, 0x2026) ? item.font : nullptr;
+    if (!font && set)
+        font = fontset_font_for_char(set, 0x2026);
+    const char *text = font ? "\xE2\x80\xA6" : "...";
+    if (!font)
+        font = item.font ? item.font : (set ? fontset_primary(set) : nullptr);
+    if (!font)
+        return e;
+    hb_direction_t dir = (item.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
+    shape(font, text, (int) strlen(text), 0, (int) strlen(text), HB_SCRIPT_COMMON, dir,
+          hb_language_get_default(), e.glyphs);
+    e.font = font;
+    for (const Glyph &g : e.glyphs)
+        e.width = unit_add(e.width, g.advance);
+    return e;
+}
+
+struct LineBuilder {
+    LayoutImpl *impl;
+    const Paragraph &p;
+    int para_index;
+
+    int grapheme_end(int i, int limit) const
+    {
+        for (i++; i < limit && !p.attrs[i].is_cursor_position; i++) {}
+        return i;
+    }
+    int grapheme_start(int i, int limit) const
+    {
+        for (i--; i > limit && !p.attrs[i].is_cursor_position; i--) {}
+        return i;
+    }
+    int width_of(int a, int b) const
+    {
+        int w = 0;
+        for (int i = a; i < b; i++)
+            w = unit_add(w, p.char_width[i]);
+        return w;
+    }
+
+    std::unique_ptr<Line> new_line(int first, int end) const
+    {
+        auto line = std::make_unique<Line>();
+        line->layout = impl->layout;
+        line->start_index = p.char_offset[first];
+        line->length = p.char_offset[end] - p.char_offset[first];
+        line->is_paragraph_start = first == 0;
+        line->resolved_dir = p.dir;
+        line->paragraph = para_index;
+        line->first_char = first;
+        line->end_char = end;
+        return line;
+    }
+
+    std::unique_ptr<Line> plain(int first, int end, bool wrapped) const
+    {
+        auto line = new_line(first, end);
+        // UAX #9 L1: white space at the end of a line takes the paragraph's level.
+        int white = end;
+        while (white > first && p.attrs[white - 1].is_white)
+            white--;
+        make_runs(impl, p, first, white, line->runs);
+        size_t trailing = line->runs.size();
+        make_runs(impl, p, white, end, line->runs);
+        for (size_t i = trailing; i < line->runs.size(); i++)
+            line->runs[i].level = p.level;
+        if (wrapped && line_needs_hyphen(impl, p, end))
+            line->runs.push_back(hyphen_run(impl, p, end));
+        // Every glyph's cluster lies in the line's bytes.
+        const int lo = p.char_offset[first], hi = p.char_offset[end];
+        apply_tabs(impl, line->runs, memchr(impl->text.data() + lo, '\t', (size_t) (hi - lo)));
+        line->wrapped = wrapped;
+        line->last_of_paragraph = end >= p.n_chars();
+        if (wrapped)
+            for (int i = end; i > first && p.attrs[i - 1].is_white; i--)
+                line->hang = unit_add(line->hang, p.char_width[i - 1]);
+        line_metrics(impl, *line);
+        return line;
+    }
+
+    // Removes the characters [cut_a, cut_b) of [first, end) and puts the
+    // ellipsis in their place.
+    std::unique_ptr<Line> with_cut(int first, int end, int cut_a, int cut_b,
+                                   const Ellipsis &e, const Item &removed) const
+    {
+        auto line = new_line(first, end);
+        make_runs(impl, p, first, cut_a, line->runs);
+        if (!e.glyphs.empty()) {
+            Run run;
+            run.item = &removed;
+            run.offset = p.char_offset[cut_a];
+            run.length = p.char_offset[cut_b] - p.char_offset[cut_a];
+            run.glyphs = e.glyphs;
+            for (Glyph &g : run.glyphs)
+                g.cluster = (uint32_t) run.offset;
+            run.level = removed.level;
+            run.ellipsis = true;
+            run.font = e.font;
+            run.style = removed.style;
+            line->runs.push_back(std::move(run));
+        }
+        make_runs(impl, p, cut_b, end, line->runs);
+        apply_tabs(impl, line->runs);
+        line->ellipsized = true;
+        line->last_of_paragraph = true;
+        line_metrics(impl, *line);
+        return line;
+    }
+
+    // The graphemes to keep on each side of the cut for the mode.
+    void choose_cut(VeltoEllipsizeMode mode, int first, int end, int budget, int *a, int *b) const
+    {
+        *a = first;
+        *b = end;
+        if (mode == VELTO_ELLIPSIZE_START) {
+            int w = 0;
+            while (*b > first) {
+                int s = grapheme_start(*b, first);
+                if ((int64_t) w + width_of(s, *b) > budget)
+                    break;
+                w = unit_add(w, width_of(s, *b));
+                *b = s;
+            }
+            *a = first;
+            return;
+        }
+        int prefix_budget = mode == VELTO_ELLIPSIZE_MIDDLE ? budget / 2 : budget;
+        int w = 0;
+        while (*a < end) {
+            int g = grapheme_end(*a, end);
+            if ((int64_t) w + width_of(*a, g) > prefix_budget)
+                break;
+            w = unit_add(w, width_of(*a, g));
+            *a = g;
+        }
+        if (mode != VELTO_ELLIPSIZE_MIDDLE)
+            return;
+        while (*b > *a) {
+            int s = grapheme_start(*b, *a);
+            if ((int64_t) w + width_of(s, *b) > budget)
+                break;
+            w = unit_add(w, width_of(s, *b));
+            *b = s;
+        }
+    }
+
+    Ellipsis fitting_ellipsis(const Item &item, int avail) const
+    {
+        Ellipsis e = shape_ellipsis(impl, item);
+        return e.width <= avail ? e : Ellipsis{};
+    }
+
+    std::unique_ptr<Line> ellipsized(int first, int end, int avail, bool force) const
+    {
+        auto whole = plain(first, end, false);
+        int width = runs_width(whole->runs);
+        if (width <= avail && !force)
+            return whole;
+        if (first >= end)
+            return whole;
+        VeltoEllipsizeMode mode = force && width <= avail ? VELTO_ELLIPSIZE_END : impl->ellipsize;
+        const Item *removed = &p.items[p.char_item[first]];
+        Ellipsis e = fitting_ellipsis(*removed, avail);
+        int a, b;
+        choose_cut(mode, first, end, avail - e.width, &a, &b);
+        // The ellipsis takes the font of the text it stands for.
+        if (a < end && &p.items[p.char_item[a]] != removed) {
+            removed = &p.items[p.char_item[a]];
+            e = fitting_ellipsis(*removed, avail);
+        }
+        auto line = with_cut(first, end, a, b, e, *removed);
+        // Reshaping at the cut may widen the kept text: shrink until it fits.
+        while (runs_width(line->runs) > avail && (a > first || b < end)) {
+            if (mode != VELTO_ELLIPSIZE_START && a > first)
+                a = grapheme_start(a, first);
+            else
+                b = grapheme_end(b, end);
+            line = with_cut(first, end, a, b, e, *removed);
+        }
+        return line;
+    }
+};
+
+static int primary_height(LayoutImpl *impl, int style)
+{
+    FontSet *set = style_fontset(impl, style, VELTO_GRAVITY_SOUTH);
+    Font *f = set ? fontset_primary(set) : nullptr;
+    return f ? f->ascent + f->descent : 0;
+}
+
+static int line_indent(const LayoutImpl *impl, bool first_of_paragraph)
+{
+    if (impl->indent > 0 && first_of_paragraph)
+        return impl->indent;
+    if (impl->indent < 0 && !first_of_paragraph)
+        return impl->indent == INT_MIN ? INT_MAX : -impl->indent;
+    return 0;
+}
+
+void break_lines(LayoutImpl *impl)
+{
+    const bool ellipsize = impl->ellipsize != VELTO_ELLIPSIZE_NONE && impl->width >= 0;
+    const bool by_height = ellipsize && impl->height >= 0;
+    int64_t y = 0;
+    int last_height = -1;
+    for (size_t pi = 0; pi < impl->paragraphs.size(); pi++) {
+        const Paragraph &p = impl->paragraphs[pi];
+        Breaker breaker{impl, p};
+        LineBuilder builder{impl, p, (int) pi};
+        const int n = p.n_chars();
+        int start = 0, count = 0;
+        bool stop = false;
+        do {
+            int avail = impl->width < 0 ? -1
+                                        : std::max(0, impl->width - line_indent(impl, start == 0));
+            if (last_height < 0)
+                last_height = primary_height(impl, p.style_at_start);
+            bool last = false;
+            if (ellipsize && impl->height < 0)
+                last = count + 1 >= -(int64_t) impl->height;
+            else if (by_height)
+                last = y + 2 * (int64_t) last_height > impl->height;
+            std::unique_ptr<Line> line;
+            if (last) {
+                bool more = by_height && pi + 1 < impl->paragraphs.size();
+                line = builder.ellipsized(start, n, avail, more);
+                stop = by_height;
+            } else {
+                Break br = breaker.find(start, avail);
+                line = builder.plain(start, br.end, br.wrapped);
+            }
+            start = line->end_char;
+            last_height = line->ascent + line->descent;
+            y += line->pitch;
+            count++;
+            impl->lines.push_back(std::move(line));
+        } while (start < n && !stop);
+        if (stop)
+            break;
+    }
+}
+
+}  // namespace velto

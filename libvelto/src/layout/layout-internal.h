@@ -1,0 +1,268 @@
+// Internals of the layout engine: the state of a VeltoLayout and the
+// stages that fill it (itemize, break, position, draw).
+//
+// Pipeline: the cleaned text is cut into paragraphs; each paragraph is
+// itemized (bidi levels, scripts, attribute styles, fonts) and every item
+// shaped once; the breaker cuts paragraphs into lines of runs (pieces of
+// items); lines are put in visual order and positioned; the draw list is
+// made from the positioned lines on demand.
+#pragma once
+
+#include "fonts/fonts.h"
+#include "velto-internal.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velto {
+
+// Lengths and positions in layout units saturate at kUnitLimit: a text
+// long enough (or a size, spacing or indent large enough) to go past it
+// is clipped there instead of overflowing, and the sum of a few such
+// values still fits an int.
+constexpr int kUnitLimit = INT_MAX / 4;
+inline int unit_clamp(int64_t v)
+{
+    return (int) std::clamp<int64_t>(v, -kUnitLimit, kUnitLimit);
+}
+inline int unit_add(int64_t a, int64_t b)
+{
+    return unit_clamp(a + b);
+}
+
+// Glyph ids outside any font's range mark glyphs the engine draws itself.
+constexpr uint32_t kGlyphEmpty = 0x0FFFFFFFu;        // draws nothing (tabs, separators)
+constexpr uint32_t kGlyphUnknownFlag = 0x10000000u;  // | code point: a hex box
+
+inline bool glyph_is_unknown(uint32_t g) { return (g & kGlyphUnknownFlag) != 0; }
+
+struct DescDeleter {
+    void operator()(VeltoFontDescription *d) const { velto_font_description_free(d); }
+};
+using DescPtr = std::unique_ptr<VeltoFontDescription, DescDeleter>;
+
+// The attribute values that apply to a stretch of text.
+struct Style {
+    DescPtr desc;                  // fully merged, size scaled, gravity unset
+    VeltoLanguage *language = nullptr;
+    Paint fg;
+    bool has_background = false;
+    Paint background;
+    VeltoUnderline underline = VELTO_UNDERLINE_NONE;
+    Paint underline_paint;         // has_color false: the foreground
+    bool strikethrough = false;
+    Paint strikethrough_paint;
+    int rise = 0;
+    int letter_spacing = 0;
+    bool fallback = true;
+    bool has_gravity = false;
+    VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
+    bool has_gravity_hint = false;
+    VeltoGravityHint gravity_hint = VELTO_GRAVITY_HINT_NATURAL;
+    VeltoOverline overline = VELTO_OVERLINE_NONE;
+    Paint overline_paint;          // has_color false: the foreground
+    double line_height = 0;        // factor on the line's height, 0 unset
+    int absolute_line_height = 0;  // layout units, 0 unset
+    // Baseline shifts add up: units, plus so many of the font's
+    // superscript and subscript offsets (see run_rise).
+    int baseline_shift = 0;
+    int superscripts = 0, subscripts = 0;
+    VeltoTextTransform text_transform = VELTO_TEXT_TRANSFORM_NONE;
+    bool allow_breaks = true;
+    bool insert_hyphens = true;
+    int show = VELTO_SHOW_NONE;    // VeltoShowFlags
+    std::vector<hb_feature_t> features;  // of font_features attributes, merged in order
+};
+
+// A stretch of one paragraph with one bidi level, script, style, font and
+// gravity, shaped once.
+struct Item {
+    int offset = 0, length = 0;    // bytes of the layout text
+    int level = 0;                 // bidi embedding level
+    VeltoScript script = G_UNICODE_SCRIPT_COMMON;
+    int style = 0;                 // index into LayoutImpl::styles
+    Font *font = nullptr;          // NULL only when no font exists at all
+    bool missing = false;          // no font covers the text: hex boxes
+    bool separator = false;        // paragraph separators shown in single-paragraph mode
+    bool shown_ignorables = false; // default-ignorable characters shown as hex boxes
+    bool synthetic_caps = false;   // letters shown as capitals of a smaller font (small caps)
+    VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
+    std::vector<Glyph> glyphs;     // visual order
+};
+
+struct Paragraph {
+    int offset = 0, length = 0;    // bytes, without the separator
+    int separator_length = 0;
+    VeltoDirection dir = VELTO_DIRECTION_LTR;
+    int level = 0;                 // paragraph embedding level
+    int style_at_start = 0;        // style of the first byte (metrics of an empty paragraph)
+    std::vector<Item> items;       // logical order
+    // Per character: byte offsets (n + 1 entries, the last the end),
+    // log attributes (n + 1) and the advance of each character.
+    std::vector<int> char_offset;
+    std::vector<VeltoLogAttr> attrs;
+    std::vector<int> char_width;
+    std::vector<int> char_item;    // index of the item holding each character
+
+    int n_chars() const { return (int) char_offset.size() - 1; }
+    int char_at_byte(int byte) const;   // the character containing byte
+};
+
+// A piece of one item on one line.
+struct Run {
+    const Item *item = nullptr;
+    int offset = 0, length = 0;    // bytes of the layout text
+    std::vector<Glyph> glyphs;     // visual order
+    int x = 0;                     // left edge, from the line's left edge
+    int width = 0;
+    int level = 0;                 // visual ordering level
+    bool ellipsis = false;
+    bool hyphen = false;           // the hyphen ending a line broken inside a word (length 0)
+    Font *font = nullptr;          // the item's font, or the ellipsis's
+    int style = 0;
+};
+
+struct Line : VeltoLayoutLine {
+    int paragraph = 0;
+    int first_char = 0, end_char = 0;  // characters of the paragraph
+    std::vector<Run> runs;         // visual order after positioning
+    int width = 0;                 // logical width of the runs
+    int hang = 0;                  // trailing white space past the width
+    int ascent = 0, descent = 0;
+    int pitch = 0;                 // from this line's top to the next line's top
+    int x = 0, y = 0;              // left edge and top in the layout
+    bool wrapped = false;          // ended at a wrap, not at a paragraph's end
+    bool ellipsized = false;
+    bool last_of_paragraph = false;
+    // Relative to the start at baseline 0; measured on first use (see line_ink).
+    bool ink_known = false;
+    VeltoRectangle ink = {0, 0, 0, 0};
+};
+
+// HarfBuzz glyph extents looked up once per (font, glyph) while one layout
+// measures its lines' ink.
+class InkCache {
+public:
+    // NULL when the font has no extents for the glyph.
+    const hb_glyph_extents_t *extents(const Font *font, uint32_t glyph);
+    // Forgets every entry (the fonts may be gone).
+    void clear() { entries_.clear(); }
+
+private:
+    static constexpr int kBits = 10;
+    static constexpr size_t kSize = size_t(1) << kBits;
+    struct Entry {
+        const Font *font = nullptr;
+        uint32_t glyph = 0;
+        bool used = false, known = false;
+        hb_glyph_extents_t extents = {};
+    };
+    std::vector<Entry> entries_;
+};
+}  // namespace velto
+
+// The state of a VeltoLayout (global, as the instance struct names it).
+struct LayoutImpl {
+    VeltoLayout *layout = nullptr;
+    VeltoContext *context = nullptr;   // a reference
+    std::string text;
+    VeltoAttrList *attrs = nullptr;    // a reference
+    velto::DescPtr desc;
+    int width = -1, height = -1;
+    VeltoWrapMode wrap = VELTO_WRAP_WORD;
+    VeltoEllipsizeMode ellipsize = VELTO_ELLIPSIZE_NONE;
+    int indent = 0;
+    VeltoAlignment alignment = VELTO_ALIGN_LEFT;
+    bool justify = false;
+    bool auto_dir = true;
+    bool single_paragraph = false;
+    int spacing = 0;
+    float line_spacing = 0;
+
+    // Laid-out state, valid while `valid`.
+    bool valid = false;
+    unsigned context_serial = 0, fontmap_serial = 0;
+    std::vector<velto::Style> styles;
+    // 8 per style: by gravity, then the same for emoji; loaded on demand.
+    // Holding them keeps every font of the laid-out state alive.
+    std::vector<std::shared_ptr<velto::FontSet>> fontsets;
+    std::vector<std::shared_ptr<velto::FontSet>> held_fontsets;   // others the items use
+    std::vector<velto::Paragraph> paragraphs;
+    std::vector<std::unique_ptr<velto::Line>> lines;
+    VeltoRectangle logical = {0, 0, 0, 0};
+    // The ink is measured only when asked for: drawing and sizing need none.
+    bool ink_known = false;
+    VeltoRectangle ink = {0, 0, 0, 0};
+    velto::InkCache ink_cache;
+    velto::DrawList ink_scratch;
+    int unknown_glyphs = 0;
+    bool draw_list_valid = false;
+    velto::DrawList draw_list;
+
+    ~LayoutImpl();
+    void invalidate();
+    void ensure();
+};
+
+#define VELTO_IS_LAYOUT(obj) G_TYPE_CHECK_INSTANCE_TYPE((obj), VELTO_TYPE_LAYOUT)
+
+namespace velto {
+
+LayoutImpl *layout_impl(VeltoLayout *layout);
+
+// itemize.cc: fills impl->styles and impl->paragraphs from the text.
+void itemize(LayoutImpl *impl);
+// layout-break.cc: cuts the paragraphs into impl->lines (in logical order,
+// runs not yet positioned).
+void break_lines(LayoutImpl *impl);
+// layout-line.cc: visual order, alignment, indent, justification, metrics
+// and extents of impl->lines.
+void position_lines(LayoutImpl *impl);
+// The runs of the characters [first, end) of the paragraph, in logical
+// order, reshaping at boundaries HarfBuzz marks unsafe.
+void make_runs(LayoutImpl *impl, const Paragraph &para, int first, int end,
+               std::vector<Run> &out);
+int runs_width(const std::vector<Run> &runs);
+// The ink rectangle of a positioned line (see Line::ink) and of the layout.
+const VeltoRectangle &line_ink(LayoutImpl *impl, Line &line);
+const VeltoRectangle &layout_ink(LayoutImpl *impl);
+// The font set of a style under a gravity.
+FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity);
+// Shapes text [offset, offset + length) as one item (used for pieces of
+// items and for the ellipsis).
+void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
+                     std::vector<Glyph> &out);
+// The logical rectangle of a positioned line in layout coordinates:
+// trailing white space of a wrapped line takes no width.
+VeltoRectangle line_logical(const Line &line);
+// Upward shift of a run's baseline: rise plus baseline shifts.
+int run_rise(const LayoutImpl *impl, const Run &run);
+// hyphen.cc: whether a line that wraps before character end of para ends
+// with a hyphen (after a soft hyphen, or between letters of a script
+// written with hyphens), and the hyphen run for it.
+bool line_needs_hyphen(const LayoutImpl *impl, const Paragraph &para, int end);
+Run hyphen_run(LayoutImpl *impl, const Paragraph &para, int end);
+// A word may break after each soft hyphen of chars (n of them), in every
+// script, and never just before one.
+void soft_hyphen_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs);
+// text-transform.cc: the case mapping of the bytes [offset, offset + length)
+// of text (text_length bytes, whose neighbouring words are the mapping's
+// context) in language (NULL: root); source receives, for each byte of
+// out, the offset from offset of the byte of text it comes from.
+void transform_case(VeltoTextTransform transform, VeltoLanguage *language, const char *text,
+                    int text_length, int offset, int length, std::string &out,
+                    std::vector<int> &source);
+// layout-draw.cc
+void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out);
+// The union of the ink of everything in list.
+void draw_list_ink(const DrawList &list, InkCache &cache, VeltoRectangle *ink);
+void run_glyph_lefts(const Run &run, std::vector<int> &lefts);
+void build_draw_list(LayoutImpl *impl);
+void unknown_box_size(const Font *font, gunichar ch, int *width, int *height);
+void rect_union(VeltoRectangle *dst, const VeltoRectangle &src);
+
+}  // namespace velto

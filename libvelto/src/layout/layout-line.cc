@@ -1,0 +1,467 @@
+// Positioning lines: metrics, visual order of runs (UAX #9 L2), indent,
+// alignment and justification; and the queries on positioned lines
+// (line extents, index to position, point to index).
+#include "layout/layout-internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <climits>
+
+namespace velto {
+
+static void font_line_metrics(const Font *f, VeltoGravity gravity, int *ascent, int *descent)
+{
+    if (f->vertical || VELTO_GRAVITY_IS_VERTICAL(gravity)) {
+        int half = (f->ascent + f->descent) / 2;
+        *ascent = half;
+        *descent = f->ascent + f->descent - half;
+    } else if (gravity == VELTO_GRAVITY_NORTH) {
+        *ascent = f->descent;
+        *descent = f->ascent;
+    } else {
+        *ascent = f->ascent;
+        *descent = f->descent;
+    }
+}
+
+int run_rise(const LayoutImpl *impl, const Run &run)
+{
+    const Style &s = impl->styles[run.style];
+    int64_t rise = (int64_t) s.rise + s.baseline_shift;
+    if ((s.superscripts || s.subscripts) && run.font) {
+        const Font *f = run.font;
+        int em = (int) std::min<double>(f->size_px * VELTO_SCALE, kUnitLimit);
+        int up = f->superscript_offset > 0 ? f->superscript_offset : em / 3;
+        int down = f->subscript_offset > 0 ? f->subscript_offset : em / 5;
+        rise += (int64_t) s.superscripts * up - (int64_t) s.subscripts * down;
+    }
+    return unit_clamp(rise);
+}
+
+// The distance to the next line's top: the line's height, or the line
+// spacing's share of it, at least what line_height asks for, plus the
+// spacing.
+static void line_pitch(LayoutImpl *impl, Line &line)
+{
+    int height = line.ascent + line.descent;
+    int64_t pitch = impl->line_spacing > 0 ? (int64_t) std::llround(
+                                                 std::min(impl->line_spacing * (double) height,
+                                                          (double) kUnitLimit))
+                                           : height;
+    for (const Run &run : line.runs) {
+        const Style &s = impl->styles[run.style];
+        if (s.line_height > 0)
+            pitch = std::max<int64_t>(pitch, std::llround(std::min(s.line_height * height,
+                                                                   (double) kUnitLimit)));
+        pitch = std::max<int64_t>(pitch, s.absolute_line_height);
+    }
+    line.pitch = std::max(0, unit_add(pitch, impl->spacing));
+}
+
+void line_metrics(LayoutImpl *impl, Line &line)
+{
+    line.ascent = line.descent = 0;
+    bool any = false;
+    for (const Run &run : line.runs) {
+        if (!run.font)
+            continue;
+        int a, d;
+        font_line_metrics(run.font, run.item->gravity, &a, &d);
+        int rise = run_rise(impl, run);
+        line.ascent = std::max(line.ascent, unit_add(a, rise));
+        line.descent = std::max(line.descent, unit_add(d, -(int64_t) rise));
+        any = true;
+    }
+    line.width = runs_width(line.runs);
+    if (!any) {
+        const Paragraph &p = impl->paragraphs[line.paragraph];
+        int style = p.style_at_start;
+        if (line.first_char < p.n_chars())
+            style = p.items[p.char_item[line.first_char]].style;
+        FontSet *set = style_fontset(impl, style, VELTO_GRAVITY_SOUTH);
+        if (Font *f = set ? fontset_primary(set) : nullptr) {
+            line.ascent = f->ascent;
+            line.descent = f->descent;
+        }
+    }
+    line_pitch(impl, line);
+}
+
+// UAX #9 L2: from the highest level down to the lowest odd one, reverse
+// every maximal sequence of runs at that level or above.
+static void reorder_runs(std::vector<Run> &runs)
+{
+    if (runs.empty())
+        return;
+    int max_level = 0, min_odd = 255;
+    for (const Run &r : runs) {
+        max_level = std::max(max_level, r.level);
+        if (r.level & 1)
+            min_odd = std::min(min_odd, r.level);
+    }
+    for (int level = max_level; level >= min_odd && level > 0; level--) {
+        for (size_t i = 0; i < runs.size();) {
+            if (runs[i].level < level) {
+                i++;
+                continue;
+            }
+            size_t j = i;
+            while (j < runs.size() && runs[j].level >= level)
+                j++;
+            std::reverse(runs.begin() + i, runs.begin() + j);
+            i = j;
+        }
+    }
+}
+
+static int indent_of(const LayoutImpl *impl, const Line &line)
+{
+    if (impl->indent > 0 && line.is_paragraph_start)
+        return impl->indent;
+    if (impl->indent < 0 && !line.is_paragraph_start)
+        return impl->indent == INT_MIN ? INT_MAX : -impl->indent;
+    return 0;
+}
+
+// Spreads extra over the glyphs at the targets, the first ones taking the
+// remainder.
+static void spread(std::vector<Glyph *> &targets, int extra)
+{
+    if (targets.empty() || extra <= 0)
+        return;
+    int each = extra / (int) targets.size(), rest = extra % (int) targets.size();
+    for (size_t i = 0; i < targets.size(); i++)
+        targets[i]->advance = unit_add(targets[i]->advance, each + ((int) i < rest ? 1 : 0));
+}
+
+// Stretches the spaces of the line (or, without spaces, the gaps between
+// graphemes) so that its text fills avail.
+static void justify_line(LayoutImpl *impl, Line &line, int avail)
+{
+    const Paragraph &p = impl->paragraphs[line.paragraph];
+    int extra = unit_clamp((int64_t) avail - (line.width - line.hang));
+    if (extra <= 0)
+        return;
+    int ink_end = line.end_char;
+    while (ink_end > line.first_char && p.attrs[ink_end - 1].is_white)
+        ink_end--;
+    int last_grapheme = ink_end - 1;
+    while (last_grapheme > line.first_char && !p.attrs[last_grapheme].is_cursor_position)
+        last_grapheme--;
+    std::vector<Glyph *> spaces, gaps;
+    for (Run &run : line.runs) {
+        if (run.ellipsis || run.hyphen)
+            continue;
+        bool rtl = run.level & 1;
+        for (Glyph &g : run.glyphs) {
+            int c = p.char_at_byte((int) g.cluster);
+            if (c >= ink_end || p.char_offset[c] != (int) g.cluster)
+                continue;
+            if (p.attrs[c].is_white)
+                spaces.push_back(&g);
+            // The gap goes after a grapheme in its visual direction, so the
+            // line's last (right to left: first) grapheme takes none.
+            if (p.attrs[c].is_cursor_position && c != (rtl ? line.first_char : last_grapheme))
+                gaps.push_back(&g);
+        }
+    }
+    spread(spaces.empty() ? gaps : spaces, extra);
+    for (Run &run : line.runs) {
+        run.width = 0;
+        for (const Glyph &g : run.glyphs)
+            run.width = unit_add(run.width, g.advance);
+    }
+    line.width = runs_width(line.runs);
+}
+
+static VeltoAlignment effective_alignment(const LayoutImpl *impl, const Line &line)
+{
+    VeltoAlignment a = impl->alignment;
+    if ((VeltoDirection) line.resolved_dir == velto_context_get_base_dir(impl->context))
+        return a;
+    if (a == VELTO_ALIGN_LEFT)
+        return VELTO_ALIGN_RIGHT;
+    if (a == VELTO_ALIGN_RIGHT)
+        return VELTO_ALIGN_LEFT;
+    return a;
+}
+
+static void place_line(LayoutImpl *impl, Line &line, int box_width)
+{
+    int ind = indent_of(impl, line);
+    bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
+    int avail = unit_clamp((int64_t) box_width - ind);
+    if (impl->justify && impl->width >= 0 && !line.last_of_paragraph && !line.ellipsized)
+        justify_line(impl, line, avail);
+    int content = line.width - line.hang;
+    int64_t offset = 0;
+    switch (effective_alignment(impl, line)) {
+    case VELTO_ALIGN_CENTER: offset = (avail - content) / 2; break;
+    case VELTO_ALIGN_RIGHT: offset = avail - content; break;
+    default: break;
+    }
+    line.x = unit_clamp((rtl ? 0 : ind) + offset - (rtl ? line.hang : 0));
+    int x = 0;
+    for (Run &run : line.runs) {
+        run.x = x;
+        x = unit_add(x, run.width);
+    }
+}
+
+void position_lines(LayoutImpl *impl)
+{
+    int box_width = impl->width;
+    if (box_width < 0) {
+        box_width = 0;
+        for (const auto &line : impl->lines)
+            box_width = std::max(box_width,
+                                 unit_add(line->width - line->hang, indent_of(impl, *line)));
+    }
+    int y = 0;
+    for (auto &line : impl->lines) {
+        reorder_runs(line->runs);
+        place_line(impl, *line, box_width);
+        line->y = y;
+        y = unit_add(y, line->pitch);
+    }
+}
+
+VeltoRectangle line_logical(const Line &line)
+{
+    bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
+    return {unit_add(line.x, rtl ? line.hang : 0), line.y, std::max(0, line.width - line.hang),
+            line.ascent + line.descent};
+}
+
+const VeltoRectangle &line_ink(LayoutImpl *impl, Line &line)
+{
+    if (!line.ink_known) {
+        DrawList &pieces = impl->ink_scratch;
+        pieces.backgrounds.clear();
+        pieces.runs.clear();
+        pieces.decorations.clear();
+        draw_line(impl, line, 0, -line.ascent, pieces);
+        draw_list_ink(pieces, impl->ink_cache, &line.ink);
+        line.ink_known = true;
+    }
+    return line.ink;
+}
+
+// ----------------------------------------------------------------- queries
+
+static Line *line_of(VeltoLayoutLine *line)
+{
+    return static_cast<Line *>(line);
+}
+
+// The line holding byte index: the last one starting at or before it.
+static const Line *line_for_index(const LayoutImpl *impl, int index)
+{
+    if (impl->lines.empty())
+        return nullptr;
+    // Lines are in text order.
+    auto after = std::upper_bound(impl->lines.begin(), impl->lines.end(), index,
+                                  [](int i, const auto &line) { return i < line->start_index; });
+    return after == impl->lines.begin() ? impl->lines[0].get() : (after - 1)->get();
+}
+
+struct ClusterBox {
+    int start, end;   // bytes
+    int x0, x1;       // layout units, relative to the line's left edge
+};
+
+// The cluster of run holding index, with its visual extent.
+static ClusterBox cluster_at(const Run &run, int index)
+{
+    std::vector<int> lefts;
+    run_glyph_lefts(run, lefts);
+    ClusterBox box = {run.offset, run.offset + run.length, 0, 0};
+    for (const Glyph &g : run.glyphs) {
+        int c = (int) g.cluster;
+        if (c <= index && c > box.start)
+            box.start = c;
+        if (c > index && c < box.end)
+            box.end = c;
+    }
+    bool any = false;
+    for (size_t i = 0; i < run.glyphs.size(); i++) {
+        if ((int) run.glyphs[i].cluster != box.start)
+            continue;
+        int a = run.x + lefts[i], b = a + run.glyphs[i].advance;
+        box.x0 = any ? std::min(box.x0, a) : a;
+        box.x1 = any ? std::max(box.x1, b) : b;
+        any = true;
+    }
+    if (!any)
+        box.x0 = box.x1 = run.x;
+    return box;
+}
+
+static void index_to_pos(const LayoutImpl *impl, int index, VeltoRectangle *pos)
+{
+    const Line *line = line_for_index(impl, index);
+    *pos = {0, 0, 0, 0};
+    if (!line)
+        return;
+    pos->y = line->y;
+    pos->height = line->ascent + line->descent;
+    const char *t = impl->text.data();
+    for (const Run &run : line->runs) {
+        if (index < run.offset || index >= run.offset + run.length)
+            continue;
+        ClusterBox box = cluster_at(run, index);
+        long n = std::max(1L, g_utf8_strlen(t + box.start, box.end - box.start));
+        long k = g_utf8_strlen(t + box.start, std::max(0, index - box.start));
+        int w = box.x1 - box.x0;
+        bool rtl = run.level & 1;
+        pos->x = line->x + (rtl ? box.x1 - (int) (w * k / n) : box.x0 + (int) (w * k / n));
+        pos->width = (int) (w / n) * (rtl ? -1 : 1);
+        return;
+    }
+    bool rtl = line->resolved_dir == VELTO_DIRECTION_RTL;
+    pos->x = line->x + (index <= line->start_index ? (rtl ? line->width : 0)
+                                                   : (rtl ? 0 : line->width));
+}
+
+static int grapheme_chars(const LayoutImpl *impl, const Line &line, int index)
+{
+    const Paragraph &p = impl->paragraphs[line.paragraph];
+    int c = p.char_at_byte(index), n = 1;
+    while (c + n < p.n_chars() && !p.attrs[c + n].is_cursor_position)
+        n++;
+    return n;
+}
+
+// The visual edge of a line: its leftmost or rightmost grapheme.
+static void line_edge(const LayoutImpl *impl, const Line &line, bool right, int *index,
+                      int *trailing)
+{
+    *index = line.start_index;
+    *trailing = 0;
+    if (line.runs.empty())
+        return;
+    const Run &run = right ? line.runs.back() : line.runs.front();
+    // Right of a left-to-right run (left of a right-to-left one) is after
+    // its logically last grapheme.
+    bool at_end = right != (bool) (run.level & 1);
+    int cluster = run.offset;
+    if (at_end && !run.ellipsis)
+        for (const Glyph &g : run.glyphs)
+            cluster = std::max(cluster, (int) g.cluster);
+    *index = cluster;
+    *trailing = at_end ? grapheme_chars(impl, line, cluster) : 0;
+}
+
+static gboolean xy_to_index(const LayoutImpl *impl, int x, int y, int *index, int *trailing)
+{
+    if (impl->lines.empty())
+        return FALSE;
+    gboolean inside = y >= 0;
+    const Line *line = impl->lines.back().get();
+    for (const auto &l : impl->lines) {
+        if (y < l->y + l->ascent + l->descent) {
+            line = l.get();
+            break;
+        }
+    }
+    if (y >= line->y + line->ascent + line->descent)
+        inside = FALSE;
+    int lx = unit_clamp((int64_t) x - line->x);
+    if (lx < 0 || lx >= line->width || line->runs.empty()) {
+        line_edge(impl, *line, lx >= line->width && !line->runs.empty(), index, trailing);
+        return FALSE;
+    }
+    for (const Run &run : line->runs) {
+        if (lx < run.x || lx >= run.x + run.width)
+            continue;
+        std::vector<int> lefts;
+        run_glyph_lefts(run, lefts);
+        for (size_t i = 0; i < run.glyphs.size(); i++) {
+            int a = run.x + lefts[i], b = a + run.glyphs[i].advance;
+            if (lx < a || lx >= b)
+                continue;
+            *index = run.ellipsis ? run.offset : (int) run.glyphs[i].cluster;
+            bool rtl = run.level & 1;
+            bool second_half = (lx - a) * 2 >= b - a;
+            *trailing = (second_half != rtl) ? grapheme_chars(impl, *line, *index) : 0;
+            return inside;
+        }
+        *index = run.offset;
+        *trailing = 0;
+        return inside;
+    }
+    line_edge(impl, *line, true, index, trailing);
+    return FALSE;
+}
+
+}  // namespace velto
+
+using namespace velto;
+
+extern "C" {
+
+G_DEFINE_BOXED_TYPE(VeltoLayoutLine, velto_layout_line, velto_layout_line_copy,
+                    velto_layout_line_free)
+
+// A copy outlives the layout's state, so it keeps measured extents and no
+// runs: nothing in it points into the layout's paragraphs.
+VeltoLayoutLine *velto_layout_line_copy(VeltoLayoutLine *line)
+{
+    if (!line)
+        return nullptr;
+    Line *l = line_of(line);
+    if (!l->ink_known)
+        line_ink(layout_impl(l->layout), *l);
+    Line *copy = new Line(*l);
+    copy->runs.clear();
+    copy->runs.shrink_to_fit();
+    g_object_ref(copy->layout);
+    return copy;
+}
+
+void velto_layout_line_free(VeltoLayoutLine *line)
+{
+    if (!line)
+        return;
+    Line *l = line_of(line);
+    g_object_unref(l->layout);
+    delete l;
+}
+
+void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_rect,
+                                   VeltoRectangle *logical_rect)
+{
+    g_return_if_fail(line != nullptr);
+    Line *l = line_of(line);
+    if (ink_rect)
+        *ink_rect = line_ink(layout_impl(l->layout), *l);
+    if (logical_rect) {
+        bool rtl = l->resolved_dir == VELTO_DIRECTION_RTL;
+        *logical_rect = {rtl ? l->hang : 0, -l->ascent, std::max(0, l->width - l->hang),
+                         l->ascent + l->descent};
+    }
+}
+
+void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *pos)
+{
+    g_return_if_fail(VELTO_IS_LAYOUT(layout) && pos != nullptr);
+    LayoutImpl *impl = layout_impl(layout);
+    impl->ensure();
+    index_to_pos(impl, index, pos);
+}
+
+gboolean velto_layout_xy_to_index(VeltoLayout *layout, int x, int y, int *index, int *trailing)
+{
+    g_return_val_if_fail(VELTO_IS_LAYOUT(layout), FALSE);
+    LayoutImpl *impl = layout_impl(layout);
+    impl->ensure();
+    int i = 0, t = 0;
+    gboolean inside = xy_to_index(impl, x, y, &i, &t);
+    if (index)
+        *index = i;
+    if (trailing)
+        *trailing = t;
+    return inside;
+}
+
+}  // extern "C"

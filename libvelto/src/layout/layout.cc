@@ -1,0 +1,386 @@
+// VeltoLayout: the object, its settings and its extents.  The work is
+// done lazily: every setter drops the laid-out state, and the first
+// query after a change lays the text out again.
+#include "layout/layout-internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+struct _VeltoLayoutClass {
+    GObjectClass parent_class;
+};
+typedef struct _VeltoLayoutClass VeltoLayoutClass;
+
+G_DEFINE_TYPE(VeltoLayout, velto_layout, G_TYPE_OBJECT)
+
+LayoutImpl::~LayoutImpl()
+{
+    if (attrs)
+        velto_attr_list_unref(attrs);
+    if (context)
+        g_object_unref(context);
+}
+
+void LayoutImpl::invalidate()
+{
+    valid = false;
+    draw_list_valid = false;
+}
+
+namespace velto {
+
+static unsigned fontmap_serial_of(VeltoContext *context)
+{
+    VeltoFontMap *map = context ? velto_context_get_font_map(context) : nullptr;
+    return map ? font_map_info(map).serial : 0;
+}
+
+static void compute_layout_extents(LayoutImpl *impl)
+{
+    bool first = true;
+    VeltoRectangle logical = {0, 0, 0, 0};
+    for (const auto &line : impl->lines) {
+        VeltoRectangle r = line_logical(*line);
+        if (first) {
+            logical = r;
+            first = false;
+        } else {
+            int x0 = std::min(logical.x, r.x), y0 = std::min(logical.y, r.y);
+            int64_t x1 = std::max((int64_t) logical.x + logical.width, (int64_t) r.x + r.width);
+            int64_t y1 = std::max((int64_t) logical.y + logical.height, (int64_t) r.y + r.height);
+            logical = {x0, y0, unit_clamp(x1 - x0), unit_clamp(y1 - y0)};
+        }
+    }
+    impl->logical = logical;
+}
+
+const VeltoRectangle &layout_ink(LayoutImpl *impl)
+{
+    if (!impl->ink_known) {
+        VeltoRectangle ink = {0, 0, 0, 0};
+        for (const auto &line : impl->lines) {
+            VeltoRectangle li = line_ink(impl, *line);
+            li.x = unit_add(li.x, line->x);
+            li.y = unit_add(li.y, (int64_t) line->y + line->ascent);
+            rect_union(&ink, li);
+        }
+        impl->ink = ink;
+        impl->ink_known = true;
+    }
+    return impl->ink;
+}
+
+}  // namespace velto
+
+using namespace velto;
+
+void LayoutImpl::ensure()
+{
+    unsigned cs = velto::context_serial(context), fs = fontmap_serial_of(context);
+    if (valid && cs == context_serial && fs == fontmap_serial)
+        return;
+    lines.clear();
+    paragraphs.clear();
+    styles.clear();
+    unknown_glyphs = 0;
+    draw_list_valid = false;
+    ink_known = false;
+    // Fonts may have gone with the font map's caches: glyph extents are
+    // looked up afresh.
+    ink_cache.clear();
+    itemize(this);
+    break_lines(this);
+    position_lines(this);
+    compute_layout_extents(this);
+    context_serial = cs;
+    fontmap_serial = fs;
+    valid = true;
+}
+
+namespace velto {
+
+LayoutImpl *layout_impl(VeltoLayout *layout)
+{
+    return layout->impl;
+}
+
+// Each byte that is not part of valid UTF-8 (NUL included) becomes U+FFFD,
+// so byte indices of the layout refer to this cleaned text.
+static std::string clean_utf8(const char *text, int length)
+{
+    std::string out;
+    if (!text)
+        return out;
+    size_t n = length < 0 ? strlen(text) : (size_t) length;
+    out.reserve(n);
+    const char *p = text, *end = text + n;
+    while (p < end) {
+        const char *valid_end;
+        g_utf8_validate(p, end - p, &valid_end);
+        out.append(p, valid_end - p);
+        p = valid_end;
+        if (p < end) {
+            out.append("\xEF\xBF\xBD");
+            p++;
+        }
+    }
+    return out;
+}
+
+const DrawList &layout_draw_list(VeltoLayout *layout)
+{
+    static const DrawList empty;
+    if (!VELTO_IS_LAYOUT(layout))
+        return empty;
+    LayoutImpl *impl = layout->impl;
+    impl->ensure();
+    if (!impl->draw_list_valid) {
+        build_draw_list(impl);
+        impl->draw_list_valid = true;
+    }
+    return impl->draw_list;
+}
+
+}  // namespace velto
+
+using namespace velto;
+
+static void velto_layout_finalize(GObject *object)
+{
+    VeltoLayout *layout = (VeltoLayout *) object;
+    delete layout->impl;
+    layout->impl = nullptr;
+    G_OBJECT_CLASS(velto_layout_parent_class)->finalize(object);
+}
+
+static void velto_layout_class_init(VeltoLayoutClass *klass)
+{
+    G_OBJECT_CLASS(klass)->finalize = velto_layout_finalize;
+}
+
+static void velto_layout_init(VeltoLayout *layout)
+{
+    layout->impl = new LayoutImpl;
+    layout->impl->layout = layout;
+}
+
+#define CHECK_LAYOUT(layout, ...) g_return_val_if_fail(VELTO_IS_LAYOUT(layout), __VA_ARGS__)
+#define CHECK_LAYOUT_VOID(layout) g_return_if_fail(VELTO_IS_LAYOUT(layout))
+
+// Setters of plain values: store, and lay out again on next use when changed.
+#define LAYOUT_SETTER(name, field, type, convert)             \
+    void velto_layout_set_##name(VeltoLayout *layout, type v) \
+    {                                                         \
+        CHECK_LAYOUT_VOID(layout);                            \
+        auto value = convert(v);                              \
+        if (layout->impl->field == value)                     \
+            return;                                           \
+        layout->impl->field = value;                          \
+        layout->impl->invalidate();                           \
+    }                                                         \
+    type velto_layout_get_##name(VeltoLayout *layout)         \
+    {                                                         \
+        CHECK_LAYOUT(layout, (type) 0);                       \
+        return (type) layout->impl->field;                    \
+    }
+
+#define SAME(v) (v)
+#define AS_BOOL(v) ((v) != 0)
+static int width_value(int w) { return w < 0 ? -1 : w; }
+static int spacing_value(int s) { return std::clamp(s, -kUnitLimit, kUnitLimit); }
+static float line_spacing_value(float f)
+{
+    return std::isfinite(f) && f > 0 ? std::min(f, 1000.0f) : 0.0f;
+}
+
+extern "C" {
+
+VeltoLayout *velto_layout_new(VeltoContext *context)
+{
+    g_return_val_if_fail(context != nullptr, nullptr);
+    VeltoLayout *layout = reinterpret_cast<VeltoLayout *>(velto::object_new<velto_layout_get_type>());
+    layout->impl->context = (VeltoContext *) g_object_ref(context);
+    return layout;
+}
+
+VeltoContext *velto_layout_get_context(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, nullptr);
+    return layout->impl->context;
+}
+
+void velto_layout_context_changed(VeltoLayout *layout)
+{
+    CHECK_LAYOUT_VOID(layout);
+    layout->impl->invalidate();
+}
+
+void velto_layout_set_text(VeltoLayout *layout, const char *text, int length)
+{
+    CHECK_LAYOUT_VOID(layout);
+    layout->impl->text = clean_utf8(text, length);
+    layout->impl->invalidate();
+}
+
+const char *velto_layout_get_text(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, nullptr);
+    return layout->impl->text.c_str();
+}
+
+void velto_layout_set_markup(VeltoLayout *layout, const char *markup, int length)
+{
+    CHECK_LAYOUT_VOID(layout);
+    VeltoAttrList *attrs = nullptr;
+    char *text = nullptr;
+    GError *error = nullptr;
+    if (!velto_parse_markup(markup ? markup : "", length, 0, &attrs, &text, nullptr, &error)) {
+        g_warning("velto_layout_set_markup: %s", error ? error->message : "invalid markup");
+        g_clear_error(&error);
+        velto_layout_set_text(layout, "", 0);
+        velto_layout_set_attributes(layout, nullptr);
+        return;
+    }
+    velto_layout_set_text(layout, text, -1);
+    velto_layout_set_attributes(layout, attrs);
+    velto_attr_list_unref(attrs);
+    g_free(text);
+}
+
+void velto_layout_set_attributes(VeltoLayout *layout, VeltoAttrList *attrs)
+{
+    CHECK_LAYOUT_VOID(layout);
+    LayoutImpl *impl = layout->impl;
+    if (attrs)
+        velto_attr_list_ref(attrs);
+    if (impl->attrs)
+        velto_attr_list_unref(impl->attrs);
+    impl->attrs = attrs;
+    impl->invalidate();
+}
+
+VeltoAttrList *velto_layout_get_attributes(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, nullptr);
+    return layout->impl->attrs;
+}
+
+void velto_layout_set_font_description(VeltoLayout *layout, const VeltoFontDescription *desc)
+{
+    CHECK_LAYOUT_VOID(layout);
+    layout->impl->desc.reset(desc ? velto_font_description_copy(desc) : nullptr);
+    layout->impl->invalidate();
+}
+
+const VeltoFontDescription *velto_layout_get_font_description(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, nullptr);
+    return layout->impl->desc.get();
+}
+
+LAYOUT_SETTER(width, width, int, width_value)
+LAYOUT_SETTER(height, height, int, SAME)
+LAYOUT_SETTER(wrap, wrap, VeltoWrapMode, SAME)
+LAYOUT_SETTER(ellipsize, ellipsize, VeltoEllipsizeMode, SAME)
+LAYOUT_SETTER(indent, indent, int, SAME)
+LAYOUT_SETTER(alignment, alignment, VeltoAlignment, SAME)
+LAYOUT_SETTER(justify, justify, gboolean, AS_BOOL)
+LAYOUT_SETTER(auto_dir, auto_dir, gboolean, AS_BOOL)
+LAYOUT_SETTER(single_paragraph_mode, single_paragraph, gboolean, AS_BOOL)
+LAYOUT_SETTER(spacing, spacing, int, spacing_value)
+LAYOUT_SETTER(line_spacing, line_spacing, float, line_spacing_value)
+
+void velto_layout_get_extents(VeltoLayout *layout, VeltoRectangle *ink_rect,
+                              VeltoRectangle *logical_rect)
+{
+    CHECK_LAYOUT_VOID(layout);
+    layout->impl->ensure();
+    if (ink_rect)
+        *ink_rect = layout_ink(layout->impl);
+    if (logical_rect)
+        *logical_rect = layout->impl->logical;
+}
+
+void velto_layout_get_pixel_extents(VeltoLayout *layout, VeltoRectangle *ink_rect,
+                                    VeltoRectangle *logical_rect)
+{
+    velto_layout_get_extents(layout, ink_rect, logical_rect);
+    if (ink_rect)
+        velto_extents_to_pixels(ink_rect, nullptr);
+    if (logical_rect)
+        velto_extents_to_pixels(logical_rect, nullptr);
+}
+
+void velto_layout_get_size(VeltoLayout *layout, int *width, int *height)
+{
+    VeltoRectangle logical = {0, 0, 0, 0};
+    velto_layout_get_extents(layout, nullptr, &logical);
+    if (width)
+        *width = logical.width;
+    if (height)
+        *height = logical.height;
+}
+
+void velto_layout_get_pixel_size(VeltoLayout *layout, int *width, int *height)
+{
+    VeltoRectangle logical = {0, 0, 0, 0};
+    velto_layout_get_pixel_extents(layout, nullptr, &logical);
+    if (width)
+        *width = logical.width;
+    if (height)
+        *height = logical.height;
+}
+
+int velto_layout_get_baseline(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, 0);
+    layout->impl->ensure();
+    const auto &lines = layout->impl->lines;
+    return lines.empty() ? 0 : lines[0]->y + lines[0]->ascent;
+}
+
+int velto_layout_get_line_count(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, 0);
+    layout->impl->ensure();
+    return (int) layout->impl->lines.size();
+}
+
+VeltoLayoutLine *velto_layout_get_line_readonly(VeltoLayout *layout, int line)
+{
+    CHECK_LAYOUT(layout, nullptr);
+    layout->impl->ensure();
+    const auto &lines = layout->impl->lines;
+    if (line < 0 || line >= (int) lines.size())
+        return nullptr;
+    return lines[line].get();
+}
+
+gboolean velto_layout_is_wrapped(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, FALSE);
+    layout->impl->ensure();
+    for (const auto &line : layout->impl->lines)
+        if (line->wrapped)
+            return TRUE;
+    return FALSE;
+}
+
+gboolean velto_layout_is_ellipsized(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, FALSE);
+    layout->impl->ensure();
+    for (const auto &line : layout->impl->lines)
+        if (line->ellipsized)
+            return TRUE;
+    return FALSE;
+}
+
+int velto_layout_get_unknown_glyphs_count(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, 0);
+    layout->impl->ensure();
+    return layout->impl->unknown_glyphs;
+}
+
+}  // extern "C"

@@ -1,0 +1,853 @@
+// The markup parser: XML text with formatting tags to plain text plus attributes.
+//
+// The text is wrapped in a root element of our own so that plain text and
+// entities parse as XML; positions in messages are those of the caller's
+// text.  Attributes start where their element opens and end where it
+// closes; they are kept in opening order, so an inner element, inserted
+// after the elements around it, wins where they overlap.
+//
+// Relative sizes (big, small, sub, sup, smaller, larger and the keywords
+// xx-small ... xx-large) are scale factors of 1.2 per step relative to the
+// base size, accumulated along the nesting; an explicit size resets them.
+// sub and sup also lower or raise the text by 5000 units (about 5 pixels)
+// relative to the text around them.  A percentage size scales the
+// enclosing size and combines with the relative sizes around it.
+#include <velto/velto.h>
+
+#include "base/ascii-number.hh"
+#include "fonts/features.hh"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace velto {
+
+static const char root_open[] = "<markup>";
+static const char root_close[] = "</markup>";
+static const int root_open_chars = sizeof root_open - 1;
+
+static const double scale_step = 1.2;
+static const int max_scale_level = 20;  // 1.2^20 is about 38
+static const int sub_sup_rise = 5000;
+
+struct Element {
+    size_t attr_begin = 0, attr_end = 0;  // the attributes it opened in Parser::attrs
+    int scale_level = 0;
+    double percent_scale = 1.0;  // product of the N% sizes around
+    int rise = 0;
+};
+
+struct Parser {
+    GMarkupParseContext *context = nullptr;
+    std::string text;
+    std::vector<VeltoAttribute *> attrs;  // owned, in opening order
+    std::vector<Element> stack;           // stack[0] is the synthetic root
+    gunichar accel_marker = 0;
+    gunichar accel_char = 0;
+    bool marker_pending = false;
+
+    ~Parser()
+    {
+        for (VeltoAttribute *a : attrs)
+            velto_attribute_destroy(a);
+    }
+};
+
+// ------------------------------------------------------------ errors
+
+static void set_error_at(GError **error, int code, int line, int ch, const std::string &message)
+{
+    g_set_error(error, VELTO_MARKUP_ERROR, code, "Error on line %d char %d: %s", line, ch,
+                message.c_str());
+}
+
+// A position of GLib's parser as a position in the caller's text: the
+// first line starts after our root tag, and GLib counts the line feed
+// itself as the first character of every later line.
+static void to_caller_position(int line, int *ch)
+{
+    *ch = std::max(1, *ch - (line == 1 ? root_open_chars : 1));
+}
+
+static void caller_position(GMarkupParseContext *context, int *line, int *ch)
+{
+    g_markup_parse_context_get_position(context, line, ch);
+    to_caller_position(*line, ch);
+}
+
+G_GNUC_PRINTF(4, 5)
+static void set_error(GMarkupParseContext *context, GError **error, int code, const char *format,
+                      ...)
+{
+    va_list args;
+    va_start(args, format);
+    char *message = g_strdup_vprintf(format, args);
+    va_end(args);
+    int line, ch;
+    caller_position(context, &line, &ch);
+    set_error_at(error, code, line, ch, message);
+    g_free(message);
+}
+
+static int code_from_glib(const GError *e)
+{
+    if (e->domain != G_MARKUP_ERROR)
+        return VELTO_MARKUP_ERROR_INVALID;
+    switch (e->code) {
+    case G_MARKUP_ERROR_UNKNOWN_ELEMENT: return VELTO_MARKUP_ERROR_UNKNOWN_TAG;
+    case G_MARKUP_ERROR_UNKNOWN_ATTRIBUTE: return VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE;
+    case G_MARKUP_ERROR_INVALID_CONTENT:
+    case G_MARKUP_ERROR_MISSING_ATTRIBUTE: return VELTO_MARKUP_ERROR_BAD_VALUE;
+    default: return VELTO_MARKUP_ERROR_INVALID;
+    }
+}
+
+// GLib's own messages start "Error on line L char C: " (or, for entities,
+// "Error on line L: ") with a position in the wrapped text.  Returns the
+// rest and fills line and ch (0 when not given); false when the message
+// has no such start.
+static bool split_glib_message(const char *message, int *line, int *ch, const char **rest)
+{
+    int skip = 0;
+    *ch = 0;
+    if (sscanf(message, "Error on line %d char %d: %n", line, ch, &skip) != 2 || skip == 0) {
+        skip = 0;
+        if (sscanf(message, "Error on line %d: %n", line, &skip) != 1 || skip == 0)
+            return false;
+    }
+    *rest = message + skip;
+    return true;
+}
+
+// Restates an error of the parser (ours or GLib's) for the caller's text.
+static void report_error(GMarkupParseContext *context, GError *e, GError **error)
+{
+    if (e->domain == VELTO_MARKUP_ERROR) {
+        g_propagate_error(error, e);
+        return;
+    }
+    int line, ch;
+    const char *rest;
+    if (split_glib_message(e->message, &line, &ch, &rest)) {
+        if (ch == 0) {
+            int ignored;
+            caller_position(context, &ignored, &ch);
+        } else {
+            to_caller_position(line, &ch);
+        }
+    } else {
+        caller_position(context, &line, &ch);
+        rest = e->message;
+    }
+    set_error_at(error, code_from_glib(e), line, ch, rest);
+    g_error_free(e);
+}
+
+// ------------------------------------------------------------ values
+
+static void emit(Parser &p, VeltoAttribute *attr)
+{
+    attr->start_index = (guint) p.text.size();
+    p.attrs.push_back(attr);
+    p.stack.back().attr_end = p.attrs.size();
+}
+
+static void emit_scale_level(Parser &p, int level)
+{
+    Element &e = p.stack.back();
+    e.scale_level = std::clamp(level, -max_scale_level, max_scale_level);
+    emit(p, velto_attr_scale_new(std::pow(scale_step, e.scale_level) * e.percent_scale));
+}
+
+// An explicit size: relative sizes around it no longer apply inside.
+static void reset_scale(Parser &p)
+{
+    Element &e = p.stack.back();
+    if (e.scale_level != 0 || e.percent_scale != 1.0) {
+        e.percent_scale = 1.0;
+        emit_scale_level(p, 0);
+    }
+}
+
+static void emit_rise(Parser &p, gint64 rise)
+{
+    Element &e = p.stack.back();
+    e.rise = (int) std::clamp<gint64>(rise, G_MININT, G_MAXINT);
+    emit(p, velto_attr_rise_new(e.rise));
+}
+
+static bool parse_int(const char *value, int *out)
+{
+    gint64 v;
+    if (!parse_ascii_integer(value, true, G_MININT, G_MAXINT, &v))
+        return false;
+    *out = (int) v;
+    return true;
+}
+
+static bool parse_boolean(const char *value, int *out)
+{
+    for (const char *t : {"true", "yes", "1"}) {
+        if (g_ascii_strcasecmp(value, t) == 0)
+            return *out = 1, true;
+    }
+    for (const char *f : {"false", "no", "0"}) {
+        if (g_ascii_strcasecmp(value, f) == 0)
+            return *out = 0, true;
+    }
+    return false;
+}
+
+// A positive size in layout units: "12pt" (points) or a number of
+// points * VELTO_SCALE.
+static bool parse_size(const char *value, int *out)
+{
+    size_t n = strlen(value);
+    if (n > 2 && g_ascii_strcasecmp(value + n - 2, "pt") == 0) {
+        std::string number(value, n - 2);
+        char *end = nullptr;
+        double points = g_ascii_strtod(number.c_str(), &end);
+        if (end == number.c_str() || *end || !g_ascii_isdigit(number[0]))
+            return false;
+        double units = std::floor(points * VELTO_SCALE + 0.5);
+        if (!std::isfinite(units) || units <= 0 || units > G_MAXINT)
+            return false;
+        *out = (int) units;
+        return true;
+    }
+    return parse_int(value, out) && *out > 0;
+}
+
+// 65535 * percent / 100 for "N%", else 1 ... 65536 (65536 meaning opaque).
+static bool parse_alpha(const char *value, int *out)
+{
+    size_t n = strlen(value);
+    gint64 v;
+    if (n > 1 && value[n - 1] == '%') {
+        std::string number(value, n - 1);
+        if (!parse_ascii_integer(number.c_str(), false, 0, 100, &v))
+            return false;
+        *out = std::max(1, (int) (v * 65535 / 100));
+        return true;
+    }
+    if (!parse_ascii_integer(value, false, 1, 65536, &v))
+        return false;
+    *out = (int) std::min<gint64>(v, 65535);
+    return true;
+}
+
+static bool bad_value(Parser &p, GError **error, const char *name, const char *value,
+                      const char *expected)
+{
+    set_error(p.context, error, VELTO_MARKUP_ERROR_BAD_VALUE,
+              "Value '%s' of attribute '%s' is not valid; expected %s", value, name, expected);
+    return false;
+}
+
+static bool parse_enum_value(Parser &p, GType type, const char *name, const char *value, int *out,
+                             GError **error)
+{
+    char *possible = nullptr;
+    if (velto_parse_enum(type, value, out, FALSE, &possible))
+        return true;
+    std::string expected = std::string("one of ") + possible;
+    g_free(possible);
+    return bad_value(p, error, name, value, expected.c_str());
+}
+
+// ------------------------------------------------------------ span attributes
+
+using SpanHandler = bool (*)(Parser &, const char *name, const char *value, GError **);
+
+static bool span_font(Parser &p, const char *, const char *value, GError **)
+{
+    VeltoFontDescription *desc = velto_font_description_from_string(value);
+    if (velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_SIZE)
+        reset_scale(p);
+    emit(p, velto_attr_font_desc_new(desc));
+    velto_font_description_free(desc);
+    return true;
+}
+
+static bool span_family(Parser &p, const char *, const char *value, GError **)
+{
+    emit(p, velto_attr_family_new(value));
+    return true;
+}
+
+static const struct {
+    const char *word;
+    int level;
+} size_keywords[] = {
+    {"xx-small", -3}, {"x-small", -2}, {"small", -1}, {"medium", 0},
+    {"large", 1},     {"x-large", 2},  {"xx-large", 3},
+};
+
+// "N%" with N a positive decimal number.
+static bool parse_percent(const char *value, double *out)
+{
+    size_t n = strlen(value);
+    if (n < 2 || value[n - 1] != '%' || !g_ascii_isdigit(value[0]))
+        return false;
+    std::string number(value, n - 1);
+    char *end = nullptr;
+    double v = g_ascii_strtod(number.c_str(), &end);
+    if (*end || !std::isfinite(v) || v <= 0 || v > 100000)
+        return false;
+    *out = v / 100;
+    return true;
+}
+
+static bool span_size(Parser &p, const char *name, const char *value, GError **error)
+{
+    double percent;
+    if (parse_percent(value, &percent)) {
+        Element &e = p.stack.back();
+        e.percent_scale = std::clamp(e.percent_scale * percent, 1e-3, 1e3);
+        emit_scale_level(p, e.scale_level);
+        return true;
+    }
+    for (const auto &k : size_keywords) {
+        if (strcmp(value, k.word) == 0)
+            return emit_scale_level(p, k.level), true;
+    }
+    if (strcmp(value, "smaller") == 0 || strcmp(value, "larger") == 0) {
+        int step = value[0] == 's' ? -1 : 1;
+        emit_scale_level(p, p.stack.back().scale_level + step);
+        return true;
+    }
+    int size;
+    if (!parse_size(value, &size))
+        return bad_value(p, error, name, value,
+                         "a size in points such as 12pt, a number of 1024ths of a point, "
+                         "xx-small ... xx-large, smaller, larger or a percentage");
+    reset_scale(p);
+    emit(p, velto_attr_size_new(size));
+    return true;
+}
+
+static bool span_weight(Parser &p, const char *name, const char *value, GError **error)
+{
+    gint64 number;
+    int weight;
+    if (parse_ascii_integer(value, false, 100, 1000, &number))
+        weight = (int) number;
+    else if (!velto_parse_enum(VELTO_TYPE_WEIGHT, value, &weight, FALSE, nullptr))
+        return bad_value(p, error, name, value, "a weight name or a number from 100 to 1000");
+    emit(p, velto_attr_weight_new((VeltoWeight) weight));
+    return true;
+}
+
+#define ENUM_HANDLER(fn, type, ctor, ctype)                                               \
+    static bool fn(Parser &p, const char *name, const char *value, GError **error)       \
+    {                                                                                     \
+        int v;                                                                            \
+        if (!parse_enum_value(p, type, name, value, &v, error))                           \
+            return false;                                                                 \
+        emit(p, ctor((ctype) v));                                                         \
+        return true;                                                                      \
+    }
+
+ENUM_HANDLER(span_style, VELTO_TYPE_STYLE, velto_attr_style_new, VeltoStyle)
+ENUM_HANDLER(span_variant, VELTO_TYPE_VARIANT, velto_attr_variant_new, VeltoVariant)
+ENUM_HANDLER(span_stretch, VELTO_TYPE_STRETCH, velto_attr_stretch_new, VeltoStretch)
+ENUM_HANDLER(span_underline, VELTO_TYPE_UNDERLINE, velto_attr_underline_new, VeltoUnderline)
+ENUM_HANDLER(span_gravity, VELTO_TYPE_GRAVITY, velto_attr_gravity_new, VeltoGravity)
+ENUM_HANDLER(span_overline, VELTO_TYPE_OVERLINE, velto_attr_overline_new, VeltoOverline)
+ENUM_HANDLER(span_font_scale, VELTO_TYPE_FONT_SCALE, velto_attr_font_scale_new, VeltoFontScale)
+ENUM_HANDLER(span_text_transform, VELTO_TYPE_TEXT_TRANSFORM, velto_attr_text_transform_new,
+             VeltoTextTransform)
+ENUM_HANDLER(span_gravity_hint, VELTO_TYPE_GRAVITY_HINT, velto_attr_gravity_hint_new,
+             VeltoGravityHint)
+
+#undef ENUM_HANDLER
+
+#define COLOR_HANDLER(fn, ctor)                                                           \
+    static bool fn(Parser &p, const char *name, const char *value, GError **error)       \
+    {                                                                                     \
+        VeltoColor c;                                                                     \
+        if (!velto_color_parse(&c, value))                                                \
+            return bad_value(p, error, name, value, "a colour name or #rgb ... #rrrrggggbbbb"); \
+        emit(p, ctor(c.red, c.green, c.blue));                                            \
+        return true;                                                                      \
+    }
+
+COLOR_HANDLER(span_underline_color, velto_attr_underline_color_new)
+COLOR_HANDLER(span_strikethrough_color, velto_attr_strikethrough_color_new)
+COLOR_HANDLER(span_overline_color, velto_attr_overline_color_new)
+
+#undef COLOR_HANDLER
+
+// Colours whose hexadecimal form may carry an alpha, which then sets the
+// matching alpha attribute.
+#define ALPHA_COLOR_HANDLER(fn, ctor, alpha_ctor)                                         \
+    static bool fn(Parser &p, const char *name, const char *value, GError **error)       \
+    {                                                                                     \
+        VeltoColor c;                                                                     \
+        guint16 alpha;                                                                    \
+        if (!velto_color_parse_with_alpha(&c, &alpha, value))                             \
+            return bad_value(p, error, name, value,                                       \
+                             "a colour name or #rgb ... #rrrrggggbbbbaaaa");              \
+        emit(p, ctor(c.red, c.green, c.blue));                                            \
+        if (has_alpha_digits(value))                                                      \
+            emit(p, alpha_ctor(std::max<guint16>(alpha, 1)));                             \
+        return true;                                                                      \
+    }
+
+static bool has_alpha_digits(const char *value)
+{
+    while (*value == ' ' || *value == '\t')
+        value++;
+    size_t digits = 0;
+    if (*value == '#')
+        for (const char *c = value + 1; *c; c++)
+            digits += *c != ' ' && *c != '\t';
+    return digits == 4 || digits == 8 || digits == 16;
+}
+
+ALPHA_COLOR_HANDLER(span_foreground, velto_attr_foreground_new, velto_attr_foreground_alpha_new)
+ALPHA_COLOR_HANDLER(span_background, velto_attr_background_new, velto_attr_background_alpha_new)
+
+#undef ALPHA_COLOR_HANDLER
+
+#define PARSED_HANDLER(fn, parse, expected, ctor, ctype)                                 \
+    static bool fn(Parser &p, const char *name, const char *value, GError **error)       \
+    {                                                                                     \
+        int v;                                                                            \
+        if (!parse(value, &v))                                                            \
+            return bad_value(p, error, name, value, expected);                            \
+        emit(p, ctor((ctype) v));                                                         \
+        return true;                                                                      \
+    }
+
+PARSED_HANDLER(span_alpha, parse_alpha, "a percentage or a number from 1 to 65536",
+               velto_attr_foreground_alpha_new, guint16)
+PARSED_HANDLER(span_bgalpha, parse_alpha, "a percentage or a number from 1 to 65536",
+               velto_attr_background_alpha_new, guint16)
+PARSED_HANDLER(span_strikethrough, parse_boolean, "true or false", velto_attr_strikethrough_new,
+               gboolean)
+PARSED_HANDLER(span_fallback, parse_boolean, "true or false", velto_attr_fallback_new, gboolean)
+PARSED_HANDLER(span_letter_spacing, parse_int, "an integer", velto_attr_letter_spacing_new, int)
+PARSED_HANDLER(span_allow_breaks, parse_boolean, "true or false", velto_attr_allow_breaks_new,
+               gboolean)
+PARSED_HANDLER(span_insert_hyphens, parse_boolean, "true or false",
+               velto_attr_insert_hyphens_new, gboolean)
+
+#undef PARSED_HANDLER
+
+static bool span_rise(Parser &p, const char *name, const char *value, GError **error)
+{
+    int rise;
+    if (!parse_int(value, &rise))
+        return bad_value(p, error, name, value, "an integer");
+    emit_rise(p, rise);
+    return true;
+}
+
+// A signed number of points ("-2.5pt") in layout units.  A point counts
+// VELTO_SCALE units, as rise and letter_spacing do: the parser knows no
+// resolution, so line heights and shifts in points are not scaled by it.
+static bool parse_points(const char *value, int *out)
+{
+    size_t n = strlen(value);
+    if (n < 3 || g_ascii_strcasecmp(value + n - 2, "pt") != 0)
+        return false;
+    std::string number(value, n - 2);
+    const char *digits = number.c_str() + (number[0] == '-' || number[0] == '+');
+    if (!g_ascii_isdigit(*digits))
+        return false;
+    char *end = nullptr;
+    double units = std::floor(g_ascii_strtod(number.c_str(), &end) * VELTO_SCALE + 0.5);
+    if (*end || !std::isfinite(units) || units <= G_MININT || units >= G_MAXINT)
+        return false;
+    *out = (int) units;
+    return true;
+}
+
+static bool span_line_height(Parser &p, const char *name, const char *value, GError **error)
+{
+    int units;
+    if (parse_points(value, &units) && units > 0) {
+        emit(p, velto_attr_line_height_new_absolute(units));
+        return true;
+    }
+    char *end = nullptr;
+    double factor = g_ascii_strtod(value, &end);
+    if (!g_ascii_isdigit(value[0]) || *end || !std::isfinite(factor) || factor <= 0 ||
+        factor > 1000)
+        return bad_value(p, error, name, value, "a factor such as 1.5 or points such as 20pt");
+    emit(p, velto_attr_line_height_new(factor));
+    return true;
+}
+
+static bool span_baseline_shift(Parser &p, const char *name, const char *value, GError **error)
+{
+    int shift;
+    if (!parse_points(value, &shift) && !parse_int(value, &shift) &&
+        !velto_parse_enum(VELTO_TYPE_BASELINE_SHIFT, value, &shift, FALSE, nullptr))
+        return bad_value(p, error, name, value,
+                         "superscript, subscript, none, points such as 3pt or an integer");
+    emit(p, velto_attr_baseline_shift_new(shift));
+    return true;
+}
+
+// Flag nicks joined by '|'.
+static bool span_show(Parser &p, const char *name, const char *value, GError **error)
+{
+    int flags = 0;
+    char **words = g_strsplit(value, "|", -1);
+    bool ok = words[0] != nullptr;
+    for (char **w = words; *w && ok; w++) {
+        int flag = 0;
+        ok = velto_parse_enum(VELTO_TYPE_SHOW_FLAGS, g_strstrip(*w), &flag, FALSE, nullptr);
+        flags |= flag;
+    }
+    g_strfreev(words);
+    if (!ok)
+        return bad_value(p, error, name, value,
+                         "none, or spaces, line-breaks and ignorables joined by '|'");
+    emit(p, velto_attr_show_new((VeltoShowFlags) flags));
+    return true;
+}
+
+static bool span_font_features(Parser &p, const char *name, const char *value, GError **error)
+{
+    std::vector<hb_feature_t> features;
+    if (!parse_features(value, features))
+        return bad_value(p, error, name, value,
+                         "OpenType feature settings separated by commas, such as "
+                         "smcp, -liga, liga=0 or cv01=2");
+    emit(p, velto_attr_font_features_new(value));
+    return true;
+}
+
+static bool span_lang(Parser &p, const char *, const char *value, GError **)
+{
+    emit(p, velto_attr_language_new(velto_language_from_string(value)));
+    return true;
+}
+
+static const struct {
+    const char *name;
+    SpanHandler handler;
+} span_attributes[] = {
+    {"font", span_font},
+    {"font_desc", span_font},
+    {"font_family", span_family},
+    {"face", span_family},
+    {"size", span_size},
+    {"font_size", span_size},
+    {"style", span_style},
+    {"weight", span_weight},
+    {"variant", span_variant},
+    {"stretch", span_stretch},
+    {"foreground", span_foreground},
+    {"fgcolor", span_foreground},
+    {"color", span_foreground},
+    {"background", span_background},
+    {"bgcolor", span_background},
+    {"alpha", span_alpha},
+    {"fgalpha", span_alpha},
+    {"bgalpha", span_bgalpha},
+    {"underline", span_underline},
+    {"underline_color", span_underline_color},
+    {"strikethrough", span_strikethrough},
+    {"strikethrough_color", span_strikethrough_color},
+    {"rise", span_rise},
+    {"letter_spacing", span_letter_spacing},
+    {"lang", span_lang},
+    {"fallback", span_fallback},
+    {"gravity", span_gravity},
+    {"gravity_hint", span_gravity_hint},
+    {"font_features", span_font_features},
+    {"overline", span_overline},
+    {"overline_color", span_overline_color},
+    {"line_height", span_line_height},
+    {"baseline_shift", span_baseline_shift},
+    {"font_scale", span_font_scale},
+    {"text_transform", span_text_transform},
+    {"allow_breaks", span_allow_breaks},
+    {"insert_hyphens", span_insert_hyphens},
+    {"show", span_show},
+};
+
+static bool open_span(Parser &p, const char **names, const char **values, GError **error)
+{
+    for (int i = 0; names[i]; i++) {
+        SpanHandler handler = nullptr;
+        for (const auto &a : span_attributes) {
+            if (strcmp(names[i], a.name) == 0)
+                handler = a.handler;
+        }
+        if (!handler) {
+            set_error(p.context, error, VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE,
+                      "Unknown attribute '%s' on tag 'span'", names[i]);
+            return false;
+        }
+        if (!handler(p, names[i], values[i], error))
+            return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ tags
+
+static void relative_scale(Parser &p, int steps)
+{
+    emit_scale_level(p, p.stack.back().scale_level + steps);
+}
+
+static void open_b(Parser &p) { emit(p, velto_attr_weight_new(VELTO_WEIGHT_BOLD)); }
+static void open_big(Parser &p) { relative_scale(p, 1); }
+static void open_i(Parser &p) { emit(p, velto_attr_style_new(VELTO_STYLE_ITALIC)); }
+static void open_s(Parser &p) { emit(p, velto_attr_strikethrough_new(TRUE)); }
+static void open_small(Parser &p) { relative_scale(p, -1); }
+static void open_tt(Parser &p) { emit(p, velto_attr_family_new("Monospace")); }
+static void open_u(Parser &p) { emit(p, velto_attr_underline_new(VELTO_UNDERLINE_SINGLE)); }
+static void open_markup(Parser &) {}  // a root of the caller's own
+
+static void open_sub(Parser &p)
+{
+    relative_scale(p, -1);
+    emit_rise(p, (gint64) p.stack.back().rise - sub_sup_rise);
+}
+
+static void open_sup(Parser &p)
+{
+    relative_scale(p, -1);
+    emit_rise(p, (gint64) p.stack.back().rise + sub_sup_rise);
+}
+
+// The tags without attributes.
+static const struct {
+    const char *name;
+    void (*open)(Parser &);
+} simple_tags[] = {
+    {"b", open_b},     {"big", open_big}, {"i", open_i},         {"s", open_s},
+    {"sub", open_sub}, {"sup", open_sup}, {"small", open_small}, {"tt", open_tt},
+    {"u", open_u},     {"markup", open_markup},
+};
+
+static void start_element(GMarkupParseContext *, const char *name, const char **attr_names,
+                          const char **attr_values, gpointer data, GError **error)
+{
+    auto &p = *(Parser *) data;
+    Element e;
+    if (!p.stack.empty()) {
+        e.scale_level = p.stack.back().scale_level;
+        e.percent_scale = p.stack.back().percent_scale;
+        e.rise = p.stack.back().rise;
+    }
+    e.attr_begin = e.attr_end = p.attrs.size();
+    bool root = p.stack.empty();
+    p.stack.push_back(e);
+    if (root)
+        return;
+
+    if (strcmp(name, "span") == 0) {
+        open_span(p, attr_names, attr_values, error);
+        return;
+    }
+    void (*open)(Parser &) = nullptr;
+    for (const auto &t : simple_tags) {
+        if (strcmp(name, t.name) == 0)
+            open = t.open;
+    }
+    if (!open) {
+        set_error(p.context, error, VELTO_MARKUP_ERROR_UNKNOWN_TAG, "Unknown tag '%s'", name);
+        return;
+    }
+    if (attr_names[0]) {
+        set_error(p.context, error, VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE,
+                  "Unknown attribute '%s' on tag '%s'", attr_names[0], name);
+        return;
+    }
+    open(p);
+}
+
+static void end_element(GMarkupParseContext *, const char *, gpointer data, GError **)
+{
+    auto &p = *(Parser *) data;
+    const Element &e = p.stack.back();
+    for (size_t i = e.attr_begin; i < e.attr_end; i++)
+        p.attrs[i]->end_index = (guint) p.text.size();
+    p.stack.pop_back();
+}
+
+static void underline_accel(Parser &p, const char *ch, size_t len)
+{
+    auto *attr = velto_attr_underline_new(VELTO_UNDERLINE_LOW);
+    attr->start_index = (guint) p.text.size();
+    attr->end_index = (guint) (p.text.size() + len);
+    // Opened and closed at once, it covers only this character.
+    p.attrs.push_back(attr);
+    if (!p.accel_char)
+        p.accel_char = g_utf8_get_char(ch);
+}
+
+static void text(GMarkupParseContext *, const char *text, gsize len, gpointer data, GError **)
+{
+    auto &p = *(Parser *) data;
+    if (!p.accel_marker) {
+        p.text.append(text, len);
+        return;
+    }
+    for (const char *c = text; c < text + len;) {
+        const char *next = g_utf8_next_char(c);
+        bool is_marker = g_utf8_get_char(c) == p.accel_marker;
+        if (p.marker_pending) {
+            p.marker_pending = false;
+            if (!is_marker)
+                underline_accel(p, c, next - c);
+        } else if (is_marker) {
+            p.marker_pending = true;
+            c = next;
+            continue;
+        }
+        p.text.append(c, next - c);
+        c = next;
+    }
+}
+
+static const GMarkupParser callbacks = {start_element, end_element, text, nullptr, nullptr};
+
+// Line and character of the first invalid byte, or false when the text is valid UTF-8.
+static bool find_invalid_utf8(const char *s, gsize len, int *line, int *ch)
+{
+    const char *end;
+    if (g_utf8_validate(s, (gssize) len, &end))
+        return false;
+    *line = 1;
+    *ch = 1;
+    for (const char *c = s; c < end; c = g_utf8_next_char(c)) {
+        if (*c == '\n')
+            (*line)++, *ch = 1;
+        else
+            (*ch)++;
+    }
+    return true;
+}
+
+static bool unclosed_element(Parser &p, GError **error)
+{
+    if (p.stack.size() <= 1)
+        return false;
+    set_error(p.context, error, VELTO_MARKUP_ERROR_INVALID, "Element '%s' was not closed",
+              g_markup_parse_context_get_element(p.context));
+    return true;
+}
+
+// Whether the text stops inside a tag: its last '<' has no '>' after it.
+static bool ends_inside_tag(const char *s, gsize len)
+{
+    const char *open = g_strrstr_len(s, (gssize) len, "<");
+    return open && !memchr(open, '>', len - (gsize) (open - s));
+}
+
+// Closes the synthetic root.  GLib reads the caller's trailing text (and
+// finds its bad entities) only on our closing tag, so what fails now is
+// reported at the end of the caller's text.
+static bool close_root(Parser &p, const char *markup, gsize len, GError **error)
+{
+    int line, ch;
+    caller_position(p.context, &line, &ch);
+    GError *e = nullptr;
+    const char *rest = nullptr;
+    int glib_line, glib_ch;
+    if (!g_markup_parse_context_parse(p.context, root_close, -1, &e)) {
+        if (!ends_inside_tag(markup, len) && split_glib_message(e->message, &glib_line, &glib_ch, &rest))
+            set_error_at(error, code_from_glib(e), line, ch, rest);
+    } else if (g_markup_parse_context_end_parse(p.context, &e)) {
+        return true;
+    }
+    // Anything else fails because the caller's text stops inside a tag,
+    // a comment or a CDATA section.
+    if (!rest)
+        set_error_at(error, VELTO_MARKUP_ERROR_INVALID, line, ch, "Unexpected end of markup");
+    g_clear_error(&e);
+    return false;
+}
+
+// Runs the markup through GLib's parser; on failure *error holds our own error.
+static bool run_parser(Parser &p, const char *markup, gsize len, GError **error)
+{
+    GError *e = nullptr;
+    if (!g_markup_parse_context_parse(p.context, root_open, -1, &e) ||
+        !g_markup_parse_context_parse(p.context, markup, (gssize) len, &e)) {
+        report_error(p.context, e, error);
+        return false;
+    }
+    if (unclosed_element(p, error))
+        return false;
+    return close_root(p, markup, len, error);
+}
+
+static VeltoAttrList *build_list(Parser &p)
+{
+    std::stable_sort(p.attrs.begin(), p.attrs.end(),
+                     [](const VeltoAttribute *a, const VeltoAttribute *b) {
+                         return a->start_index < b->start_index;
+                     });
+    VeltoAttrList *list = velto_attr_list_new();
+    for (VeltoAttribute *&a : p.attrs) {
+        if (a->start_index < a->end_index)
+            velto_attr_list_insert(list, a);
+        else
+            velto_attribute_destroy(a);
+        a = nullptr;
+    }
+    p.attrs.clear();
+    return list;
+}
+
+}  // namespace velto
+
+using namespace velto;
+
+extern "C" {
+
+GQuark velto_markup_error_quark(void)
+{
+    return g_quark_from_static_string("velto-markup-error-quark");
+}
+
+gboolean velto_parse_markup(const char *markup_text, int length, gunichar accel_marker,
+                            VeltoAttrList **attr_list, char **text, gunichar *accel_char,
+                            GError **error)
+{
+    g_return_val_if_fail(markup_text != nullptr, FALSE);
+    gsize len = length < 0 ? strlen(markup_text) : (gsize) length;
+    int line, ch;
+    if (find_invalid_utf8(markup_text, len, &line, &ch)) {
+        set_error_at(error, VELTO_MARKUP_ERROR_INVALID, line, ch, "Invalid UTF-8 text");
+        return FALSE;
+    }
+
+    Parser p;
+    p.accel_marker = accel_marker;
+    p.context = g_markup_parse_context_new(&callbacks, G_MARKUP_TREAT_CDATA_AS_TEXT, &p, nullptr);
+    bool ok = run_parser(p, markup_text, len, error);
+    g_markup_parse_context_free(p.context);
+    if (!ok)
+        return FALSE;
+
+    // A marker at the very end marks nothing: it stays as written.
+    if (p.marker_pending) {
+        char buf[8];
+        p.text.append(buf, g_unichar_to_utf8(accel_marker, buf));
+    }
+    if (attr_list)
+        *attr_list = build_list(p);
+    if (text)
+        *text = g_strndup(p.text.data(), p.text.size());
+    if (accel_char)
+        *accel_char = p.accel_char;
+    return TRUE;
+}
+
+}  // extern "C"

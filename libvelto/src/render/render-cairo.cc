@@ -1,0 +1,721 @@
+// The cairo binding: fonts as cairo-ft font faces, layouts drawn with cairo.
+#include <velto/velto-cairo.h>
+
+#include "render/render-cairo.hh"
+#include "base/lru-cache.hh"
+#include "render/render-cairo-glyphs.hh"
+#include "render/render-raster.hh"
+
+#include <cairo-ft.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+// ------------------------------------------------------ context options
+
+// What a context keeps in its backend options slot.
+struct CairoContextOptions {
+    cairo_font_options_t *user = nullptr;     // from velto_cairo_context_set_font_options
+    cairo_font_options_t *surface = nullptr;  // of the target at the last update
+    cairo_font_options_t *merged = nullptr;   // surface options, the user's override them
+};
+
+void destroy_options(cairo_font_options_t *&options)
+{
+    if (options) cairo_font_options_destroy(options);
+    options = nullptr;
+}
+
+void context_options_free(void *data)
+{
+    auto *o = static_cast<CairoContextOptions *>(data);
+    destroy_options(o->user);
+    destroy_options(o->surface);
+    destroy_options(o->merged);
+    delete o;
+}
+
+// The context's options record, made on first use when create; NULL when
+// another binding uses the slot.
+CairoContextOptions *context_options(VeltoContext *context, bool create)
+{
+    ContextInfo &info = context_info(context);
+    if (!info.font_options && create) {
+        info.font_options = new CairoContextOptions;
+        info.font_options_free = context_options_free;
+    }
+    if (!info.font_options || info.font_options_free != context_options_free) return nullptr;
+    return static_cast<CairoContextOptions *>(info.font_options);
+}
+
+void update_merged(CairoContextOptions *o)
+{
+    destroy_options(o->merged);
+    o->merged = o->surface ? cairo_font_options_copy(o->surface) : cairo_font_options_create();
+    if (o->user) cairo_font_options_merge(o->merged, o->user);
+}
+
+bool options_equal(const cairo_font_options_t *a, const cairo_font_options_t *b)
+{
+    if (!a || !b) return a == b;
+    return cairo_font_options_equal(a, b);
+}
+
+// ------------------------------------------------------------ font faces
+
+// The scaled fonts of one font: a font is drawn under few rotations,
+// device matrices and option sets, and making a scaled font per draw costs
+// more than the drawing (and takes cairo's global locks).
+struct ScaledKey {
+    double rotation;
+    double xx, xy, yx, yy;        // the target's matrix, linear part
+    unsigned long options_hash;   // of the merged options
+    bool operator==(const ScaledKey &o) const
+    {
+        return rotation == o.rotation && xx == o.xx && xy == o.xy && yx == o.yx && yy == o.yy &&
+               options_hash == o.options_hash;
+    }
+};
+
+struct ScaledKeyHash {
+    size_t operator()(const ScaledKey &k) const
+    {
+        std::hash<double> h;
+        return h(k.rotation) ^ (h(k.xx) * 3) ^ (h(k.xy) * 5) ^ (h(k.yx) * 7) ^ (h(k.yy) * 11) ^
+               (k.options_hash * 13);
+    }
+};
+
+struct ScaledFont {
+    cairo_font_options_t *options = nullptr;   // the merged options it was made with
+    cairo_scaled_font_t *font = nullptr;
+    std::unique_ptr<GlyphMasks> masks;         // NULL for a font made for one draw
+
+    ~ScaledFont()
+    {
+        masks.reset();
+        if (font) cairo_scaled_font_destroy(font);
+        if (options) cairo_font_options_destroy(options);
+    }
+};
+
+constexpr size_t kScaledFontsPerFont = 4;
+
+// What a font keeps for this binding: its cairo-ft face, made from the
+// font's pattern without the rendering keys, those keys as options, and
+// its scaled fonts.  Used under the font's mutex.
+struct CairoFontData {
+    cairo_font_face_t *face = nullptr;
+    cairo_font_options_t *pattern_options = nullptr;
+    LruCache<ScaledKey, std::shared_ptr<ScaledFont>, ScaledKeyHash> scaled{kScaledFontsPerFont};
+};
+
+void cairo_font_data_free(void *data)
+{
+    auto *d = static_cast<CairoFontData *>(data);
+    d->scaled.clear();
+    if (d->face) cairo_font_face_destroy(d->face);
+    destroy_options(d->pattern_options);
+    delete d;
+}
+
+cairo_font_options_t *options_from_pattern(FcPattern *pattern)
+{
+    cairo_font_options_t *options = cairo_font_options_create();
+    FcBool antialias, hinting;
+    int style;
+    if (FcPatternGetBool(pattern, FC_ANTIALIAS, 0, &antialias) == FcResultMatch && !antialias)
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    if (FcPatternGetInteger(pattern, FC_HINT_STYLE, 0, &style) == FcResultMatch) {
+        static const cairo_hint_style_t styles[] = {CAIRO_HINT_STYLE_NONE, CAIRO_HINT_STYLE_SLIGHT,
+                                                    CAIRO_HINT_STYLE_MEDIUM, CAIRO_HINT_STYLE_FULL};
+        if (style >= 0 && style <= 3) cairo_font_options_set_hint_style(options, styles[style]);
+    }
+    if (FcPatternGetBool(pattern, FC_HINTING, 0, &hinting) == FcResultMatch && !hinting)
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    return options;
+}
+
+// The rendering keys go to the options, so that the context's font options
+// can override them (cairo lets a face's own keys win).
+CairoFontData *cairo_font_data_new(const Font *font)
+{
+    auto *d = new CairoFontData;
+    FcPattern *pattern = font->pattern ? FcPatternDuplicate(font->pattern) : FcPatternCreate();
+    if (!font->pattern) {
+        FcPatternAddString(pattern, FC_FILE, (const FcChar8 *) font->file.c_str());
+        FcPatternAddInteger(pattern, FC_INDEX, font->index);
+    }
+    d->pattern_options = options_from_pattern(pattern);
+    for (const char *key : {FC_ANTIALIAS, FC_HINTING, FC_HINT_STYLE, FC_MATRIX})
+        FcPatternDel(pattern, key);
+    d->face = cairo_ft_font_face_create_for_pattern(pattern);
+    FcPatternDestroy(pattern);
+    return d;
+}
+
+// Whether the font's glyphs are outlines drawn in one colour (not bitmaps,
+// not colour layers), so that a huge glyph may be filled as a path.
+bool plain_outlines(FcPattern *pattern)
+{
+    FcBool outline = FcFalse, color = FcFalse;
+    if (!pattern || FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) != FcResultMatch)
+        return false;
+    FcPatternGetBool(pattern, FC_COLOR, 0, &color);
+    return outline && !color;
+}
+
+cairo_scaled_font_t *make_scaled_font(const CairoFontData *data, const GlyphRun &run,
+                                      const cairo_matrix_t &device,
+                                      const cairo_font_options_t *options)
+{
+    cairo_matrix_t fm;
+    cairo_matrix_init_rotate(&fm, run.rotation);
+    cairo_matrix_scale(&fm, run.font->size_px, run.font->size_px);
+    return cairo_scaled_font_create(data->face, &fm, &device, options);
+}
+
+// The scaled font for run under the device matrix and the context's
+// options: cached in the font when its render data slot is ours, else made
+// for this draw alone.  The caller's reference outlives any eviction.
+std::shared_ptr<ScaledFont> font_scaled_font(const GlyphRun &run, const cairo_matrix_t &device,
+                                             const cairo_font_options_t *context_options)
+{
+    Font *font = run.font;
+    CairoFontData *data = nullptr, *scratch = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(font->mutex);
+        if (!font->render_data) {
+            font->render_data = cairo_font_data_new(font);
+            font->render_data_free = cairo_font_data_free;
+        }
+        if (font->render_data_free == cairo_font_data_free)
+            data = static_cast<CairoFontData *>(font->render_data);
+    }
+    if (!data) data = scratch = cairo_font_data_new(font);
+
+    // The face and its pattern options never change once made: merged
+    // outside the lock, which other threads drawing the font want too.
+    cairo_font_options_t *options = cairo_font_options_copy(data->pattern_options);
+    if (context_options) cairo_font_options_merge(options, context_options);
+    if (scratch) {
+        auto made = std::make_shared<ScaledFont>();
+        made->font = make_scaled_font(data, run, device, options);
+        made->options = options;
+        cairo_font_data_free(scratch);
+        return made;
+    }
+    ScaledKey key{run.rotation, device.xx, device.xy, device.yx, device.yy,
+                  cairo_font_options_hash(options)};
+    std::lock_guard<std::mutex> guard(font->mutex);
+    std::shared_ptr<ScaledFont> *cached = data->scaled.find(key);
+    if (!cached || !cairo_font_options_equal((*cached)->options, options)) {
+        auto made = std::make_shared<ScaledFont>();
+        made->font = make_scaled_font(data, run, device, options);
+        made->options = options;
+        options = nullptr;
+        made->masks = std::make_unique<GlyphMasks>(made->font, plain_outlines(font->pattern));
+        cached = &data->scaled.insert(key, std::move(made));
+    }
+    if (options) cairo_font_options_destroy(options);
+    return *cached;
+}
+
+// Each drawing thread's most recently used scaled fonts, in front of the
+// fonts' own caches: threads drawing the same few fonts would otherwise
+// take turns at each font's lock for every run.  Entries are keyed by the
+// font's id (a freed font's address may come back) and do not keep their
+// scaled font: one its font has dropped (evicted, or the font freed) is
+// gone from here too.
+class ThreadScaledFonts {
+public:
+    ThreadScaledFonts() = default;
+    ThreadScaledFonts(const ThreadScaledFonts &) = delete;
+    ThreadScaledFonts &operator=(const ThreadScaledFonts &) = delete;
+    ~ThreadScaledFonts()
+    {
+        for (Entry &e : entries_) destroy_options(e.options);
+    }
+
+    std::shared_ptr<ScaledFont> find(const GlyphRun &run, const cairo_matrix_t &device,
+                                     const cairo_font_options_t *options)
+    {
+        for (Entry &e : entries_)
+            if (e.font == run.font->id && e.rotation == run.rotation && e.xx == device.xx &&
+                e.xy == device.xy && e.yx == device.yx && e.yy == device.yy &&
+                options_equal(e.options, options)) {
+                std::shared_ptr<ScaledFont> scaled = e.scaled.lock();
+                if (!scaled) {
+                    e.font = 0, e.used = 0;   // free for the one about to be made
+                    break;
+                }
+                e.used = ++clock_;
+                return scaled;
+            }
+        return nullptr;
+    }
+
+    void insert(const GlyphRun &run, const cairo_matrix_t &device,
+                const cairo_font_options_t *options, const std::shared_ptr<ScaledFont> &scaled)
+    {
+        Entry *oldest = &entries_[0];
+        for (Entry &e : entries_)
+            if (e.used < oldest->used) oldest = &e;
+        destroy_options(oldest->options);
+        *oldest = {run.font->id, run.rotation, device.xx, device.xy, device.yx, device.yy,
+                   options ? cairo_font_options_copy(options) : nullptr, scaled, ++clock_};
+    }
+
+private:
+    struct Entry {
+        uint64_t font = 0;   // 0: free
+        double rotation = 0, xx = 0, xy = 0, yx = 0, yy = 0;
+        cairo_font_options_t *options = nullptr;   // a copy of the context's
+        std::weak_ptr<ScaledFont> scaled;
+        uint64_t used = 0;
+    };
+    static constexpr size_t kEntries = 32;
+    Entry entries_[kEntries];
+    uint64_t clock_ = 0;
+};
+
+std::shared_ptr<ScaledFont> scaled_font_for(const GlyphRun &run, const cairo_matrix_t &target,
+                                            const cairo_font_options_t *context_options)
+{
+    static thread_local ThreadScaledFonts recent;
+    cairo_matrix_t device = target;
+    device.x0 = device.y0 = 0;
+    if (std::shared_ptr<ScaledFont> known = recent.find(run, device, context_options))
+        return known;
+    std::shared_ptr<ScaledFont> scaled = font_scaled_font(run, device, context_options);
+    // A font made for one draw (another binding owns the font's slot) is not kept.
+    if (scaled->masks) recent.insert(run, device, context_options, scaled);
+    return scaled;
+}
+
+// ---------------------------------------------------------------- drawing
+
+double channel(guint16 v)
+{
+    return v / 65535.0;
+}
+
+// Runs draw under paint: its own colour, or the caller's source with the
+// paint's alpha applied on top.
+template <typename Draw>
+void with_paint(cairo_t *cr, const Paint &paint, cairo_pattern_t *source, Draw draw)
+{
+    if (paint.has_color) {
+        cairo_set_source_rgba(cr, channel(paint.color.red), channel(paint.color.green),
+                              channel(paint.color.blue), channel(paint.alpha));
+        draw();
+        return;
+    }
+    cairo_set_source(cr, source);
+    if (paint.alpha == 65535) {
+        draw();
+        return;
+    }
+    double r, g, b, a;
+    if (cairo_pattern_get_rgba(source, &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS) {
+        cairo_set_source_rgba(cr, r, g, b, a * channel(paint.alpha));
+        draw();
+        return;
+    }
+    cairo_push_group(cr);
+    cairo_set_source(cr, source);
+    draw();
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, channel(paint.alpha));
+}
+
+void draw_fills(cairo_t *cr, const std::vector<Fill> &fills, cairo_pattern_t *source)
+{
+    for (const Fill &f : fills) {
+        if (f.rect.width <= 0 || f.rect.height <= 0) continue;
+        with_paint(cr, f.paint, source, [&] {
+            cairo_rectangle(cr, f.rect.x / (double) VELTO_SCALE, f.rect.y / (double) VELTO_SCALE,
+                            f.rect.width / (double) VELTO_SCALE,
+                            f.rect.height / (double) VELTO_SCALE);
+            cairo_fill(cr);
+        });
+    }
+}
+
+// Glyphs with their text and cluster map where the target keeps text
+// (PDF), so that the text can be extracted and searched.
+void show_glyphs(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph_t> &glyphs)
+{
+    if (run.text.empty() || !cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) {
+        cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
+        return;
+    }
+    std::vector<TextCluster> map;
+    bool backward = false;
+    glyph_run_clusters(run, map, &backward);
+    std::vector<cairo_text_cluster_t> clusters;
+    clusters.reserve(map.size());
+    for (const TextCluster &c : map) clusters.push_back({c.num_bytes, c.num_glyphs});
+    // cairo checks the UTF-8 of backward clusters as if they ran forward:
+    // hand it the glyphs in logical order instead (positions are absolute).
+    const cairo_glyph_t *shown = glyphs.data();
+    std::vector<cairo_glyph_t> logical;
+    if (backward) {
+        logical.assign(glyphs.rbegin(), glyphs.rend());
+        std::reverse(clusters.begin(), clusters.end());
+        shown = logical.data();
+    }
+    cairo_show_text_glyphs(cr, run.text.data(), (int) run.text.size(), shown, (int) glyphs.size(),
+                           clusters.data(), (int) clusters.size(), cairo_text_cluster_flags_t(0));
+}
+
+// cairo draws colour glyphs as pictures, which keep no text: under them
+// go the same clusters shown with a glyph of a plain font, so text
+// extraction finds the characters where the pictures are.  The glyph must
+// have ink (cairo drops a call whose glyphs cover nothing) and a source
+// just above cairo's clear limit (it drops a clear one too); the pictures
+// drawn over it hide what little of it shows.
+void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph_t> &glyphs)
+{
+    if (run.text.empty() || !cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) return;
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 2.0 / 255);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, run.font->size_px);
+    cairo_glyph_t *blank = nullptr;
+    int count = 0;
+    cairo_text_extents_t extents;
+    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, ".", 1, &blank, &count,
+                                         nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+        count == 1) {
+        // As wide as the pictures, so no gap reads as a word space.
+        cairo_scaled_font_glyph_extents(cairo_get_scaled_font(cr), blank, 1, &extents);
+        double wide = hb_font_get_glyph_h_advance(run.font->hb, run.glyphs[0].glyph) /
+                      (double) VELTO_SCALE;
+        if (extents.x_advance > 0 && wide > 0) {
+            cairo_matrix_t fm;
+            cairo_matrix_init_rotate(&fm, run.rotation);
+            cairo_matrix_scale(&fm, run.font->size_px * wide / extents.x_advance, run.font->size_px);
+            cairo_set_font_matrix(cr, &fm);
+        }
+        GlyphRun hidden;
+        hidden.text = run.text;
+        hidden.glyphs = run.glyphs;
+        std::vector<cairo_glyph_t> blanks = glyphs;
+        for (cairo_glyph_t &g : blanks) g.index = blank[0].index;
+        show_glyphs(cr, hidden, blanks);
+    }
+    cairo_glyph_free(blank);
+    cairo_restore(cr);
+}
+
+// Above this many device pixels per em a colour glyph (a bitmap emoji
+// scaled from its strike) is drawn smaller and scaled up: cairo would keep
+// every such picture at full size in its glyph cache (megabytes each).
+constexpr double kMaxColourGlyphScale = 256;
+
+// Draws the run's colour glyphs into an image target through a picture of
+// its own at kMaxColourGlyphScale, scaled up to size; false (nothing
+// drawn) when the target is not an image or the glyphs are small enough
+// for cairo.  alpha fades them.
+bool show_huge_colour_glyphs(cairo_t *cr, const ScaledFont &font, const GlyphRun &run,
+                             const std::vector<cairo_glyph_t> &glyphs, double alpha)
+{
+    cairo_surface_t *target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    cairo_matrix_t scale;
+    cairo_scaled_font_get_scale_matrix(font.font, &scale);
+    double k = std::max(std::hypot(scale.xx, scale.yx), std::hypot(scale.xy, scale.yy)) /
+               kMaxColourGlyphScale;
+    if (!(k > 1) || !std::isfinite(k)) return false;
+
+    // Room for the run's ink in device space, cut to the target: an em and
+    // a half around each glyph origin (cairo's extents of scaled bitmap
+    // glyphs are not to be trusted).
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const double room = 1.5 * k * kMaxColourGlyphScale;
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (const cairo_glyph_t &g : glyphs) {
+        double dx = g.x, dy = g.y;
+        cairo_matrix_transform_point(&ctm, &dx, &dy);
+        x0 = std::min(x0, dx - room), x1 = std::max(x1, dx + room);
+        y0 = std::min(y0, dy - room), y1 = std::max(y1, dy + room);
+    }
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    x0 = std::max(std::floor(x0) - 1, -ox);
+    y0 = std::max(std::floor(y0) - 1, -oy);
+    x1 = std::min(std::ceil(x1) + 1, cairo_image_surface_get_width(target) - ox);
+    y1 = std::min(std::ceil(y1) + 1, cairo_image_surface_get_height(target) - oy);
+    if (!(x1 > x0 && y1 > y0)) return true;
+    int w = (int) std::ceil((x1 - x0) / k) + 1, h = (int) std::ceil((y1 - y0) / k) + 1;
+    if (w > 32767 || h > 32767) return false;
+
+    cairo_surface_t *picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t *pc = cairo_create(picture);
+    // The picture's space is device space shrunk by k.  Its matrix stays
+    // the identity and the glyphs' whole transform goes into the font
+    // matrix, so that every size of the font shares one scaled font (and
+    // cairo one cached picture per glyph) at kMaxColourGlyphScale.
+    cairo_matrix_t small = {ctm.xx / k, ctm.yx / k, ctm.xy / k, ctm.yy / k, (ctm.x0 - x0) / k,
+                            (ctm.y0 - y0) / k};
+    cairo_matrix_t fm, linear = small;
+    linear.x0 = linear.y0 = 0;
+    cairo_scaled_font_get_font_matrix(font.font, &fm);
+    cairo_matrix_multiply(&fm, &fm, &linear);
+    std::vector<cairo_glyph_t> placed = glyphs;
+    for (cairo_glyph_t &g : placed) cairo_matrix_transform_point(&small, &g.x, &g.y);
+    cairo_set_font_face(pc, cairo_scaled_font_get_font_face(font.font));
+    cairo_set_font_matrix(pc, &fm);
+    cairo_set_font_options(pc, font.options);
+    cairo_set_source_rgb(pc, 0, 0, 0);
+    cairo_show_glyphs(pc, placed.data(), (int) placed.size());
+    cairo_destroy(pc);
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_pattern_t *pattern = cairo_pattern_create_for_surface(picture);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, 1 / k, 1 / k);
+    cairo_matrix_translate(&m, -x0, -y0);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_set_source(cr, pattern);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(picture);
+    return true;
+}
+
+// Colour glyphs keep their own colours whatever the source; alpha (the
+// run's, or a solid source's) fades them.
+void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, double alpha,
+                        const std::vector<cairo_glyph_t> &glyphs)
+{
+    bool faded = alpha < 1.0;
+    if (faded) cairo_push_group(cr);
+    show_hidden_text(cr, run, glyphs);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    // Inside a group, cairo's PDF and PostScript surfaces keep only the
+    // last picture of a call that shows several: one call per glyph.
+    if (faded)
+        for (const cairo_glyph_t &g : glyphs) cairo_show_glyphs(cr, &g, 1);
+    else
+        cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
+    if (faded) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+}
+
+// The scaled fonts of one draw list.  The target's matrix and the options
+// hold still while a list is drawn, so each font and rotation is looked
+// up once per draw (every look-up and every reference taken is a write to
+// memory that all drawing threads share), and the fonts are held until
+// the draw is done, the batch of glyph masks flushed.
+class DrawFonts {
+public:
+    DrawFonts(cairo_t *cr, const cairo_font_options_t *options) : options_(options)
+    {
+        cairo_get_matrix(cr, &target_);
+    }
+
+    const ScaledFont &get(const GlyphRun &run)
+    {
+        for (const Entry &e : entries_)
+            if (e.font == run.font && e.rotation == run.rotation) return *e.scaled;
+        entries_.push_back({run.font, run.rotation, scaled_font_for(run, target_, options_)});
+        return *entries_.back().scaled;
+    }
+
+private:
+    struct Entry {
+        const Font *font;
+        double rotation;
+        std::shared_ptr<ScaledFont> scaled;
+    };
+    std::vector<Entry> entries_;   // a handful per layout
+    cairo_matrix_t target_;
+    const cairo_font_options_t *options_;
+};
+
+// batch, when not NULL, gathers runs drawn through glyph masks; it is
+// flushed before anything else is drawn, so that the order holds, and
+// before fonts are done with.
+void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFonts &fonts,
+              std::vector<cairo_glyph_t> &glyphs, MaskBatch *batch)
+{
+    if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0)) return;
+    glyphs.clear();
+    for (const PositionedGlyph &g : run.glyphs)
+        glyphs.push_back({g.glyph, g.x / (double) VELTO_SCALE, g.y / (double) VELTO_SCALE});
+    const ScaledFont *font = &fonts.get(run);
+    if (cairo_scaled_font_status(font->font) != CAIRO_STATUS_SUCCESS) return;
+    if (run.font->color) {
+        if (batch) batch->flush(cr);
+        double alpha = channel(run.paint.alpha), r, g, b, a;
+        if (!run.paint.has_color &&
+            cairo_pattern_get_rgba(source, &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS)
+            alpha *= a;
+        if (show_huge_colour_glyphs(cr, *font, run, glyphs, alpha)) return;
+        cairo_set_scaled_font(cr, font->font);
+        show_colour_glyphs(cr, run, alpha, glyphs);
+        return;
+    }
+    // A run faded over a pattern is drawn in a group of its own.
+    double r, g, b, a;
+    bool grouped = !run.paint.has_color && run.paint.alpha != 65535 &&
+                   cairo_pattern_get_rgba(source, &r, &g, &b, &a) != CAIRO_STATUS_SUCCESS;
+    MaskBatch *joined = grouped ? nullptr : batch;
+    if (batch && !joined) batch->flush(cr);
+    with_paint(cr, run.paint, source, [&] {
+        // The masks need none of cairo's font state (setting it takes
+        // cairo's global font lock); they draw into image targets only,
+        // so text-keeping targets still get their text.
+        if (font->masks && font->masks->show(cr, glyphs.data(), (int) glyphs.size(), joined))
+            return;
+        if (joined) joined->flush(cr);
+        cairo_set_scaled_font(cr, font->font);
+        show_glyphs(cr, run, glyphs);
+    });
+}
+
+}  // namespace
+
+void cairo_render_draw_list(cairo_t *cr, const DrawList &list,
+                            const cairo_font_options_t *options)
+{
+    double cx = 0, cy = 0;
+    bool had_point = cairo_has_current_point(cr);
+    if (had_point) cairo_get_current_point(cr, &cx, &cy);
+    cairo_path_t *path = cairo_copy_path(cr);
+    cairo_pattern_t *source = cairo_pattern_reference(cairo_get_source(cr));
+
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_translate(cr, cx, cy);
+    std::vector<cairo_glyph_t> glyphs;
+    draw_fills(cr, list.backgrounds, source);
+    {
+        DrawFonts fonts(cr, options);
+        // Runs composited together leave the same pixels under OVER only.
+        MaskBatch batch;
+        MaskBatch *runs = cairo_get_operator(cr) == CAIRO_OPERATOR_OVER ? &batch : nullptr;
+        for (const GlyphRun &run : list.runs) draw_run(cr, run, source, fonts, glyphs, runs);
+        batch.flush(cr);
+    }
+    draw_fills(cr, list.decorations, source);
+    cairo_restore(cr);
+
+    cairo_new_path(cr);
+    if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path);
+    if (had_point) cairo_move_to(cr, cx, cy);
+    cairo_path_destroy(path);
+    cairo_pattern_destroy(source);
+}
+
+}  // namespace velto
+
+using namespace velto;
+
+extern "C" {
+
+VeltoFontMap *velto_cairo_font_map_new(void)
+{
+    return font_map_new(FontMapKind::Cairo);
+}
+
+void velto_cairo_font_map_set_resolution(VeltoFontMap *fontmap, double dpi)
+{
+    g_return_if_fail(fontmap != nullptr);
+    g_return_if_fail(dpi > 0 && std::isfinite(dpi));
+    FontMapInfo &info = font_map_info(fontmap);
+    if (info.dpi_x == dpi && info.dpi_y == dpi) return;
+    info.dpi_x = info.dpi_y = dpi;
+    font_map_changed(fontmap);
+}
+
+double velto_cairo_font_map_get_resolution(VeltoFontMap *fontmap)
+{
+    g_return_val_if_fail(fontmap != nullptr, 0.0);
+    return font_map_info(fontmap).dpi_y;
+}
+
+void velto_cairo_context_set_font_options(VeltoContext *context,
+                                          const cairo_font_options_t *options)
+{
+    g_return_if_fail(context != nullptr);
+    CairoContextOptions *o = context_options(context, true);
+    if (!o || options_equal(o->user, options)) return;
+    destroy_options(o->user);
+    if (options) o->user = cairo_font_options_copy(options);
+    update_merged(o);
+    context_changed(context);
+}
+
+const cairo_font_options_t *velto_cairo_context_get_font_options(VeltoContext *context)
+{
+    g_return_val_if_fail(context != nullptr, nullptr);
+    CairoContextOptions *o = context_options(context, false);
+    return o ? o->user : nullptr;
+}
+
+void velto_cairo_update_context(cairo_t *cr, VeltoContext *context)
+{
+    g_return_if_fail(cr != nullptr);
+    g_return_if_fail(context != nullptr);
+    cairo_matrix_t cm;
+    cairo_get_matrix(cr, &cm);
+    VeltoMatrix m = {cm.xx, cm.xy, cm.yx, cm.yy, cm.x0, cm.y0};
+    const VeltoMatrix *current = velto_context_get_matrix(context);
+    bool same = current ? std::memcmp(current, &m, sizeof m) == 0 : matrix_is_identity(m);
+    if (!same) velto_context_set_matrix(context, &m);
+
+    cairo_font_options_t *surface = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(cr), surface);
+    CairoContextOptions *o = context_options(context, true);
+    if (!o || options_equal(o->surface, surface)) {
+        cairo_font_options_destroy(surface);
+        return;
+    }
+    destroy_options(o->surface);
+    o->surface = surface;
+    update_merged(o);
+    context_changed(context);
+}
+
+VeltoLayout *velto_cairo_create_layout(cairo_t *cr)
+{
+    g_return_val_if_fail(cr != nullptr, nullptr);
+    VeltoFontMap *map = velto_cairo_font_map_new();
+    VeltoContext *context = velto_font_map_create_context(map);
+    g_object_unref(map);
+    velto_cairo_update_context(cr, context);
+    VeltoLayout *layout = velto_layout_new(context);
+    g_object_unref(context);
+    return layout;
+}
+
+void velto_cairo_show_layout(cairo_t *cr, VeltoLayout *layout)
+{
+    g_return_if_fail(cr != nullptr);
+    g_return_if_fail(layout != nullptr);
+    const DrawList &list = layout_draw_list(layout);
+    VeltoContext *context = velto_layout_get_context(layout);
+    CairoContextOptions *o = context ? context_options(context, false) : nullptr;
+    cairo_render_draw_list(cr, list, o ? o->merged : nullptr);
+}
+
+}  // extern "C"

@@ -1,0 +1,309 @@
+// Log attributes: where lines may or must break, grapheme and word
+// boundaries, white space.  ICU does the segmentation (UAX #14 and #29,
+// with its dictionaries for Thai, Lao, Khmer and CJK); we map its UTF-16
+// offsets back to character indices.
+#include "text/emoji.h"
+#include "base/lru-cache.hh"
+#include "text/text.h"
+
+#include <unicode/ubrk.h>
+#include <unicode/uloc.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velto {
+
+void utf8_decode(const char *text, int length, std::vector<gunichar> &chars,
+                 std::vector<int> *offsets)
+{
+    chars.clear();
+    if (offsets)
+        offsets->clear();
+    if (!text)
+        length = 0;
+    else if (length < 0)
+        length = int(strlen(text));
+    chars.reserve(size_t(length));
+    int i = 0;
+    while (i < length) {
+        if (offsets)
+            offsets->push_back(i);
+        const char *p = text + i;
+        gunichar ch = *p ? g_utf8_get_char_validated(p, length - i) : 0;
+        if (ch == gunichar(-1) || ch == gunichar(-2)) {
+            chars.push_back(0xFFFD);
+            i++;
+        } else {
+            chars.push_back(ch);
+            i = int(g_utf8_next_char(p) - text);
+        }
+    }
+    if (offsets)
+        offsets->push_back(length);
+}
+
+namespace {
+
+// The text as ICU wants it, with the character index of every UTF-16
+// offset that starts a character (-1 inside a surrogate pair).
+struct Utf16Text {
+    std::vector<UChar> units;
+    std::vector<int> char_at;
+
+    Utf16Text(const gunichar *chars, int n)
+    {
+        units.reserve(size_t(n));
+        for (int i = 0; i < n; i++) {
+            gunichar ch = chars[i];
+            if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+                ch = 0xFFFD;
+            char_at.push_back(i);
+            if (ch >= 0x10000) {
+                units.push_back(UChar(0xD7C0 + (ch >> 10)));
+                units.push_back(UChar(0xDC00 | (ch & 0x3FF)));
+                char_at.push_back(-1);
+            } else {
+                units.push_back(UChar(ch));
+            }
+        }
+        char_at.push_back(n);
+    }
+};
+
+// Open ICU iterators are costly to make: keep a set per language and
+// thread (ICU iterators are not shared between threads), each opened when
+// first used.
+class Iterators {
+public:
+    explicit Iterators(const std::string &locale) : locale_(locale) {}
+    ~Iterators()
+    {
+        for (UBreakIterator *it : its_)
+            if (it)
+                ubrk_close(it);
+    }
+    Iterators(const Iterators &) = delete;
+    Iterators &operator=(const Iterators &) = delete;
+
+    UBreakIterator *get(UBreakIteratorType type)
+    {
+        UBreakIterator *&it = its_[type == UBRK_LINE ? 0 : type == UBRK_CHARACTER ? 1 : 2];
+        if (!it) {
+            UErrorCode status = U_ZERO_ERROR;
+            it = ubrk_open(type, locale_.c_str(), nullptr, 0, &status);
+        }
+        return it;
+    }
+
+private:
+    std::string locale_;
+    UBreakIterator *its_[3] = {};
+};
+
+}  // namespace
+
+std::string icu_locale(VeltoLanguage *language)
+{
+    const char *tag = language ? velto_language_to_string(language) : nullptr;
+    if (!tag || !*tag)
+        return "";
+    char buffer[ULOC_FULLNAME_CAPACITY];
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t parsed = 0;
+    uloc_forLanguageTag(tag, buffer, sizeof buffer, &parsed, &status);
+    return U_SUCCESS(status) ? std::string(buffer) : std::string();
+}
+
+namespace {
+
+// Most texts use a language or two; a program cycling through many keeps
+// the latest few.
+constexpr size_t kIteratorSetsPerThread = 8;
+
+Iterators &iterators_for(VeltoLanguage *language)
+{
+    thread_local LruCache<std::string, std::unique_ptr<Iterators>> cache(kIteratorSetsPerThread);
+    std::string locale = icu_locale(language);
+    if (auto *found = cache.find(locale))
+        return **found;
+    return *cache.insert(locale, std::make_unique<Iterators>(locale));
+}
+
+// The iterators of one language and the text in UTF-16, made when first
+// needed: text that needs neither does not touch ICU.
+class LazyIterators {
+public:
+    LazyIterators(VeltoLanguage *language, const gunichar *chars, int n)
+        : language_(language), chars_(chars), n_(n)
+    {
+    }
+    UBreakIterator *get(UBreakIteratorType type)
+    {
+        if (!its_)
+            its_ = &iterators_for(language_);
+        return its_->get(type);
+    }
+    const Utf16Text &text()
+    {
+        if (!text_)
+            text_.emplace(chars_, n_);
+        return *text_;
+    }
+
+private:
+    VeltoLanguage *language_;
+    const gunichar *chars_;
+    int n_;
+    Iterators *its_ = nullptr;
+    std::optional<Utf16Text> text_;
+};
+
+bool set_text(UBreakIterator *it, const Utf16Text &text)
+{
+    if (!it)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(it, text.units.data(), int32_t(text.units.size()), &status);
+    return U_SUCCESS(status);
+}
+
+// Calls f(character index, rule status) for every boundary after the start.
+template <typename F>
+void for_each_boundary(UBreakIterator *it, const Utf16Text &text, F f)
+{
+    for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it)) {
+        int index = text.char_at[size_t(b)];
+        if (index >= 0)
+            f(index, ubrk_getRuleStatus(it));
+    }
+}
+
+// Below U+0300 there are no combining marks, joiners or conjoining jamo:
+// every position is a grapheme boundary except inside \r\n.
+bool graphemes_are_characters(const gunichar *chars, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (chars[i] >= 0x300)
+            return false;
+    return true;
+}
+
+void grapheme_attrs(LazyIterators &its, const gunichar *chars, int n, VeltoLogAttr *attrs)
+{
+    attrs[0].is_cursor_position = 1;
+    if (graphemes_are_characters(chars, n)) {
+        for (int i = 1; i <= n; i++) {
+            bool inside_crlf = chars[i - 1] == '\r' && i < n && chars[i] == '\n';
+            attrs[i].is_cursor_position = attrs[i].is_char_break = inside_crlf ? 0 : 1;
+        }
+        return;
+    }
+    UBreakIterator *it = its.get(UBRK_CHARACTER);
+    const Utf16Text &text = its.text();
+    if (!set_text(it, text)) {
+        for (int i = 1; i <= n; i++)
+            attrs[i].is_cursor_position = attrs[i].is_char_break = 1;
+        return;
+    }
+    for_each_boundary(it, text, [&](int i, int32_t) {
+        attrs[i].is_cursor_position = 1;
+        attrs[i].is_char_break = 1;
+    });
+}
+
+void line_attrs(LazyIterators &its, VeltoLogAttr *attrs)
+{
+    UBreakIterator *it = its.get(UBRK_LINE);
+    const Utf16Text &text = its.text();
+    if (!set_text(it, text))
+        return;
+    for_each_boundary(it, text, [&](int i, int32_t) { attrs[i].is_line_break = 1; });
+}
+
+bool is_paragraph_separator(gunichar ch)
+{
+    return ch == '\n' || ch == '\r' || ch == 0x2028 || ch == 0x2029;
+}
+
+// A line must break after each separator; \r\n counts as one.
+void mandatory_attrs(const gunichar *chars, int n, VeltoLogAttr *attrs)
+{
+    for (int i = 0; i < n; i++) {
+        if (!is_paragraph_separator(chars[i]))
+            continue;
+        if (chars[i] == '\r' && i + 1 < n && chars[i + 1] == '\n') {
+            attrs[i + 1].is_line_break = 0;
+            attrs[i + 1].is_char_break = 0;
+            continue;
+        }
+        attrs[i + 1].is_mandatory_break = 1;
+        attrs[i + 1].is_line_break = 1;
+    }
+}
+
+void word_attrs(UBreakIterator *it, const Utf16Text &text, VeltoLogAttr *attrs)
+{
+    if (!set_text(it, text))
+        return;
+    int start = 0;
+    for_each_boundary(it, text, [&](int i, int32_t status) {
+        if (status >= UBRK_WORD_NONE_LIMIT) {
+            attrs[start].is_word_start = 1;
+            attrs[i].is_word_end = 1;
+        }
+        start = i;
+    });
+}
+
+}  // namespace
+
+void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
+                         VeltoLogAttr *attrs, bool words, bool emoji, bool lines)
+{
+    memset(static_cast<void *>(attrs), 0, sizeof(VeltoLogAttr) * size_t(n + 1));
+    for (int i = 0; i < n; i++) {
+        gunichar ch = chars[i];
+        bool white = ch < 0x80 ? ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'
+                               : g_unichar_isspace(ch);
+        attrs[i].is_white = white ? 1 : 0;
+    }
+    LazyIterators its(language, chars, n);
+    grapheme_attrs(its, chars, n, attrs);
+    if (lines)
+        line_attrs(its, attrs);
+    mandatory_attrs(chars, n, attrs);
+    if (emoji)
+        emoji_protect_breaks(chars, n, attrs);
+    if (words)
+        word_attrs(its.get(UBRK_WORD), its.text(), attrs);
+}
+
+}  // namespace velto
+
+using namespace velto;
+
+void velto_get_log_attrs(const char *text, int length, int level, VeltoLanguage *language,
+                         VeltoLogAttr *attrs, int attrs_len)
+{
+    if (!attrs || attrs_len <= 0)
+        return;
+    std::vector<gunichar> chars;
+    utf8_decode(text, length, chars, nullptr);
+    const int n = int(chars.size());
+    if (attrs_len == n + 1) {
+        log_attrs_for_chars(chars.data(), n, language, attrs);
+        return;
+    }
+    // A wrong count is the caller's mistake: fill what fits and zero the rest.
+    std::vector<VeltoLogAttr> all(size_t(n) + 1);
+    log_attrs_for_chars(chars.data(), n, language, all.data());
+    const int copied = std::min(attrs_len, n + 1);
+    memcpy(static_cast<void *>(attrs), all.data(), sizeof(VeltoLogAttr) * size_t(copied));
+    if (attrs_len > copied)
+        memset(static_cast<void *>(attrs + copied), 0,
+               sizeof(VeltoLogAttr) * size_t(attrs_len - copied));
+}
