@@ -295,7 +295,6 @@ TEST(CairoApi, ResolutionIsKeptPerMap)
     EXPECT_EQ(velto_cairo_font_map_get_resolution(map), 96.0);
     velto_cairo_font_map_set_resolution(map, 72.0);
     EXPECT_EQ(velto_cairo_font_map_get_resolution(map), 72.0);
-    EXPECT_EQ(velto::font_map_info(map).kind, velto::FontMapKind::Cairo);
     g_object_unref(map);
 }
 

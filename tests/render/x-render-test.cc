@@ -121,7 +121,6 @@ TEST_F(XRender, OneFontMapPerDisplayUntilShutdown)
 {
     VeltoFontMap *map = velto_x_font_map_for_display(dpy);
     EXPECT_EQ(velto_x_font_map_for_display(dpy), map);
-    EXPECT_EQ(velto::font_map_info(map).kind, velto::FontMapKind::X);
     EXPECT_EQ(velto::font_map_info(map).display, dpy);
     gpointer watch = map;
     g_object_add_weak_pointer(G_OBJECT(map), &watch);

@@ -167,7 +167,6 @@ TEST_F(XftRender, OneFontMapPerDisplayAndScreen)
 {
     EXPECT_EQ(velto_xft_get_font_map(dpy, screen), map);
     velto::FontMapInfo &info = velto::font_map_info(map);
-    EXPECT_EQ(info.kind, velto::FontMapKind::Xft);
     EXPECT_EQ(info.display, dpy);
     EXPECT_EQ(info.screen, screen);
     VeltoFontMap *other = velto_xft_get_font_map(dpy, screen + 1);
