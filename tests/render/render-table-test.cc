@@ -71,7 +71,8 @@ public:
     VeltoFontMap *font_map() override { return map_; }
     Gray draw(const velto::DrawList &list, int w, int h, int x, int y) override
     {
-        return paint(w, h, x, y, [&](cairo_t *cr) { velto::cairo_render_draw_list(cr, list, nullptr); });
+        return paint(w, h, x, y,
+                     [&](cairo_t *cr) { velto::cairo_render_draw_list(cr, list, nullptr); });
     }
     Gray draw_layout(VeltoLayout *layout, int w, int h, int x, int y) override
     {
@@ -170,7 +171,9 @@ public:
     }
     Gray draw_layout(VeltoLayout *layout, int w, int h, int x, int y) override
     {
-        return paint(w, h, [&](Pixmap p, GC gc) { velto_x_render_layout(dpy_, p, gc, layout, x, y); });
+        return paint(w, h, [&](Pixmap p, GC gc) {
+            velto_x_render_layout(dpy_, p, gc, layout, x, y);
+        });
     }
 
 private:
@@ -231,7 +234,8 @@ std::unique_ptr<Binding> make_x(std::string &why)
 // Core X needs nothing of RENDER: the same checks on a server without it.
 std::unique_ptr<Binding> make_x_without_render(std::string &why)
 {
-    auto server = std::make_unique<PrivateXServer>(std::vector<std::string>{"-extension", "RENDER"});
+    auto server =
+        std::make_unique<PrivateXServer>(std::vector<std::string>{"-extension", "RENDER"});
     Display *dpy = server->running() ? open_display(server->name().c_str()) : nullptr;
     if (!dpy) {
         why = "could not start a private Xvfb";
@@ -250,6 +254,11 @@ const BindingKind kFt2{"ft2", make_ft2}, kCairo{"cairo", make_cairo}, kXft{"xft"
     kX{"x", make_x}, kXWithoutRender{"x_without_render", make_x_without_render};
 
 const BindingKind kEveryBinding[] = {kFt2, kCairo, kXft, kX, kXWithoutRender};
+
+void PrintTo(const BindingKind &kind, std::ostream *out)
+{
+    *out << kind.name;
+}
 
 std::string binding_name(const ::testing::TestParamInfo<BindingKind> &info)
 {
@@ -312,8 +321,9 @@ TEST_P(Hello, LayoutInkInsideItsExtents)
     Box box = pixel_box(logical, 10, 5), got = img.ink_box();
     ASSERT_FALSE(got.empty());
     EXPECT_TRUE(contains(box, got)) << describe(got) << " not in " << describe(box);
-    EXPECT_TRUE(contains(Box{got.x0 - 1, got.y0 - 1, got.x1 + 1, got.y1 + 1}, pixel_box(ink, 10, 5)))
-        << "ink extents " << describe(pixel_box(ink, 10, 5)) << " vs drawn " << describe(got);
+    Box ink_extents = pixel_box(ink, 10, 5);
+    EXPECT_TRUE(contains(Box{got.x0 - 1, got.y0 - 1, got.x1 + 1, got.y1 + 1}, ink_extents))
+        << "ink extents " << describe(ink_extents) << " vs drawn " << describe(got);
     EXPECT_GT(img.count(250), 30);
     g_object_unref(layout);
 }
