@@ -26,8 +26,6 @@ namespace velto {
 
 // ---------------------------------------------------------------- fonts
 
-enum class FontMapKind { FT2, Cairo, Xft, X };
-
 // A FreeType library shared by a font map and its fonts.  FreeType wants
 // faces of one library made and freed under one lock; a font may outlive
 // its map's cache, so it keeps the library alive.
@@ -127,7 +125,6 @@ namespace velto {
 // What every binding may read or set of a font map.  The engine owns the
 // rest of FontMapImpl (fontconfig caches, face cache).
 struct FontMapInfo {
-    FontMapKind kind = FontMapKind::FT2;
     double dpi_x = 96.0, dpi_y = 96.0;
     VeltoSubstituteFunc substitute = nullptr;
     gpointer substitute_data = nullptr;
@@ -139,8 +136,8 @@ struct FontMapInfo {
     unsigned serial = 1;
 };
 
-// A new font map of the given kind with one reference.
-VeltoFontMap *font_map_new(FontMapKind kind);
+// A new font map with one reference.
+VeltoFontMap *font_map_new();
 FontMapInfo &font_map_info(VeltoFontMap *map);
 // Call after changing FontMapInfo fields that affect fonts: drops the
 // fontconfig and face caches and bumps the serial.

@@ -147,7 +147,6 @@ TEST_F(ContextTest, ContextKeepsItsFontMapAlive)
     VeltoContext *c = velto_font_map_create_context(own);
     g_object_unref(own);
     ASSERT_TRUE(G_IS_OBJECT(velto_context_get_font_map(c)));
-    EXPECT_EQ(font_map_info(velto_context_get_font_map(c)).kind, FontMapKind::FT2);
     g_object_unref(c);
 }
 

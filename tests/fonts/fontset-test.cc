@@ -397,8 +397,7 @@ TEST(FontMapType, RegisteredNames)
 {
     EXPECT_STREQ(g_type_name(VELTO_TYPE_FONT_MAP), "VeltoFontMap");
     EXPECT_STREQ(g_type_name(VELTO_TYPE_CONTEXT), "VeltoContext");
-    VeltoFontMap *map = font_map_new(FontMapKind::Cairo);
-    EXPECT_EQ(font_map_info(map).kind, FontMapKind::Cairo);
+    VeltoFontMap *map = font_map_new();
     EXPECT_EQ(font_map_info(map).dpi_y, 96.0);
     g_object_unref(map);
 }

@@ -2,12 +2,10 @@
 // current source, per-run colours and alpha, fills, under any cairo matrix;
 // the font map and context entry points.
 #include <velto/velto-cairo.h>
-#include <velto/velto-ft2.h>
 
 #include "render/render-cairo-glyphs.hh"
 #include "render/render-cairo.hh"
 #include "render-fixture.h"
-#include "render/render-ft2.hh"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
@@ -128,41 +126,6 @@ protected:
     VeltoFontMap *map = nullptr;
     velto::Font *font = nullptr;
 };
-
-TEST_F(CairoRender, HelloInkInsideTheLogicalBoxAndLikeFt2)
-{
-    TextLine line = shaped_line(font, "Hello");
-    Gray img = draw_a8(line.list, 120, 40, 10, 5);
-    save_for_review(img, "cairo-hello");
-    Box logical = pixel_box(line.logical, 10, 5);
-    Box ink = img.ink_box();
-    ASSERT_FALSE(ink.empty());
-    EXPECT_TRUE(contains(logical, ink)) << describe(ink) << " not in " << describe(logical);
-    EXPECT_EQ(img.ink_outside(logical), 0);
-    EXPECT_GT(img.count(250), 30);
-
-    VeltoFontMap *ft2_map = velto_ft2_font_map_new();
-    TextLine ft2_line = shaped_line(load_font(ft2_map, "DejaVu Sans 20px"), "Hello");
-    Gray ft2(120, 40);
-    FT_Bitmap bm = {};
-    bm.width = 120;
-    bm.rows = 40;
-    bm.pitch = 120;
-    bm.buffer = ft2.px.data();
-    bm.num_grays = 256;
-    bm.pixel_mode = FT_PIXEL_MODE_GRAY;
-    const VeltoMatrix identity = VELTO_MATRIX_INIT;
-    velto::ft2_render_draw_list(&bm, ft2_line.list, identity, 10, 5);
-    g_object_unref(ft2_map);
-
-    Box other = ft2.ink_box();
-    EXPECT_NEAR(ink.x0, other.x0, 1);
-    EXPECT_NEAR(ink.x1, other.x1, 1);
-    EXPECT_NEAR(ink.y0, other.y0, 1);
-    EXPECT_NEAR(ink.y1, other.y1, 1);
-    EXPECT_LT(img.mean_difference(ft2), 8.0);
-    EXPECT_NEAR((double) img.sum(), (double) ft2.sum(), ft2.sum() * 0.1);
-}
 
 TEST_F(CairoRender, CairoMatrixTurnsAndScalesTheText)
 {
@@ -332,7 +295,6 @@ TEST(CairoApi, ResolutionIsKeptPerMap)
     EXPECT_EQ(velto_cairo_font_map_get_resolution(map), 96.0);
     velto_cairo_font_map_set_resolution(map, 72.0);
     EXPECT_EQ(velto_cairo_font_map_get_resolution(map), 72.0);
-    EXPECT_EQ(velto::font_map_info(map).kind, velto::FontMapKind::Cairo);
     g_object_unref(map);
 }
 
@@ -418,21 +380,6 @@ protected:
     cairo_t *cr = nullptr;
     VeltoLayout *layout = nullptr;
 };
-
-TEST_F(CairoLayout, HelloInkInsideItsExtents)
-{
-    velto_layout_set_text(layout, "Hello", -1);
-    VeltoRectangle ink, logical;
-    velto_layout_get_extents(layout, &ink, &logical);
-    cairo_move_to(cr, 10, 5);
-    velto_cairo_show_layout(cr, layout);
-    cairo_surface_write_to_png(surface, "cairo-layout-hello.png");
-    Gray img = gray_of(surface);
-    Box got = img.ink_box(), box = pixel_box(logical, 10, 5);
-    ASSERT_FALSE(got.empty());
-    EXPECT_TRUE(contains(box, got)) << describe(got) << " not in " << describe(box);
-    EXPECT_GT(img.count(250), 30);
-}
 
 TEST_F(CairoLayout, UpdateContextFollowsARotatedCairoMatrix)
 {
@@ -657,21 +604,3 @@ TEST(CairoGlyphMask, IsCairosOwnPictureOfTheGlyph)
 }
 
 }  // namespace
-
-// A variable font draws at the coordinates its description asks for.
-TEST_F(CairoRender, VariableFontDrawsAtItsCoordinates)
-{
-    long ink[2] = {};
-    int i = 0;
-    for (const char *desc : {"Inter 20px @wght=100", "Inter 20px @wght=900"}) {
-        velto::Font *inter = load_font(map, desc);
-        ASSERT_NE(inter, nullptr);
-        TextLine line = shaped_line(inter, "Hamburg");
-        Gray img = draw_a8(line.list, 160, 40, 5, 5);
-        // Thin strokes are faint: only where the ink lies is checked.
-        EXPECT_EQ(img.ink_outside(pixel_box(line.logical, 5, 5)), 0);
-        EXPECT_FALSE(img.ink_box().empty());
-        ink[i++] = img.sum();
-    }
-    EXPECT_GT(ink[1], 3 * ink[0]);
-}

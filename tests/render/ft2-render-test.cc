@@ -63,18 +63,6 @@ protected:
     velto::Font *font = nullptr;
 };
 
-TEST_F(Ft2Render, HelloInkStaysInsideTheLogicalBox)
-{
-    TextLine line = shaped_line(font, "Hello");
-    Gray img = render(line.list, 120, 40, kIdentity, 10, 5);
-    save_for_review(img, "ft2-hello");
-
-    expect_ink_inside_logical(img, line, 10, 5);
-    // Hinted stems are fully covered; most of the box is not.
-    Box logical = pixel_box(line.logical, 10, 5);
-    EXPECT_LT(img.count(0), logical.width() * logical.height() / 2);
-}
-
 TEST_F(Ft2Render, CoverageAddsWithSaturationAndLeavesOtherBytes)
 {
     TextLine line = shaped_line(font, "Hello");
@@ -260,25 +248,6 @@ protected:
     }
 };
 
-TEST_F(Ft2Layout, HelloLayoutInkInsideItsExtents)
-{
-    VeltoLayout *layout = hello_layout(nullptr);
-    VeltoRectangle ink, logical;
-    velto_layout_get_extents(layout, &ink, &logical);
-    ASSERT_GT(logical.width, 0);
-    Gray img(120, 40);
-    FT_Bitmap bm = bitmap_over(img.px, 120, 40, 120);
-    velto_ft2_render_layout(&bm, layout, 10, 5);
-    save_for_review(img, "ft2-layout-hello");
-    Box box = pixel_box(logical, 10, 5);
-    Box got = img.ink_box();
-    ASSERT_FALSE(got.empty());
-    EXPECT_TRUE(contains(box, got)) << describe(got) << " not in " << describe(box);
-    EXPECT_TRUE(contains(Box{got.x0 - 1, got.y0 - 1, got.x1 + 1, got.y1 + 1}, pixel_box(ink, 10, 5)))
-        << "ink extents " << describe(pixel_box(ink, 10, 5)) << " vs drawn " << describe(got);
-    g_object_unref(layout);
-}
-
 TEST_F(Ft2Layout, ContextMatrixTurnsTheLayout)
 {
     VeltoLayout *flat_layout = hello_layout(nullptr);
@@ -303,38 +272,4 @@ TEST_F(Ft2Layout, ContextMatrixTurnsTheLayout)
     g_object_unref(layout);
 }
 
-// Colour glyphs of a bitmap font: their alpha as grey, at the size asked
-// for, not the strike's.
-TEST_F(Ft2Layout, EmojiSilhouetteAtTheSize)
-{
-    VeltoLayout *layout = emoji_layout(map, "\xF0\x9F\x98\x80\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7");
-    Gray img(120, 60);
-    FT_Bitmap bm = bitmap_over(img.px, 120, 60, 120);
-    velto_ft2_render_layout(&bm, layout, 10, 5);
-    save_for_review(img, "ft2-emoji");
-    expect_emoji_ink(img, layout, 10, 5);
-    EXPECT_GT(img.count(250), 800);   // solid inside, not an outline
-    g_object_unref(layout);
-}
-
 }  // namespace
-
-// A variable font draws at the coordinates its description asks for.
-TEST(Ft2Variations, WeightAxisChangesTheInk)
-{
-    VeltoFontMap *map = velto_ft2_font_map_new();
-    long ink[2] = {};
-    int i = 0;
-    for (const char *desc : {"Inter 20px @wght=100", "Inter 20px @wght=900"}) {
-        velto::Font *font = load_font(map, desc);
-        ASSERT_NE(font, nullptr);
-        TextLine line = shaped_line(font, "Hamburg");
-        Gray img = render(line.list, 160, 40, kIdentity, 5, 5);
-        // Thin strokes are faint: only where the ink lies is checked.
-        EXPECT_EQ(img.ink_outside(pixel_box(line.logical, 5, 5)), 0);
-        EXPECT_FALSE(img.ink_box().empty());
-        ink[i++] = img.sum();
-    }
-    EXPECT_GT(ink[1], 3 * ink[0]);
-    g_object_unref(map);
-}

@@ -212,4 +212,24 @@ inline void expect_ink_inside_logical(const Gray &img, const TextLine &line, int
     EXPECT_GT(img.count(250), 30);
 }
 
+// One rendering binding as the tables that run over every binding see it:
+// its font map, and a draw list or a layout drawn in black at the whole
+// pixel (x, y) on a clear w x h ground, read back as ink coverage.
+class Binding {
+public:
+    virtual ~Binding() = default;
+    virtual VeltoFontMap *font_map() = 0;
+    virtual Gray draw(const velto::DrawList &list, int w, int h, int x, int y) = 0;
+    virtual Gray draw_layout(VeltoLayout *layout, int w, int h, int x, int y) = 0;
+    // Whether the binding draws 1-bit ink: every pixel none or full.
+    virtual bool crisp() const { return false; }
+};
+
+// The pixels that are neither clear nor full.
+inline int partial_pixels(const Gray &img)
+{
+    return (int) std::count_if(img.px.begin(), img.px.end(),
+                               [](uint8_t v) { return v != 0 && v != 255; });
+}
+
 }  // namespace render_test

@@ -1,5 +1,6 @@
 // The core X binding: 1-bit glyphs in the GC's foreground, drawn with core
-// requests only (also on a server without RENDER), the GC left unclipped.
+// requests only, the GC left unclipped.  What it owes like every binding,
+// also on a server without RENDER, is checked in render-table-test.cc.
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
@@ -47,27 +48,6 @@ private:
     int w_, h_;
 };
 
-// Checks "Hello" on dpy: two pixel values only, ink inside the box.
-void expect_crisp_hello(Display *dpy)
-{
-    XScene scene(dpy);
-    ASSERT_NE(scene.font, nullptr);
-    TextLine line = shaped_line(scene.font, "Hello");
-    velto::x_render_draw_list(dpy, scene.pixmap, scene.gc, line.list, 10, 5);
-    XImagePixels px = scene.pixels();
-    int other = 0;
-    for (unsigned long v : px.px) other += v != 0 && v != 0xffffff;
-    EXPECT_EQ(other, 0) << "1-bit glyphs leave only foreground and background";
-    Gray img = px.ink();
-    save_for_review(img, "x-hello");
-    Box logical = pixel_box(line.logical, 10, 5);
-    Box ink = img.ink_box();
-    ASSERT_FALSE(ink.empty());
-    EXPECT_TRUE(contains(logical, ink)) << describe(ink) << " not in " << describe(logical);
-    EXPECT_GT(ink.width(), logical.width() * 3 / 4);
-    EXPECT_GT(img.count(128), 80);
-}
-
 class XRender : public ::testing::Test {
 protected:
     void SetUp() override
@@ -83,11 +63,6 @@ protected:
     }
     Display *dpy = nullptr;
 };
-
-TEST_F(XRender, HelloIsCrispAndInsideTheLogicalBox)
-{
-    expect_crisp_hello(dpy);
-}
 
 TEST_F(XRender, LeavesTheGcUnclippedAndDrawsDecorations)
 {
@@ -146,7 +121,6 @@ TEST_F(XRender, OneFontMapPerDisplayUntilShutdown)
 {
     VeltoFontMap *map = velto_x_font_map_for_display(dpy);
     EXPECT_EQ(velto_x_font_map_for_display(dpy), map);
-    EXPECT_EQ(velto::font_map_info(map).kind, velto::FontMapKind::X);
     EXPECT_EQ(velto::font_map_info(map).display, dpy);
     gpointer watch = map;
     g_object_add_weak_pointer(G_OBJECT(map), &watch);
@@ -172,19 +146,6 @@ TEST(XShutdown, MasksGoBeforeTheDisplayEvenWhenTheMapLivesOn)
     g_object_unref(context);
 }
 
-TEST(XWithoutRender, DrawsOnAServerWithoutTheRenderExtension)
-{
-    PrivateXServer server({"-extension", "RENDER"});
-    ASSERT_TRUE(server.running()) << "could not start a private Xvfb";
-    Display *dpy = open_display(server.name().c_str());
-    ASSERT_NE(dpy, nullptr);
-    int op, event, error;
-    EXPECT_FALSE(XQueryExtension(dpy, "RENDER", &op, &event, &error));
-    expect_crisp_hello(dpy);
-    velto_x_shutdown_display(dpy);
-    XCloseDisplay(dpy);
-}
-
 // ------------------------------------------------------------- layouts
 
 TEST_F(XRender, LayoutDrawnAtItsPixelPositionIgnoringTheMark)
@@ -203,41 +164,4 @@ TEST_F(XRender, LayoutDrawnAtItsPixelPositionIgnoringTheMark)
     g_object_unref(layout);
 }
 
-// Colour glyphs of a bitmap font: their silhouette, crisp, at the size.
-TEST_F(XRender, EmojiSilhouetteAtTheSize)
-{
-    XScene scene(dpy, 80, 60);
-    VeltoLayout *layout = emoji_layout(scene.map);
-    velto_x_render_layout(dpy, scene.pixmap, scene.gc, layout, 10, 5);
-    XImagePixels px = scene.pixels();
-    int other = 0;
-    for (unsigned long v : px.px) other += v != 0 && v != 0xffffff;
-    EXPECT_EQ(other, 0);
-    Gray img = px.ink();
-    save_for_review(img, "x-emoji");
-    expect_emoji_ink(img, layout, 10, 5);
-    EXPECT_GT(img.count(128), 500);
-    g_object_unref(layout);
-}
-
 }  // namespace
-
-// FreeType draws the 1-bit masks at the variable font's coordinates.
-TEST_F(XRender, VariableFontDrawsAtItsCoordinates)
-{
-    long ink[2] = {};
-    int i = 0;
-    for (const char *desc : {"Inter 20px @wght=100", "Inter 20px @wght=900"}) {
-        XScene scene(dpy, 160, 40);
-        velto::Font *inter = load_font(scene.map, desc);
-        ASSERT_NE(inter, nullptr);
-        TextLine line = shaped_line(inter, "Hamburg");
-        velto::x_render_draw_list(dpy, scene.pixmap, scene.gc, line.list, 5, 5);
-        Gray img = scene.pixels().ink();
-        // Thin strokes are faint: only where the ink lies is checked.
-        EXPECT_EQ(img.ink_outside(pixel_box(line.logical, 5, 5)), 0);
-        EXPECT_FALSE(img.ink_box().empty());
-        ink[i++] = img.sum();
-    }
-    EXPECT_GT(ink[1], 3 * ink[0]);
-}

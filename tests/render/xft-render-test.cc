@@ -66,14 +66,6 @@ protected:
     velto::Font *font = nullptr;
 };
 
-TEST_F(XftRender, HelloInkInsideTheLogicalBox)
-{
-    TextLine line = shaped_line(font, "Hello");
-    Gray img = draw(line.list, 120, 40, kIdentity, 10, 5).ink();
-    save_for_review(img, "xft-hello");
-    expect_ink_inside_logical(img, line, 10, 5);
-}
-
 TEST_F(XftRender, RunColoursAndAlpha)
 {
     TextLine line = shaped_line(font, "Hello");
@@ -175,7 +167,6 @@ TEST_F(XftRender, OneFontMapPerDisplayAndScreen)
 {
     EXPECT_EQ(velto_xft_get_font_map(dpy, screen), map);
     velto::FontMapInfo &info = velto::font_map_info(map);
-    EXPECT_EQ(info.kind, velto::FontMapKind::Xft);
     EXPECT_EQ(info.display, dpy);
     EXPECT_EQ(info.screen, screen);
     VeltoFontMap *other = velto_xft_get_font_map(dpy, screen + 1);
@@ -287,22 +278,3 @@ TEST_F(XftRender, EmojiInColourScaledFromTheStrike)
 }
 
 }  // namespace
-
-// Xft gets the variable font's coordinates through a face of its own.
-TEST_F(XftRender, VariableFontDrawsAtItsCoordinates)
-{
-    long ink[2] = {};
-    int i = 0;
-    for (const char *desc : {"Inter 20px @wght=100", "Inter 20px @wght=900"}) {
-        velto::Font *inter = load_font(map, desc);
-        ASSERT_NE(inter, nullptr);
-        TextLine line = shaped_line(inter, "Hamburg");
-        Gray img = draw(line.list, 160, 40, kIdentity, 5, 5).ink();
-        save_for_review(img, std::string("xft-") + (i ? "black" : "thin"));
-        // Thin strokes are faint: only where the ink lies is checked.
-        EXPECT_EQ(img.ink_outside(pixel_box(line.logical, 5, 5)), 0);
-        EXPECT_FALSE(img.ink_box().empty());
-        ink[i++] = img.sum();
-    }
-    EXPECT_GT(ink[1], 3 * ink[0]);
-}

@@ -475,10 +475,9 @@ Font *load_entry(FontSet *set, FontSet::Entry &entry)
 
 }  // namespace
 
-VeltoFontMap *font_map_new(FontMapKind kind)
+VeltoFontMap *font_map_new()
 {
     auto *map = reinterpret_cast<VeltoFontMap *>(object_new<velto_font_map_get_type>());
-    map->impl->info.kind = kind;
     return map;
 }
 

@@ -12,7 +12,7 @@ using namespace velto;
 
 VeltoFontMap *velto_ft2_font_map_new(void)
 {
-    return font_map_new(FontMapKind::FT2);
+    return font_map_new();
 }
 
 void velto_ft2_font_map_set_resolution(VeltoFontMap *fontmap, double dpi_x, double dpi_y)

@@ -634,7 +634,7 @@ extern "C" {
 
 VeltoFontMap *velto_cairo_font_map_new(void)
 {
-    return font_map_new(FontMapKind::Cairo);
+    return font_map_new();
 }
 
 void velto_cairo_font_map_set_resolution(VeltoFontMap *fontmap, double dpi)

@@ -195,7 +195,7 @@ VeltoFontMap *display_font_map(Display *display)
     std::lock_guard<std::mutex> guard(r.lock);
     for (DisplayMap &d : r.maps)
         if (d.display == display) return d.map;
-    VeltoFontMap *map = font_map_new(FontMapKind::X);
+    VeltoFontMap *map = font_map_new();
     font_map_info(map).display = display;
     r.maps.push_back({display, map});
     return map;

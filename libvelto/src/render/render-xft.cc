@@ -399,7 +399,7 @@ VeltoFontMap *display_font_map(Display *display, int screen)
     std::lock_guard<std::mutex> guard(r.lock);
     if (DisplayMap *d = find_map(r, display, screen)) return d->map;
     register_render_first(display);
-    VeltoFontMap *map = font_map_new(FontMapKind::Xft);
+    VeltoFontMap *map = font_map_new();
     FontMapInfo &info = font_map_info(map);
     info.display = display;
     info.screen = screen;
