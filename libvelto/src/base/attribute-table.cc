@@ -452,15 +452,14 @@ static constexpr AttrInfo rows[] = {
      set_field<&Style::show>},
 };
 
-// The row of a type is at its value; a row with markup names reads them
-// and can say what it expects; no markup name is given twice.
+// The row of a type is at its value, and no markup name is given twice.
+// (Comparisons of the rows' function addresses are no constant
+// expressions in every build: tests/core checks those columns.)
 static constexpr bool rows_consistent()
 {
     for (size_t i = 0; i < std::size(rows); i++) {
         const AttrInfo &row = rows[i];
         if (row.type != (int) i)
-            return false;
-        if (row.markup[0] && (!row.parse || !(row.expected || row.enum_type)))
             return false;
         for (size_t k = 0; k < std::size(row.markup) && row.markup[k]; k++) {
             for (size_t j = 0; j <= i; j++) {
@@ -474,7 +473,7 @@ static constexpr bool rows_consistent()
     }
     return true;
 }
-static_assert(rows_consistent(), "attribute rows out of type order, or markup names unusable");
+static_assert(rows_consistent(), "attribute rows out of type order, or a markup name twice");
 
 const AttrInfo *attr_info(VeltoAttrType type)
 {

@@ -193,8 +193,8 @@ static bool bad_value(Parser &p, GError **error, const char *name, const char *v
 // What a span attribute expects, for the message on a value it cannot read.
 static std::string expected_values(const AttrInfo &row)
 {
-    if (row.expected || !row.enum_type)
-        return row.expected ? row.expected : "another value";
+    if (row.expected)
+        return row.expected;
     char *possible = nullptr;
     velto_parse_enum(row.enum_type(), nullptr, nullptr, FALSE, &possible);
     std::string expected = std::string("one of ") + (possible ? possible : "");
