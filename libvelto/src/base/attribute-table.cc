@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The attribute table (see attribute-table.hh): the readers of span
 // attribute values, the effects of attributes on styles, and the rows.
+// The effects write the layout's Style, which is why this file of the
+// base sees layout-internal.h; the header itself needs only its name.
 #include "base/attribute-table.hh"
 
 #include "base/ascii-number.hh"
@@ -257,15 +259,15 @@ static bool font_value(const AttrInfo &row, const char *value, MarkupValue &out)
 
 // ------------------------------------------------------------ effects
 
-// Sets the style's field from the value: a colour, a boolean, a factor,
-// a language, or an integer or enumeration.
+// Sets the style's field from the value: a colour (the paint keeping its
+// alpha), a boolean, a language, or an integer or enumeration.
 template <auto Field>
 static void set_field(Style &s, StyleExtras &, const VeltoAttribute &a)
 {
     auto &field = s.*Field;
     using T = std::remove_reference_t<decltype(field)>;
     if constexpr (std::is_same_v<T, Paint>) {
-        field.has_color = true;  // keeping an alpha of its own
+        field.has_color = true;
         field.color = a.value.color;
     } else if constexpr (std::is_same_v<T, bool>) {
         field = a.value.integer != 0;
