@@ -131,6 +131,8 @@ TEST(Markup, TagsAndText)
         {"<big><small>x</small></big>", "x", "scale[0,1]=1.2 scale[0,1]=1"},
         {"<sup><sup>x</sup></sup>", "x",
          "scale[0,1]=0.833333 rise[0,1]=5000 scale[0,1]=0.694444 rise[0,1]=10000"},
+        {"<span rise='1000'><sub>x</sub></span>", "x",
+         "rise[0,1]=1000 scale[0,1]=0.833333 rise[0,1]=-4000"},
         {"<span size='larger'><span size='12pt'>x</span></span>", "x",
          "scale[0,1]=1.2 scale[0,1]=1 size[0,1]=12288"},
         {"<span size='x-large'><span size='smaller'>x</span></span>", "x",

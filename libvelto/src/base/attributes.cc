@@ -1,6 +1,8 @@
 // Attributes and attribute lists.
 #include <velto/velto.h>
 
+#include "base/attribute-table.hh"
+
 #include <algorithm>
 #include <vector>
 
@@ -17,27 +19,7 @@ struct _VeltoAttrList {
 
 namespace velto {
 
-enum class ValueKind { Integer, Real, String, Color, Language, FontDesc };
-
-static ValueKind value_kind(VeltoAttrType type)
-{
-    switch (type) {
-    case VELTO_ATTR_LANGUAGE: return ValueKind::Language;
-    case VELTO_ATTR_FAMILY:
-    case VELTO_ATTR_FONT_FEATURES: return ValueKind::String;
-    case VELTO_ATTR_FONT_DESC: return ValueKind::FontDesc;
-    case VELTO_ATTR_FOREGROUND:
-    case VELTO_ATTR_BACKGROUND:
-    case VELTO_ATTR_UNDERLINE_COLOR:
-    case VELTO_ATTR_STRIKETHROUGH_COLOR:
-    case VELTO_ATTR_OVERLINE_COLOR: return ValueKind::Color;
-    case VELTO_ATTR_SCALE:
-    case VELTO_ATTR_LINE_HEIGHT: return ValueKind::Real;
-    default: return ValueKind::Integer;
-    }
-}
-
-static VeltoAttribute *attr_new(VeltoAttrType type)
+VeltoAttribute *attr_new(VeltoAttrType type)
 {
     auto *attr = g_new0(VeltoAttribute, 1);
     attr->type = type;
@@ -246,9 +228,9 @@ VeltoAttribute *velto_attribute_copy(const VeltoAttribute *attr)
     if (!attr)
         return nullptr;
     auto *copy = (VeltoAttribute *) g_memdup2(attr, sizeof *attr);
-    if (value_kind(attr->type) == ValueKind::String)
+    if (attr_kind(attr->type) == ValueKind::String)
         copy->value.string = g_strdup(attr->value.string);
-    else if (value_kind(attr->type) == ValueKind::FontDesc)
+    else if (attr_kind(attr->type) == ValueKind::FontDesc)
         copy->value.font_desc = velto_font_description_copy(attr->value.font_desc);
     return copy;
 }
@@ -257,9 +239,9 @@ void velto_attribute_destroy(VeltoAttribute *attr)
 {
     if (!attr)
         return;
-    if (value_kind(attr->type) == ValueKind::String)
+    if (attr_kind(attr->type) == ValueKind::String)
         g_free(attr->value.string);
-    else if (value_kind(attr->type) == ValueKind::FontDesc)
+    else if (attr_kind(attr->type) == ValueKind::FontDesc)
         velto_font_description_free(attr->value.font_desc);
     g_free(attr);
 }
@@ -274,7 +256,7 @@ gboolean velto_attribute_equal(const VeltoAttribute *a, const VeltoAttribute *b)
     if (a->type != b->type)
         return FALSE;
     const auto &x = a->value, &y = b->value;
-    switch (value_kind(a->type)) {
+    switch (attr_kind(a->type)) {
     case ValueKind::Integer: return x.integer == y.integer;
     case ValueKind::Real: return x.real == y.real;
     case ValueKind::String: return g_strcmp0(x.string, y.string) == 0;

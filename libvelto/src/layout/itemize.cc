@@ -1,5 +1,6 @@
 // Itemizing: paragraphs, attribute styles, bidi levels, script runs and
 // font runs, and the shaping of every item once.
+#include "base/attribute-table.hh"
 #include "text/emoji.h"
 #include "fonts/features.hh"
 #include "layout/layout-internal.h"
@@ -33,95 +34,6 @@ static VeltoFontDescription *base_description(LayoutImpl *impl)
     if (impl->desc)
         velto_font_description_merge(desc, impl->desc.get(), TRUE);
     return desc;
-}
-
-static void apply_font_attr(VeltoFontDescription *desc, const VeltoAttribute *a)
-{
-    switch (a->type) {
-    case VELTO_ATTR_FAMILY: velto_font_description_set_family(desc, a->value.string); break;
-    case VELTO_ATTR_STYLE: velto_font_description_set_style(desc, (VeltoStyle) a->value.integer); break;
-    case VELTO_ATTR_WEIGHT: velto_font_description_set_weight(desc, (VeltoWeight) a->value.integer); break;
-    case VELTO_ATTR_VARIANT: velto_font_description_set_variant(desc, (VeltoVariant) a->value.integer); break;
-    case VELTO_ATTR_STRETCH: velto_font_description_set_stretch(desc, (VeltoStretch) a->value.integer); break;
-    case VELTO_ATTR_SIZE: velto_font_description_set_size(desc, a->value.integer); break;
-    case VELTO_ATTR_ABSOLUTE_SIZE: velto_font_description_set_absolute_size(desc, a->value.integer); break;
-    case VELTO_ATTR_FONT_DESC: velto_font_description_merge(desc, a->value.font_desc, TRUE); break;
-    default: break;
-    }
-}
-
-static Paint color_paint(const VeltoColor &c)
-{
-    Paint p;
-    p.has_color = true;
-    p.color = c;
-    return p;
-}
-
-struct StyleExtras {
-    double scale = 1.0;
-    VeltoFontScale font_scale = VELTO_FONT_SCALE_NONE;
-};
-
-static void add_baseline_shift(Style &s, int shift)
-{
-    if (shift == VELTO_BASELINE_SHIFT_SUPERSCRIPT)
-        s.superscripts = std::min(s.superscripts + 1, 64);
-    else if (shift == VELTO_BASELINE_SHIFT_SUBSCRIPT)
-        s.subscripts = std::min(s.subscripts + 1, 64);
-    else
-        s.baseline_shift = unit_add(s.baseline_shift, shift);
-}
-
-static void apply_attr(Style &s, const VeltoAttribute *a, StyleExtras *extras)
-{
-    switch (a->type) {
-    case VELTO_ATTR_LANGUAGE: s.language = a->value.language; break;
-    case VELTO_ATTR_FOREGROUND: s.fg.has_color = true; s.fg.color = a->value.color; break;
-    case VELTO_ATTR_FOREGROUND_ALPHA: s.fg.alpha = (guint16) a->value.integer; break;
-    case VELTO_ATTR_BACKGROUND:
-        s.has_background = true;
-        s.background.has_color = true;
-        s.background.color = a->value.color;
-        break;
-    case VELTO_ATTR_BACKGROUND_ALPHA: s.background.alpha = (guint16) a->value.integer; break;
-    case VELTO_ATTR_UNDERLINE: s.underline = (VeltoUnderline) a->value.integer; break;
-    case VELTO_ATTR_UNDERLINE_COLOR: s.underline_paint = color_paint(a->value.color); break;
-    case VELTO_ATTR_STRIKETHROUGH: s.strikethrough = a->value.integer != 0; break;
-    case VELTO_ATTR_STRIKETHROUGH_COLOR: s.strikethrough_paint = color_paint(a->value.color); break;
-    case VELTO_ATTR_RISE: s.rise = a->value.integer; break;
-    case VELTO_ATTR_SCALE: extras->scale = a->value.real; break;
-    case VELTO_ATTR_LETTER_SPACING: s.letter_spacing = a->value.integer; break;
-    case VELTO_ATTR_FALLBACK: s.fallback = a->value.integer != 0; break;
-    case VELTO_ATTR_GRAVITY:
-        s.has_gravity = a->value.integer != VELTO_GRAVITY_AUTO;
-        s.gravity = (VeltoGravity) a->value.integer;
-        break;
-    case VELTO_ATTR_GRAVITY_HINT:
-        s.has_gravity_hint = true;
-        s.gravity_hint = (VeltoGravityHint) a->value.integer;
-        break;
-    case VELTO_ATTR_OVERLINE: s.overline = (VeltoOverline) a->value.integer; break;
-    case VELTO_ATTR_OVERLINE_COLOR: s.overline_paint = color_paint(a->value.color); break;
-    case VELTO_ATTR_LINE_HEIGHT:
-        s.line_height = std::isfinite(a->value.real) ? std::clamp(a->value.real, 0.0, 1000.0) : 0;
-        break;
-    case VELTO_ATTR_ABSOLUTE_LINE_HEIGHT:
-        s.absolute_line_height = std::clamp(a->value.integer, 0, kUnitLimit);
-        break;
-    case VELTO_ATTR_BASELINE_SHIFT: add_baseline_shift(s, a->value.integer); break;
-    case VELTO_ATTR_FONT_SCALE: extras->font_scale = (VeltoFontScale) a->value.integer; break;
-    case VELTO_ATTR_TEXT_TRANSFORM: s.text_transform = (VeltoTextTransform) a->value.integer; break;
-    case VELTO_ATTR_ALLOW_BREAKS: s.allow_breaks = a->value.integer != 0; break;
-    case VELTO_ATTR_INSERT_HYPHENS: s.insert_hyphens = a->value.integer != 0; break;
-    case VELTO_ATTR_SHOW: s.show = a->value.integer; break;
-    case VELTO_ATTR_FONT_FEATURES:
-        // Settings that cannot be read are skipped, as the markup parser refuses them.
-        if (a->value.string)
-            parse_features(a->value.string, s.features);
-        break;
-    default: apply_font_attr(s.desc.get(), a); break;
-    }
 }
 
 // The size factor of a font scale: the font's OS/2 figures (superscript

@@ -14,8 +14,7 @@
 // enclosing size and combines with the relative sizes around it.
 #include <velto/velto.h>
 
-#include "base/ascii-number.hh"
-#include "fonts/features.hh"
+#include "base/attribute-table.hh"
 
 #include <algorithm>
 #include <cmath>
@@ -181,66 +180,6 @@ static void emit_rise(Parser &p, gint64 rise)
     emit(p, velto_attr_rise_new(e.rise));
 }
 
-static bool parse_int(const char *value, int *out)
-{
-    gint64 v;
-    if (!parse_ascii_integer(value, true, G_MININT, G_MAXINT, &v))
-        return false;
-    *out = (int) v;
-    return true;
-}
-
-static bool parse_boolean(const char *value, int *out)
-{
-    for (const char *t : {"true", "yes", "1"}) {
-        if (g_ascii_strcasecmp(value, t) == 0)
-            return *out = 1, true;
-    }
-    for (const char *f : {"false", "no", "0"}) {
-        if (g_ascii_strcasecmp(value, f) == 0)
-            return *out = 0, true;
-    }
-    return false;
-}
-
-// A positive size in layout units: "12pt" (points) or a number of
-// points * VELTO_SCALE.
-static bool parse_size(const char *value, int *out)
-{
-    size_t n = strlen(value);
-    if (n > 2 && g_ascii_strcasecmp(value + n - 2, "pt") == 0) {
-        std::string number(value, n - 2);
-        char *end = nullptr;
-        double points = g_ascii_strtod(number.c_str(), &end);
-        if (end == number.c_str() || *end || !g_ascii_isdigit(number[0]))
-            return false;
-        double units = std::floor(points * VELTO_SCALE + 0.5);
-        if (!std::isfinite(units) || units <= 0 || units > G_MAXINT)
-            return false;
-        *out = (int) units;
-        return true;
-    }
-    return parse_int(value, out) && *out > 0;
-}
-
-// 65535 * percent / 100 for "N%", else 1 ... 65536 (65536 meaning opaque).
-static bool parse_alpha(const char *value, int *out)
-{
-    size_t n = strlen(value);
-    gint64 v;
-    if (n > 1 && value[n - 1] == '%') {
-        std::string number(value, n - 1);
-        if (!parse_ascii_integer(number.c_str(), false, 0, 100, &v))
-            return false;
-        *out = std::max(1, (int) (v * 65535 / 100));
-        return true;
-    }
-    if (!parse_ascii_integer(value, false, 1, 65536, &v))
-        return false;
-    *out = (int) std::min<gint64>(v, 65535);
-    return true;
-}
-
 static bool bad_value(Parser &p, GError **error, const char *name, const char *value,
                       const char *expected)
 {
@@ -249,35 +188,18 @@ static bool bad_value(Parser &p, GError **error, const char *name, const char *v
     return false;
 }
 
-static bool parse_enum_value(Parser &p, GType type, const char *name, const char *value, int *out,
-                             GError **error)
-{
-    char *possible = nullptr;
-    if (velto_parse_enum(type, value, out, FALSE, &possible))
-        return true;
-    std::string expected = std::string("one of ") + possible;
-    g_free(possible);
-    return bad_value(p, error, name, value, expected.c_str());
-}
-
 // ------------------------------------------------------------ span attributes
 
-using SpanHandler = bool (*)(Parser &, const char *name, const char *value, GError **);
-
-static bool span_font(Parser &p, const char *, const char *value, GError **)
+// What a span attribute expects, for the message on a value it cannot read.
+static std::string expected_values(const AttrInfo &row)
 {
-    VeltoFontDescription *desc = velto_font_description_from_string(value);
-    if (velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_SIZE)
-        reset_scale(p);
-    emit(p, velto_attr_font_desc_new(desc));
-    velto_font_description_free(desc);
-    return true;
-}
-
-static bool span_family(Parser &p, const char *, const char *value, GError **)
-{
-    emit(p, velto_attr_family_new(value));
-    return true;
+    if (row.expected)
+        return row.expected;
+    char *possible = nullptr;
+    velto_parse_enum(row.enum_type(), nullptr, nullptr, FALSE, &possible);
+    std::string expected = std::string("one of ") + (possible ? possible : "");
+    g_free(possible);
+    return expected;
 }
 
 static const struct {
@@ -303,7 +225,9 @@ static bool parse_percent(const char *value, double *out)
     return true;
 }
 
-static bool span_size(Parser &p, const char *name, const char *value, GError **error)
+// A size relative to the enclosing one: a percentage, a keyword, smaller
+// or larger.  False for any other value.
+static bool relative_size(Parser &p, const char *value)
 {
     double percent;
     if (parse_percent(value, &percent)) {
@@ -321,275 +245,45 @@ static bool span_size(Parser &p, const char *name, const char *value, GError **e
         emit_scale_level(p, p.stack.back().scale_level + step);
         return true;
     }
-    int size;
-    if (!parse_size(value, &size))
-        return bad_value(p, error, name, value,
-                         "a size in points such as 12pt, a number of 1024ths of a point, "
-                         "xx-small ... xx-large, smaller, larger or a percentage");
-    reset_scale(p);
-    emit(p, velto_attr_size_new(size));
-    return true;
+    return false;
 }
 
-static bool span_weight(Parser &p, const char *name, const char *value, GError **error)
+// Sizes and rises nest: an explicit size ends the relative sizes around
+// it, and sub and sup inside a span with a rise move from that rise.
+static void emit_span_attr(Parser &p, VeltoAttribute *attr)
 {
-    gint64 number;
-    int weight;
-    if (parse_ascii_integer(value, false, 100, 1000, &number))
-        weight = (int) number;
-    else if (!velto_parse_enum(VELTO_TYPE_WEIGHT, value, &weight, FALSE, nullptr))
-        return bad_value(p, error, name, value, "a weight name or a number from 100 to 1000");
-    emit(p, velto_attr_weight_new((VeltoWeight) weight));
-    return true;
+    if (attr->type == VELTO_ATTR_SIZE ||
+        (attr->type == VELTO_ATTR_FONT_DESC &&
+         (velto_font_description_get_set_fields(attr->value.font_desc) & VELTO_FONT_MASK_SIZE)))
+        reset_scale(p);
+    if (attr->type == VELTO_ATTR_RISE)
+        p.stack.back().rise = attr->value.integer;
+    emit(p, attr);
 }
 
-#define ENUM_HANDLER(fn, type, ctor, ctype)                                               \
-    static bool fn(Parser &p, const char *name, const char *value, GError **error)       \
-    {                                                                                     \
-        int v;                                                                            \
-        if (!parse_enum_value(p, type, name, value, &v, error))                           \
-            return false;                                                                 \
-        emit(p, ctor((ctype) v));                                                         \
-        return true;                                                                      \
-    }
-
-ENUM_HANDLER(span_style, VELTO_TYPE_STYLE, velto_attr_style_new, VeltoStyle)
-ENUM_HANDLER(span_variant, VELTO_TYPE_VARIANT, velto_attr_variant_new, VeltoVariant)
-ENUM_HANDLER(span_stretch, VELTO_TYPE_STRETCH, velto_attr_stretch_new, VeltoStretch)
-ENUM_HANDLER(span_underline, VELTO_TYPE_UNDERLINE, velto_attr_underline_new, VeltoUnderline)
-ENUM_HANDLER(span_gravity, VELTO_TYPE_GRAVITY, velto_attr_gravity_new, VeltoGravity)
-ENUM_HANDLER(span_overline, VELTO_TYPE_OVERLINE, velto_attr_overline_new, VeltoOverline)
-ENUM_HANDLER(span_font_scale, VELTO_TYPE_FONT_SCALE, velto_attr_font_scale_new, VeltoFontScale)
-ENUM_HANDLER(span_text_transform, VELTO_TYPE_TEXT_TRANSFORM, velto_attr_text_transform_new,
-             VeltoTextTransform)
-ENUM_HANDLER(span_gravity_hint, VELTO_TYPE_GRAVITY_HINT, velto_attr_gravity_hint_new,
-             VeltoGravityHint)
-
-#undef ENUM_HANDLER
-
-#define COLOR_HANDLER(fn, ctor)                                                           \
-    static bool fn(Parser &p, const char *name, const char *value, GError **error)       \
-    {                                                                                     \
-        VeltoColor c;                                                                     \
-        if (!velto_color_parse(&c, value))                                                \
-            return bad_value(p, error, name, value, "a colour name or #rgb ... #rrrrggggbbbb"); \
-        emit(p, ctor(c.red, c.green, c.blue));                                            \
-        return true;                                                                      \
-    }
-
-COLOR_HANDLER(span_underline_color, velto_attr_underline_color_new)
-COLOR_HANDLER(span_strikethrough_color, velto_attr_strikethrough_color_new)
-COLOR_HANDLER(span_overline_color, velto_attr_overline_color_new)
-
-#undef COLOR_HANDLER
-
-// Colours whose hexadecimal form may carry an alpha, which then sets the
-// matching alpha attribute.
-#define ALPHA_COLOR_HANDLER(fn, ctor, alpha_ctor)                                         \
-    static bool fn(Parser &p, const char *name, const char *value, GError **error)       \
-    {                                                                                     \
-        VeltoColor c;                                                                     \
-        guint16 alpha;                                                                    \
-        if (!velto_color_parse_with_alpha(&c, &alpha, value))                             \
-            return bad_value(p, error, name, value,                                       \
-                             "a colour name or #rgb ... #rrrrggggbbbbaaaa");              \
-        emit(p, ctor(c.red, c.green, c.blue));                                            \
-        if (has_alpha_digits(value))                                                      \
-            emit(p, alpha_ctor(std::max<guint16>(alpha, 1)));                             \
-        return true;                                                                      \
-    }
-
-static bool has_alpha_digits(const char *value)
+static bool span_attribute(Parser &p, const char *name, const char *value, GError **error)
 {
-    while (*value == ' ' || *value == '\t')
-        value++;
-    size_t digits = 0;
-    if (*value == '#')
-        for (const char *c = value + 1; *c; c++)
-            digits += *c != ' ' && *c != '\t';
-    return digits == 4 || digits == 8 || digits == 16;
-}
-
-ALPHA_COLOR_HANDLER(span_foreground, velto_attr_foreground_new, velto_attr_foreground_alpha_new)
-ALPHA_COLOR_HANDLER(span_background, velto_attr_background_new, velto_attr_background_alpha_new)
-
-#undef ALPHA_COLOR_HANDLER
-
-#define PARSED_HANDLER(fn, parse, expected, ctor, ctype)                                 \
-    static bool fn(Parser &p, const char *name, const char *value, GError **error)       \
-    {                                                                                     \
-        int v;                                                                            \
-        if (!parse(value, &v))                                                            \
-            return bad_value(p, error, name, value, expected);                            \
-        emit(p, ctor((ctype) v));                                                         \
-        return true;                                                                      \
-    }
-
-PARSED_HANDLER(span_alpha, parse_alpha, "a percentage or a number from 1 to 65536",
-               velto_attr_foreground_alpha_new, guint16)
-PARSED_HANDLER(span_bgalpha, parse_alpha, "a percentage or a number from 1 to 65536",
-               velto_attr_background_alpha_new, guint16)
-PARSED_HANDLER(span_strikethrough, parse_boolean, "true or false", velto_attr_strikethrough_new,
-               gboolean)
-PARSED_HANDLER(span_fallback, parse_boolean, "true or false", velto_attr_fallback_new, gboolean)
-PARSED_HANDLER(span_letter_spacing, parse_int, "an integer", velto_attr_letter_spacing_new, int)
-PARSED_HANDLER(span_allow_breaks, parse_boolean, "true or false", velto_attr_allow_breaks_new,
-               gboolean)
-PARSED_HANDLER(span_insert_hyphens, parse_boolean, "true or false",
-               velto_attr_insert_hyphens_new, gboolean)
-
-#undef PARSED_HANDLER
-
-static bool span_rise(Parser &p, const char *name, const char *value, GError **error)
-{
-    int rise;
-    if (!parse_int(value, &rise))
-        return bad_value(p, error, name, value, "an integer");
-    emit_rise(p, rise);
-    return true;
-}
-
-// A signed number of points ("-2.5pt") in layout units.  A point counts
-// VELTO_SCALE units, as rise and letter_spacing do: the parser knows no
-// resolution, so line heights and shifts in points are not scaled by it.
-static bool parse_points(const char *value, int *out)
-{
-    size_t n = strlen(value);
-    if (n < 3 || g_ascii_strcasecmp(value + n - 2, "pt") != 0)
+    const AttrInfo *row = attr_from_markup_name(name);
+    if (!row) {
+        set_error(p.context, error, VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE,
+                  "Unknown attribute '%s' on tag 'span'", name);
         return false;
-    std::string number(value, n - 2);
-    const char *digits = number.c_str() + (number[0] == '-' || number[0] == '+');
-    if (!g_ascii_isdigit(*digits))
-        return false;
-    char *end = nullptr;
-    double units = std::floor(g_ascii_strtod(number.c_str(), &end) * VELTO_SCALE + 0.5);
-    if (*end || !std::isfinite(units) || units <= G_MININT || units >= G_MAXINT)
-        return false;
-    *out = (int) units;
-    return true;
-}
-
-static bool span_line_height(Parser &p, const char *name, const char *value, GError **error)
-{
-    int units;
-    if (parse_points(value, &units) && units > 0) {
-        emit(p, velto_attr_line_height_new_absolute(units));
+    }
+    if (row->type == VELTO_ATTR_SIZE && relative_size(p, value))
         return true;
-    }
-    char *end = nullptr;
-    double factor = g_ascii_strtod(value, &end);
-    if (!g_ascii_isdigit(value[0]) || *end || !std::isfinite(factor) || factor <= 0 ||
-        factor > 1000)
-        return bad_value(p, error, name, value, "a factor such as 1.5 or points such as 20pt");
-    emit(p, velto_attr_line_height_new(factor));
+    MarkupValue v;
+    if (!row->parse(*row, value, v))
+        return bad_value(p, error, name, value, expected_values(*row).c_str());
+    emit_span_attr(p, v.attr);
+    if (v.alpha)
+        emit(p, v.alpha);
     return true;
 }
-
-static bool span_baseline_shift(Parser &p, const char *name, const char *value, GError **error)
-{
-    int shift;
-    if (!parse_points(value, &shift) && !parse_int(value, &shift) &&
-        !velto_parse_enum(VELTO_TYPE_BASELINE_SHIFT, value, &shift, FALSE, nullptr))
-        return bad_value(p, error, name, value,
-                         "superscript, subscript, none, points such as 3pt or an integer");
-    emit(p, velto_attr_baseline_shift_new(shift));
-    return true;
-}
-
-// Flag nicks joined by '|'.
-static bool span_show(Parser &p, const char *name, const char *value, GError **error)
-{
-    int flags = 0;
-    char **words = g_strsplit(value, "|", -1);
-    bool ok = words[0] != nullptr;
-    for (char **w = words; *w && ok; w++) {
-        int flag = 0;
-        ok = velto_parse_enum(VELTO_TYPE_SHOW_FLAGS, g_strstrip(*w), &flag, FALSE, nullptr);
-        flags |= flag;
-    }
-    g_strfreev(words);
-    if (!ok)
-        return bad_value(p, error, name, value,
-                         "none, or spaces, line-breaks and ignorables joined by '|'");
-    emit(p, velto_attr_show_new((VeltoShowFlags) flags));
-    return true;
-}
-
-static bool span_font_features(Parser &p, const char *name, const char *value, GError **error)
-{
-    std::vector<hb_feature_t> features;
-    if (!parse_features(value, features))
-        return bad_value(p, error, name, value,
-                         "OpenType feature settings separated by commas, such as "
-                         "smcp, -liga, liga=0 or cv01=2");
-    emit(p, velto_attr_font_features_new(value));
-    return true;
-}
-
-static bool span_lang(Parser &p, const char *, const char *value, GError **)
-{
-    emit(p, velto_attr_language_new(velto_language_from_string(value)));
-    return true;
-}
-
-static const struct {
-    const char *name;
-    SpanHandler handler;
-} span_attributes[] = {
-    {"font", span_font},
-    {"font_desc", span_font},
-    {"font_family", span_family},
-    {"face", span_family},
-    {"size", span_size},
-    {"font_size", span_size},
-    {"style", span_style},
-    {"weight", span_weight},
-    {"variant", span_variant},
-    {"stretch", span_stretch},
-    {"foreground", span_foreground},
-    {"fgcolor", span_foreground},
-    {"color", span_foreground},
-    {"background", span_background},
-    {"bgcolor", span_background},
-    {"alpha", span_alpha},
-    {"fgalpha", span_alpha},
-    {"bgalpha", span_bgalpha},
-    {"underline", span_underline},
-    {"underline_color", span_underline_color},
-    {"strikethrough", span_strikethrough},
-    {"strikethrough_color", span_strikethrough_color},
-    {"rise", span_rise},
-    {"letter_spacing", span_letter_spacing},
-    {"lang", span_lang},
-    {"fallback", span_fallback},
-    {"gravity", span_gravity},
-    {"gravity_hint", span_gravity_hint},
-    {"font_features", span_font_features},
-    {"overline", span_overline},
-    {"overline_color", span_overline_color},
-    {"line_height", span_line_height},
-    {"baseline_shift", span_baseline_shift},
-    {"font_scale", span_font_scale},
-    {"text_transform", span_text_transform},
-    {"allow_breaks", span_allow_breaks},
-    {"insert_hyphens", span_insert_hyphens},
-    {"show", span_show},
-};
 
 static bool open_span(Parser &p, const char **names, const char **values, GError **error)
 {
     for (int i = 0; names[i]; i++) {
-        SpanHandler handler = nullptr;
-        for (const auto &a : span_attributes) {
-            if (strcmp(names[i], a.name) == 0)
-                handler = a.handler;
-        }
-        if (!handler) {
-            set_error(p.context, error, VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE,
-                      "Unknown attribute '%s' on tag 'span'", names[i]);
-            return false;
-        }
-        if (!handler(p, names[i], values[i], error))
+        if (!span_attribute(p, names[i], values[i], error))
             return false;
     }
     return true;
