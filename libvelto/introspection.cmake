@@ -35,11 +35,13 @@ else()
 endif()
 
 # velto_gir(NAMESPACE ns LIBRARY target IDENTIFIER_PREFIX P SYMBOL_PREFIX p
-#           HEADERS h... INCLUDES gir... PACKAGES pc... [EXTRA_GIRS file...])
-# EXTRA_GIRS are our own .gir files that ns includes.
+#           HEADERS h... C_INCLUDES h... INCLUDES gir... PACKAGES pc... [EXTRA_GIRS file...])
+# The scanner reads the declarations of every file in HEADERS; C_INCLUDES
+# are the headers (under velto/) that a C user of ns includes.  EXTRA_GIRS
+# are our own .gir files that ns includes.
 function(velto_gir)
   cmake_parse_arguments(G "" "NAMESPACE;LIBRARY;SYMBOL_PREFIX;IDENTIFIER_PREFIX"
-                        "HEADERS;INCLUDES;PACKAGES;EXTRA_GIRS" ${ARGN})
+                        "HEADERS;C_INCLUDES;INCLUDES;PACKAGES;EXTRA_GIRS" ${ARGN})
   set(gir ${VELTO_GIR_DIR}/${G_NAMESPACE}-1.0.gir)
   set(typelib ${VELTO_TYPELIB_DIR}/${G_NAMESPACE}-1.0.typelib)
   set(installed_typelib ${CMAKE_CURRENT_BINARY_DIR}/install-gir/${G_NAMESPACE}-1.0.typelib)
@@ -52,9 +54,8 @@ function(velto_gir)
     list(APPEND args --pkg=${p})
   endforeach()
   set(c_includes)
-  foreach(h ${G_HEADERS})
-    get_filename_component(n ${h} NAME)
-    list(APPEND c_includes --c-include=velto/${n})
+  foreach(h ${G_C_INCLUDES})
+    list(APPEND c_includes --c-include=velto/${h})
   endforeach()
   add_custom_command(
     OUTPUT ${gir}
@@ -65,7 +66,8 @@ function(velto_gir)
             ${args} ${c_includes} --library=${G_LIBRARY}
             --library-path=${CMAKE_BINARY_DIR}/lib
             --add-include-path=${VELTO_GIR_DIR}
-            -I${VELTO_INCLUDE}
+            -I${VELTO_INCLUDE} -I${VELTO_GENERATED_INCLUDE}
+            --sources-top-dirs=${VELTO_INCLUDE}/velto --sources-top-dirs=${VELTO_GENERATED_INCLUDE}/velto
             --output=${gir} ${G_HEADERS}
     DEPENDS ${G_HEADERS} ${G_LIBRARY} ${G_EXTRA_GIRS}
     COMMENT "Scanning ${G_NAMESPACE}-1.0.gir"
@@ -86,11 +88,13 @@ function(velto_gir)
 endfunction()
 
 velto_gir(NAMESPACE Velto LIBRARY velto IDENTIFIER_PREFIX Velto SYMBOL_PREFIX velto
-  HEADERS ${VELTO_INCLUDE}/velto/velto.h ${VELTO_INCLUDE}/velto/velto-ft2.h
+  HEADERS ${VELTO_CORE_HEADERS} ${VELTO_INCLUDE}/velto/velto-ft2.h
+  C_INCLUDES velto.h velto-ft2.h
   INCLUDES GObject-2.0 GLib-2.0 freetype2-2.0
   PACKAGES glib-2.0 gobject-2.0 freetype2)
 velto_gir(NAMESPACE VeltoCairo LIBRARY velto-cairo IDENTIFIER_PREFIX VeltoCairo SYMBOL_PREFIX velto_cairo
   HEADERS ${VELTO_INCLUDE}/velto/velto-cairo.h
+  C_INCLUDES velto-cairo.h
   INCLUDES Velto-1.0 cairo-1.0
   PACKAGES glib-2.0 gobject-2.0 cairo freetype2
   EXTRA_GIRS ${VELTO_GIR_DIR}/Velto-1.0.gir)
