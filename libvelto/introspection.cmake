@@ -20,6 +20,30 @@ if(NOT G_IR_SCANNER OR NOT G_IR_COMPILER)
 endif()
 
 set(VELTO_GIR_DIR ${CMAKE_BINARY_DIR}/gir)
+# The PyGObject overrides (python/Velto.py, python/VeltoCairo.py): in the
+# build tree under python/gi/overrides, for PYTHONPATH; installed where
+# Debian's Python finds packages for the prefix (python3/dist-packages
+# under /usr, python3.X/dist-packages elsewhere, on the path for /usr/local).
+set(VELTO_PYTHON_DIR ${CMAKE_BINARY_DIR}/python)
+set(VELTO_PYTHON_DIR ${VELTO_PYTHON_DIR} PARENT_SCOPE)
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(python_site lib/python3/dist-packages)
+else()
+  find_program(VELTO_GI_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  set(python_version 3)
+  if(VELTO_GI_PYTHON3)
+    execute_process(COMMAND ${VELTO_GI_PYTHON3} -c "import sys; print('%d.%d' % sys.version_info[:2])"
+      OUTPUT_VARIABLE python_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  set(python_site lib/python${python_version}/dist-packages)
+endif()
+set(VELTO_PYTHON_OVERRIDES_DIR ${python_site}/gi/overrides CACHE STRING
+  "Where the PyGObject overrides are installed (relative to the prefix)")
+foreach(module Velto VeltoCairo)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/python/${module}.py
+    ${VELTO_PYTHON_DIR}/gi/overrides/${module}.py COPYONLY)
+  install(FILES ${VELTO_PYTHON_DIR}/gi/overrides/${module}.py DESTINATION ${VELTO_PYTHON_OVERRIDES_DIR})
+endforeach()
 set(VELTO_TYPELIB_DIR ${CMAKE_BINARY_DIR}/lib/girepository-1.0)
 set(VELTO_GIR_DIR ${VELTO_GIR_DIR} PARENT_SCOPE)
 set(VELTO_TYPELIB_DIR ${VELTO_TYPELIB_DIR} PARENT_SCOPE)
