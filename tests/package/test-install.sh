@@ -20,7 +20,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 DESTDIR=$tmp/root "$cmake" --install "$build" >"$tmp/install.log" 2>&1 ||
     { cat "$tmp/install.log"; fail "install"; }
 for f in "$libdir/cmake/Velto/VeltoConfig.cmake" "$libdir/cmake/Velto/VeltoConfigVersion.cmake" \
-         "$libdir/pkgconfig/velto-cairo.pc" include/velto-1.0/velto/velto.h; do
+         "$libdir/pkgconfig/velto-cairo.pc" include/velto-1.0/velto/velto.h \
+         include/velto-1.0/velto/velto-version.h; do
     [ -f "$root/$f" ] || fail "not installed: $f"
 done
 export LD_LIBRARY_PATH="$root/$libdir"
