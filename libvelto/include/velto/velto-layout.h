@@ -37,6 +37,7 @@ GType velto_ellipsize_mode_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_ALIGNMENT (velto_alignment_get_type())
 #define VELTO_TYPE_WRAP_MODE (velto_wrap_mode_get_type())
 #define VELTO_TYPE_ELLIPSIZE_MODE (velto_ellipsize_mode_get_type())
+
 GType velto_layout_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_LAYOUT (velto_layout_get_type())
 
