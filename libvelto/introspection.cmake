@@ -20,6 +20,30 @@ if(NOT G_IR_SCANNER OR NOT G_IR_COMPILER)
 endif()
 
 set(VELTO_GIR_DIR ${CMAKE_BINARY_DIR}/gir)
+# The PyGObject overrides (python/Velto.py, python/VeltoCairo.py): in the
+# build tree under python/gi/overrides, for PYTHONPATH; installed where
+# Debian's Python finds packages for the prefix (python3/dist-packages
+# under /usr, python3.X/dist-packages elsewhere, on the path for /usr/local).
+set(VELTO_PYTHON_DIR ${CMAKE_BINARY_DIR}/python)
+set(VELTO_PYTHON_DIR ${VELTO_PYTHON_DIR} PARENT_SCOPE)
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(python_site lib/python3/dist-packages)
+else()
+  find_program(VELTO_GI_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  set(python_version 3)
+  if(VELTO_GI_PYTHON3)
+    execute_process(COMMAND ${VELTO_GI_PYTHON3} -c "import sys; print('%d.%d' % sys.version_info[:2])"
+      OUTPUT_VARIABLE python_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  set(python_site lib/python${python_version}/dist-packages)
+endif()
+set(VELTO_PYTHON_OVERRIDES_DIR ${python_site}/gi/overrides CACHE STRING
+  "Where the PyGObject overrides are installed (relative to the prefix)")
+foreach(module Velto VeltoCairo)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/python/${module}.py
+    ${VELTO_PYTHON_DIR}/gi/overrides/${module}.py COPYONLY)
+  install(FILES ${VELTO_PYTHON_DIR}/gi/overrides/${module}.py DESTINATION ${VELTO_PYTHON_OVERRIDES_DIR})
+endforeach()
 set(VELTO_TYPELIB_DIR ${CMAKE_BINARY_DIR}/lib/girepository-1.0)
 set(VELTO_GIR_DIR ${VELTO_GIR_DIR} PARENT_SCOPE)
 set(VELTO_TYPELIB_DIR ${VELTO_TYPELIB_DIR} PARENT_SCOPE)
@@ -35,11 +59,13 @@ else()
 endif()
 
 # velto_gir(NAMESPACE ns LIBRARY target IDENTIFIER_PREFIX P SYMBOL_PREFIX p
-#           HEADERS h... INCLUDES gir... PACKAGES pc... [EXTRA_GIRS file...])
-# EXTRA_GIRS are our own .gir files that ns includes.
+#           HEADERS h... C_INCLUDES h... INCLUDES gir... PACKAGES pc... [EXTRA_GIRS file...])
+# The scanner reads the declarations of every file in HEADERS; C_INCLUDES
+# are the headers (under velto/) that a C user of ns includes.  EXTRA_GIRS
+# are our own .gir files that ns includes.
 function(velto_gir)
   cmake_parse_arguments(G "" "NAMESPACE;LIBRARY;SYMBOL_PREFIX;IDENTIFIER_PREFIX"
-                        "HEADERS;INCLUDES;PACKAGES;EXTRA_GIRS" ${ARGN})
+                        "HEADERS;C_INCLUDES;INCLUDES;PACKAGES;EXTRA_GIRS" ${ARGN})
   set(gir ${VELTO_GIR_DIR}/${G_NAMESPACE}-1.0.gir)
   set(typelib ${VELTO_TYPELIB_DIR}/${G_NAMESPACE}-1.0.typelib)
   set(installed_typelib ${CMAKE_CURRENT_BINARY_DIR}/install-gir/${G_NAMESPACE}-1.0.typelib)
@@ -52,9 +78,8 @@ function(velto_gir)
     list(APPEND args --pkg=${p})
   endforeach()
   set(c_includes)
-  foreach(h ${G_HEADERS})
-    get_filename_component(n ${h} NAME)
-    list(APPEND c_includes --c-include=velto/${n})
+  foreach(h ${G_C_INCLUDES})
+    list(APPEND c_includes --c-include=velto/${h})
   endforeach()
   add_custom_command(
     OUTPUT ${gir}
@@ -65,7 +90,8 @@ function(velto_gir)
             ${args} ${c_includes} --library=${G_LIBRARY}
             --library-path=${CMAKE_BINARY_DIR}/lib
             --add-include-path=${VELTO_GIR_DIR}
-            -I${VELTO_INCLUDE}
+            -I${VELTO_INCLUDE} -I${VELTO_GENERATED_INCLUDE}
+            --sources-top-dirs=${VELTO_INCLUDE}/velto --sources-top-dirs=${VELTO_GENERATED_INCLUDE}/velto
             --output=${gir} ${G_HEADERS}
     DEPENDS ${G_HEADERS} ${G_LIBRARY} ${G_EXTRA_GIRS}
     COMMENT "Scanning ${G_NAMESPACE}-1.0.gir"
@@ -86,11 +112,13 @@ function(velto_gir)
 endfunction()
 
 velto_gir(NAMESPACE Velto LIBRARY velto IDENTIFIER_PREFIX Velto SYMBOL_PREFIX velto
-  HEADERS ${VELTO_INCLUDE}/velto/velto.h ${VELTO_INCLUDE}/velto/velto-ft2.h
+  HEADERS ${VELTO_CORE_HEADERS} ${VELTO_INCLUDE}/velto/velto-ft2.h
+  C_INCLUDES velto.h velto-ft2.h
   INCLUDES GObject-2.0 GLib-2.0 freetype2-2.0
   PACKAGES glib-2.0 gobject-2.0 freetype2)
 velto_gir(NAMESPACE VeltoCairo LIBRARY velto-cairo IDENTIFIER_PREFIX VeltoCairo SYMBOL_PREFIX velto_cairo
   HEADERS ${VELTO_INCLUDE}/velto/velto-cairo.h
+  C_INCLUDES velto-cairo.h
   INCLUDES Velto-1.0 cairo-1.0
   PACKAGES glib-2.0 gobject-2.0 cairo freetype2
   EXTRA_GIRS ${VELTO_GIR_DIR}/Velto-1.0.gir)

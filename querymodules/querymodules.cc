@@ -15,7 +15,7 @@
 
 #include <velto/velto.h>
 
-static const char *const library_version = "1.30.0";
+static const char *const library_version = VELTO_VERSION_STRING;
 static const char *const module_interface_version = "1.6.0";
 
 // The records a module hands out. They cross into separately compiled

@@ -41,9 +41,9 @@ struct _Viewer {
     GOptionGroup *(*get_option_group)(const Viewer *klass);
 };
 
-/* The version of the library this program was built for. */
-#define VIEWER_VELTO_VERSION_STRING "1.30.0"
-#define VIEWER_VELTO_VERSION 13000
+/* The version of the library this program was built for (velto-version.h). */
+#define VIEWER_VELTO_VERSION_STRING VELTO_VERSION_STRING
+#define VIEWER_VELTO_VERSION VELTO_VERSION
 
 /* The display state that ends the display loop. */
 #define VIEWER_STATE_END ((gpointer) (gintptr) -1)

@@ -1,4 +1,5 @@
-/* Compiles every public header as C and checks the version constants. */
+/* Includes every public header (as C, and as C++ in a copy) and checks the
+ * version constants against the library's. */
 #include <velto/velto.h>
 #include <velto/velto-cairo.h>
 #include <velto/velto-ft2.h>

@@ -4,6 +4,7 @@ draws for the same settings."""
 
 import os
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -181,6 +182,90 @@ class LayoutFromPython(unittest.TestCase):
         self.assertGreater(dark, total // 50, "the picture has too little ink")
         self.assertLessEqual(differing, total // 1000,
                              f"{differing} of {total} pixels differ (worst {worst})")
+
+
+# Every function that takes a text and its length in bytes, through the
+# overrides: each row calls it with text and length and returns what it
+# read back as a text (and for log attributes, the entry count).
+TEXT = "na\u00efve \u05e9\u05dc\u05d5\u05dd"   # two-byte characters: the bytes outnumber them
+
+
+def _layout_text(method, length):
+    layout = Velto.Layout.new(VeltoCairo.font_map_new().create_context())
+    if length is None:
+        getattr(layout, method)(TEXT)
+    else:
+        getattr(layout, method)(TEXT, length)
+    return layout.get_text()
+
+
+def _parse_markup(length):
+    ok, _, text, _ = (Velto.parse_markup(TEXT) if length is None else
+                      Velto.parse_markup(TEXT, length))
+    return text
+
+
+def _log_attrs(length):
+    attrs = Velto.get_log_attrs(TEXT) if length is None else Velto.get_log_attrs(TEXT, length)
+    return len(attrs) - 1
+
+
+TEXT_LENGTH_FUNCTIONS = [
+    ("Layout.set_text", lambda n: _layout_text("set_text", n), str),
+    ("Layout.set_markup", lambda n: _layout_text("set_markup", n), str),
+    ("parse_markup", _parse_markup, str),
+    ("get_log_attrs", _log_attrs, len),
+]
+
+
+class TextLengths(unittest.TestCase):
+    """A length from Python never makes the library read past the text:
+    left out or negative it means the whole text, and a longer one stops at
+    the end of the text's UTF-8 encoding."""
+
+    def test_every_text_and_length_function(self):
+        size = len(TEXT.encode("utf-8"))
+        prefix = TEXT.encode("utf-8")[:6].decode("utf-8")
+        cases = [(None, TEXT), (-1, TEXT), (0, ""), (size, TEXT), (6, prefix),
+                 (size + 57, TEXT), (1000000, TEXT), (2 ** 31 - 1, TEXT)]
+        for name, function, kind in TEXT_LENGTH_FUNCTIONS:
+            for length, expected in cases:
+                with self.subTest(function=name, length=length):
+                    got = function(length)
+                    self.assertEqual(got, expected if kind is str else len(expected))
+
+    def test_log_attrs_values(self):
+        attrs = Velto.get_log_attrs("a b", 1000000, 0, Velto.Language.from_string("en"))
+        self.assertEqual([a.is_white for a in attrs], [0, 1, 0, 0])
+        self.assertEqual([a.is_line_break for a in attrs], [0, 0, 1, 1])
+        self.assertEqual([a.is_word_start for a in attrs], [1, 0, 1, 0])
+        self.assertTrue(all(a.is_cursor_position for a in attrs))
+
+
+class WrongArguments(unittest.TestCase):
+    """A cairo call with a wrong second argument raises TypeError, and the
+    interpreter still ends cleanly (cairo would abort at exit on a context
+    released one time too many)."""
+
+    def test_none_after_a_cairo_context(self):
+        for call in ("VeltoCairo.show_layout(cr, None)", "VeltoCairo.update_context(cr, None)",
+                     "VeltoCairo.show_layout(cr, 'text')"):
+            with self.subTest(call=call):
+                code = (
+                    "import gi\n"
+                    "gi.require_version('Velto', '1.0')\n"
+                    "gi.require_version('VeltoCairo', '1.0')\n"
+                    "import cairo\n"
+                    "from gi.repository import VeltoCairo\n"
+                    "cr = cairo.Context(cairo.ImageSurface(cairo.FORMAT_ARGB32, 8, 8))\n"
+                    "try:\n"
+                    f"    {call}\n"
+                    "except TypeError as e:\n"
+                    "    print('TypeError')\n"
+                    "cr.paint()\n")
+                run = subprocess.run([sys.executable, "-c", code], capture_output=True,
+                                     text=True, timeout=60)
+                self.assertEqual((run.returncode, run.stdout), (0, "TypeError\n"), run.stderr)
 
 
 if __name__ == "__main__":

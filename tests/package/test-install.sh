@@ -20,7 +20,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 DESTDIR=$tmp/root "$cmake" --install "$build" >"$tmp/install.log" 2>&1 ||
     { cat "$tmp/install.log"; fail "install"; }
 for f in "$libdir/cmake/Velto/VeltoConfig.cmake" "$libdir/cmake/Velto/VeltoConfigVersion.cmake" \
-         "$libdir/pkgconfig/velto-cairo.pc" include/velto-1.0/velto/velto.h; do
+         "$libdir/pkgconfig/velto-cairo.pc" include/velto-1.0/velto/velto.h \
+         include/velto-1.0/velto/velto-version.h; do
     [ -f "$root/$f" ] || fail "not installed: $f"
 done
 export LD_LIBRARY_PATH="$root/$libdir"
@@ -59,7 +60,12 @@ if [ -n "$python" ]; then
              "$libdir/girepository-1.0/Velto-1.0.typelib" "$libdir/girepository-1.0/VeltoCairo-1.0.typelib"; do
         [ -f "$root/$f" ] || fail "not installed: $f"
     done
-    GI_TYPELIB_PATH="$root/$libdir/girepository-1.0" "$python" -c '
+    # The overrides lie in gi/overrides under a directory of Python's path.
+    overrides=$(find "$root" -path '*/gi/overrides/Velto.py')
+    [ -n "$overrides" ] && [ -f "${overrides%/Velto.py}/VeltoCairo.py" ] ||
+        fail "not installed: the PyGObject overrides"
+    site=${overrides%/gi/overrides/Velto.py}
+    PYTHONPATH="$site" PYTHONDONTWRITEBYTECODE=1 GI_TYPELIB_PATH="$root/$libdir/girepository-1.0" "$python" -c '
 import gi
 gi.require_version("Velto", "1.0")
 gi.require_version("VeltoCairo", "1.0")
@@ -67,7 +73,9 @@ from gi.repository import Velto, VeltoCairo
 layout = Velto.Layout.new(VeltoCairo.font_map_new().create_context())
 layout.set_text("two\nlines", -1)
 assert layout.get_line_count() == 2, layout.get_line_count()
+layout.set_text("one", 1000)
+assert layout.get_text() == "one", layout.get_text()
 print("introspection:", Velto.version_string())
-' || fail "the installed typelibs do not load"
+' || fail "the installed typelibs or overrides do not load"
 fi
 echo "ok"

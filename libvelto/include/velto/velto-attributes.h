@@ -1,0 +1,521 @@
+/* SPDX-License-Identifier: MIT */
+/* Velto attributes: what applies to a range of a layout's text, and the
+ * lists that hold them.
+ */
+#ifndef VELTO_ATTRIBUTES_H
+#define VELTO_ATTRIBUTES_H
+
+#include <velto/velto-types.h>
+#include <velto/velto-font.h>
+#include <velto/velto-gravity.h>
+
+G_BEGIN_DECLS
+
+typedef enum {
+    VELTO_UNDERLINE_NONE,
+    VELTO_UNDERLINE_SINGLE,
+    VELTO_UNDERLINE_DOUBLE,
+    VELTO_UNDERLINE_LOW,
+    VELTO_UNDERLINE_ERROR
+} VeltoUnderline;
+
+typedef enum {
+    VELTO_OVERLINE_NONE,
+    VELTO_OVERLINE_SINGLE
+} VeltoOverline;
+
+/* The named values of VELTO_ATTR_BASELINE_SHIFT; every other value is a
+ * shift in layout units. */
+typedef enum {
+    VELTO_BASELINE_SHIFT_SUBSCRIPT = G_MININT,   /* the font's subscript offset down */
+    VELTO_BASELINE_SHIFT_NONE = 0,
+    VELTO_BASELINE_SHIFT_SUPERSCRIPT = G_MAXINT  /* the font's superscript offset up */
+} VeltoBaselineShift;
+
+typedef enum {
+    VELTO_FONT_SCALE_NONE,
+    VELTO_FONT_SCALE_SUPERSCRIPT,
+    VELTO_FONT_SCALE_SUBSCRIPT,
+    VELTO_FONT_SCALE_SMALL_CAPS
+} VeltoFontScale;
+
+typedef enum {
+    VELTO_TEXT_TRANSFORM_NONE,
+    VELTO_TEXT_TRANSFORM_LOWERCASE,
+    VELTO_TEXT_TRANSFORM_UPPERCASE,
+    VELTO_TEXT_TRANSFORM_CAPITALIZE
+} VeltoTextTransform;
+
+/* Invisible characters that a span shows. */
+typedef enum {
+    VELTO_SHOW_NONE = 0,
+    VELTO_SHOW_SPACES = 1 << 0,       /* spaces as U+00B7 centred in their advance */
+    VELTO_SHOW_LINE_BREAKS = 1 << 1,  /* line and paragraph breaks as U+23CE */
+    VELTO_SHOW_IGNORABLES = 1 << 2    /* default-ignorable characters as hex boxes */
+} VeltoShowFlags;
+
+GType velto_underline_get_type(void) G_GNUC_CONST;
+GType velto_overline_get_type(void) G_GNUC_CONST;
+GType velto_baseline_shift_get_type(void) G_GNUC_CONST;
+GType velto_font_scale_get_type(void) G_GNUC_CONST;
+GType velto_text_transform_get_type(void) G_GNUC_CONST;
+GType velto_show_flags_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_UNDERLINE (velto_underline_get_type())
+#define VELTO_TYPE_OVERLINE (velto_overline_get_type())
+#define VELTO_TYPE_BASELINE_SHIFT (velto_baseline_shift_get_type())
+#define VELTO_TYPE_FONT_SCALE (velto_font_scale_get_type())
+#define VELTO_TYPE_TEXT_TRANSFORM (velto_text_transform_get_type())
+#define VELTO_TYPE_SHOW_FLAGS (velto_show_flags_get_type())
+
+typedef enum {
+    VELTO_ATTR_INVALID,
+    VELTO_ATTR_LANGUAGE,            /* value.language */
+    VELTO_ATTR_FAMILY,              /* value.string */
+    VELTO_ATTR_STYLE,               /* value.integer: VeltoStyle */
+    VELTO_ATTR_WEIGHT,              /* value.integer: VeltoWeight or 100..1000 */
+    VELTO_ATTR_VARIANT,             /* value.integer: VeltoVariant */
+    VELTO_ATTR_STRETCH,             /* value.integer: VeltoStretch */
+    VELTO_ATTR_SIZE,                /* value.integer: points * VELTO_SCALE */
+    VELTO_ATTR_ABSOLUTE_SIZE,       /* value.integer: device units * VELTO_SCALE */
+    VELTO_ATTR_FONT_DESC,           /* value.font_desc: its set fields apply */
+    VELTO_ATTR_FOREGROUND,          /* value.color */
+    VELTO_ATTR_BACKGROUND,          /* value.color */
+    VELTO_ATTR_FOREGROUND_ALPHA,    /* value.integer: 1..65535 */
+    VELTO_ATTR_BACKGROUND_ALPHA,    /* value.integer: 1..65535 */
+    VELTO_ATTR_UNDERLINE,           /* value.integer: VeltoUnderline */
+    VELTO_ATTR_UNDERLINE_COLOR,     /* value.color */
+    VELTO_ATTR_STRIKETHROUGH,       /* value.integer: boolean */
+    VELTO_ATTR_STRIKETHROUGH_COLOR, /* value.color */
+    VELTO_ATTR_RISE,                /* value.integer: layout units, upward */
+    VELTO_ATTR_SCALE,               /* value.real: factor on the size */
+    VELTO_ATTR_LETTER_SPACING,      /* value.integer: layout units */
+    VELTO_ATTR_FALLBACK,            /* value.integer: boolean */
+    VELTO_ATTR_GRAVITY,             /* value.integer: VeltoGravity */
+    VELTO_ATTR_GRAVITY_HINT,        /* value.integer: VeltoGravityHint */
+    VELTO_ATTR_FONT_FEATURES,       /* value.string: HarfBuzz feature strings, comma-separated */
+    VELTO_ATTR_OVERLINE,            /* value.integer: VeltoOverline */
+    VELTO_ATTR_OVERLINE_COLOR,      /* value.color */
+    VELTO_ATTR_LINE_HEIGHT,         /* value.real: factor on the line height */
+    VELTO_ATTR_ABSOLUTE_LINE_HEIGHT, /* value.integer: layout units */
+    VELTO_ATTR_BASELINE_SHIFT,      /* value.integer: layout units upward, or
+                                     * VELTO_BASELINE_SHIFT_SUPERSCRIPT / _SUBSCRIPT;
+                                     * overlapping shifts add up */
+    VELTO_ATTR_FONT_SCALE,          /* value.integer: VeltoFontScale */
+    VELTO_ATTR_TEXT_TRANSFORM,      /* value.integer: VeltoTextTransform */
+    VELTO_ATTR_ALLOW_BREAKS,        /* value.integer: boolean */
+    VELTO_ATTR_INSERT_HYPHENS,      /* value.integer: boolean */
+    VELTO_ATTR_SHOW                 /* value.integer: VeltoShowFlags */
+} VeltoAttrType;
+
+/**
+ * VeltoAttribute:
+ * @type: what the attribute sets
+ * @start_index: first byte of the text it applies to
+ * @end_index: the byte after the last it applies to
+ *
+ * An attribute applying to the bytes [start_index, end_index) of the
+ * text.  Attributes are boxed values: copy with velto_attribute_copy(),
+ * release with velto_attribute_destroy().
+ */
+typedef struct {
+    VeltoAttrType type;
+    guint start_index;
+    guint end_index;
+    union {
+        int integer;
+        double real;
+        char *string;
+        VeltoColor color;
+        VeltoLanguage *language;
+        VeltoFontDescription *font_desc;
+    } value;
+} VeltoAttribute;
+
+#define VELTO_ATTR_INDEX_TO_TEXT_END G_MAXUINT
+
+GType velto_attribute_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_ATTRIBUTE (velto_attribute_get_type())
+
+/* Every constructor makes an attribute covering the whole text
+ * (0 to VELTO_ATTR_INDEX_TO_TEXT_END); set the indices afterwards. */
+/**
+ * velto_attr_language_new:
+ * @language: (nullable): a language
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_language_new(VeltoLanguage *language);
+/**
+ * velto_attr_family_new:
+ * @family: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_family_new(const char *family);
+/**
+ * velto_attr_style_new:
+ * @style: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_style_new(VeltoStyle style);
+/**
+ * velto_attr_weight_new:
+ * @weight: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_weight_new(VeltoWeight weight);
+/**
+ * velto_attr_variant_new:
+ * @variant: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_variant_new(VeltoVariant variant);
+/**
+ * velto_attr_stretch_new:
+ * @stretch: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_stretch_new(VeltoStretch stretch);
+/**
+ * velto_attr_size_new:
+ * @size: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_size_new(int size);
+/**
+ * velto_attr_size_new_absolute:
+ * @size: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_size_new_absolute(int size);
+/**
+ * velto_attr_font_desc_new:
+ * @desc: a description; its set fields apply
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_font_desc_new(const VeltoFontDescription *desc);
+/**
+ * velto_attr_foreground_new:
+ * @red: the value
+ * @green: the value
+ * @blue: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_foreground_new(guint16 red, guint16 green, guint16 blue);
+/**
+ * velto_attr_background_new:
+ * @red: the value
+ * @green: the value
+ * @blue: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_background_new(guint16 red, guint16 green, guint16 blue);
+/**
+ * velto_attr_foreground_alpha_new:
+ * @alpha: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_foreground_alpha_new(guint16 alpha);
+/**
+ * velto_attr_background_alpha_new:
+ * @alpha: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_background_alpha_new(guint16 alpha);
+/**
+ * velto_attr_underline_new:
+ * @underline: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_underline_new(VeltoUnderline underline);
+/**
+ * velto_attr_underline_color_new:
+ * @red: the value
+ * @green: the value
+ * @blue: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_underline_color_new(guint16 red, guint16 green, guint16 blue);
+/**
+ * velto_attr_strikethrough_new:
+ * @strikethrough: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_strikethrough_new(gboolean strikethrough);
+/**
+ * velto_attr_strikethrough_color_new:
+ * @red: the value
+ * @green: the value
+ * @blue: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_strikethrough_color_new(guint16 red, guint16 green, guint16 blue);
+/**
+ * velto_attr_rise_new:
+ * @rise: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_rise_new(int rise);
+/**
+ * velto_attr_scale_new:
+ * @scale_factor: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_scale_new(double scale_factor);
+/**
+ * velto_attr_letter_spacing_new:
+ * @letter_spacing: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_letter_spacing_new(int letter_spacing);
+/**
+ * velto_attr_fallback_new:
+ * @enable_fallback: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_fallback_new(gboolean enable_fallback);
+/**
+ * velto_attr_gravity_new:
+ * @gravity: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_gravity_new(VeltoGravity gravity);
+/**
+ * velto_attr_gravity_hint_new:
+ * @hint: the value
+ *
+ * Returns: (transfer full): a new attribute covering the whole text
+ */
+VeltoAttribute *velto_attr_gravity_hint_new(VeltoGravityHint hint);
+/**
+ * velto_attr_font_features_new:
+ * @features: (nullable): OpenType feature settings in HarfBuzz's syntax, separated by
+ *   commas ("smcp", "-liga", "liga=0", "ss01", "cv01=2")
+ *
+ * An attribute that turns OpenType features on or off for its text.  Where
+ * attributes of this type overlap, their settings add up and a later one of
+ * the same feature tag wins.  Settings that cannot be read are ignored when
+ * the text is laid out (velto_parse_markup() refuses them).
+ *
+ * Returns: (transfer full): a new attribute (velto_attribute_destroy()); it
+ *   copies features (NULL gives no settings).
+ */
+VeltoAttribute *velto_attr_font_features_new(const char *features);
+/**
+ * velto_attr_overline_new:
+ * @overline: the kind of line
+ *
+ * A line above the text at the font's ascent, in the foreground colour or
+ * that of velto_attr_overline_color_new().
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_overline_new(VeltoOverline overline);
+/**
+ * velto_attr_overline_color_new:
+ * @red: red, 0 to 65535
+ * @green: green
+ * @blue: blue
+ *
+ * The colour of overlines.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_overline_color_new(guint16 red, guint16 green, guint16 blue);
+/**
+ * velto_attr_line_height_new:
+ * @factor: a factor on the height of the line
+ *
+ * The distance from the baseline of a line holding the text to the next
+ * baseline is at least factor times the line's height (ascent plus
+ * descent); the line's own height stays.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_line_height_new(double factor);
+/**
+ * velto_attr_line_height_new_absolute:
+ * @height: a distance in layout units
+ *
+ * Like velto_attr_line_height_new() with a distance instead of a factor.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_line_height_new_absolute(int height);
+/**
+ * velto_attr_baseline_shift_new:
+ * @shift: layout units upward, or VELTO_BASELINE_SHIFT_SUPERSCRIPT or
+ *   VELTO_BASELINE_SHIFT_SUBSCRIPT
+ *
+ * Shifts the baseline of the text: by so many layout units, or by the
+ * font's own superscript or subscript offset (else a third and a fifth of
+ * the em).  Shifts that overlap add up.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_baseline_shift_new(int shift);
+/**
+ * velto_attr_font_scale_new:
+ * @scale: what the size is scaled for
+ *
+ * Scales the size by the font's superscript or subscript size, or by its
+ * x-height over its cap height for small capitals (else by 0.7).
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_font_scale_new(VeltoFontScale scale);
+/**
+ * velto_attr_text_transform_new:
+ * @transform: the case change
+ *
+ * Changes the case of the text (full Unicode mapping in the text's
+ * language) when it is shaped; indices stay those of the text.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_text_transform_new(VeltoTextTransform transform);
+/**
+ * velto_attr_allow_breaks_new:
+ * @allow_breaks: FALSE: no line breaks inside the text
+ *
+ * Mandatory breaks stay.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_allow_breaks_new(gboolean allow_breaks);
+/**
+ * velto_attr_insert_hyphens_new:
+ * @insert_hyphens: FALSE: no hyphens where lines break inside words
+ *
+ * Covers both the hyphen after a soft hyphen and the one between letters.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_insert_hyphens_new(gboolean insert_hyphens);
+/**
+ * velto_attr_show_new:
+ * @flags: the invisible characters to draw
+ *
+ * Draws spaces as U+00B7, line breaks as U+23CE and default-ignorable
+ * characters as hex boxes, as flags say.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_show_new(VeltoShowFlags flags);
+/**
+ * velto_attribute_copy:
+ * @attr: (nullable): an attribute
+ *
+ * Returns: (transfer full) (nullable): a copy (with its own text or font
+ *   description), or NULL when @attr is NULL
+ */
+VeltoAttribute *velto_attribute_copy(const VeltoAttribute *attr);
+/**
+ * velto_attribute_destroy:
+ * @attr: (nullable): an attribute
+ */
+void velto_attribute_destroy(VeltoAttribute *attr);
+/**
+ * velto_attribute_equal:
+ * @a: (nullable): an attribute
+ * @b: (nullable): an attribute
+ *
+ * Returns: TRUE when both are NULL or have the same type and value (the
+ *   ranges are not compared)
+ */
+gboolean velto_attribute_equal(const VeltoAttribute *a, const VeltoAttribute *b);
+
+/* A reference-counted list of attributes kept sorted by start index;
+ * attributes inserted later win over earlier ones where they overlap. */
+typedef struct _VeltoAttrList VeltoAttrList;
+
+GType velto_attr_list_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_ATTR_LIST (velto_attr_list_get_type())
+
+/**
+ * velto_attr_list_new:
+ *
+ * Returns: (transfer full): an empty list with one reference
+ */
+VeltoAttrList *velto_attr_list_new(void);
+/**
+ * velto_attr_list_ref:
+ * @list: (nullable): a list
+ *
+ * Returns: (transfer full) (nullable): @list, with one more reference
+ */
+VeltoAttrList *velto_attr_list_ref(VeltoAttrList *list);
+/**
+ * velto_attr_list_unref:
+ * @list: (nullable): a list
+ *
+ * Drops a reference; the last one frees the list and its attributes.
+ */
+void velto_attr_list_unref(VeltoAttrList *list);
+/**
+ * velto_attr_list_copy:
+ * @list: (nullable): a list
+ *
+ * Returns: (transfer full) (nullable): a new list with copies of the
+ *   attributes, or NULL when @list is NULL
+ */
+VeltoAttrList *velto_attr_list_copy(VeltoAttrList *list);
+/**
+ * velto_attr_list_insert:
+ * @list: a list
+ * @attr: (transfer full): the attribute, which the list takes over
+ *
+ * Inserts @attr after every attribute with the same start index.
+ */
+void velto_attr_list_insert(VeltoAttrList *list, VeltoAttribute *attr);
+/**
+ * velto_attr_list_insert_before:
+ * @list: a list
+ * @attr: (transfer full): the attribute, which the list takes over
+ *
+ * Inserts @attr before every attribute with the same start index.
+ */
+void velto_attr_list_insert_before(VeltoAttrList *list, VeltoAttribute *attr);
+/**
+ * velto_attr_list_get_attributes:
+ * @list: a list
+ * @n_attrs: (out): the number of attributes
+ *
+ * Returns: (array length=n_attrs) (transfer none): the attributes in list
+ *   order, lent: valid until the list changes
+ */
+const VeltoAttribute *const *velto_attr_list_get_attributes(VeltoAttrList *list, guint *n_attrs);
+
+G_END_DECLS
+
+#endif /* VELTO_ATTRIBUTES_H */

@@ -1,0 +1,323 @@
+/* SPDX-License-Identifier: MIT */
+/* Velto layouts: a paragraph of text laid out in lines, its lines and its
+ * iterators.
+ */
+#ifndef VELTO_LAYOUT_H
+#define VELTO_LAYOUT_H
+
+#include <velto/velto-types.h>
+#include <velto/velto-attributes.h>
+#include <velto/velto-context.h>
+#include <velto/velto-font.h>
+
+G_BEGIN_DECLS
+
+typedef enum {
+    VELTO_ALIGN_LEFT,
+    VELTO_ALIGN_CENTER,
+    VELTO_ALIGN_RIGHT
+} VeltoAlignment;
+
+typedef enum {
+    VELTO_WRAP_WORD,
+    VELTO_WRAP_CHAR,
+    VELTO_WRAP_WORD_CHAR
+} VeltoWrapMode;
+
+typedef enum {
+    VELTO_ELLIPSIZE_NONE,
+    VELTO_ELLIPSIZE_START,
+    VELTO_ELLIPSIZE_MIDDLE,
+    VELTO_ELLIPSIZE_END
+} VeltoEllipsizeMode;
+
+GType velto_alignment_get_type(void) G_GNUC_CONST;
+GType velto_wrap_mode_get_type(void) G_GNUC_CONST;
+GType velto_ellipsize_mode_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_ALIGNMENT (velto_alignment_get_type())
+#define VELTO_TYPE_WRAP_MODE (velto_wrap_mode_get_type())
+#define VELTO_TYPE_ELLIPSIZE_MODE (velto_ellipsize_mode_get_type())
+
+GType velto_layout_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_LAYOUT (velto_layout_get_type())
+
+/**
+ * VeltoLayoutLine:
+ * @layout: the layout the line belongs to
+ * @start_index: byte offset of the line's text
+ * @length: its length in bytes
+ * @is_paragraph_start: whether the line starts a paragraph
+ * @resolved_dir: the #VeltoDirection of the line's paragraph
+ *
+ * A line of a layout.  The layout's own lines are lent and valid until
+ * the layout changes; velto_layout_line_copy() makes a line of the
+ * caller's that keeps its extents.
+ */
+typedef struct {
+    VeltoLayout *layout;
+    gint start_index;          /* byte offset of the line's text */
+    gint length;               /* bytes */
+    guint is_paragraph_start : 1;
+    guint resolved_dir : 3;    /* VeltoDirection of the line's paragraph */
+} VeltoLayoutLine;
+
+GType velto_layout_line_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_LAYOUT_LINE (velto_layout_line_get_type())
+
+/**
+ * velto_layout_line_copy:
+ * @line: (nullable): a line
+ *
+ * A line of the caller's that keeps the extents of @line and a reference
+ * to its layout, valid after the layout changes.
+ *
+ * Returns: (transfer full) (nullable): the copy, to release with
+ *   velto_layout_line_free(); NULL when @line is NULL
+ */
+VeltoLayoutLine *velto_layout_line_copy(VeltoLayoutLine *line);
+/**
+ * velto_layout_line_free:
+ * @line: (nullable): a line from velto_layout_line_copy() (never one of a
+ *   layout's own lines)
+ */
+void velto_layout_line_free(VeltoLayoutLine *line);
+
+typedef struct _VeltoLayoutIter VeltoLayoutIter;
+
+/**
+ * velto_layout_new:
+ * @context: the context to lay out in (the layout keeps a reference)
+ *
+ * Returns: (transfer full): a new layout with no text
+ */
+VeltoLayout *velto_layout_new(VeltoContext *context);
+/**
+ * velto_layout_get_context:
+ * @layout: a layout
+ *
+ * Returns: (transfer none): the layout's context, lent
+ */
+VeltoContext *velto_layout_get_context(VeltoLayout *layout);
+/* Re-lays the layout out after a change of its context. */
+void velto_layout_context_changed(VeltoLayout *layout);
+
+/* length -1: NUL-terminated. Invalid UTF-8 bytes lay out as U+FFFD. */
+void velto_layout_set_text(VeltoLayout *layout, const char *text, int length);
+const char *velto_layout_get_text(VeltoLayout *layout);
+/* Invalid markup lays out as empty text and logs a warning. */
+void velto_layout_set_markup(VeltoLayout *layout, const char *markup, int length);
+/**
+ * velto_layout_set_attributes:
+ * @layout: a layout
+ * @attrs: (nullable): the attributes (the layout takes a reference); NULL clears them
+ */
+void velto_layout_set_attributes(VeltoLayout *layout, VeltoAttrList *attrs);
+/**
+ * velto_layout_get_attributes:
+ * @layout: a layout
+ *
+ * Returns: (transfer none) (nullable): the attributes, lent, or NULL when none are set
+ */
+VeltoAttrList *velto_layout_get_attributes(VeltoLayout *layout);
+/**
+ * velto_layout_set_font_description:
+ * @layout: a layout
+ * @desc: (nullable): the font description, copied; NULL uses the context's
+ */
+void velto_layout_set_font_description(VeltoLayout *layout, const VeltoFontDescription *desc);
+/**
+ * velto_layout_get_font_description:
+ * @layout: a layout
+ *
+ * Returns: (transfer none) (nullable): the description set, lent, or NULL when none is set
+ */
+const VeltoFontDescription *velto_layout_get_font_description(VeltoLayout *layout);
+
+void velto_layout_set_width(VeltoLayout *layout, int width);   /* -1: no wrapping */
+int velto_layout_get_width(VeltoLayout *layout);
+void velto_layout_set_height(VeltoLayout *layout, int height); /* < 0: lines per paragraph */
+int velto_layout_get_height(VeltoLayout *layout);
+void velto_layout_set_wrap(VeltoLayout *layout, VeltoWrapMode wrap);
+VeltoWrapMode velto_layout_get_wrap(VeltoLayout *layout);
+void velto_layout_set_ellipsize(VeltoLayout *layout, VeltoEllipsizeMode ellipsize);
+VeltoEllipsizeMode velto_layout_get_ellipsize(VeltoLayout *layout);
+void velto_layout_set_indent(VeltoLayout *layout, int indent);
+int velto_layout_get_indent(VeltoLayout *layout);
+void velto_layout_set_alignment(VeltoLayout *layout, VeltoAlignment alignment);
+VeltoAlignment velto_layout_get_alignment(VeltoLayout *layout);
+void velto_layout_set_justify(VeltoLayout *layout, gboolean justify);
+gboolean velto_layout_get_justify(VeltoLayout *layout);
+void velto_layout_set_auto_dir(VeltoLayout *layout, gboolean auto_dir);
+gboolean velto_layout_get_auto_dir(VeltoLayout *layout);
+void velto_layout_set_single_paragraph_mode(VeltoLayout *layout, gboolean setting);
+gboolean velto_layout_get_single_paragraph_mode(VeltoLayout *layout);
+/**
+ * velto_layout_set_spacing:
+ * @layout: a layout
+ * @spacing: layout units added between lines; may be negative
+ *
+ * Moves each next baseline by spacing (0 by default); line heights stay.
+ */
+void velto_layout_set_spacing(VeltoLayout *layout, int spacing);
+/**
+ * velto_layout_get_spacing:
+ * @layout: a layout
+ *
+ * Returns: the spacing between lines in layout units.
+ */
+int velto_layout_get_spacing(VeltoLayout *layout);
+/**
+ * velto_layout_set_line_spacing:
+ * @layout: a layout
+ * @factor: the distance between baselines as a factor of each line's
+ *   height (ascent plus descent); 0 (the default, also for values that are
+ *   not positive) leaves it at the height
+ */
+void velto_layout_set_line_spacing(VeltoLayout *layout, float factor);
+/**
+ * velto_layout_get_line_spacing:
+ * @layout: a layout
+ *
+ * Returns: the line spacing factor, 0 when unset.
+ */
+float velto_layout_get_line_spacing(VeltoLayout *layout);
+
+/**
+ * velto_layout_get_extents:
+ * @layout: a layout
+ * @ink_rect: (out caller-allocates) (optional): the extents of the ink
+ * @logical_rect: (out caller-allocates) (optional): the logical extents
+ *
+ * The extents in layout units, the layout's top-left at the origin.
+ */
+void velto_layout_get_extents(VeltoLayout *layout, VeltoRectangle *ink_rect,
+                              VeltoRectangle *logical_rect);
+/**
+ * velto_layout_get_pixel_extents:
+ * @layout: a layout
+ * @ink_rect: (out caller-allocates) (optional): the extents of the ink
+ * @logical_rect: (out caller-allocates) (optional): the logical extents
+ *
+ * The extents of velto_layout_get_extents() rounded to whole device
+ * units (velto_extents_to_pixels()).
+ */
+void velto_layout_get_pixel_extents(VeltoLayout *layout, VeltoRectangle *ink_rect,
+                                    VeltoRectangle *logical_rect);
+/**
+ * velto_layout_get_size:
+ * @layout: a layout
+ * @width: (out) (optional): the logical width in layout units
+ * @height: (out) (optional): the logical height in layout units
+ */
+void velto_layout_get_size(VeltoLayout *layout, int *width, int *height);
+/**
+ * velto_layout_get_pixel_size:
+ * @layout: a layout
+ * @width: (out) (optional): the logical width in device units
+ * @height: (out) (optional): the logical height in device units
+ */
+void velto_layout_get_pixel_size(VeltoLayout *layout, int *width, int *height);
+/* Baseline of the first line, from the top of the layout. */
+int velto_layout_get_baseline(VeltoLayout *layout);
+
+int velto_layout_get_line_count(VeltoLayout *layout);
+/**
+ * velto_layout_get_line_readonly:
+ * @layout: a layout
+ * @line: the line's number, from 0
+ *
+ * Returns: (transfer none) (nullable): the line, lent and valid until the
+ *   layout changes; NULL when @line is out of range
+ */
+VeltoLayoutLine *velto_layout_get_line_readonly(VeltoLayout *layout, int line);
+gboolean velto_layout_is_wrapped(VeltoLayout *layout);
+gboolean velto_layout_is_ellipsized(VeltoLayout *layout);
+int velto_layout_get_unknown_glyphs_count(VeltoLayout *layout);
+
+/**
+ * velto_layout_index_to_pos:
+ * @layout: a layout
+ * @index: a byte index of the text
+ * @pos: (out caller-allocates): the logical rectangle of the grapheme at
+ *   @index, in layout coordinates (width negative for right-to-left)
+ */
+void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *pos);
+/**
+ * velto_layout_xy_to_index:
+ * @layout: a layout
+ * @x: x in layout units
+ * @y: y in layout units
+ * @index: (out) (optional): the byte index of the grapheme at (@x, @y)
+ * @trailing: (out) (optional): the number of characters past the
+ *   grapheme's start when (@x, @y) is in its trailing half, else 0
+ *
+ * Returns: FALSE when the point is outside the text (@index and
+ *   @trailing are then those of the nearest position)
+ */
+gboolean velto_layout_xy_to_index(VeltoLayout *layout, int x, int y, int *index, int *trailing);
+
+/**
+ * velto_layout_line_get_extents:
+ * @line: a line
+ * @ink_rect: (out caller-allocates) (optional): the extents of the ink
+ * @logical_rect: (out caller-allocates) (optional): the logical extents
+ *
+ * Extents of a line with its start at x 0 and its baseline at y 0.
+ */
+void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_rect,
+                                   VeltoRectangle *logical_rect);
+
+GType velto_layout_iter_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_LAYOUT_ITER (velto_layout_iter_get_type())
+/**
+ * velto_layout_get_iter:
+ * @layout: a layout
+ *
+ * Returns: (transfer full): an iterator at the first line (it keeps a
+ *   reference to @layout), to release with velto_layout_iter_free()
+ */
+VeltoLayoutIter *velto_layout_get_iter(VeltoLayout *layout);
+/**
+ * velto_layout_iter_copy:
+ * @iter: (nullable): an iterator
+ *
+ * Returns: (transfer full) (nullable): a copy at the same line, or NULL when @iter is NULL
+ */
+VeltoLayoutIter *velto_layout_iter_copy(VeltoLayoutIter *iter);
+/**
+ * velto_layout_iter_free:
+ * @iter: (nullable): an iterator
+ */
+void velto_layout_iter_free(VeltoLayoutIter *iter);
+/**
+ * velto_layout_iter_get_line_readonly:
+ * @iter: an iterator
+ *
+ * Returns: (transfer none) (nullable): the current line, lent
+ */
+VeltoLayoutLine *velto_layout_iter_get_line_readonly(VeltoLayoutIter *iter);
+/**
+ * velto_layout_iter_get_line:
+ * @iter: an iterator
+ *
+ * Returns: (transfer none) (nullable): the current line, lent
+ */
+VeltoLayoutLine *velto_layout_iter_get_line(VeltoLayoutIter *iter);
+/* Baseline of the current line from the top of the layout. */
+int velto_layout_iter_get_baseline(VeltoLayoutIter *iter);
+/**
+ * velto_layout_iter_get_line_extents:
+ * @iter: an iterator
+ * @ink_rect: (out caller-allocates) (optional): the extents of the ink
+ * @logical_rect: (out caller-allocates) (optional): the logical extents
+ *
+ * Extents of the current line in layout coordinates.
+ */
+void velto_layout_iter_get_line_extents(VeltoLayoutIter *iter, VeltoRectangle *ink_rect,
+                                        VeltoRectangle *logical_rect);
+gboolean velto_layout_iter_next_line(VeltoLayoutIter *iter);
+gboolean velto_layout_iter_at_last_line(VeltoLayoutIter *iter);
+
+G_END_DECLS
+
+#endif /* VELTO_LAYOUT_H */
