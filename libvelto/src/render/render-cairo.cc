@@ -505,6 +505,11 @@ void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_
     cairo_restore(cr);
 }
 
+// Below this many device pixels per em a colour glyph is at most a faint
+// tint of one pixel, and cairo cannot scale a bitmap strike (up to 2048
+// pixels per em) down to it.
+constexpr double kMinColourGlyphScale = 1.0 / 16;
+
 // Above this many device pixels per em a colour glyph (a bitmap emoji
 // scaled from its strike) is drawn smaller and scaled up: cairo would keep
 // every such picture at full size in its glyph cache (megabytes each).
@@ -652,6 +657,14 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFon
     const ScaledFont *font = &fonts.get(run);
     if (cairo_scaled_font_status(font->font) != CAIRO_STATUS_SUCCESS) return;
     if (run.font->color) {
+        // A colour glyph scaled to next to nothing is no picture (cairo
+        // scales its bitmap by the inverse in 16.16 fixed point, and fails
+        // the whole target when that overflows): skipped, its advance kept.
+        cairo_matrix_t scale;
+        cairo_scaled_font_get_scale_matrix(font->font, &scale);
+        if (!(std::min(std::hypot(scale.xx, scale.yx), std::hypot(scale.xy, scale.yy)) >=
+              kMinColourGlyphScale))
+            return;
         if (batch) batch->flush(cr);
         double alpha = channel(run.paint.alpha), r, g, b, a;
         if (!run.paint.has_color &&
