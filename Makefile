@@ -16,7 +16,7 @@ else ifeq ($(TSAN),1)
   BUILD := $(BUILD_DIR)-tsan
   CMAKE_FLAGS += -DVELTO_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_BENCH=OFF
   CTEST_FLAGS += -L threads
-  BUILD_TARGETS := --target threads-test
+  BUILD_TARGETS := --target threads-test threads-many-fonts-test threads-xft-test
 else
   BUILD := $(BUILD_DIR)
 endif

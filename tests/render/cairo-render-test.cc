@@ -8,6 +8,8 @@
 #include "render-fixture.h"
 
 #include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
@@ -466,6 +468,53 @@ TEST_F(CairoLayout, EmojiInColourFadedByAlpha)
     }
     g_object_unref(map);
     cairo_surface_write_to_png(surface, "cairo-emoji.png");
+}
+
+// A colour glyph too small to draw is skipped, its advance kept: the
+// text around it is drawn and the target keeps no error, on every kind of
+// surface (cairo cannot scale a bitmap strike down to next to nothing).
+TEST(CairoEmoji, TooSmallToDrawIsSkippedOnEverySurface)
+{
+    struct Case {
+        const char *font;
+        const char *markup;
+    } cases[] = {
+        {"DejaVu Sans 20px", "a<span size='1'>\xF0\x9F\x98\x80</span>b"},
+        {"Sans 0.002", "\xF0\x9F\x98\x80"},
+        {"DejaVu Sans 20px", "a<span size='1' font_family='Noto Color Emoji'>\xF0\x9F\x98\x80\xF0\x9F\x98\x80</span>b"},
+    };
+    for (const Case &c : cases)
+        for (int kind = 0; kind < 3; kind++) {
+            SCOPED_TRACE(std::string(c.font) + " " + c.markup + " on surface " + std::to_string(kind));
+            auto sink = [](void *, const unsigned char *, unsigned int) { return CAIRO_STATUS_SUCCESS; };
+            cairo_surface_t *surface =
+                kind == 0 ? white_surface(160, 60)
+                : kind == 1 ? cairo_pdf_surface_create_for_stream(sink, nullptr, 160, 60)
+                            : cairo_svg_surface_create_for_stream(sink, nullptr, 160, 60);
+            cairo_t *cr = cairo_create(surface);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            VeltoLayout *layout = velto_cairo_create_layout(cr);
+            VeltoFontDescription *desc = velto_font_description_from_string(c.font);
+            velto_layout_set_font_description(layout, desc);
+            velto_font_description_free(desc);
+            velto_layout_set_markup(layout, c.markup, -1);
+            cairo_move_to(cr, 10, 5);
+            velto_cairo_show_layout(cr, layout);
+            EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+            // The emoji keeps its (tiny) advance.
+            VeltoRectangle emoji;
+            velto_layout_index_to_pos(layout, c.markup[0] == 'a' ? 1 : 0, &emoji);
+            EXPECT_GT(emoji.width, 0);
+            if (kind == 0 && c.markup[0] == 'a') {
+                Gray img = gray_of(surface);
+                EXPECT_GT(img.count(128), 10);   // a and b drawn
+            }
+            g_object_unref(layout);
+            cairo_destroy(cr);
+            cairo_surface_finish(surface);
+            EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+            cairo_surface_destroy(surface);
+        }
 }
 
 // ------------------------------------------------------- glyph masks

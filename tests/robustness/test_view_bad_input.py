@@ -190,6 +190,14 @@ class SettingsTest(robust.RobustTestCase):
                 0, "", "pgm"),
             Row("Sans 0 in a waterfall", ["--font", "Sans 0", "--waterfall", "--header",
                                           "-o", "OUT", "-t", "x"], 0, "", "png"),
+            # A colour emoji too small to draw is skipped, never an error.
+            *[Row("emoji at Sans 0.002, " + kind, ["--font", "Sans 0.002", "-o", "OUT",
+                                                   "-t", "\U0001F600"], 0, "", kind)
+              for kind in ("png", "pdf", "svg")],
+            *[Row("emoji of size 1 in markup, " + kind,
+                  ["--markup", "-o", "OUT", "-t", "a<span size='1'>\U0001F600</span>b"],
+                  0, "", kind)
+              for kind in ("png", "pdf", "svg")],
             # GLib reads nan and inf as numbers; they are no angle.
             Row("--rotate nan", ["--rotate", "nan", "-o", "OUT", "-t", "x"], 1,
                 V + "Argument for --rotate must be a finite number\n", "png"),

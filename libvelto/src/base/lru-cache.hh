@@ -5,6 +5,9 @@
 // Not synchronized: the owner guards it (a font map's lock, a font's lock)
 // or keeps it per thread.  Values are usually std::shared_ptr, so that an
 // entry evicted while someone still uses it lives on with its last user.
+// An owner whose values must not be freed under its lock (their last
+// reference may free cairo fonts, which cairo's own locks guard) passes
+// `evicted`: the values that leave go there, to be dropped after unlocking.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +15,7 @@
 #include <list>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace velto {
 
@@ -33,24 +37,33 @@ public:
     }
 
     // Stores value under key (replacing an older value), evicting the least
-    // recently used entries beyond the capacity.  Returns the stored value.
-    Value &insert(const Key &key, Value value)
+    // recently used entries beyond the capacity (into evicted, when given,
+    // with a value it replaces).  Returns the stored value.
+    Value &insert(const Key &key, Value value, std::vector<Value> *evicted = nullptr)
     {
         if (Value *old = find(key)) {
+            if (evicted)
+                evicted->push_back(std::move(*old));
             *old = std::move(value);
             return *old;
         }
         order_.emplace_front(key, std::move(value));
         index_.emplace(key, order_.begin());
         while (order_.size() > capacity_) {
+            if (evicted)
+                evicted->push_back(std::move(order_.back().second));
             index_.erase(order_.back().first);
             order_.pop_back();
         }
         return order_.front().second;
     }
 
-    void clear()
+    // Empties the cache, its values into evicted when given.
+    void clear(std::vector<Value> *evicted = nullptr)
     {
+        if (evicted)
+            for (Entry &e : order_)
+                evicted->push_back(std::move(e.second));
         index_.clear();
         order_.clear();
     }

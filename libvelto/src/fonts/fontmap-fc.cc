@@ -9,6 +9,9 @@
 // build it and the first to store it wins.  Cached objects are reference
 // counted: a layout holds its font sets, a set holds every font it handed
 // out, so eviction frees nothing that a live layout or draw list uses.
+// What the caches evict is freed after the map's lock is released: a
+// font's last reference frees its binding's objects (cairo fonts, XftFonts),
+// and nothing that may free those runs under a lock of ours.
 #include "fonts/fonts.h"
 #include "base/lru-cache.hh"
 
@@ -425,12 +428,13 @@ std::shared_ptr<Font> cached_face(FontMapImpl *impl, FcPattern *prepared,
     if (auto hb_face = hb_face_for(impl, file, index))
         font.reset(font_new(impl->library, prepared, file, index, hb_face.get(), size_px, ctm,
                             gravity, variations));
+    std::vector<std::shared_ptr<Font>> evicted;   // freed after unlocking
     std::lock_guard<std::mutex> guard(impl->mutex);
     if (auto *other = impl->fonts.find(key))
         return *other;
     if (font)
         impl->loaded_faces++;
-    return impl->fonts.insert(key, std::move(font));
+    return impl->fonts.insert(key, std::move(font), &evicted);
 }
 
 // Called with the set's lock held.
@@ -489,10 +493,13 @@ FontMapInfo &font_map_info(VeltoFontMap *map)
 void font_map_changed(VeltoFontMap *map)
 {
     FontMapImpl *impl = impl_of(map);
+    // Layouts laid out before keep what they hold until they re-lay out;
+    // what nobody holds is freed after unlocking.
+    std::vector<std::shared_ptr<FontSet>> sets;
+    std::vector<std::shared_ptr<Font>> fonts;
     std::lock_guard<std::mutex> guard(impl->mutex);
-    // Layouts laid out before keep what they hold until they re-lay out.
-    impl->fontsets.clear();
-    impl->fonts.clear();
+    impl->fontsets.clear(&sets);
+    impl->fonts.clear(&fonts);
     impl->info.serial++;
 }
 
@@ -523,10 +530,11 @@ std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map,
             return *set;
     }
     auto set = make_fontset(impl, desc, language, ctm, gravity);
+    std::vector<std::shared_ptr<FontSet>> evicted;   // freed after unlocking
     std::lock_guard<std::mutex> guard(impl->mutex);
     if (auto *other = impl->fontsets.find(key))
         return *other;
-    return impl->fontsets.insert(key, std::move(set));
+    return impl->fontsets.insert(key, std::move(set), &evicted);
 }
 
 // ------------------------------------------------- a context's font sets

@@ -290,11 +290,13 @@ const GlyphMask *GlyphMasks::find(uint32_t glyph) const
 // all at once, into the cache or (once it is full) into transient for
 // this draw, and points made[i] at glyphs[i]'s; false when a glyph is
 // not plain coverage (then the whole font goes through cairo from now on).
+// cairo renders them outside the lock (its drawing context, destroyed
+// there, holds references to the font): two threads that miss the same
+// glyph both render it and the first stored wins.
 bool GlyphMasks::render(const std::vector<uint32_t> &glyphs,
                         std::vector<std::unique_ptr<GlyphMask>> &transient,
                         std::vector<const GlyphMask *> &made)
 {
-    std::lock_guard<std::mutex> guard(mutex_);
     if (!plain_.load(std::memory_order_relaxed)) return false;
     made.assign(glyphs.size(), nullptr);
     std::vector<uint32_t> missing;
@@ -305,9 +307,11 @@ bool GlyphMasks::render(const std::vector<uint32_t> &glyphs,
         plain_.store(false, std::memory_order_relaxed);
         return false;
     }
+    std::lock_guard<std::mutex> guard(mutex_);
     for (size_t i = 0, k = 0; i < glyphs.size(); i++) {
         if (made[i]) continue;
         std::unique_ptr<GlyphMask> &mask = masks[k++];
+        if ((made[i] = find(glyphs[i]))) continue;   // stored meanwhile
         if (owned_.size() < kMaxCached &&
             (size_t) mask->width * mask->rows <= kMaxCachedMaskPixels) {
             for (size_t p = 0, s = slot_of(glyphs[i]); p < kProbes; p++, s++) {

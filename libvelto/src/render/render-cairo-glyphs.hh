@@ -114,7 +114,7 @@ private:
     std::atomic<bool> plain_{true};   // every glyph so far is plain coverage
     // Open addressing by glyph id; a slot, once set, never changes.
     std::unique_ptr<std::atomic<const GlyphMask *>[]> slots_;
-    std::mutex mutex_;   // guards rendering and what follows
+    std::mutex mutex_;   // guards storing masks (not rendering them) and what follows
     std::vector<std::unique_ptr<GlyphMask>> owned_;
 };
 

@@ -1,4 +1,26 @@
 // The cairo binding: fonts as cairo-ft font faces, layouts drawn with cairo.
+//
+// Threads.  Locks, in the order they may be taken: the font map's, a font
+// set's and a font's (Font::mutex), a GlyphMasks' own; then cairo's locks
+// (inside cairo calls); last the FreeType library's (FtLibrary::mutex, a
+// leaf: nothing else is taken or called under it but FreeType).
+// - No cairo call that may free a scaled font or a font face is made with
+//   one of our locks held: cairo_scaled_font_create (it may drop cairo's
+//   oldest held-over font), cairo_ft_font_face_create_for_pattern, the
+//   destroys, cairo_destroy and cairo_restore of a context that has a font
+//   set.  Under a lock we only look up and store references; what a cache
+//   evicts is collected and dropped after unlocking (LruCache's evicted).
+// - cairo 1.16 keeps the faces of one font file in one list that it walks
+//   and changes without a lock (creating a face, dropping a face's last
+//   reference): faces of many variations of one file made and dropped by
+//   many threads corrupt it.  Each of our faces therefore draws from a
+//   FreeType face of its own (FC_FT_FACE), which gives it a list of its
+//   own, freed with the face under the FreeType library's lock (cairo calls
+//   that from inside its own locks: hence that lock comes last).
+// - Entries of a font's scaled-font cache are immutable once stored (their
+//   options are owned per entry); a draw holds its scaled fonts until it
+//   has restored the caller's context, so that cairo never drops the last
+//   reference of one of ours behind our back.
 #include <velto/velto-cairo.h>
 
 #include "render/render-cairo.hh"
@@ -7,6 +29,7 @@
 #include "render/render-raster.hh"
 
 #include <cairo-ft.h>
+#include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
 #include <cmath>
@@ -144,8 +167,29 @@ cairo_font_options_t *options_from_pattern(FcPattern *pattern)
     return options;
 }
 
+// The FreeType face a cairo face of ours draws from: freed with it.
+struct CairoFtFace {
+    std::shared_ptr<FtLibrary> library;
+    FT_Face face;
+};
+
+const cairo_user_data_key_t ft_face_key = {};
+
+void cairo_ft_face_free(void *data)
+{
+    auto *f = static_cast<CairoFtFace *>(data);
+    {
+        std::lock_guard<std::mutex> guard(f->library->mutex);
+        FT_Done_Face(f->face);
+    }
+    delete f;
+}
+
 // The rendering keys go to the options, so that the context's font options
-// can override them (cairo lets a face's own keys win).
+// can override them (cairo lets a face's own keys win).  The face draws
+// from a FreeType face of its own (see the top of this file); it falls
+// back to cairo's own face of the file when FreeType cannot open one.
+// Called without locks.
 CairoFontData *cairo_font_data_new(const Font *font)
 {
     auto *d = new CairoFontData;
@@ -157,8 +201,23 @@ CairoFontData *cairo_font_data_new(const Font *font)
     d->pattern_options = options_from_pattern(pattern);
     for (const char *key : {FC_ANTIALIAS, FC_HINTING, FC_HINT_STYLE, FC_MATRIX})
         FcPatternDel(pattern, key);
+    FT_Face ft = nullptr;
+    if (font->library && font->library->library) {
+        std::lock_guard<std::mutex> guard(font->library->mutex);
+        if (FT_New_Face(font->library->library, font->file.c_str(), font->index, &ft) != 0)
+            ft = nullptr;
+    }
+    if (ft) FcPatternAddFTFace(pattern, FC_FT_FACE, ft);
     d->face = cairo_ft_font_face_create_for_pattern(pattern);
     FcPatternDestroy(pattern);
+    if (ft) {
+        auto *owned = new CairoFtFace{font->library, ft};
+        // A face in error is cairo's inert one, which keeps no data.
+        if (cairo_font_face_status(d->face) != CAIRO_STATUS_SUCCESS ||
+            cairo_font_face_set_user_data(d->face, &ft_face_key, owned, cairo_ft_face_free) !=
+                CAIRO_STATUS_SUCCESS)
+            cairo_ft_face_free(owned);
+    }
     return d;
 }
 
@@ -186,21 +245,37 @@ cairo_scaled_font_t *make_scaled_font(const CairoFontData *data, const GlyphRun 
 // The scaled font for run under the device matrix and the context's
 // options: cached in the font when its render data slot is ours, else made
 // for this draw alone.  The caller's reference outlives any eviction.
+// cairo objects are made and freed outside the font's lock: two threads
+// that miss at once both make one and the first stored wins.
 std::shared_ptr<ScaledFont> font_scaled_font(const GlyphRun &run, const cairo_matrix_t &device,
                                              const cairo_font_options_t *context_options)
 {
     Font *font = run.font;
     CairoFontData *data = nullptr, *scratch = nullptr;
+    bool ours;
     {
         std::lock_guard<std::mutex> guard(font->mutex);
-        if (!font->render_data) {
-            font->render_data = cairo_font_data_new(font);
-            font->render_data_free = cairo_font_data_free;
-        }
-        if (font->render_data_free == cairo_font_data_free)
-            data = static_cast<CairoFontData *>(font->render_data);
+        ours = !font->render_data || font->render_data_free == cairo_font_data_free;
+        if (ours) data = static_cast<CairoFontData *>(font->render_data);
     }
-    if (!data) data = scratch = cairo_font_data_new(font);
+    if (!data) {
+        CairoFontData *made = cairo_font_data_new(font);
+        if (ours) {
+            std::lock_guard<std::mutex> guard(font->mutex);
+            if (!font->render_data) {
+                font->render_data = made;
+                font->render_data_free = cairo_font_data_free;
+                made = nullptr;
+            }
+            if (font->render_data_free == cairo_font_data_free)
+                data = static_cast<CairoFontData *>(font->render_data);
+        }
+        if (made && data)
+            cairo_font_data_free(made);
+        else if (made)
+            scratch = made;
+    }
+    if (!data) data = scratch;
 
     // The face and its pattern options never change once made: merged
     // outside the lock, which other threads drawing the font want too.
@@ -215,18 +290,31 @@ std::shared_ptr<ScaledFont> font_scaled_font(const GlyphRun &run, const cairo_ma
     }
     ScaledKey key{run.rotation, device.xx, device.xy, device.yx, device.yy,
                   cairo_font_options_hash(options)};
-    std::lock_guard<std::mutex> guard(font->mutex);
-    std::shared_ptr<ScaledFont> *cached = data->scaled.find(key);
-    if (!cached || !cairo_font_options_equal((*cached)->options, options)) {
-        auto made = std::make_shared<ScaledFont>();
-        made->font = make_scaled_font(data, run, device, options);
-        made->options = options;
-        options = nullptr;
-        made->masks = std::make_unique<GlyphMasks>(made->font, plain_outlines(font->pattern));
-        cached = &data->scaled.insert(key, std::move(made));
+    {
+        std::lock_guard<std::mutex> guard(font->mutex);
+        std::shared_ptr<ScaledFont> *cached = data->scaled.find(key);
+        if (cached && cairo_font_options_equal((*cached)->options, options)) {
+            std::shared_ptr<ScaledFont> found = *cached;
+            cairo_font_options_destroy(options);
+            return found;
+        }
     }
-    if (options) cairo_font_options_destroy(options);
-    return *cached;
+    auto made = std::make_shared<ScaledFont>();
+    made->font = make_scaled_font(data, run, device, options);
+    made->options = options;
+    made->masks = std::make_unique<GlyphMasks>(made->font, plain_outlines(font->pattern));
+    // Declared before the lock, so freed after it is released.
+    std::vector<std::shared_ptr<ScaledFont>> evicted;
+    std::shared_ptr<ScaledFont> stored;
+    {
+        std::lock_guard<std::mutex> guard(font->mutex);
+        std::shared_ptr<ScaledFont> *cached = data->scaled.find(key);
+        if (cached && cairo_font_options_equal((*cached)->options, made->options))
+            stored = *cached;
+        else
+            stored = data->scaled.insert(key, made, &evicted);
+    }
+    return stored;
 }
 
 // Each drawing thread's most recently used scaled fonts, in front of the
@@ -417,6 +505,11 @@ void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_
     cairo_restore(cr);
 }
 
+// Below this many device pixels per em a colour glyph is at most a faint
+// tint of one pixel, and cairo cannot scale a bitmap strike (up to 2048
+// pixels per em) down to it.
+constexpr double kMinColourGlyphScale = 1.0 / 16;
+
 // Above this many device pixels per em a colour glyph (a bitmap emoji
 // scaled from its strike) is drawn smaller and scaled up: cairo would keep
 // every such picture at full size in its glyph cache (megabytes each).
@@ -564,6 +657,14 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFon
     const ScaledFont *font = &fonts.get(run);
     if (cairo_scaled_font_status(font->font) != CAIRO_STATUS_SUCCESS) return;
     if (run.font->color) {
+        // A colour glyph scaled to next to nothing is no picture (cairo
+        // scales its bitmap by the inverse in 16.16 fixed point, and fails
+        // the whole target when that overflows): skipped, its advance kept.
+        cairo_matrix_t scale;
+        cairo_scaled_font_get_scale_matrix(font->font, &scale);
+        if (!(std::min(std::hypot(scale.xx, scale.yx), std::hypot(scale.xy, scale.yy)) >=
+              kMinColourGlyphScale))
+            return;
         if (batch) batch->flush(cr);
         double alpha = channel(run.paint.alpha), r, g, b, a;
         if (!run.paint.has_color &&
@@ -608,8 +709,9 @@ void cairo_render_draw_list(cairo_t *cr, const DrawList &list,
     cairo_translate(cr, cx, cy);
     std::vector<cairo_glyph_t> glyphs;
     draw_fills(cr, list.backgrounds, source);
+    // Held past the restore, which drops cr's references to them.
+    DrawFonts fonts(cr, options);
     {
-        DrawFonts fonts(cr, options);
         // Runs composited together leave the same pixels under OVER only.
         MaskBatch batch;
         MaskBatch *runs = cairo_get_operator(cr) == CAIRO_OPERATOR_OVER ? &batch : nullptr;

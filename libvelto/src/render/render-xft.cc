@@ -1,5 +1,15 @@
 // The Xft binding: fonts opened as XftFonts per display, glyphs drawn with
 // XftDrawGlyphSpec and fills with XftDrawRect.
+//
+// Threads.  Xft keeps process-wide state without locks of its own (its
+// display list, reordered on every look-up; the FreeType faces its fonts
+// of one file share; its memory accounting), so the binding makes every
+// Xft call under one lock, xft_lock().  Locks, in the order they may be
+// taken: xft_lock, a font's mutex, the registry's, then Xlib's display
+// lock (inside Xlib calls).  A font is never freed under xft_lock (its
+// last reference goes from a layout or a font map cache, outside it).
+// Callers making Xft calls of their own while threads draw (XftDrawCreate)
+// keep them from running at the same time.
 #include <velto/velto-xft.h>
 
 #include "render/render-raster.hh"
@@ -20,6 +30,12 @@ namespace velto {
 namespace {
 
 // ------------------------------------------------------------ registry
+
+std::mutex &xft_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 // The XftFonts one font opened on one display, one per glyph transform.
 struct XftFontCache {
@@ -78,7 +94,10 @@ void xft_font_cache_free(void *data)
         std::lock_guard<std::mutex> guard(r.lock);
         std::erase(r.caches, cache);
     }
-    if (cache->display) close_fonts(cache);
+    if (cache->display) {
+        std::lock_guard<std::mutex> guard(xft_lock());
+        close_fonts(cache);
+    }
     delete cache;
 }
 
@@ -414,6 +433,7 @@ void xft_render_draw_list(XftDraw *draw, const XftColor *color, const DrawList &
 {
     double ux = x / (double) VELTO_SCALE, uy = y / (double) VELTO_SCALE;
     std::vector<XftGlyphSpec> specs;
+    std::lock_guard<std::mutex> guard(xft_lock());
     draw_fills(draw, color, list.backgrounds, matrix, ux, uy);
     for (const GlyphRun &run : list.runs) draw_run(draw, color, run, matrix, ux, uy, specs);
     draw_fills(draw, color, list.decorations, matrix, ux, uy);
@@ -444,6 +464,7 @@ void velto_xft_shutdown_display(Display *display, int screen)
     Registry &r = registry();
     VeltoFontMap *map = nullptr;
     {
+        std::lock_guard<std::mutex> xft(xft_lock());
         std::lock_guard<std::mutex> guard(r.lock);
         DisplayMap *d = find_map(r, display, screen);
         if (!d) return;
