@@ -100,8 +100,10 @@ extern gboolean opt_display;
 extern const char *opt_output;
 extern int opt_runs;
 
-/* The input text: NUL-terminated, set by parse_options, freed by finalize. */
+/* The input text of text_length bytes, set by parse_options, freed by
+ * finalize.  It is NUL-terminated, and may hold NUL bytes of its own. */
 extern char *text;
+extern int text_length;
 
 /* Prints "<prgname>: <message>\n" on standard error and exits with status 1. */
 G_NORETURN void fail(const char *format, ...) G_GNUC_PRINTF(1, 2);
