@@ -97,12 +97,12 @@ set_pending(const char *path)
 static void
 copy_owner_and_mode(int fd, const struct stat *info)
 {
-    /* Only root may give a file away; a group of our own is allowed.
-     * Neither taken, the file stays ours. */
-    if ((info->st_uid != geteuid() || info->st_gid != getegid()) &&
-        fchown(fd, info->st_uid, info->st_gid) != 0 &&
-        fchown(fd, (uid_t) -1, info->st_gid) != 0) {
-    }
+    /* Only root may give a file away, but a group of our own is allowed;
+     * what cannot be taken over stays ours. */
+    gboolean same = info->st_uid == geteuid() && info->st_gid == getegid();
+    if (!same && fchown(fd, info->st_uid, info->st_gid) != 0)
+        same = fchown(fd, (uid_t) -1, info->st_gid) == 0;
+    /* After fchown, which may clear the set-group-ID bit. */
     fchmod(fd, info->st_mode & 07777);
 }
 
@@ -172,8 +172,9 @@ output_file_open(const char *name)
         if (exists && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0)
             return NULL;
         stream = open_temporary(name, exists ? &info : NULL, &temporary);
-        /* A file we may write in a folder we may not: in place, as fopen would. */
-        if (!stream && errno != EACCES && errno != EPERM)
+        /* A file we may write in a folder we may not, or a temporary name
+         * too long for a path: in place, as fopen would. */
+        if (!stream && errno != EACCES && errno != EPERM && errno != ENAMETOOLONG)
             return NULL;
     }
     if (!stream)
