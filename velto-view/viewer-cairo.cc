@@ -5,8 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
@@ -52,50 +50,51 @@ typedef struct {
  * surface loses the errors of its last writes, so a full disk would look
  * like success. */
 typedef struct {
-    FILE *stream;
-    int error; /* errno of the first failed write, or 0 */
-} OutputFile;
+    OutputFile *file; /* NULL once the provider has taken it */
+    int error;        /* errno of the first failed write, or 0 */
+} VectorStream;
 
-static const cairo_user_data_key_t output_file_key = {};
+static const cairo_user_data_key_t vector_stream_key = {};
 
 static cairo_status_t
-write_output_file(void *closure, const unsigned char *data, unsigned int length)
+write_vector_stream(void *closure, const unsigned char *data, unsigned int length)
 {
-    OutputFile *file = (OutputFile *) closure;
-    if (fwrite(data, 1, length, file->stream) == length)
+    VectorStream *stream = (VectorStream *) closure;
+    if (fwrite(data, 1, length, output_file_get_stream(stream->file)) == length)
         return CAIRO_STATUS_SUCCESS;
-    if (!file->error)
-        file->error = errno ? errno : EIO;
+    if (!stream->error)
+        stream->error = errno ? errno : EIO;
     return CAIRO_STATUS_WRITE_ERROR;
 }
 
 static void
-close_output_file(void *data)
+free_vector_stream(void *data)
 {
-    OutputFile *file = (OutputFile *) data;
-    fclose(file->stream);
-    g_slice_free(OutputFile, file);
+    VectorStream *stream = (VectorStream *) data;
+    if (stream->file)
+        output_file_discard(stream->file);
+    g_slice_free(VectorStream, stream);
 }
 
 typedef cairo_surface_t *(*StreamSurfaceConstructor)(cairo_write_func_t write_func, void *closure,
                                                      double width_in_points,
                                                      double height_in_points);
 
-/* A surface writing to a new file of the name; the file is closed with
- * the surface. */
+/* A surface writing to a new output file of the name (see
+ * cairo_vector_view_destroy_surface for its end). */
 static cairo_surface_t *
 create_surface_on_file(StreamSurfaceConstructor constructor, const char *filename, double width,
                        double height)
 {
-    FILE *stream = fopen(filename, "wb");
-    if (!stream)
+    OutputFile *file = output_file_open(filename);
+    if (!file)
         fail("Cannot open output file %s: %s", filename, g_strerror(errno));
-    OutputFile *file = g_slice_new(OutputFile);
-    file->stream = stream;
-    file->error = 0;
-    cairo_surface_t *surface = constructor(write_output_file, file, width, height);
+    VectorStream *stream = g_slice_new(VectorStream);
+    stream->file = file;
+    stream->error = 0;
+    cairo_surface_t *surface = constructor(write_vector_stream, stream, width, height);
     cairo_status_t status =
-        cairo_surface_set_user_data(surface, &output_file_key, file, close_output_file);
+        cairo_surface_set_user_data(surface, &vector_stream_key, stream, free_vector_stream);
     if (status != CAIRO_STATUS_SUCCESS)
         fail("Cannot open output file %s: %s", filename, cairo_status_to_string(status));
     return surface;
@@ -162,18 +161,11 @@ find_vector_format(const char *filename)
     return NULL;
 }
 
-/* The vector file while the program has not finished it: the sizing pass
- * already writes a document there, so a run that ends through fail before
- * the teardown removes it rather than leave a stale page behind. */
-static const char *unfinished_output;
-
-static void
-remove_unfinished_output(void)
-{
-    struct stat info;
-    if (unfinished_output && lstat(unfinished_output, &info) == 0 && S_ISREG(info.st_mode))
-        unlink(unfinished_output);
-}
+/* The document of the last surface, complete and closed: it goes under
+ * the output name when the program is done with the provider.  The sizing
+ * pass writes one too, which the next surface's replaces, so the name
+ * never holds a page of the wrong size. */
+static OutputFile *finished_output;
 
 static gpointer
 cairo_vector_view_create(const Viewer *klass)
@@ -181,7 +173,6 @@ cairo_vector_view_create(const Viewer *klass)
     const VectorFormat *format = find_vector_format(opt_output);
     if (!format)
         return NULL;
-    atexit(remove_unfinished_output);
 
     VectorFileTarget *target = (VectorFileTarget *) g_slice_alloc(sizeof(VectorFileTarget));
     target->filename = opt_output;
@@ -194,7 +185,13 @@ cairo_vector_view_create(const Viewer *klass)
 static void
 cairo_vector_view_destroy(gpointer instance)
 {
-    unfinished_output = NULL;
+    VectorFileTarget *target = (VectorFileTarget *) instance;
+    if (finished_output) {
+        int error = output_file_commit(finished_output);
+        finished_output = NULL;
+        if (error)
+            fail("Cannot write output file %s: %s", target->filename, g_strerror(error));
+    }
     g_slice_free1(sizeof(VectorFileTarget), instance);
 }
 
@@ -202,8 +199,11 @@ static gpointer
 cairo_vector_view_create_surface(gpointer instance, int width, int height)
 {
     VectorFileTarget *target = (VectorFileTarget *) instance;
+    if (finished_output) {
+        output_file_discard(finished_output);
+        finished_output = NULL;
+    }
     cairo_surface_t *surface = target->surface_constructor(target->filename, width, height);
-    unfinished_output = target->filename;
     cairo_status_t status = cairo_surface_status(surface);
     if (status != CAIRO_STATUS_SUCCESS)
         fail("Cannot open output file %s: %s", target->filename, cairo_status_to_string(status));
@@ -216,16 +216,17 @@ static void
 cairo_vector_view_destroy_surface(gpointer instance, gpointer surface)
 {
     VectorFileTarget *target = (VectorFileTarget *) instance;
-    OutputFile *file = (OutputFile *) cairo_surface_get_user_data(
-        (cairo_surface_t *) surface, &output_file_key);
-    if (file && fflush(file->stream) != 0 && !file->error)
-        file->error = errno;
-    if (file && file->error) {
-        /* Leave no truncated document behind that looks like a result. */
-        struct stat info;
-        if (lstat(target->filename, &info) == 0 && S_ISREG(info.st_mode))
-            unlink(target->filename);
-        fail("Cannot write output file %s: %s", target->filename, g_strerror(file->error));
+    VectorStream *stream = (VectorStream *) cairo_surface_get_user_data(
+        (cairo_surface_t *) surface, &vector_stream_key);
+    if (stream && stream->file) {
+        OutputFile *file = stream->file;
+        stream->file = NULL;
+        int error = output_file_close(file, stream->error);
+        if (error) {
+            output_file_discard(file);
+            fail("Cannot write output file %s: %s", target->filename, g_strerror(error));
+        }
+        finished_output = file;
     }
     cairo_surface_destroy((cairo_surface_t *) surface);
 }

@@ -6,7 +6,6 @@
 #include <locale.h>
 #include <signal.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,18 +87,18 @@ write_to_helper(const Viewer *view, gpointer instance, gpointer surface, FILE *s
 static void
 write_native(const Viewer *view, gpointer instance, gpointer surface, int width, int height)
 {
-    FILE *stream = fopen(opt_output, "wb");
-    if (!stream)
+    OutputFile *file = output_file_open(opt_output);
+    if (!file)
         fail("Cannot open output file %s: %s\n", opt_output, g_strerror(errno));
-    int error = close_stream(stream, write_image(view, instance, surface, stream, width, height));
-    if (!error)
-        return;
-
-    /* Leave no truncated image behind that looks like a result. */
-    struct stat info;
-    if (lstat(opt_output, &info) == 0 && S_ISREG(info.st_mode))
-        unlink(opt_output);
-    fail("Cannot write output file %s: %s", opt_output, g_strerror(error));
+    FILE *stream = output_file_get_stream(file);
+    int error = output_file_close(file, write_image(view, instance, surface, stream, width,
+                                                    height));
+    if (error)
+        output_file_discard(file);
+    else
+        error = output_file_commit(file);
+    if (error)
+        fail("Cannot write output file %s: %s", opt_output, g_strerror(error));
 }
 
 /* The image in the backend's own format, on standard output ("-o -"). */
@@ -119,10 +118,117 @@ convert_writes_standard_output(const char *output)
     return g_str_has_suffix(output, ":-");
 }
 
+static gboolean
+is_format_name(const char *start, const char *end)
+{
+    if (start == end)
+        return FALSE;
+    for (const char *p = start; p < end; p++)
+        if (!g_ascii_isalnum(*p))
+            return FALSE;
+    return TRUE;
+}
+
+/* The format that output asks convert for: its "FORMAT:" prefix, else the
+ * extension of its file name; NULL when it has neither and convert keeps
+ * the image's own format.  A new text. */
+static char *
+requested_convert_format(const char *output)
+{
+    const char *colon = strchr(output, ':');
+    if (colon && is_format_name(output, colon))
+        return g_strndup(output, colon - output);
+    const char *base = strrchr(output, G_DIR_SEPARATOR);
+    const char *dot = strrchr(base ? base + 1 : output, '.');
+    if (dot && is_format_name(dot + 1, dot + 1 + strlen(dot + 1)))
+        return g_strdup(dot + 1);
+    return NULL;
+}
+
+/* The mode column of convert's format table: read, write, multiple images. */
+static gboolean
+is_format_mode(const char *word)
+{
+    return strlen(word) == 3 && (word[0] == 'r' || word[0] == '-') &&
+           (word[1] == 'w' || word[1] == '-') && (word[2] == '+' || word[2] == '-');
+}
+
+/* The formats that convert writes, from the table of "convert -list
+ * format": a set of names in upper case, or NULL when convert gives no
+ * table, and then the choice stays convert's.  A row is the name (with a
+ * "*" when convert has native blob support), then within three words its
+ * mode, such as "rw-". */
+static GHashTable *
+list_convert_formats(void)
+{
+    const char *argv[] = {"convert", "-list", "format", NULL};
+    const GSpawnFlags flags =
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL);
+    char *table = NULL;
+    int status = 0;
+    if (!g_spawn_sync(NULL, const_cast<char **>(argv), NULL, flags, NULL, NULL, &table, NULL,
+                      &status, NULL))
+        return NULL;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        g_free(table);
+        return NULL;
+    }
+
+    GHashTable *formats = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, NULL);
+    gboolean any_row = FALSE;
+    char **lines = g_strsplit(table, "\n", -1);
+    for (char **line = lines; *line; line++) {
+        char **parts = g_strsplit_set(*line, " \t", -1);
+        const char *words[4];
+        int n = 0;
+        for (char **part = parts; *part && n < 4; part++)
+            if (**part)
+                words[n++] = *part;
+        for (int i = 1; i < n; i++) {
+            if (!is_format_mode(words[i]))
+                continue;
+            any_row = TRUE;
+            if (words[i][1] == 'w')
+                g_hash_table_add(formats, g_ascii_strup(words[0], strcspn(words[0], "*")));
+            break;
+        }
+        g_strfreev(parts);
+    }
+    g_strfreev(lines);
+    g_free(table);
+    if (!any_row) {
+        g_hash_table_unref(formats);
+        return NULL;
+    }
+    return formats;
+}
+
+/* Before anything is written: convert would otherwise take a format it
+ * cannot write for part of a file name, and write the image under that
+ * name in the format it came in. */
+static void
+check_convert_format(const char *output)
+{
+    char *format = requested_convert_format(output);
+    if (!format)
+        return;
+    GHashTable *formats = list_convert_formats();
+    if (formats) {
+        char *name = g_ascii_strup(format, -1);
+        gboolean writes = g_hash_table_contains(formats, name);
+        g_free(name);
+        g_hash_table_unref(formats);
+        if (!writes)
+            fail("ImageMagick 'convert' command does not support writing format %s", format);
+    }
+    g_free(format);
+}
+
 static void
 write_through_convert(const Viewer *view, gpointer instance, gpointer surface, int width,
                       int height)
 {
+    check_convert_format(opt_output);
     const char *argv[] = {"convert", "-", opt_output, NULL};
     GSpawnFlags flags =
         convert_writes_standard_output(opt_output) ? helper_to_stdout_flags : helper_flags;

@@ -49,6 +49,7 @@ const char *opt_output = NULL;
 int opt_runs = 1;
 
 char *text = NULL;
+int text_length = 0;
 
 /* The version of the module interface this program was built for. */
 #define VIEWER_MODULE_VERSION "1.6.0"
@@ -90,6 +91,7 @@ finalize(void)
 {
     g_free(text);
     text = NULL;
+    text_length = 0;
 }
 
 /* "<backend>: <font> (<dpi> dpi)", without a size in waterfall mode: a new text. */
@@ -490,7 +492,11 @@ load_text(int argc, char **argv)
         length--;
     if (length && text[length - 1] == '\r')
         length--;
+    /* The layout takes an int length. */
+    if (length > G_MAXINT)
+        fail("The input text is too large");
     text[length] = '\0';
+    text_length = (int) length;
 }
 
 /* Fills the settings and loads the input text; every failure ends the program. */
@@ -526,7 +532,7 @@ parse_options(int argc, char *argv[])
 
     if (opt_markup) {
         GError *error = NULL;
-        if (!velto_parse_markup(text, -1, 0, NULL, NULL, NULL, &error))
+        if (!velto_parse_markup(text, text_length, 0, NULL, NULL, NULL, &error))
             fail("Cannot parse input as markup: %s", error ? error->message : "");
     }
 
@@ -574,14 +580,15 @@ offset_to_pixels(int base, double offset)
     return (int) sum;
 }
 
+/* length -1: layout_text is NUL-terminated. */
 static VeltoLayout *
-make_layout(VeltoContext *context, const char *layout_text, double size)
+make_layout(VeltoContext *context, const char *layout_text, int length, double size)
 {
     VeltoLayout *layout = velto_layout_new(context);
     if (opt_markup)
-        velto_layout_set_markup(layout, layout_text, -1);
+        velto_layout_set_markup(layout, layout_text, length);
     else
-        velto_layout_set_text(layout, layout_text, -1);
+        velto_layout_set_text(layout, layout_text, length);
 
     velto_layout_set_auto_dir(layout, opt_auto_dir);
     velto_layout_set_ellipsize(layout, opt_ellipsize);
@@ -687,7 +694,7 @@ output_header(VeltoContext *context, RenderCallback render_cb, gpointer target, 
 {
     char *options = get_options_string();
     velto_context_set_base_gravity(context, VELTO_GRAVITY_SOUTH);
-    VeltoLayout *header = make_layout(context, options, 10.0);
+    VeltoLayout *header = make_layout(context, options, -1, 10.0);
 
     VeltoRectangle logical = {};
     velto_layout_get_extents(header, NULL, &logical);
@@ -739,7 +746,7 @@ do_output(VeltoContext *context, RenderCallback render_cb, TransformCallback tra
     velto_context_set_base_gravity(context, opt_gravity);
     velto_context_set_gravity_hint(context, opt_gravity_hint);
 
-    VeltoLayout *body = make_layout(context, text, -1.0);
+    VeltoLayout *body = make_layout(context, text, text_length, -1.0);
     set_transform(context, transform_cb, target, data, &matrix);
 
     int body_width, body_height;

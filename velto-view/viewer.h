@@ -100,8 +100,10 @@ extern gboolean opt_display;
 extern const char *opt_output;
 extern int opt_runs;
 
-/* The input text: NUL-terminated, set by parse_options, freed by finalize. */
+/* The input text of text_length bytes, set by parse_options, freed by
+ * finalize.  It is NUL-terminated, and may hold NUL bytes of its own. */
 extern char *text;
+extern int text_length;
 
 /* Prints "<prgname>: <message>\n" on standard error and exits with status 1. */
 G_NORETURN void fail(const char *format, ...) G_GNUC_PRINTF(1, 2);
@@ -112,6 +114,30 @@ int flush_stream(FILE *stream);
 /* Ends the program through fail when something written to standard output
  * has not reached it. */
 void check_standard_output(void);
+
+/* ---------------------------------------------------------- output files */
+
+/* An output file being written.  A regular file (or a name that is not
+ * there yet) is written under a temporary name in its folder and renamed
+ * over the name by output_file_commit, so the name holds either what it
+ * held before or the whole new file; until then a failure, an exit
+ * through fail and SIGTERM, SIGINT, SIGHUP or SIGXFSZ remove the
+ * temporary file.  Any other name (a symbolic link, a FIFO, a device) is
+ * written in place.  One output file is written at a time. */
+typedef struct _OutputFile OutputFile;
+
+/* Opens name for writing; NULL with errno set when it cannot be. */
+OutputFile *output_file_open(const char *name);
+/* The stream to write, lent until the file is closed. */
+FILE *output_file_get_stream(OutputFile *file);
+/* Flushes and closes the stream; returns error when it is not 0 (one met
+ * while writing), else 0 or the error number of the flush or close. */
+int output_file_close(OutputFile *file, int error);
+/* Closes the file if it is open and puts it under its name; returns 0, or
+ * an error number after discarding it.  Frees file. */
+int output_file_commit(OutputFile *file);
+/* Removes what was written and leaves the name as it was.  Frees file. */
+void output_file_discard(OutputFile *file);
 
 void parse_options(int argc, char *argv[]);
 void finalize(void);

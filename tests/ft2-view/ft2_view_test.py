@@ -14,8 +14,13 @@ FONT = "DejaVu Sans 18"
 TEXT = "Hamburgefonstiv"
 
 # A stand-in for an ImageMagick command: records its arguments and its
-# standard input next to itself.
+# standard input next to itself.  Asked for its formats, as velto-view asks
+# convert, it writes PNG.
 RECORDER = """#!/bin/sh
+if [ "$1" = -list ] && [ "$2" = format ]; then
+  printf '   Format  Module    Mode  Description\\n      PNG* PNG       rw-   PNG\\n'
+  exit 0
+fi
 printf '%s\\n' "$@" > "$(dirname "$0")/$(basename "$0").args"
 cat > "$(dirname "$0")/$(basename "$0").stdin"
 """

@@ -515,6 +515,35 @@ TEST_F(LayoutApiTest, ChangesLayOutAgain)
     g_object_unref(layout);
 }
 
+// Given a length, a NUL is a control character: a hex box like U+0001's,
+// one byte of the text, and what follows it is laid out too.
+TEST_F(LayoutApiTest, NulWithinTheLengthIsAHexBox)
+{
+    VeltoLayout *nul = make_layout("DejaVu Sans 12", "");
+    velto_layout_set_text(nul, "ab\0cd", 5);
+    VeltoLayout *control = make_layout("DejaVu Sans 12", "ab\x01" "cd");
+    VeltoLayout *cut = make_layout("DejaVu Sans 12", "ab");
+
+    EXPECT_EQ(velto_layout_get_line_readonly(nul, 0)->length, 5);
+    EXPECT_EQ(velto_layout_get_unknown_glyphs_count(nul), 1);
+    int nul_width, control_width, cut_width;
+    velto_layout_get_size(nul, &nul_width, nullptr);
+    velto_layout_get_size(control, &control_width, nullptr);
+    velto_layout_get_size(cut, &cut_width, nullptr);
+    EXPECT_EQ(nul_width, control_width);
+    VeltoRectangle d;
+    velto_layout_index_to_pos(nul, 4, &d);
+    EXPECT_GT(d.x, cut_width);
+
+    // Without a length the text ends at the NUL.
+    velto_layout_set_text(nul, "ab\0cd", -1);
+    velto_layout_get_size(nul, &nul_width, nullptr);
+    EXPECT_EQ(nul_width, cut_width);
+    g_object_unref(nul);
+    g_object_unref(control);
+    g_object_unref(cut);
+}
+
 void count_warning(const gchar *, GLogLevelFlags, const gchar *, gpointer data)
 {
     ++*(int *) data;

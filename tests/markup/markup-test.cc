@@ -327,6 +327,11 @@ TEST(Markup, Errors)
             EXPECT_GT(r.message.size(), strlen(c.message) + 5) << c.markup;
         }
     }
+    // Within the length a NUL is no end: no markup may hold one.
+    Result r = parse(std::string("a\n<b>x\0</b>", 11));
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.code, INVALID);
+    EXPECT_EQ(r.message, "Error on line 2 char 5: NUL character in text");
 }
 
 TEST(Markup, BadAttributeValues)

@@ -76,12 +76,15 @@ class InputTest(robust.RobustTestCase):
             Row("invalid UTF-8 as markup", ["--markup", "-o", "OUT", "INPUT"], 1,
                 V + "Cannot parse input as markup: Error on line 1 char 2: Invalid UTF-8 text\n",
                 "png", BAD_UTF8),
-            # The text is a C string: it ends at the first NUL (see test_nul_ends_the_text).
+            # A NUL is a character like the others (see test_nul_is_laid_out).
             Row("NUL bytes", ["-o", "OUT", "INPUT"], 0, "", "png", b"a\0b\0\0c\n"),
             Row("NUL bytes, ft2", ["--backend", "ft2", "-o", "OUT", "INPUT"], 0, "", "pgm",
                 b"\0\0\0"),
-            Row("NUL bytes as markup", ["--markup", "-o", "OUT", "INPUT"], 0, "", "png",
-                b"<b>a</b>\0<unclosed"),
+            Row("NUL bytes, vector output", ["-o", "OUT", "INPUT"], 0, "", "pdf", b"\0a\0"),
+            # No markup holds one: the parser names it, where it stands.
+            Row("NUL bytes as markup", ["--markup", "-o", "OUT", "INPUT"], 1,
+                V + "Cannot parse input as markup: Error on line 2 char 9: "
+                "NUL character in text\n", "png", b"\n<b>a</b>\0<unclosed"),
             # Unreadable inputs: GLib's message, then the empty line of "%s\n".
             Row("a directory as input", [os.sep + "tmp"], 1,
                 V + "Error reading file \u201c/tmp\u201d: Is a directory\n\n"),
@@ -94,16 +97,27 @@ class InputTest(robust.RobustTestCase):
         ]
         run_rows(self, rows)
 
-    def test_nul_ends_the_text(self):
-        # What follows a NUL is not drawn: the image is that of the text before it.
-        sizes = []
-        for data in (b"ab", b"ab\0" + b"W" * 50):
-            out = self.path("nul.png")
-            r = self.run_program([robust.VIEW, "-q", "-o", out, self.file("in.txt", data)])
+    def test_nul_is_laid_out(self):
+        # Nothing after a NUL is lost, from a file or from standard input:
+        # the NUL is a hex box of the size of U+0001's, and the text goes on.
+        def size(backend, data, from_stdin=False):
+            kind = "pgm" if backend == "ft2" else "png"
+            out = self.path("nul." + kind)
+            source = "-" if from_stdin else self.file("in.txt", data)
+            r = self.run_program([robust.VIEW, "-q", "--backend", backend, "-o", out, source],
+                                 input=data if from_stdin else None)
             self.assertOutcome(r, 0, "")
             with open(out, "rb") as f:
-                sizes.append(robust.png_size(f.read()))
-        self.assertEqual(sizes[0], sizes[1])
+                image = f.read()
+            return robust.pgm_size(image) if kind == "pgm" else robust.png_size(image)
+
+        for backend in ("cairo", "ft2"):
+            with self.subTest(backend):
+                before = size(backend, b"ab")
+                self.assertGreater(size(backend, b"ab\0" + b"W" * 50)[0], before[0] + 200)
+                self.assertEqual(size(backend, b"ab\0cd"), size(backend, b"ab\1cd"))
+                self.assertEqual(size(backend, b"ab\0cd", from_stdin=True),
+                                 size(backend, b"ab\1cd"))
 
     def test_deeply_nested_markup(self):
         n = 100000

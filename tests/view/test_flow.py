@@ -146,6 +146,61 @@ class WriteTest(viewtest.ViewTestCase):
                 self.assertFails(r, stderr)
                 self.assertEqual(len(r.of("render")), 2, "the runs come before writing")
 
+    def test_formats_convert_does_not_write_are_refused(self):
+        # A format convert does not write would be taken for part of a
+        # file name: the image under that name, in the format it came in.
+        # The name asks for its "FORMAT:" prefix, else its extension;
+        # convert is asked for its formats only then, once.
+        bindir = self.install_standins()
+
+        def refused(format):
+            return ("velto-view: ImageMagick 'convert' command does not support writing "
+                    "format %s\n" % format)
+
+        # output, stand-in mode, standard error (None: written), times asked
+        rows = [
+            ("nosuchformat:-", "", refused("nosuchformat"), 1),
+            ("xcf:-", "", refused("xcf"), 1),  # read only
+            ("out.xyz", "", refused("xyz"), 1),
+            ("dir.d/out.XCF", "", refused("XCF"), 1),
+            ("nosuchformat:out.png", "", refused("nosuchformat"), 1),
+            ("png:-", "", None, 1),
+            ("Jpg:-", "", None, 1),
+            ("out.jpeg", "", None, 1),
+            ("brf:out.xyz", "", None, 1),  # write only; the prefix wins
+            ("x.pgm:-", "", None, 0),  # no format named: convert's choice
+            ("out", "", None, 0),
+            ("dir.d/out", "", None, 0),
+            ("x.pgm", "", None, 0),  # native
+            ("-", "", None, 0),  # native, on standard output
+            # No table from convert: it decides.
+            ("nosuchformat:-", "no-list", None, 1),
+        ]
+        os.mkdir(self.path("dir.d"))
+        for output, mode, stderr, asked in rows:
+            with self.subTest(output=output, mode=mode):
+                for name in ("convert.argv", "convert.lists"):
+                    if os.path.exists(os.path.join(self.standin_dir, name)):
+                        os.unlink(os.path.join(self.standin_dir, name))
+                r = self.view(["-q", "-o", output, "-t", "hi"], path_dirs=[bindir],
+                              env={"STANDIN_MODE": mode})
+                self.assertEqual(self.standin_lists(), asked)
+                if stderr:
+                    self.assertFails(r, stderr)
+                    self.assertEqual(r.stdout, b"")
+                    self.assertEqual(len(r.of("render")), 2, "the runs come before writing")
+                    self.assertEqual(r.of("write"), [])
+                    self.assertIsNone(self.standin_argv("convert"))
+                    self.assertEqual(sorted(os.listdir(self.dir)),
+                                     ["bin", "dir.d", "log", "standins"])
+                    continue
+                self.assertEqual((r.rc, r.stderr), (0, b""))
+                through_convert = output not in ("x.pgm", "-")
+                self.assertEqual(self.standin_argv("convert"),
+                                 ["-", output] if through_convert else None)
+                if os.path.exists(self.path(output)):
+                    os.unlink(self.path(output))
+
     def test_real_convert_turns_the_image_into_a_png(self):
         bindir = os.path.join(self.dir, "real")
         os.mkdir(bindir)

@@ -6,7 +6,10 @@ the core calls to the file named by VELTO_TEST_LOG, one tab-separated line
 each, and is steered by VELTO_TEST_* variables (see test-backend.cc).
 ImageMagick's convert and display are replaced, first on PATH, by small
 stand-ins that save their arguments and standard input (and, with
-STANDIN_MODE=echo, copy that input to their standard output).
+STANDIN_MODE=echo, copy that input to their standard output).  Asked
+"-list format", the convert stand-in prints a table of FORMATS laid out as
+convert's (with STANDIN_MODE=no-list it fails instead) and counts the
+question in convert.lists.
 """
 import codecs
 import os
@@ -23,8 +26,27 @@ VIEW_NONE = os.path.join(BIN, "velto-view-none")
 
 TEXT_FIELDS = {"text", "title", "font", "note"}
 
+# The formats the convert stand-in lists: name, mode (read, write, multiple).
+FORMATS = [("GIF*", "rw+"), ("JPEG*", "rw-"), ("JPG*", "rw-"), ("PGM*", "rw+"), ("PNG*", "rw-"),
+           ("BRF*", "-w-"), ("XCF*", "r--")]
+
 STANDIN = r"""#!/bin/sh
 name=$(basename "$0")
+if [ "$1" = -list ] && [ "$2" = format ]; then
+  echo list >> "$STANDIN_DIR/$name.lists"
+  [ "$STANDIN_MODE" = no-list ] && exit 1
+  cat <<'EOF'
+   Format  Module    Mode  Description
+-------------------------------------------------------------------------------
+""" + "".join("%9s %-9s %s   A format\n" % (name, name.rstrip("*"), mode)
+              for name, mode in FORMATS) + r"""           continued description
+
+* native blob support
+r read support
+w write support
+EOF
+  exit 0
+fi
 printf '%s\n' "$@" > "$STANDIN_DIR/$name.argv"
 case "$STANDIN_MODE" in
   no-read) exit 0 ;;
@@ -126,6 +148,14 @@ class ViewTestCase(unittest.TestCase):
             return None
         with open(path, encoding="utf-8") as f:
             return f.read().split("\n")[:-1]
+
+    def standin_lists(self):
+        """How many times the convert stand-in was asked for its formats."""
+        path = os.path.join(self.standin_dir, "convert.lists")
+        if not os.path.exists(path):
+            return 0
+        with open(path) as f:
+            return len(f.readlines())
 
     def standin_stdin(self, name):
         with open(os.path.join(self.standin_dir, name + ".stdin"), "rb") as f:

@@ -101,8 +101,10 @@ VeltoContext *velto_layout_get_context(VeltoLayout *layout);
 /* Re-lays the layout out after a change of its context. */
 void velto_layout_context_changed(VeltoLayout *layout);
 
-/* length -1: NUL-terminated. Invalid UTF-8 bytes lay out as U+FFFD. */
+/* length -1: NUL-terminated; with a length, a NUL byte is a character that
+ * lays out as a hex box.  Invalid UTF-8 bytes lay out as U+FFFD. */
 void velto_layout_set_text(VeltoLayout *layout, const char *text, int length);
+/* The text as laid out, lent; a NUL that was set in it ends it as a C string. */
 const char *velto_layout_get_text(VeltoLayout *layout);
 /* Invalid markup lays out as empty text and logs a warning. */
 void velto_layout_set_markup(VeltoLayout *layout, const char *markup, int length);

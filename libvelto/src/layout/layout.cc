@@ -104,8 +104,10 @@ LayoutImpl *layout_impl(VeltoLayout *layout)
     return layout->impl;
 }
 
-// Each byte that is not part of valid UTF-8 (NUL included) becomes U+FFFD,
-// so byte indices of the layout refer to this cleaned text.
+// Each byte that is not part of valid UTF-8 becomes U+FFFD, so byte
+// indices of the layout refer to this cleaned text.  A NUL within an
+// explicit length stays: a control character like the others, laid out
+// as a hex box.
 static std::string clean_utf8(const char *text, int length)
 {
     std::string out;
@@ -120,7 +122,10 @@ static std::string clean_utf8(const char *text, int length)
         out.append(p, valid_end - p);
         p = valid_end;
         if (p < end) {
-            out.append("\xEF\xBF\xBD");
+            if (*p)
+                out.append("\xEF\xBF\xBD");
+            else
+                out.push_back('\0');
             p++;
         }
     }

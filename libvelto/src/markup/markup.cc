@@ -411,11 +411,13 @@ static void text(GMarkupParseContext *, const char *text, gsize len, gpointer da
 static const GMarkupParser callbacks = {start_element, end_element, text, nullptr, nullptr};
 
 // Line and character of the first invalid byte, or false when the text is valid UTF-8.
-static bool find_invalid_utf8(const char *s, gsize len, int *line, int *ch)
+// Also stops at a NUL, which no markup text may hold; *nul tells which.
+static bool find_invalid_utf8(const char *s, gsize len, int *line, int *ch, bool *nul)
 {
     const char *end;
     if (g_utf8_validate(s, (gssize) len, &end))
         return false;
+    *nul = *end == '\0';
     *line = 1;
     *ch = 1;
     for (const char *c = s; c < end; c = g_utf8_next_char(c)) {
@@ -517,8 +519,10 @@ gboolean velto_parse_markup(const char *markup_text, int length, gunichar accel_
     g_return_val_if_fail(markup_text != nullptr, FALSE);
     gsize len = length < 0 ? strlen(markup_text) : (gsize) length;
     int line, ch;
-    if (find_invalid_utf8(markup_text, len, &line, &ch)) {
-        set_error_at(error, VELTO_MARKUP_ERROR_INVALID, line, ch, "Invalid UTF-8 text");
+    bool nul;
+    if (find_invalid_utf8(markup_text, len, &line, &ch, &nul)) {
+        set_error_at(error, VELTO_MARKUP_ERROR_INVALID, line, ch,
+                     nul ? "NUL character in text" : "Invalid UTF-8 text");
         return FALSE;
     }
 
