@@ -216,10 +216,10 @@ LayoutImpl *layout_impl(VeltoLayout *layout);
 
 // itemize.cc: fills impl->styles and impl->paragraphs from the text.
 void itemize(LayoutImpl *impl);
-// layout-break.cc: cuts the paragraphs into impl->lines (in logical order,
+// line-breaking.cc: cuts the paragraphs into impl->lines (in logical order,
 // runs not yet positioned).
 void break_lines(LayoutImpl *impl);
-// layout-line.cc: visual order, alignment, indent, justification, metrics
+// lines.cc: visual order, alignment, indent, justification, metrics
 // and extents of impl->lines.
 void position_lines(LayoutImpl *impl);
 // The runs of the characters [first, end) of the paragraph, in logical
@@ -256,7 +256,7 @@ void soft_hyphen_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs);
 void transform_case(VeltoTextTransform transform, VeltoLanguage *language, const char *text,
                     int text_length, int offset, int length, std::string &out,
                     std::vector<int> &source);
-// layout-draw.cc
+// draw-list.cc
 void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out);
 // The union of the ink of everything in list.
 void draw_list_ink(const DrawList &list, InkCache &cache, VeltoRectangle *ink);
