@@ -14,6 +14,7 @@
 // and nothing that may free those runs under a lock of ours.
 #include "fonts/fonts.h"
 #include "base/lru-cache.hh"
+#include "fonts/fontset.hh"
 
 #include "fonts/features.hh"
 
@@ -26,57 +27,6 @@
 #include <vector>
 
 namespace velto {
-
-struct FontSet {
-    // One entry per font of the sorted fallback list.
-    struct Entry {
-        FcPattern *font = nullptr;   // borrowed from the set's FcFontSet
-        FcCharSet *charset = nullptr;
-        Font *loaded = nullptr;      // one of `fonts`
-        bool failed = false;
-    };
-
-    FontMapImpl *map = nullptr;      // outlives the set's users (a layout holds its context)
-    double size_px = 0;
-    VeltoMatrix ctm = VELTO_MATRIX_INIT;
-    VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
-    VariationRequest variations;     // what a variable font of the set is set to
-    std::atomic<Font *> primary{nullptr};   // once known
-
-    // Answers of fontset_font_for_char, read without the lock (threads
-    // drawing the same text ask the same few sets for the same characters):
-    // open addressing by character, each slot written once under the lock,
-    // its font before its key (the character + 1; 0 while free).  A NULL
-    // font says that no font of the set has the character.
-    static constexpr int kCharBits = 10;
-    static constexpr size_t kCharSlots = size_t(1) << kCharBits;
-    static constexpr size_t kCharProbes = 8;
-    struct CharSlot {
-        std::atomic<uint32_t> key{0};
-        std::atomic<Font *> font{nullptr};
-    };
-    std::unique_ptr<CharSlot[]> chars{new CharSlot[kCharSlots]};
-
-    std::mutex mutex;                // guards what follows
-    FcPattern *request = nullptr;    // the substituted request (owned)
-    // The best match alone at first; the whole sorted fallback list once a
-    // character needs it (sorting every font costs more than the rest of
-    // a short run).
-    FcFontSet *sorted = nullptr;     // owned
-    bool complete = false;           // sorted holds the whole list
-    std::vector<Entry> entries;
-    // Every font the set has handed out: they live as long as the set,
-    // whatever the face cache evicts.
-    std::vector<std::shared_ptr<Font>> fonts;
-
-    ~FontSet()
-    {
-        if (sorted)
-            FcFontSetDestroy(sorted);
-        if (request)
-            FcPatternDestroy(request);
-    }
-};
 
 FtLibrary::FtLibrary()
 {
@@ -99,8 +49,6 @@ using namespace velto;
 // making layouts of endless distinct sizes stays within a few tens of
 // megabytes.
 constexpr size_t kFontSetCacheSize = 256;
-// Per context, in front of the map's: the styles of what it lays out.
-constexpr size_t kContextFontSetCacheSize = 64;
 constexpr size_t kFontCacheSize = 128;
 constexpr size_t kHbFaceCacheSize = 32;
 constexpr size_t kAxesCacheSize = 256;
@@ -308,6 +256,8 @@ FontSet::Entry entry_of(FcPattern *font)
     return entry;
 }
 
+}  // namespace
+
 // Replaces the best match by the whole fallback list, best match first.
 // Fonts already loaded come back from the face cache.
 void sort_fallbacks(FontSet *set)
@@ -324,6 +274,8 @@ void sort_fallbacks(FontSet *set)
     for (int i = 0; i < sorted->nfont; i++)
         set->entries.push_back(entry_of(sorted->fonts[i]));
 }
+
+namespace {
 
 std::shared_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescription *desc,
                                       VeltoLanguage *language, const VeltoMatrix *ctm,
@@ -437,6 +389,8 @@ std::shared_ptr<Font> cached_face(FontMapImpl *impl, FcPattern *prepared,
     return impl->fonts.insert(key, std::move(font), &evicted);
 }
 
+}  // namespace
+
 // Called with the set's lock held.
 Font *load_entry(FontSet *set, FontSet::Entry &entry)
 {
@@ -476,8 +430,6 @@ Font *load_entry(FontSet *set, FontSet::Entry &entry)
     entry.failed = !entry.loaded;
     return entry.loaded;
 }
-
-}  // namespace
 
 VeltoFontMap *font_map_new()
 {
@@ -535,194 +487,6 @@ std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map,
     if (auto *other = impl->fontsets.find(key))
         return *other;
     return impl->fontsets.insert(key, std::move(set), &evicted);
-}
-
-// ------------------------------------------------- a context's font sets
-
-// A request as the context's cache tells requests apart: what
-// fontset_key spells out, kept as values so that a look-up builds no
-// string and takes no lock.
-struct ContextFontSets {
-    struct Request {
-        // The description: the caller's while it is looked up, the copy
-        // in `owned` once it is stored; NULL for none.
-        const VeltoFontDescription *desc = nullptr;
-        std::shared_ptr<const VeltoFontDescription> owned;
-        VeltoLanguage *language = nullptr;            // interned
-        double xx = 1, xy = 0, yx = 0, yy = 1;        // the matrix's linear part
-        int gravity = 0;
-        guint hash = 0;
-
-        bool operator==(const Request &o) const
-        {
-            const VeltoFontDescription *a = desc, *b = o.desc;
-            return hash == o.hash && language == o.language && gravity == o.gravity &&
-                   xx == o.xx && xy == o.xy && yx == o.yx && yy == o.yy &&
-                   (a == b ||
-                    (a && b && velto_font_description_equal(a, b) &&
-                     velto_font_description_get_set_fields(a) ==
-                         velto_font_description_get_set_fields(b)));
-        }
-    };
-    struct Hash {
-        size_t operator()(const Request &r) const { return r.hash; }
-    };
-
-    unsigned map_serial = 0;   // of the map when the entries were made
-    LruCache<Request, std::shared_ptr<FontSet>, Hash> sets{kContextFontSetCacheSize};
-};
-
-std::shared_ptr<FontSet> context_load_fontset(VeltoContext *context,
-                                              const VeltoFontDescription *desc,
-                                              VeltoLanguage *language, const VeltoMatrix *ctm,
-                                              VeltoGravity gravity)
-{
-    VeltoFontMap *map = velto_context_get_font_map(context);
-    std::shared_ptr<ContextFontSets> &cache = context_fontsets(context);
-    if (!cache)
-        cache = std::make_shared<ContextFontSets>();
-    const unsigned serial = font_map_info(map).serial;
-    if (cache->map_serial != serial) {
-        cache->sets.clear();
-        cache->map_serial = serial;
-    }
-    ContextFontSets::Request request;
-    request.desc = desc;
-    request.language = language;
-    if (ctm) {
-        request.xx = ctm->xx, request.xy = ctm->xy, request.yx = ctm->yx, request.yy = ctm->yy;
-    }
-    request.gravity = (int) gravity;
-    guint h = velto_font_description_hash(desc);
-    h = h * 31 + (desc ? (guint) velto_font_description_get_set_fields(desc) : 0);
-    h = h * 31 + (guint) (uintptr_t) language;
-    h = h * 31 + (guint) gravity;
-    for (double v : {request.xx, request.xy, request.yx, request.yy})
-        h = h * 31 + (guint) std::hash<double>()(v);
-    request.hash = h;
-    if (auto *set = cache->sets.find(request))
-        return *set;
-    std::shared_ptr<FontSet> set = font_map_load_fontset(map, desc, language, ctm, gravity);
-    if (desc) {
-        VeltoFontDescription *copy = velto_font_description_copy(desc);
-        request.owned.reset(copy, velto_font_description_free);
-        request.desc = copy;
-    }
-    return cache->sets.insert(request, std::move(set));
-}
-
-// The first entry that covers ch (and, with skip_color, is no colour
-// font), sorting the fallbacks when the entries so far have none.  The
-// set's lock is held.
-static Font *first_covering(FontSet *set, gunichar ch, bool skip_color)
-{
-    for (;;) {
-        for (auto &entry : set->entries) {
-            FcBool color = FcFalse;
-            if (entry.failed || !entry.charset || !FcCharSetHasChar(entry.charset, ch) ||
-                (skip_color && FcPatternGetBool(entry.font, FC_COLOR, 0, &color) == FcResultMatch &&
-                 color))
-                continue;
-            if (Font *font = load_entry(set, entry))
-                return font;
-        }
-        if (set->complete)
-            return nullptr;
-        sort_fallbacks(set);
-    }
-}
-
-// Fibonacci hashing: the top bits of the product.
-static size_t char_slot(gunichar ch)
-{
-    return (size_t) ((uint32_t) ch * 0x9E3779B1u >> (32 - FontSet::kCharBits));
-}
-
-Font *fontset_font_for_char(FontSet *set, gunichar ch)
-{
-    if (!set)
-        return nullptr;
-    const uint32_t key = (uint32_t) ch + 1;
-    const size_t home = char_slot(ch);
-    for (size_t i = 0; i < FontSet::kCharProbes; i++) {
-        const FontSet::CharSlot &slot = set->chars[(home + i) & (FontSet::kCharSlots - 1)];
-        uint32_t k = slot.key.load(std::memory_order_acquire);
-        if (k == key)
-            return slot.font.load(std::memory_order_relaxed);
-        if (k == 0)
-            break;
-    }
-    std::lock_guard<std::mutex> guard(set->mutex);
-    Font *font = first_covering(set, ch, false);
-    for (size_t i = 0; i < FontSet::kCharProbes; i++) {
-        FontSet::CharSlot &slot = set->chars[(home + i) & (FontSet::kCharSlots - 1)];
-        uint32_t k = slot.key.load(std::memory_order_relaxed);
-        if (k == key)
-            break;
-        if (k == 0) {
-            slot.font.store(font, std::memory_order_relaxed);
-            slot.key.store(key, std::memory_order_release);
-            break;
-        }
-    }
-    return font;
-}
-
-Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch)
-{
-    if (!set)
-        return nullptr;
-    std::lock_guard<std::mutex> guard(set->mutex);
-    // A plain font later in the fallbacks beats a colour one early in them.
-    if (!set->complete)
-        sort_fallbacks(set);
-    return first_covering(set, ch, true);
-}
-
-bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
-{
-    static const char *const generic[] = {"sans", "sans-serif", "serif", "monospace", "mono",
-                                          "cursive", "fantasy", "system-ui", "emoji", "math"};
-    if (!font || !font->pattern || !desc ||
-        !(velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_FAMILY))
-        return false;
-    const char *families = velto_font_description_get_family(desc);
-    if (!families)
-        return false;
-    bool named = false;
-    char **names = g_strsplit(families, ",", -1);
-    for (char **name = names; *name && !named; name++) {
-        g_strstrip(*name);
-        bool is_generic = !**name;
-        for (const char *g : generic)
-            is_generic = is_generic || g_ascii_strcasecmp(*name, g) == 0;
-        if (is_generic)
-            continue;
-        FcChar8 *own = nullptr;
-        for (int i = 0; !named && FcPatternGetString(font->pattern, FC_FAMILY, i, &own) == FcResultMatch; i++)
-            named = FcStrCmpIgnoreCase(own, (const FcChar8 *) *name) == 0;
-    }
-    g_strfreev(names);
-    return named;
-}
-
-Font *fontset_primary(FontSet *set)
-{
-    if (!set)
-        return nullptr;
-    if (Font *known = set->primary.load(std::memory_order_acquire))
-        return known;
-    std::lock_guard<std::mutex> guard(set->mutex);
-    for (;;) {
-        for (auto &entry : set->entries)
-            if (Font *font = load_entry(set, entry)) {
-                set->primary.store(font, std::memory_order_release);
-                return font;
-            }
-        if (set->complete)
-            return nullptr;
-        sort_fallbacks(set);
-    }
 }
 
 int font_map_loaded_face_count(VeltoFontMap *map)

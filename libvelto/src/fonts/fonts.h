@@ -1,6 +1,7 @@
 // Internal interface of the font side of the engine: font sets (fallback
-// lists), fonts and shaping.  Implemented in fontmap-fc.cc, font.cc and
-// shape.cc; used by the layout engine and the rendering bindings.
+// lists), fonts and shaping.  Implemented in fontmap-fc.cc, fontset.cc,
+// font.cc and shape.cc; used by the layout engine and the rendering
+// bindings.
 #pragma once
 
 #include "velto-internal.h"

@@ -1,14 +1,19 @@
-// Internals of the layout engine: the state of a VeltoLayout and the
-// stages that fill it (itemize, break, position, draw).
+// Internals of the layout engine: the state of a VeltoLayout and the data
+// that the stages of its pipeline hand on.
 //
-// Pipeline: the cleaned text is cut into paragraphs; each paragraph is
-// itemized (bidi levels, scripts, attribute styles, fonts) and every item
-// shaped once; the breaker cuts paragraphs into lines of runs (pieces of
-// items); lines are put in visual order and positioned; the draw list is
-// made from the positioned lines on demand.
+// Pipeline, one stage per file, each declaring what the others call from
+// it in a header of its own: the cleaned text gets its styles (styles.cc)
+// and is cut into paragraphs (paragraphs.cc); each paragraph is itemized
+// (itemize.cc: bidi levels in bidi.cc, scripts in script-runs.cc, fonts in
+// font-choice.cc) and every item shaped once (item-shaping.cc); the
+// breaker cuts paragraphs into lines of runs, pieces of items
+// (line-breaking.cc); lines are put in visual order and positioned
+// (lines.cc); the draw list is made from the positioned lines on demand
+// (draw-list.cc), and the ink measured only when asked for (ink.cc).
 #pragma once
 
 #include "fonts/fonts.h"
+#include "text/emoji.h"
 #include "velto-internal.h"
 
 #include <algorithm>
@@ -112,6 +117,16 @@ struct Paragraph {
     int char_at_byte(int byte) const;   // the character containing byte
 };
 
+// A paragraph's characters as itemizing reads them, one entry per
+// character, filled stage by stage (paragraphs, bidi, script runs) and
+// gone once the paragraph's items are made.
+struct ParagraphChars {
+    std::vector<gunichar> chars;
+    std::vector<int> levels;         // bidi embedding levels
+    std::vector<VeltoScript> scripts;
+    std::vector<EmojiSequence> sequences;
+};
+
 // A piece of one item on one line.
 struct Run {
     const Item *item = nullptr;
@@ -138,7 +153,8 @@ struct Line : VeltoLayoutLine {
     bool wrapped = false;          // ended at a wrap, not at a paragraph's end
     bool ellipsized = false;
     bool last_of_paragraph = false;
-    // Relative to the start at baseline 0; measured on first use (see line_ink).
+    // Relative to the start at baseline 0; measured on first use (see line_ink
+    // in ink.hh).
     bool ink_known = false;
     VeltoRectangle ink = {0, 0, 0, 0};
 };
@@ -212,57 +228,7 @@ struct LayoutImpl {
 
 namespace velto {
 
+// The state of layout (layout.cc).
 LayoutImpl *layout_impl(VeltoLayout *layout);
-
-// itemize.cc: fills impl->styles and impl->paragraphs from the text.
-void itemize(LayoutImpl *impl);
-// layout-break.cc: cuts the paragraphs into impl->lines (in logical order,
-// runs not yet positioned).
-void break_lines(LayoutImpl *impl);
-// layout-line.cc: visual order, alignment, indent, justification, metrics
-// and extents of impl->lines.
-void position_lines(LayoutImpl *impl);
-// The runs of the characters [first, end) of the paragraph, in logical
-// order, reshaping at boundaries HarfBuzz marks unsafe.
-void make_runs(LayoutImpl *impl, const Paragraph &para, int first, int end,
-               std::vector<Run> &out);
-int runs_width(const std::vector<Run> &runs);
-// The ink rectangle of a positioned line (see Line::ink) and of the layout.
-const VeltoRectangle &line_ink(LayoutImpl *impl, Line &line);
-const VeltoRectangle &layout_ink(LayoutImpl *impl);
-// The font set of a style under a gravity.
-FontSet *style_fontset(LayoutImpl *impl, int style, VeltoGravity gravity);
-// Shapes text [offset, offset + length) as one item (used for pieces of
-// items and for the ellipsis).
-void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
-                     std::vector<Glyph> &out);
-// The logical rectangle of a positioned line in layout coordinates:
-// trailing white space of a wrapped line takes no width.
-VeltoRectangle line_logical(const Line &line);
-// Upward shift of a run's baseline: rise plus baseline shifts.
-int run_rise(const LayoutImpl *impl, const Run &run);
-// hyphen.cc: whether a line that wraps before character end of para ends
-// with a hyphen (after a soft hyphen, or between letters of a script
-// written with hyphens), and the hyphen run for it.
-bool line_needs_hyphen(const LayoutImpl *impl, const Paragraph &para, int end);
-Run hyphen_run(LayoutImpl *impl, const Paragraph &para, int end);
-// A word may break after each soft hyphen of chars (n of them), in every
-// script, and never just before one.
-void soft_hyphen_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs);
-// text-transform.cc: the case mapping of the bytes [offset, offset + length)
-// of text (text_length bytes, whose neighbouring words are the mapping's
-// context) in language (NULL: root); source receives, for each byte of
-// out, the offset from offset of the byte of text it comes from.
-void transform_case(VeltoTextTransform transform, VeltoLanguage *language, const char *text,
-                    int text_length, int offset, int length, std::string &out,
-                    std::vector<int> &source);
-// layout-draw.cc
-void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out);
-// The union of the ink of everything in list.
-void draw_list_ink(const DrawList &list, InkCache &cache, VeltoRectangle *ink);
-void run_glyph_lefts(const Run &run, std::vector<int> &lefts);
-void build_draw_list(LayoutImpl *impl);
-void unknown_box_size(const Font *font, gunichar ch, int *width, int *height);
-void rect_union(VeltoRectangle *dst, const VeltoRectangle &src);
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 // VeltoLayoutIter: walks the lines of a layout from the top.
 #include "layout/layout-internal.h"
+#include "layout/ink.hh"
+#include "layout/lines.hh"
 
 struct _VeltoLayoutIter {
     VeltoLayout *layout;   // a reference

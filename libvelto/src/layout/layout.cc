@@ -2,6 +2,11 @@
 // done lazily: every setter drops the laid-out state, and the first
 // query after a change lays the text out again.
 #include "layout/layout-internal.h"
+#include "layout/draw-list.hh"
+#include "layout/ink.hh"
+#include "layout/itemize.hh"
+#include "layout/line-breaking.hh"
+#include "layout/lines.hh"
 
 #include <algorithm>
 #include <cmath>
@@ -52,22 +57,6 @@ static void compute_layout_extents(LayoutImpl *impl)
         }
     }
     impl->logical = logical;
-}
-
-const VeltoRectangle &layout_ink(LayoutImpl *impl)
-{
-    if (!impl->ink_known) {
-        VeltoRectangle ink = {0, 0, 0, 0};
-        for (const auto &line : impl->lines) {
-            VeltoRectangle li = line_ink(impl, *line);
-            li.x = unit_add(li.x, line->x);
-            li.y = unit_add(li.y, (int64_t) line->y + line->ascent);
-            rect_union(&ink, li);
-        }
-        impl->ink = ink;
-        impl->ink_known = true;
-    }
-    return impl->ink;
 }
 
 }  // namespace velto

@@ -5,6 +5,7 @@
 #include "text/emoji.h"
 #include "base/lru-cache.hh"
 #include "text/text.h"
+#include "text/utf8.hh"
 
 #include <unicode/ubrk.h>
 #include <unicode/uloc.h>
@@ -28,20 +29,11 @@ void utf8_decode(const char *text, int length, std::vector<gunichar> &chars,
     else if (length < 0)
         length = int(strlen(text));
     chars.reserve(size_t(length));
-    int i = 0;
-    while (i < length) {
+    utf8_each(text, size_t(length), [&](gunichar ch, size_t at) {
         if (offsets)
-            offsets->push_back(i);
-        const char *p = text + i;
-        gunichar ch = *p ? g_utf8_get_char_validated(p, length - i) : 0;
-        if (ch == gunichar(-1) || ch == gunichar(-2)) {
-            chars.push_back(0xFFFD);
-            i++;
-        } else {
-            chars.push_back(ch);
-            i = int(g_utf8_next_char(p) - text);
-        }
-    }
+            offsets->push_back(int(at));
+        chars.push_back(ch);
+    });
     if (offsets)
         offsets->push_back(length);
 }

@@ -1,7 +1,9 @@
 // Hyphens at line breaks inside words: after a soft hyphen (U+00AD, which
 // otherwise has no ink and no width), and between two letters of a script
 // written with hyphens when a word is broken by graphemes.
-#include "layout/layout-internal.h"
+#include "text/hyphen.hh"
+#include "layout/font-choice.hh"
+#include "text/utf8.hh"
 
 #include <cstring>
 
@@ -21,7 +23,7 @@ static bool hyphenating_script(VeltoScript s)
 
 static gunichar char_at(const LayoutImpl *impl, const Paragraph &p, int i)
 {
-    return g_utf8_get_char(impl->text.data() + p.char_offset[i]);
+    return utf8_char_at(impl->text, p.char_offset[i]);
 }
 
 static bool inserts_hyphens(const LayoutImpl *impl, const Paragraph &p, int i)

@@ -7,8 +7,9 @@
 // a lower-case sigma) is read from the whole words around the bytes
 // mapped, so a piece that starts or ends inside a word (a span, a font
 // change, a line break) maps as the word does.
-#include "layout/layout-internal.h"
+#include "text/text-transform.hh"
 #include "text/text.h"
+#include "text/utf8.hh"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -67,7 +68,12 @@ bool final_sigma(const std::vector<gunichar> &chars, size_t i)
     return after == chars.size() || !is_cased(chars[after]);
 }
 
-bool is_space_at(const char *p) { return g_unichar_isspace(g_utf8_get_char(p)); }
+// Whether the character at p, before end, is white space; its length in
+// bytes in *size.
+bool is_space_at(const char *p, const char *end, int *size)
+{
+    return g_unichar_isspace(utf8_get(p, (size_t) (end - p), size));
+}
 
 }  // namespace
 
@@ -78,22 +84,24 @@ void transform_case(VeltoTextTransform transform, VeltoLanguage *language, const
     out.clear();
     source.clear();
     // The context: the mapped bytes and the rest of the words they touch.
+    const char *const text_end = text + text_length;
     const char *start = text + offset, *end = text + offset + length;
+    int size;
     while (start > text) {
         const char *prev = g_utf8_find_prev_char(text, start);
-        if (!prev || is_space_at(prev))
+        if (!prev || is_space_at(prev, text_end, &size))
             break;
         start = prev;
     }
-    while (end < text + text_length && !is_space_at(end))
-        end = g_utf8_next_char(end);
+    while (end < text_end && !is_space_at(end, text_end, &size))
+        end += size;
 
     std::vector<gunichar> chars;
     std::vector<int> offsets;   // from offset
-    for (const char *p = start; p < end; p = g_utf8_next_char(p)) {
-        chars.push_back(g_utf8_get_char(p));
-        offsets.push_back((int) (p - (text + offset)));
-    }
+    utf8_each(start, (size_t) (end - start), [&](gunichar ch, size_t at) {
+        chars.push_back(ch);
+        offsets.push_back((int) (start + at - (text + offset)));
+    });
     std::vector<VeltoLogAttr> attrs;
     if (transform == VELTO_TEXT_TRANSFORM_CAPITALIZE) {
         attrs.resize(chars.size() + 1);
@@ -106,7 +114,8 @@ void transform_case(VeltoTextTransform transform, VeltoLanguage *language, const
         if (offsets[i] < 0 || offsets[i] >= length)
             continue;
         const char *at = text + offset + offsets[i];
-        const int bytes = (int) (g_utf8_next_char(at) - at);
+        int bytes;
+        utf8_get(at, (size_t) (text_end - at), &bytes);
         const size_t before = out.size();
         const gunichar ch = chars[i];
         switch (transform) {

@@ -1,27 +1,17 @@
-// The draw list: glyph positions of the positioned lines, backgrounds,
-// underlines, strikethroughs and the hex boxes of characters no font has.
-#include "layout/layout-internal.h"
+// The draw list: what drawing a layout paints.  Takes the positioned
+// lines; gives glyph runs with absolute positions (and their text and
+// clusters), backgrounds, underlines, overlines, strikethroughs and the
+// hex boxes of characters no font has, in layout units.
+#include "layout/draw-list.hh"
 #include "fonts/features.hh"
+#include "layout/font-choice.hh"
+#include "layout/ink.hh"
+#include "layout/lines.hh"
 
 #include <algorithm>
 #include <cmath>
 
 namespace velto {
-
-void rect_union(VeltoRectangle *dst, const VeltoRectangle &src)
-{
-    if (src.width <= 0 || src.height <= 0)
-        return;
-    if (dst->width <= 0 || dst->height <= 0) {
-        *dst = src;
-        return;
-    }
-    int64_t x0 = std::min(dst->x, src.x), y0 = std::min(dst->y, src.y);
-    int64_t x1 = std::max((int64_t) dst->x + dst->width, (int64_t) src.x + src.width);
-    int64_t y1 = std::max((int64_t) dst->y + dst->height, (int64_t) src.y + src.height);
-    *dst = {(int) x0, (int) y0, (int) std::min<int64_t>(x1 - x0, INT_MAX),
-            (int) std::min<int64_t>(y1 - y0, INT_MAX)};
-}
 
 static bool reversed_gravity(VeltoGravity g)
 {
@@ -144,56 +134,6 @@ static void glyph_origin(const Run &run, const Glyph &g, int left, int baseline,
         *x = left + g.x_offset;
         *y = baseline - g.y_offset;
     }
-}
-
-static bool glyph_extents(const Font *font, uint32_t glyph, hb_glyph_extents_t *e)
-{
-    return font && font->hb && hb_font_get_glyph_extents(font->hb, glyph, e);
-}
-
-// The bounds of extents turned by the rotation whose cosine and sine are
-// c and s, placed at the glyph origin (x, y).
-static VeltoRectangle turned_ink(const hb_glyph_extents_t &e, double c, double s, int x, int y)
-{
-    if (c == 1.0 && s == 0.0) {
-        int w = std::abs(e.width), h = std::abs(e.height);
-        return {x + std::min(e.x_bearing, e.x_bearing + e.width),
-                y + std::min(-e.y_bearing, -e.y_bearing - e.height), w, h};
-    }
-    double xs[2] = {(double) e.x_bearing, (double) (e.x_bearing + e.width)};
-    double ys[2] = {(double) -e.y_bearing, (double) (-e.y_bearing - e.height)};
-    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-    for (double px : xs)
-        for (double py : ys) {
-            double rx = px * c - py * s, ry = px * s + py * c;
-            x0 = std::min(x0, rx), x1 = std::max(x1, rx);
-            y0 = std::min(y0, ry), y1 = std::max(y1, ry);
-        }
-    return {x + (int) std::floor(x0), y + (int) std::floor(y0), (int) std::ceil(x1 - x0),
-            (int) std::ceil(y1 - y0)};
-}
-
-static VeltoRectangle glyph_ink(const Font *font, uint32_t glyph, double rotation, int x, int y)
-{
-    hb_glyph_extents_t e;
-    if (!glyph_extents(font, glyph, &e))
-        return {0, 0, 0, 0};
-    return turned_ink(e, std::cos(rotation), std::sin(rotation), x, y);
-}
-
-const hb_glyph_extents_t *InkCache::extents(const Font *font, uint32_t glyph)
-{
-    if (entries_.empty())
-        entries_.resize(kSize);
-    uint32_t mixed = (uint32_t) (glyph + ((uintptr_t) font >> 4)) * 0x9E3779B1u;
-    Entry &e = entries_[mixed >> (32 - kBits)];
-    if (!e.used || e.font != font || e.glyph != glyph) {
-        e.font = font;
-        e.glyph = glyph;
-        e.used = true;
-        e.known = glyph_extents(font, glyph, &e.extents);
-    }
-    return e.known ? &e.extents : nullptr;
 }
 
 static int thickness_of(const Font *font, int t)
@@ -376,21 +316,6 @@ void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out
     for (const Run &run : line.runs)
         draw_run(impl, run, x + run.x, top, height, top + line.ascent, out);
     draw_paragraph_break(impl, line, x, top + line.ascent, out);
-}
-
-void draw_list_ink(const DrawList &list, InkCache &cache, VeltoRectangle *ink)
-{
-    *ink = {0, 0, 0, 0};
-    for (const Fill &f : list.backgrounds)
-        rect_union(ink, f.rect);
-    for (const GlyphRun &run : list.runs) {
-        const double c = std::cos(run.rotation), s = std::sin(run.rotation);
-        for (const PositionedGlyph &g : run.glyphs)
-            if (const hb_glyph_extents_t *e = cache.extents(run.font, g.glyph))
-                rect_union(ink, turned_ink(*e, c, s, g.x, g.y));
-    }
-    for (const Fill &f : list.decorations)
-        rect_union(ink, f.rect);
 }
 
 void build_draw_list(LayoutImpl *impl)

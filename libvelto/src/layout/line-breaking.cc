@@ -1,16 +1,23 @@
 // Line breaking: cuts each paragraph into lines by the wrap mode and the
 // width, limits lines by the height and ellipsizes the last one shown.
-// Every character is measured once per line it is tried on, so the cost is
+// Takes the itemized paragraphs (characters, log attributes, advances and
+// shaped items); gives impl->lines in logical order, each with its runs
+// (pieces of items, reshaped where a break falls inside a cluster that
+// HarfBuzz marks unsafe) and metrics, not yet positioned.  Every
+// character is measured once per line it is tried on, so the cost is
 // linear in the text length.
-#include "layout/layout-internal.h"
+#include "layout/line-breaking.hh"
+#include "layout/font-choice.hh"
+#include "layout/item-shaping.hh"
+#include "layout/lines.hh"
+#include "text/hyphen.hh"
+#include "text/utf8.hh"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 namespace velto {
-
-void line_metrics(LayoutImpl *impl, Line &line);
 
 // ------------------------------------------------------------------- runs
 
@@ -136,8 +143,10 @@ static void apply_tabs(LayoutImpl *impl, std::vector<Run> &runs, bool tabs = tru
     }
 }
 
-void make_runs(LayoutImpl *impl, const Paragraph &para, int first, int end,
-               std::vector<Run> &out)
+// The runs of the characters [first, end) of the paragraph, in logical
+// order, reshaping at boundaries HarfBuzz marks unsafe.
+static void make_runs(LayoutImpl *impl, const Paragraph &para, int first, int end,
+                      std::vector<Run> &out)
 {
     if (first >= end)
         return;
@@ -196,7 +205,7 @@ struct Breaker {
         if (!p.attrs[i].is_mandatory_break)
             return false;
         return !impl->single_paragraph ||
-               g_utf8_get_char(impl->text.data() + p.char_offset[i - 1]) == 0x2028;
+               utf8_char_at(impl->text, p.char_offset[i - 1]) == 0x2028;
     }
 
     bool candidate(int i, bool by_char) const

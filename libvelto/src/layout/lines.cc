@@ -1,7 +1,13 @@
 // Positioning lines: metrics, visual order of runs (UAX #9 L2), indent,
 // alignment and justification; and the queries on positioned lines
-// (line extents, index to position, point to index).
-#include "layout/layout-internal.h"
+// (line extents, index to position, point to index).  Takes the lines of
+// the breaker (runs in logical order); gives them in visual order with
+// their positions in the layout and the runs' within the line.
+#include "layout/lines.hh"
+#include "layout/draw-list.hh"
+#include "layout/font-choice.hh"
+#include "layout/ink.hh"
+#include "layout/line-breaking.hh"
 
 #include <algorithm>
 #include <cmath>
@@ -231,20 +237,6 @@ VeltoRectangle line_logical(const Line &line)
     bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
     return {unit_add(line.x, rtl ? line.hang : 0), line.y, std::max(0, line.width - line.hang),
             line.ascent + line.descent};
-}
-
-const VeltoRectangle &line_ink(LayoutImpl *impl, Line &line)
-{
-    if (!line.ink_known) {
-        DrawList &pieces = impl->ink_scratch;
-        pieces.backgrounds.clear();
-        pieces.runs.clear();
-        pieces.decorations.clear();
-        draw_line(impl, line, 0, -line.ascent, pieces);
-        draw_list_ink(pieces, impl->ink_cache, &line.ink);
-        line.ink_known = true;
-    }
-    return line.ink;
 }
 
 // ----------------------------------------------------------------- queries

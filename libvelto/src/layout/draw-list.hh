@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// The draw list stage (draw-list.cc): what drawing a layout paints.
+#pragma once
+
+#include "layout/layout-internal.h"
+
+#include <vector>
+
+namespace velto {
+
+// Fills impl->draw_list from the positioned lines.
+void build_draw_list(LayoutImpl *impl);
+// Appends what line paints to out, with the line's left edge at x and its
+// top at top.
+void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out);
+// The left edge of each glyph's advance box, from the run's left edge.
+void run_glyph_lefts(const Run &run, std::vector<int> &lefts);
+// The advance and height of the hex box that stands for ch in font (NULL:
+// a 12 pixel box); either pointer may be NULL.
+void unknown_box_size(const Font *font, gunichar ch, int *width, int *height);
+
+}  // namespace velto

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// The lines stage (lines.cc): metrics, visual order and positions of lines.
+#pragma once
+
+#include "layout/layout-internal.h"
+
+namespace velto {
+
+// Visual order, alignment, indent, justification and positions of
+// impl->lines.
+void position_lines(LayoutImpl *impl);
+// A line's ascent, descent, width and pitch from its runs (or, for a line
+// without runs, from the font of its style).
+void line_metrics(LayoutImpl *impl, Line &line);
+// The logical rectangle of a positioned line in layout coordinates:
+// trailing white space of a wrapped line takes no width.
+VeltoRectangle line_logical(const Line &line);
+// Upward shift of a run's baseline: rise plus baseline shifts.
+int run_rise(const LayoutImpl *impl, const Run &run);
+
+}  // namespace velto

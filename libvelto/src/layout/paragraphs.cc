@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// Paragraphs, the second stage of itemizing.  Takes the layout's text;
+// gives impl->paragraphs (cut at \n, \r\n, \r and U+2029, or one in
+// single-paragraph mode) and, for each paragraph, its characters decoded
+// with their byte offsets and the places where its lines may or must
+// break (log attributes, with emoji sequences and soft hyphens).
+#include "layout/paragraphs.hh"
+#include "text/hyphen.hh"
+#include "text/text.h"
+#include "text/utf8.hh"
+
+#include <algorithm>
+
+namespace velto {
+
+int Paragraph::char_at_byte(int byte) const
+{
+    auto it = std::upper_bound(char_offset.begin(), char_offset.end(), byte);
+    return std::max(0, int(it - char_offset.begin()) - 1);
+}
+
+int separator_length(const std::string &t, size_t i)
+{
+    unsigned char c = t[i];
+    if (c == '\n')
+        return 1;
+    if (c == '\r')
+        return i + 1 < t.size() && t[i + 1] == '\n' ? 2 : 1;
+    if (c == 0xE2 && i + 2 < t.size() && (unsigned char) t[i + 1] == 0x80 &&
+        (unsigned char) t[i + 2] == 0xA9)
+        return 3;
+    return 0;
+}
+
+void split_paragraphs(LayoutImpl *impl)
+{
+    const std::string &t = impl->text;
+    size_t start = 0;
+    if (!impl->single_paragraph) {
+        for (size_t i = 0; i < t.size();) {
+            unsigned char c = t[i];
+            int sep = c == '\n' || c == '\r' || c == 0xE2 ? separator_length(t, i) : 0;
+            if (!sep) {
+                i++;
+                continue;
+            }
+            Paragraph p;
+            p.offset = (int) start;
+            p.length = (int) (i - start);
+            p.separator_length = sep;
+            impl->paragraphs.push_back(std::move(p));
+            i += sep;
+            start = i;
+        }
+    }
+    Paragraph last;
+    last.offset = (int) start;
+    last.length = (int) (t.size() - start);
+    impl->paragraphs.push_back(std::move(last));
+}
+
+bool is_separator_char(gunichar ch)
+{
+    return ch == '\n' || ch == '\r' || ch == 0x2029;
+}
+
+bool is_layout_control(gunichar ch)
+{
+    return ch == '\t' || ch == 0x2028 || is_separator_char(ch);
+}
+
+void decode_paragraph(const LayoutImpl *impl, Paragraph &p, std::vector<gunichar> &chars)
+{
+    chars.reserve(p.length);
+    p.char_offset.reserve(p.length + 1);
+    utf8_each(impl->text.data() + p.offset, (size_t) p.length, [&](gunichar ch, size_t at) {
+        p.char_offset.push_back(p.offset + (int) at);
+        chars.push_back(ch);
+    });
+    p.char_offset.push_back(p.offset + p.length);
+}
+
+void find_breaks(const LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &chars,
+                 std::vector<EmojiSequence> &sequences)
+{
+    const int n = (int) chars.size();
+    // The characters are decoded already; line breaking needs no word
+    // bounds, and a layout without a width breaks only where it must.
+    p.attrs.assign(n + 1, VeltoLogAttr{});
+    log_attrs_for_chars(chars.data(), n, impl->styles[p.style_at_start].language,
+                        p.attrs.data(), false, false, impl->width >= 0);
+    emoji_sequences(chars.data(), n, sequences, false);
+    emoji_protect_breaks(sequences, p.attrs.data());
+    if (impl->width >= 0)
+        soft_hyphen_breaks(chars.data(), n, p.attrs.data());
+}
+
+}  // namespace velto

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// The styles stage (styles.cc): attribute runs to styles.
+#pragma once
+
+#include "layout/layout-internal.h"
+
+#include <vector>
+
+namespace velto {
+
+// The bytes [start, end) of the text, under one style (an index into
+// LayoutImpl::styles).
+struct StyleSegment {
+    int start, end, style;
+};
+
+// Fills impl->styles from the attributes and the font descriptions and
+// gives the segments, in text order, that cover the text (one empty
+// segment for an empty text).  Clears the font sets of the styles before
+// (impl->fontsets, eight empty slots per style; impl->held_fontsets).
+std::vector<StyleSegment> compute_styles(LayoutImpl *impl);
+
+}  // namespace velto
