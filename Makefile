@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The user's entry point.  `make demo` and `make check` work on a fresh
 # Debian 12 machine as root: they install what is missing first.
 BUILD_DIR ?= build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for drawing a paragraph: shape it with HarfBuzz alone, break
 // it greedily at spaces and draw the glyphs with cairo into an image
 // surface, against velto doing the whole layout and drawing the same text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Layout throughput: building and measuring layouts of mixed text (Latin,
 // Arabic, CJK) of growing size, unwrapped, wrapped and ellipsized, and of
 // text in one script, wrapped.  The

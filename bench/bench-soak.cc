@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Soak: many layouts in one process, each of a random size (1 to 500
 // points), family (30), language (10) and rotation, half of them markup
 // with sizes of their own, laid out, measured and drawn with the cairo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of each stage of the pipeline on its own: break analysis,
 // shaping, the whole layout, drawing with cairo and with FreeType, and PNG
 // encoding, on English prose, Arabic prose and mixed CJK and Latin text

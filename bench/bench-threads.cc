@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scaling with threads: short mixed-script markup layouts (Latin, Arabic,
 // Han, varied sizes), laid out alone or laid out and drawn into a cairo
 // image surface per thread, by 1, 2, 4 and 8 threads, with one font map

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Whole-process timings of one line rendered to PNG: velto-view against
 # HarfBuzz's hb-view and ImageMagick's `convert label:` with the same font
 # file and size (DejaVu Sans, 12 points at 96 dpi = 16 pixels), with

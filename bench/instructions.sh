@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Instruction counts (callgrind) of one line rendered to PNG: velto-view
 # against hb-view (the same font file and size, no fontconfig) and fc-match
 # (fontconfig's own start-up), and the ratio of velto-view to the two

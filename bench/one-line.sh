@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Set-up shared by the whole-process comparisons (sourced): the build
 # directory, the test suite's fonts, the font file and the line they
 # render, and a scratch folder removed at exit.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs every benchmark program of the build, then the whole-process
 # comparisons: instruction counts (needs valgrind) and wall times (needs
 # hyperfine).

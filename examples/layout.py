@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Lays out a paragraph of markup with Velto from Python and draws it into
 a PNG file with cairo.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over files and directories of inputs, once each, so
 // that a corpus can be replayed without libFuzzer.
 #include <cstddef>

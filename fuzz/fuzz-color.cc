@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour texts: a parsed colour prints and parses back to itself.
 #include <velto/velto.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the layout fuzz targets share: one font map for the process, and a
 // walk over a finished layout that asks every query a caller might.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Emoji segmentation and the layout of emoji text: the first byte picks
 // the settings, the rest is the text.  Sequences must be ordered, inside
 // the text and never broken by a line; every layout is drawn with FT2 so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enumeration values from text, for every enumeration the programs parse.
 #include <velto/velto.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OpenType feature settings and font variation texts: the input is
 // "FEATURES\nVARIATIONS\nTEXT" (the first byte of TEXT picks the font and
 // the variant).  Variation texts round-trip through the description

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font description texts: parsing never fails and printing round-trips.
 #include <velto/velto.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FT2 renderer drawing random text at random positions into small
 // bitmaps, rotated or not: every write must stay inside the bitmap.
 #include <velto/velto.h>

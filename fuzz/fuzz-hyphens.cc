@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line breaking with soft hyphens, inserted hyphens and the attributes
 // that change lines (breaks, hyphens, shown characters, case, baseline
 // shifts, line heights, spacing), at fuzzed widths and wrap modes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout engine under random settings and text: the first bytes pick
 // the settings, the rest is the text (plain or markup, valid or not).
 #include "fuzz-common.h"

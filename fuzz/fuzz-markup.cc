@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The markup parser on arbitrary bytes, with and without an accelerator marker.
 #include <velto/velto.h>
 

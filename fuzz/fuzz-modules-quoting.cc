@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The path field of velto-querymodules' modules file on arbitrary paths.
 // The program's own unit is compiled in, its main renamed, so the target
 // checks the very quoting functions the program prints with: a reader that

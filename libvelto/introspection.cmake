@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # GObject introspection: Velto-1.0 (the core and the FT2 binding) and
 # VeltoCairo-1.0, as .gir (share/gir-1.0) and .typelib
 # (lib/girepository-1.0).  The scanner links a small program against the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The installed CMake package: find_package(Velto) gives the targets
 # Velto::velto, Velto::velto-cairo, Velto::velto-xft and Velto::velto-x.
 include(CMakePackageConfigHelpers)

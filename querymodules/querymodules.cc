@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velto-querymodules: finds the script-engine modules of the Velto library,
 // asks each one which engines it provides and prints the modules file.
 

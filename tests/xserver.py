@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """An Xvfb of a test's own, for server options the suite's X server lacks
 (such as no RENDER extension)."""
 import os

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts or stops the X server of the test suite: xvfb.sh start|stop DISPLAYNUM STATEDIR
 set -e
 cmd=$1 num=$2 dir=$3

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Renders the sample text to demo.png with no display.
 set -e
 BUILD=${1:-build}

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Renders the pictures of the README's gallery into docs/gallery/ with the
 # built velto-view, and rewrites the gallery section of README.md (between
 # its two gallery markers) with each picture and the command that made it.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs every Debian package that building, testing and benchmarking Velto needs.
 # Idempotent: does nothing when all of them are present.
 set -e

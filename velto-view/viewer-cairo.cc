@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* velto-view: the cairo backend's surface providers. */
 #include "viewer-cairo.h"
 

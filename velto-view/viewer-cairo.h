@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* velto-view: the surface providers of the cairo backend.  A provider
  * makes the surfaces the cairo viewer draws on and paints their
  * background: a vector file (SVG, PDF, PS, EPS), an X pixmap, or an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* velto-view: the program flow, from the command line to the image in a
  * file or on the screen. */
 #include "viewer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* velto-view: the Xft and core X backends, loaded when chosen.  They live
  * in a module of their own (with libvelto-xft, libvelto-x and Xft), so a
  * run through another backend does not load and relocate those libraries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* velto-view: the settings, the command line, the registry functions and
  * the output driver that lays the text out for every backend. */
 #include "viewer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* velto-view: the cairo backend, drawing on the surface of one of the
  * providers of viewer-cairo, and its annotation overlay. */
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* velto-view: the FreeType bitmap backend.  Renders black text on white
  * into an 8-bit grey bitmap and writes it as a binary PGM (P5). */
 #include "viewer.h"

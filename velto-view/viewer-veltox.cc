@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* velto-view: the core X backend.  Black text on white through core X
  * requests; it cannot transform text. */
 #include "viewer-x.h"

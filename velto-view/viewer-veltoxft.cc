@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* velto-view: the Xft backend.  Honours the colour settings, alpha
  * included, and draws transformed text. */
 #include "viewer-x.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* velto-view: the X connection, pixmaps, the window and its event loop. */
 #include "viewer-x.h"
 

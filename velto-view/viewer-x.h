@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* velto-view: the X display, pixmaps, window and event loop shared by
  * every backend that draws through X. */
 #pragma once

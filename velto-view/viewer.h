@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* velto-view: the backend record, the settings and the output driver
  * that every backend shares. */
 #pragma once

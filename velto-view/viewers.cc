@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* velto-view: the registry of selectable backends. */
 #include "viewer.h"
 

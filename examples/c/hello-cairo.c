@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Lays a paragraph out with Velto and draws it into a PNG file with cairo.
  *
  * Built with CMake (see CMakeLists.txt here) or with pkg-config:

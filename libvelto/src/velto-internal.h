@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal interface of the Velto library, shared by the layout engine
 // (fonts, itemizing, shaping, breaking, positioning) and the four
 // rendering bindings (cairo, FT2, Xft, core X).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Log attributes of texts.  Each row gives one attribute as a picture of
 // the n + 1 positions of an n-character text: '|' where the attribute is
 // set at the position before character i (or at the end), '.' where not.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Shared helpers of the cairo backend's program tests: running the built
 velto-view, decoding PNG files, rasterising vector files and comparing
 pictures with a tolerance."""

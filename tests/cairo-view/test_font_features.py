@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """OpenType features, variants and font variations through velto-view:
 reference pictures, and the figures that show each effect (widths of
 tabular digits, ink of weights, heights of small capitals)."""

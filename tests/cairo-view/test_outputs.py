@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The cairo backend's files: PNG through the image provider, the vector
 formats it claims, backgrounds, hinting, annotation levels and the
 errors of writing."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Pictures of the cairo backend compared with the reference images in
 ref/ (made once, checked by eye, kept small).  Set VELTO_MAKE_REFS=1 to
 write a missing reference."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Markup attributes, hyphens and line spacing as velto-view draws them:
 each case renders a markup example and measures its effect in the
 picture (ink boxes, colours, sizes), next to the same text without it."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The cairo backend's X provider on the suite's Xvfb: the window, its
 title and size hints, B stepping the annotation, Q ending the run, and the
 PNG written from the X pixmap."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Attributes and attribute lists.
 #include <velto/velto.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour parsing and printing.
 #include <velto/velto.h>
 

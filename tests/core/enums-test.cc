@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registered enumerations and velto_parse_enum.
 #include <velto/velto.h>
 

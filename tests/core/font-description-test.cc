@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font descriptions: fields, the text form and its round trip.
 #include <velto/velto.h>
 

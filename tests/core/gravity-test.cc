@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Gravity: rotations, the gravity of a matrix and of a script.
 #include <velto/velto.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Includes every public header (as C, and as C++ in a copy) and checks the
  * version constants against the library's. */
 #include <velto/velto.h>

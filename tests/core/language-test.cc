@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Languages: canonical tags, interning, the default and matching.
 #include <velto/velto.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Units, pixel rounding and matrices.
 #include <velto/velto.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Contexts: defaults, setters and getters, the matrix's copy semantics,
 // gravity resolution and the change serial.
 #include <velto/velto-ft2.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh FT2 font map per test, and helpers to ask it for fonts.
 #pragma once
 

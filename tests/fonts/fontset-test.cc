@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font choice, fallback, the face cache, metrics, resolution and the
 // substitute hook of a font map.
 #include "font-fixture.h"

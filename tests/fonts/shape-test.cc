@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shaping: kerning, ligatures, Arabic joining, vertical Han, clusters and
 // the unsafe-to-break flag.
 #include "font-fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fake-core.h"
 
 #include <stdarg.h>

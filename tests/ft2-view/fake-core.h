@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A stand-in for the viewer core, so that backend units can be tested
  * alone: the settings they read, fail, and a do_output that records its
  * calls and lets each test decide what "drawing" does. */

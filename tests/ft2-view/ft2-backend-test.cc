@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The FT2 backend's surfaces, render passes, PGM writer and font
  * substitution, driven through its Viewer record with a fake core. */
 #include <string.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """velto-view --backend ft2, run as a user would: PGM output, runs, colour
 settings, the convert and display hand-offs."""
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The library from Python through GObject introspection: a layout made and
 inspected there, and drawn with VeltoCairo, gives the picture velto-view
 draws for the same settings."""

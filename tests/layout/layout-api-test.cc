@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Queries on laid-out text: metrics against HarfBuzz, lines and the
 // iterator, positions and hit testing, the draw list, and the invariants
 // of wrapping and ellipsizing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boxed types that language bindings copy and free through GType:
 // rectangles, attributes and layout lines.  A copied line must stay
 // usable after its layout changes or loses its last other reference.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OpenType features, variants and font variations: their text forms,
 // how nested settings combine, and what they do to shaped and laid-out
 // text (Inter for features and variations, Noto Sans for real small

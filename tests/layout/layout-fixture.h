@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared setup of the layout tests: an FT2 font map at 96 dpi and helpers
 // to build layouts and read what the engine laid out.
 #pragma once

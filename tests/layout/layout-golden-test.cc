@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Golden layouts: each line of golden.txt is one case,
 //   font | settings | text | expected
 // settings are comma-separated key=value pairs (see apply_setting), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hyphens, trailing spaces, line spacing and the markup attributes that
 // change how lines are drawn: what the engine puts in the lines and the
 // draw list.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # test-man.sh MAN_DIR: each page renders with man -l and with groff, with
 # every warning on and none given, and holds every option of its
 # program's --help-all (in the rendered text, as a reader sees it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The markup parser.
 #include <velto/velto.h>
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # test-install.sh BUILD_DIR EXAMPLE_DIR PREFIX LIBDIR CMAKE CC [CFLAGS [PYTHON]]
 # Installs BUILD_DIR under a temporary DESTDIR, then builds and runs the
 # example against that tree, once through find_package(Velto) and once

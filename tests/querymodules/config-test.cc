@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rc file lookup and the module directory helpers of config.cc.
 
 #include <glib.h>

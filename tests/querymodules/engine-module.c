@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A script-engine module for the querymodules tests. One source, many
  * modules: QM_VARIANT picks what script_engine_list reports, and QM_NO_<X>
  * leaves out one of the four entry points. */

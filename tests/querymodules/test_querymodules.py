@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """velto-querymodules run as a user would.
 
 Usage: test_querymodules.py MODULE_DIR INSTALL_LIBDIR

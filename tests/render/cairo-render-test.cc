@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cairo binding: glyphs through cairo-ft at the current point in the
 // current source, per-run colours and alpha, fills, under any cairo matrix;
 // the font map and context entry points.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FT2 binding: glyphs and fills into 8-bit grey bitmaps, coverage
 // added with saturation, clipped, under the context's matrix.
 #include <velto/velto-ft2.h>

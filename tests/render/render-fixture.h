@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared helpers of the rendering tests: fonts from a font map of a given
 // kind, hand-made draw lists of shaped text, and grey images with their
 // ink boxes.

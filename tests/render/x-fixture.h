@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the X binding tests: the suite's display, pixmaps read back
 // as images, and a private X server for tests that need one of their own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core X binding: 1-bit glyphs in the GC's foreground, drawn with core
 // requests only, the GC left unclipped.  What it owes like every binding,
 // also on a server without RENDER, is checked in render-table-test.cc.

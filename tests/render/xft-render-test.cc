@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Xft binding on the suite's X server: glyphs through XftFonts in the
 // given colour, per-run colours and alpha, fills, the context's matrix,
 // and the per-display font maps.

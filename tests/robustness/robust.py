@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Shared helpers of the robustness tests: run the real programs on bad
 input and check that each run ends cleanly.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """velto-querymodules, the real program, on what tests/querymodules leaves
 out: output that cannot be written, module files that are no files, and
 path lists far out of the ordinary."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """velto-view, the real program, on bad input: every row must end with its
 exit status and message, cleanly (see robust.py), and leave a complete
 output file exactly when it succeeds."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """velto-view, the real program, on large inputs, wrapped: each must end
 cleanly within a timeout set against hangs only (many times what a layout
 that is linear in the text length needs, sanitizers included).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """velto-view, the real program, with no X server, a display that is not
 there, and images larger than an X server holds: each must end with a
 message of the program and exit status 1, never through Xlib's handler

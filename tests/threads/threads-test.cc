@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One font map shared by eight threads, each with its own contexts and
 // layouts, laying out and drawing mixed-script markup (Latin, Arabic, Han,
 // emoji sequences, OpenType features, font variations, varied sizes and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A backend for the program tests: it draws nothing and logs every
  * operation the core calls, with its arguments, one line each, to the file
  * named by VELTO_TEST_LOG.  Lines are tab-separated: the operation, then

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """velto-view's output driver, seen through the recording backend: the
 callback schedule, positions, sizes, header, waterfall, rotation, the
 cannot-transform mark, margins and the conversion of points to units.

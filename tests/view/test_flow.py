@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """velto-view's program flow: the order of backend operations, the runs,
 writing natively or through convert, displaying in the backend's window or
 through display, and every failure of the delivery."""

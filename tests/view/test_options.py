@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """velto-view's command line: help texts, the registry, option callbacks,
 settings, input loading and every parse failure."""
 import os

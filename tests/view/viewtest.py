@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Shared helpers of the velto-view program tests.
 
 The tests run test builds of velto-view whose registry ends with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The X support (window, event loop, damage), the core X backend and the
  * Xft backend, driven through their Viewer records on the suite's Xvfb
  * with a fake viewer core.  The library calls that draw text and the X

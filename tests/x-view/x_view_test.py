@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """velto-view --backend x and --backend xft on an X server, run as a user
 would: the window, its title and size hints, its picture, the keys, the
 colours, rotation and output refusals."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Velto cairo binding: fonts through cairo-ft, drawing with cairo. */
 #ifndef VELTO_CAIRO_H
 #define VELTO_CAIRO_H

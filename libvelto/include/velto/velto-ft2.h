@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Velto FT2 binding: lays out with FreeType fonts and draws into 8-bit grey bitmaps. */
 #ifndef VELTO_FT2_H
 #define VELTO_FT2_H

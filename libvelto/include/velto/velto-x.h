@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Velto core X binding: 1-bit glyphs drawn with core X requests only. */
 #ifndef VELTO_X_H
 #define VELTO_X_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Velto Xft binding: fonts opened as XftFonts, drawn with XftDrawGlyphSpec. */
 #ifndef VELTO_XFT_H
 #define VELTO_XFT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Velto: a text layout library.
  *
  * The core interface, one header per concept, each of which may also be

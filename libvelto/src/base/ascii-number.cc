@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal integers in attribute values, font descriptions and enum names.
 //
 // GLib's g_ascii_string_to_signed and g_ascii_string_to_unsigned judge the

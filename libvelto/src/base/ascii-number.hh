@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal integers parsed without GLib's errno-based parsers.
 #pragma once
 

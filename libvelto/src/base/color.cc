@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours: X11/CSS names and hexadecimal forms.
 #include <velto/velto.h>
 

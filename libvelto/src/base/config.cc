@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rc files and the module directories.
 //
 // The rc files are key files read fresh on every lookup, so the library

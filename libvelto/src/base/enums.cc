@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registered enumeration types and parsing of their values.
 #include <velto/velto.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font descriptions and their text form "[FAMILY-LIST] [STYLE-WORDS] [SIZE] [@VARIATIONS]".
 #include <velto/velto.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Generates the colour name table from the X11 colour database.
 
 Names are stored lower-case with blanks removed, sorted, so that the

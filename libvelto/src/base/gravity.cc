@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Gravity: how glyphs turn relative to the line and the page.
 #include <velto/velto.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Languages: interned, canonical language tags.
 #include <velto/velto.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bounded map that forgets its least recently used entry first: the one
 // helper behind every cache the library keeps across layouts (font sets,
 // faces, HarfBuzz faces, cairo scaled fonts, ICU iterators).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Layout units, rectangles and affine matrices.
 #include <velto/velto.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run-time version of the library.
 #include <velto/velto.h>
 

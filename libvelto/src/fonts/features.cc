@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OpenType feature settings and font variation coordinates.
 #include "fonts/features.hh"
 

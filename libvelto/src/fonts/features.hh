@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OpenType feature settings and font variation coordinates: their text
 // forms, how nested settings combine, the features of each variant, and
 // the coordinates a variable font is used with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts: one FreeType face and one HarfBuzz font per file, face index,
 // size, matrix and gravity.  HarfBuzz works unhinted with its own OpenType
 // functions, scaled so that advances come out in layout units.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font maps: fontconfig matching and fallback lists, and the bounded
 // caches that keep fallback lists, loaded fonts and HarfBuzz faces across
 // layouts.

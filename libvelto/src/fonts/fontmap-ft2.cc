@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FT2 binding's font map: fontconfig fonts at a resolution the caller
 // chooses, with an optional hook that edits every pattern.
 #include <velto/velto-ft2.h>

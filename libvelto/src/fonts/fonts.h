@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal interface of the font side of the engine: font sets (fallback
 // lists), fonts and shaping.  Implemented in fontmap-fc.cc, fontset.cc,
 // font.cc and shape.cc; used by the layout engine and the rendering

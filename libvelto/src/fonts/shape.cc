@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shaping with HarfBuzz: one item of text in one font, with the whole
 // paragraph as context so that joining and kerning see their neighbours.
 #include "fonts/fonts.h"

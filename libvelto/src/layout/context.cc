@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Contexts: what every layout on them shares (font map, matrix, base
 // direction and gravity, language, default font) plus a serial that
 // tells layouts when any of it changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The draw list: what drawing a layout paints.  Takes the positioned
 // lines; gives glyph runs with absolute positions (and their text and
 // clusters), backgrounds, underlines, overlines, strikethroughs and the

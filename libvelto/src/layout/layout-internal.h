@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internals of the layout engine: the state of a VeltoLayout and the data
 // that the stages of its pipeline hand on.
 //

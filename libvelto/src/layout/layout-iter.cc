@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VeltoLayoutIter: walks the lines of a layout from the top.
 #include "layout/layout-internal.h"
 #include "layout/ink.hh"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VeltoLayout: the object, its settings and its extents.  The work is
 // done lazily: every setter drops the laid-out state, and the first
 // query after a change lays the text out again.

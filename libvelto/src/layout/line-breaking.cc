@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line breaking: cuts each paragraph into lines by the wrap mode and the
 // width, limits lines by the height and ellipsizes the last one shown.
 // Takes the itemized paragraphs (characters, log attributes, advances and

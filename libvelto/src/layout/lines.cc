@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Positioning lines: metrics, visual order of runs (UAX #9 L2), indent,
 // alignment and justification; and the queries on positioned lines
 // (line extents, index to position, point to index).  Takes the lines of

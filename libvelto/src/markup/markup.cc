@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The markup parser: XML text with formatting tags to plain text plus attributes.
 //
 // The text is wrapped in a root element of our own so that plain text and

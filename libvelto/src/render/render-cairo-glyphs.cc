@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Glyphs drawn into cairo image surfaces through masks of our own (see
 // render-cairo-glyphs.hh).  Positions and rounding follow cairo's own
 // glyph compositing, so the pixels are the ones cairo_show_glyphs gives.

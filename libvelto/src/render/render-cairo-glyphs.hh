@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Glyphs drawn into cairo image surfaces through masks of our own.
 //
 // cairo's image backend composites every glyph of every font under one

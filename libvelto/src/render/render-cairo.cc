@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cairo binding: layouts drawn with cairo, the context's cairo font
 // options and the binding's C entry points (the fonts as cairo-ft scaled
 // fonts are in render-cairo-fonts.cc).

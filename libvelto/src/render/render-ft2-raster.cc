@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Matrix, glyph rasterizing and fill geometry shared by the bindings.
 #include "render/render-raster.hh"
 

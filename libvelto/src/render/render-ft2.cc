@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FT2 binding: FreeType draws layouts into 8-bit grey bitmaps.
 #include <velto/velto-ft2.h>
 

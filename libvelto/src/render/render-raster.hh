@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the rendering bindings: the drawing matrix, glyph
 // transforms, FreeType rasterizing of single glyphs and the geometry of
 // filled rectangles under a matrix.  Implemented in render-ft2-raster.cc

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core X binding: FreeType renders 1-bit glyph masks, drawn as clip
 // masks of XFillRectangle in the GC's foreground.  Core requests only, so
 // it works on servers without the RENDER extension.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal entry of the core X binding, for the binding itself and its tests.
 #pragma once
 

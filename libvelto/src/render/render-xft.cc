@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Xft binding: fonts opened as XftFonts per display, glyphs drawn with
 // XftDrawGlyphSpec and fills with XftDrawRect.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Log attributes: where lines may or must break, grapheme and word
 // boundaries, white space.  ICU does the segmentation (UAX #14 and #29,
 // with its dictionaries for Thai, Lao, Khmer and CJK); we map its UTF-16

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Emoji sequence segmentation with ICU's emoji properties.  A sequence
 // is a chain of elements joined by U+200D; an element is an emoji
 // character, a flag (two regional indicators) or a keycap base, with what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Emoji sequences (Unicode Technical Standard #51): which characters of a
 // text form one emoji, and whether it wants a colour (emoji) or a
 // monochrome (text) presentation.  Used by itemizing for font choice and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hyphens at line breaks inside words: after a soft hyphen (U+00AD, which
 // otherwise has no ink and no width), and between two letters of a script
 // written with hyphens when a word is broken by graphemes.

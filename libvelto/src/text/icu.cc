@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ICU, loaded when the library first needs it.  Loading ICU brings in the
 // C++ runtime and resolves some thousands of symbols; a program that only
 // parses its command line, or lays out text that needs no bidi or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text transforms: full Unicode case mapping (ICU) of the text a span
 // shapes, with a map from every changed byte back to the text's bytes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text helpers shared by the engine: decoding UTF-8 the way every stage
 // counts characters, and log attributes of decoded text.
 #pragma once
