@@ -15,7 +15,7 @@
 
 namespace {
 
-const double kPixelSize = 16.0;  // 12 points at 96 dpi
+const double kPixelSize = 16.0; // 12 points at 96 dpi
 const double kWidth = 400.0 * 96.0 / 72.0;
 
 std::string paragraph(size_t bytes)
@@ -54,7 +54,8 @@ void BM_FloorShapeAndDraw(benchmark::State &state)
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(kPixelSize));
     hb_font_t *font = hb_ft_font_create_referenced(face);
     cairo_font_face_t *cface = cairo_ft_font_face_create_for_ft_face(face, 0);
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWidth) + 20, 4000);
+    cairo_surface_t *surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWidth) + 20, 4000);
     hb_buffer_t *buffer = hb_buffer_create();
     std::vector<cairo_glyph_t> glyphs;
     for (auto _ : state) {
@@ -101,7 +102,8 @@ void BM_VeltoLayoutAndDraw(benchmark::State &state)
     velto_cairo_font_map_set_resolution(map, 96.0);
     VeltoContext *context = velto_font_map_create_context(map);
     VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 12");
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWidth) + 20, 4000);
+    cairo_surface_t *surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWidth) + 20, 4000);
     for (auto _ : state) {
         cairo_t *cr = cairo_create(surface);
         cairo_set_source_rgb(cr, 1, 1, 1);
@@ -125,7 +127,7 @@ void BM_VeltoLayoutAndDraw(benchmark::State &state)
     g_object_unref(map);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_FloorShapeAndDraw)->Arg(10 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VeltoLayoutAndDraw)->Arg(10 * 1024)->Unit(benchmark::kMillisecond);

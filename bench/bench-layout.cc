@@ -16,7 +16,8 @@ std::string mixed_text(size_t bytes)
 {
     static const char *const pieces[] = {
         "The quick brown fox jumps over the lazy dog. ",
-        "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85 ",
+        "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 "
+        "\xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85 ",
         "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe4\xbd\x93\xe5\x9b\x9e\xe9\x80\x80 ",
         "office waffle 12345 ",
     };
@@ -32,7 +33,12 @@ std::string mixed_text(size_t bytes)
     return text;
 }
 
-enum Mode { Unwrapped, Wrap400, Wrap40, Ellipsized };
+enum Mode {
+    Unwrapped,
+    Wrap400,
+    Wrap40,
+    Ellipsized
+};
 
 // Builds and measures a layout of text per iteration, in DejaVu Sans 12.
 void measure_layouts(benchmark::State &state, const std::string &text, Mode mode)
@@ -94,6 +100,6 @@ BENCHMARK(BM_LayoutOneScript)
     ->ArgName("bytes")
     ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -23,6 +23,7 @@
 
 namespace {
 
+// clang-format off
 const char *const families[30] = {
     "DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "DejaVu Sans Condensed",
     "Noto Sans", "Noto Serif", "Noto Sans Mono", "Noto Sans Arabic", "Noto Naskh Arabic",
@@ -32,6 +33,7 @@ const char *const families[30] = {
     "WenQuanYi Micro Hei", "WenQuanYi Micro Hei Mono", "Inter", "Inter Display",
     "Noto Color Emoji", "Sans", "Serif", "Monospace", "Noto Sans Symbols",
 };
+// clang-format on
 
 struct Language {
     const char *tag;
@@ -39,7 +41,8 @@ struct Language {
 };
 const Language languages[10] = {
     {"en", "Hello world, office waffle"},
-    {"ar", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85"},
+    {"ar", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 "
+           "\xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85"},
     {"ja", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87"},
     {"zh-cn", "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe4\xbd\x93"},
     {"he", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d"},
@@ -80,7 +83,7 @@ void report(long layouts, double seconds)
     fflush(stdout);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -140,8 +143,8 @@ int main(int argc, char **argv)
         g_object_unref(layout);
 
         if (n % 10000 == 0 || n == layouts) {
-            report(n, std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                          .count());
+            report(n,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
     }
     velto_font_description_free(desc);

@@ -24,7 +24,7 @@ namespace {
 
 const char kFont[] = "DejaVu Sans 12";
 const double kDpi = 96.0;
-const int kWidth = int(400.0 * kDpi / 72.0 * VELTO_SCALE);  // 400 points in layout units
+const int kWidth = int(400.0 * kDpi / 72.0 * VELTO_SCALE); // 400 points in layout units
 const int kMaxRows = 32767;
 const int kSentencesPerParagraph = 8;
 
@@ -36,7 +36,9 @@ struct Corpus {
 };
 
 const Corpus kCorpora[] = {
-    {"english", "en", 0,
+    {"english",
+     "en",
+     0,
      {"The old lighthouse keeper climbed the spiral stairs every evening at dusk. ",
       "Nobody in the village remembered when the lamp had last failed to shine. ",
       "Ships passing the headland would sound their horns, and he would wave back. ",
@@ -45,7 +47,9 @@ const Corpus kCorpora[] = {
       "His granddaughter, who visited each summer, read the pages aloud to him. ",
       "They laughed at the spelling of the early years and the drawings of whales. ",
       "When the automatic beacon was finally installed, he kept climbing anyway. "}},
-    {"arabic", "ar", 1,
+    {"arabic",
+     "ar",
+     1,
      {"كان الجو جميلا في ذلك الصباح، وخرج الأطفال إلى الحديقة ليلعبوا تحت الأشجار. ",
       "تعلم اللغة العربية يفتح أبوابا كثيرة للثقافة والأدب والتاريخ. ",
       "قرأت الكتاب الجديد في ليلة واحدة لأن قصته كانت مشوقة جدا. ",
@@ -54,7 +58,9 @@ const Corpus kCorpora[] = {
       "جلس الشيخ على المقعد الخشبي وحكى للشباب قصصا عن أيام شبابه. ",
       "تنمو أشجار النخيل في الواحات حيث الماء قريب من سطح الأرض. ",
       "في المساء اجتمعت العائلة حول المائدة وتحدثوا عن أخبار اليوم. "}},
-    {"cjk-latin", "zh-cn", 0,
+    {"cjk-latin",
+     "zh-cn",
+     0,
      {"我们在二〇二四年发布了 Velto 的第一个版本，它使用 HarfBuzz 和 ICU。",
       "这个程序可以把文本渲染成 PNG 图片，也可以显示在 X 窗口里。",
       "日本語の文章も少し混ぜます。東京は大きな都市で、人口は約一千四百万人です。",
@@ -278,7 +284,7 @@ void bm_cairo_render(benchmark::State &state, const Corpus &corpus)
 {
     std::string text = make_text(corpus, size_t(state.range(0)));
     CairoImage image(corpus, text, state);
-    image.draw();  // builds the draw list and fills cairo's glyph cache, outside the timing
+    image.draw(); // builds the draw list and fills cairo's glyph cache, outside the timing
     for (auto _ : state)
         image.draw();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
@@ -337,9 +343,9 @@ struct Stage {
 };
 
 const Stage kStages[] = {
-    {"BM_LogAttrs", bm_log_attrs},     {"BM_Shape", bm_shape},
-    {"BM_Layout", bm_layout},          {"BM_CairoRender", bm_cairo_render},
-    {"BM_Ft2Render", bm_ft2_render},   {"BM_PngEncode", bm_png_encode},
+    {"BM_LogAttrs", bm_log_attrs},   {"BM_Shape", bm_shape},
+    {"BM_Layout", bm_layout},        {"BM_CairoRender", bm_cairo_render},
+    {"BM_Ft2Render", bm_ft2_render}, {"BM_PngEncode", bm_png_encode},
 };
 
 // The 1 MB cases take up to seconds each: a few iterations are enough to
@@ -359,7 +365,7 @@ void register_stages()
             }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

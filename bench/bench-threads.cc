@@ -38,19 +38,21 @@
 namespace {
 
 const char *const texts[] = {
-    "<span size=\"%d\">Hello world</span> \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xe6\x97\xa5\xe6\x9c\xac",
+    "<span size=\"%d\">Hello world</span> \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 "
+    "\xe6\x97\xa5\xe6\x9c\xac",
     "<b>Bold</b> and <i>italic</i> <span size=\"%d\">text</span> \xe4\xb8\xad\xe6\x96\x87",
-    "<span size=\"%d\" foreground=\"#a03000\">\xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85</span> office",
+    "<span size=\"%d\" "
+    "foreground=\"#a03000\">\xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85</span> office",
     "The quick brown fox <span size=\"%d\">jumps</span> over the lazy dog.",
 };
 // A handful of sizes, as an application's few styles would use.
 const int sizes[] = {10 * 1024, 12 * 1024, 14 * 1024, 20 * 1024};
 
 struct Job {
-    VeltoFontMap *map;   // NULL: the thread makes its own
+    VeltoFontMap *map; // NULL: the thread makes its own
     bool draw;
     int layouts;
-    std::barrier<> *start;   // every thread waits here once its caches are warm
+    std::barrier<> *start; // every thread waits here once its caches are warm
 };
 
 void lay_out(VeltoContext *context, cairo_t *cr, bool draw, int layouts)
@@ -76,8 +78,8 @@ void lay_out(VeltoContext *context, cairo_t *cr, bool draw, int layouts)
 
 void work(Job job)
 {
-    VeltoFontMap *map = job.map ? static_cast<VeltoFontMap *>(g_object_ref(job.map))
-                                : velto_cairo_font_map_new();
+    VeltoFontMap *map =
+        job.map ? static_cast<VeltoFontMap *>(g_object_ref(job.map)) : velto_cairo_font_map_new();
     VeltoContext *context = velto_font_map_create_context(map);
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 60);
     cairo_t *cr = cairo_create(surface);
@@ -112,8 +114,8 @@ MachineTime machine_time()
     if (!f)
         return t;
     unsigned long long v[8] = {};
-    if (fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3],
-               &v[4], &v[5], &v[6], &v[7]) == 8) {
+    if (fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3], &v[4],
+               &v[5], &v[6], &v[7]) == 8) {
         for (unsigned long long x : v)
             t.total += x;
         t.steal = v[7];
@@ -123,8 +125,8 @@ MachineTime machine_time()
 }
 
 struct Rate {
-    double wall, cpu;   // layouts per second of wall time, of CPU time
-    double stolen;      // share of the machine's time stolen meanwhile, 0 to 1
+    double wall, cpu; // layouts per second of wall time, of CPU time
+    double stolen;    // share of the machine's time stolen meanwhile, 0 to 1
 };
 
 Rate run(int threads, bool shared, bool draw, int layouts)
@@ -162,7 +164,7 @@ Rate median_run(int repetitions, int threads, bool shared, bool draw, int layout
     return rates[rates.size() / 2];
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -203,12 +205,12 @@ int main(int argc, char **argv)
                 Rate rate = median_run(repetitions, threads, shared, draw, layouts);
                 if (threads == 1)
                     one = rate.wall;
-                char scaling[16] = "-";   // no one-thread run to compare with
+                char scaling[16] = "-"; // no one-thread run to compare with
                 if (one > 0)
                     snprintf(scaling, sizeof scaling, "%.2f", rate.wall / one);
-                printf("%-14s %-10s %8d %14.0f %8s %16.0f %7.0f%%\n", draw ? "layout+draw" : "layout",
-                       shared ? "shared" : "per thread", threads, rate.wall, scaling, rate.cpu,
-                       rate.stolen * 100);
+                printf("%-14s %-10s %8d %14.0f %8s %16.0f %7.0f%%\n",
+                       draw ? "layout+draw" : "layout", shared ? "shared" : "per thread", threads,
+                       rate.wall, scaling, rate.cpu, rate.stolen * 100);
                 fflush(stdout);
                 if (only_threads)
                     break;

@@ -33,4 +33,4 @@ inline void walk_layout(VeltoLayout *layout)
     velto_layout_xy_to_index(layout, logical.width, logical.height / 2, &index, &trailing);
 }
 
-}  // namespace
+} // namespace

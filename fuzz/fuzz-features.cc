@@ -63,7 +63,7 @@ void check_markup(const std::string &features, const std::string &text)
     g_free(f);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

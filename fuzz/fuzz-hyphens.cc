@@ -19,8 +19,8 @@
 namespace {
 
 struct Settings {
-    int16_t width;        // points; negative: no wrapping
-    int16_t spacing;      // 1/16 points
+    int16_t width;   // points; negative: no wrapping
+    int16_t spacing; // 1/16 points
     uint8_t wrap, line_spacing, n_attrs, flags;
 };
 
@@ -37,9 +37,9 @@ VeltoAttribute *make_attr(const AttrBytes &a)
     case 2: return velto_attr_show_new(VeltoShowFlags(v & 7));
     case 3: return velto_attr_text_transform_new(VeltoTextTransform(v % 4));
     case 4:
-        return velto_attr_baseline_shift_new(v < 8   ? (v & 1 ? VELTO_BASELINE_SHIFT_SUPERSCRIPT
-                                                                : VELTO_BASELINE_SHIFT_SUBSCRIPT)
-                                                     : (v - 128) * 256);
+        return velto_attr_baseline_shift_new(
+            v < 8 ? (v & 1 ? VELTO_BASELINE_SHIFT_SUPERSCRIPT : VELTO_BASELINE_SHIFT_SUBSCRIPT)
+                  : (v - 128) * 256);
     case 5: return velto_attr_font_scale_new(VeltoFontScale(v % 4));
     case 6: return velto_attr_line_height_new(v / 32.0);
     case 7: return velto_attr_line_height_new_absolute(v * 512);
@@ -48,7 +48,7 @@ VeltoAttribute *make_attr(const AttrBytes &a)
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

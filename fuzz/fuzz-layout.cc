@@ -21,7 +21,7 @@ int pick(int value, int limit)
     return limit ? int(unsigned(value) % unsigned(limit)) : 0;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -48,7 +48,7 @@ bool read_path_field(const std::string &line, std::string *path, size_t *end)
             return true;
         }
         if (c == '\n')
-            return false;  // a raw line feed would split the record
+            return false; // a raw line feed would split the record
         if (c == '\\') {
             if (++i == line.size())
                 return false;
@@ -65,7 +65,7 @@ bool read_path_field(const std::string &line, std::string *path, size_t *end)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -16,21 +16,19 @@
 
 /* ------------------------------------------------------- shared parts */
 
-static cairo_surface_t *
-cairo_view_iface_create_surface(gpointer instance, gpointer surface, int width, int height)
+static cairo_surface_t *cairo_view_iface_create_surface(gpointer instance, gpointer surface,
+                                                        int width, int height)
 {
     return cairo_surface_reference((cairo_surface_t *) surface);
 }
 
-static void
-set_source_background(cairo_t *cr)
+static void set_source_background(cairo_t *cr)
 {
     cairo_set_source_rgba(cr, opt_bg_color.red / 65535.0, opt_bg_color.green / 65535.0,
                           opt_bg_color.blue / 65535.0, opt_bg_alpha / 65535.0);
 }
 
-static void
-paint_white(cairo_t *cr)
+static void paint_white(cairo_t *cr)
 {
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     cairo_paint(cr);
@@ -57,8 +55,8 @@ typedef struct {
 
 static const cairo_user_data_key_t vector_stream_key = {};
 
-static cairo_status_t
-write_vector_stream(void *closure, const unsigned char *data, unsigned int length)
+static cairo_status_t write_vector_stream(void *closure, const unsigned char *data,
+                                          unsigned int length)
 {
     VectorStream *stream = (VectorStream *) closure;
     if (fwrite(data, 1, length, output_file_get_stream(stream->file)) == length)
@@ -68,8 +66,7 @@ write_vector_stream(void *closure, const unsigned char *data, unsigned int lengt
     return CAIRO_STATUS_WRITE_ERROR;
 }
 
-static void
-free_vector_stream(void *data)
+static void free_vector_stream(void *data)
 {
     VectorStream *stream = (VectorStream *) data;
     if (stream->file)
@@ -83,9 +80,8 @@ typedef cairo_surface_t *(*StreamSurfaceConstructor)(cairo_write_func_t write_fu
 
 /* A surface writing to a new output file of the name (see
  * cairo_vector_view_destroy_surface for its end). */
-static cairo_surface_t *
-create_surface_on_file(StreamSurfaceConstructor constructor, const char *filename, double width,
-                       double height)
+static cairo_surface_t *create_surface_on_file(StreamSurfaceConstructor constructor,
+                                               const char *filename, double width, double height)
 {
     OutputFile *file = output_file_open(filename);
     if (!file)
@@ -101,18 +97,18 @@ create_surface_on_file(StreamSurfaceConstructor constructor, const char *filenam
     return surface;
 }
 
-static cairo_surface_t *
-svg_surface_create_on_file(const char *filename, double width_in_points, double height_in_points)
+static cairo_surface_t *svg_surface_create_on_file(const char *filename, double width_in_points,
+                                                   double height_in_points)
 {
     return create_surface_on_file(cairo_svg_surface_create_for_stream, filename, width_in_points,
                                   height_in_points);
 }
 
-static cairo_surface_t *
-pdf_surface_create_on_file(const char *filename, double width_in_points, double height_in_points)
+static cairo_surface_t *pdf_surface_create_on_file(const char *filename, double width_in_points,
+                                                   double height_in_points)
 {
-    cairo_surface_t *surface = create_surface_on_file(cairo_pdf_surface_create_for_stream,
-                                                      filename, width_in_points, height_in_points);
+    cairo_surface_t *surface = create_surface_on_file(cairo_pdf_surface_create_for_stream, filename,
+                                                      width_in_points, height_in_points);
     char *title = get_options_string();
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
@@ -121,18 +117,18 @@ pdf_surface_create_on_file(const char *filename, double width_in_points, double 
     return surface;
 }
 
-static cairo_surface_t *
-ps_surface_create_on_file(const char *filename, double width_in_points, double height_in_points)
+static cairo_surface_t *ps_surface_create_on_file(const char *filename, double width_in_points,
+                                                  double height_in_points)
 {
     return create_surface_on_file(cairo_ps_surface_create_for_stream, filename, width_in_points,
                                   height_in_points);
 }
 
-static cairo_surface_t *
-_cairo_eps_surface_create(const char *filename, double width_in_points, double height_in_points)
+static cairo_surface_t *_cairo_eps_surface_create(const char *filename, double width_in_points,
+                                                  double height_in_points)
 {
-    cairo_surface_t *surface = ps_surface_create_on_file(filename, width_in_points,
-                                                        height_in_points);
+    cairo_surface_t *surface =
+        ps_surface_create_on_file(filename, width_in_points, height_in_points);
     cairo_ps_surface_set_eps(surface, TRUE);
     return surface;
 }
@@ -144,14 +140,13 @@ typedef struct {
 } VectorFormat;
 
 static const VectorFormat vector_formats[] = {
-    { "svg", svg_surface_create_on_file, 0 },
-    { "pdf", pdf_surface_create_on_file, 1 },
-    { "ps", ps_surface_create_on_file, 1 },
-    { "eps", _cairo_eps_surface_create, 0 },
+    {"svg", svg_surface_create_on_file, 0},
+    {"pdf", pdf_surface_create_on_file, 1},
+    {"ps", ps_surface_create_on_file, 1},
+    {"eps", _cairo_eps_surface_create, 0},
 };
 
-static const VectorFormat *
-find_vector_format(const char *filename)
+static const VectorFormat *find_vector_format(const char *filename)
 {
     const char *dot = filename ? strrchr(filename, '.') : NULL;
     if (!dot)
@@ -168,8 +163,7 @@ find_vector_format(const char *filename)
  * never holds a page of the wrong size. */
 static OutputFile *finished_output;
 
-static gpointer
-cairo_vector_view_create(const Viewer *klass)
+static gpointer cairo_vector_view_create(const Viewer *klass)
 {
     const VectorFormat *format = find_vector_format(opt_output);
     if (!format)
@@ -183,8 +177,7 @@ cairo_vector_view_create(const Viewer *klass)
     return target;
 }
 
-static void
-cairo_vector_view_destroy(gpointer instance)
+static void cairo_vector_view_destroy(gpointer instance)
 {
     VectorFileTarget *target = (VectorFileTarget *) instance;
     if (finished_output) {
@@ -196,8 +189,7 @@ cairo_vector_view_destroy(gpointer instance)
     g_slice_free1(sizeof(VectorFileTarget), instance);
 }
 
-static gpointer
-cairo_vector_view_create_surface(gpointer instance, int width, int height)
+static gpointer cairo_vector_view_create_surface(gpointer instance, int width, int height)
 {
     VectorFileTarget *target = (VectorFileTarget *) instance;
     if (finished_output) {
@@ -213,12 +205,11 @@ cairo_vector_view_create_surface(gpointer instance, int width, int height)
 
 /* The cairo viewer has finished the surface: the document is all in the
  * stream now, and what is still buffered must reach the file. */
-static void
-cairo_vector_view_destroy_surface(gpointer instance, gpointer surface)
+static void cairo_vector_view_destroy_surface(gpointer instance, gpointer surface)
 {
     VectorFileTarget *target = (VectorFileTarget *) instance;
-    VectorStream *stream = (VectorStream *) cairo_surface_get_user_data(
-        (cairo_surface_t *) surface, &vector_stream_key);
+    VectorStream *stream = (VectorStream *) cairo_surface_get_user_data((cairo_surface_t *) surface,
+                                                                        &vector_stream_key);
     if (stream && stream->file) {
         OutputFile *file = stream->file;
         stream->file = NULL;
@@ -232,8 +223,7 @@ cairo_vector_view_destroy_surface(gpointer instance, gpointer surface)
     cairo_surface_destroy((cairo_surface_t *) surface);
 }
 
-static void
-cairo_vector_view_iface_paint_background(gpointer view, cairo_t *cr)
+static void cairo_vector_view_iface_paint_background(gpointer view, cairo_t *cr)
 {
     /* With --runs every rendering draws on the same page: a clear drops
      * what earlier ones recorded, and adds nothing to a fresh page. */
@@ -271,16 +261,15 @@ static const CairoViewerIface cairo_vector_viewer_iface = {
 
 /* ---------------------------------------------------------- X pixmap */
 
-static cairo_surface_t *
-cairo_x_view_iface_create_surface(gpointer instance, gpointer surface, int width, int height)
+static cairo_surface_t *cairo_x_view_iface_create_surface(gpointer instance, gpointer surface,
+                                                          int width, int height)
 {
     XView *x = (XView *) instance;
     return cairo_xlib_surface_create(x->display, X_VIEW_XID(surface),
                                      DefaultVisual(x->display, x->screen), width, height);
 }
 
-static void
-cairo_x_view_iface_paint_background(gpointer view, cairo_t *cr)
+static void cairo_x_view_iface_paint_background(gpointer view, cairo_t *cr)
 {
     paint_white(cr);
     if (!opt_bg_set)
@@ -298,19 +287,14 @@ static const CairoViewerIface cairo_x_viewer_iface = {
 
 /* --------------------------------------------------- in-memory image */
 
-static gpointer
-cairo_image_view_create(const Viewer *klass)
+static gpointer cairo_image_view_create(const Viewer *klass)
 {
     return NULL;
 }
 
-static void
-cairo_image_view_destroy(gpointer instance)
-{
-}
+static void cairo_image_view_destroy(gpointer instance) {}
 
-static gpointer
-cairo_image_view_create_surface(gpointer instance, int width, int height)
+static gpointer cairo_image_view_create_surface(gpointer instance, int width, int height)
 {
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t *cr = cairo_create(surface);
@@ -319,14 +303,12 @@ cairo_image_view_create_surface(gpointer instance, int width, int height)
     return surface;
 }
 
-static void
-cairo_image_view_destroy_surface(gpointer instance, gpointer surface)
+static void cairo_image_view_destroy_surface(gpointer instance, gpointer surface)
 {
     cairo_surface_destroy((cairo_surface_t *) surface);
 }
 
-static void
-cairo_image_view_iface_paint_background(gpointer view, cairo_t *cr)
+static void cairo_image_view_iface_paint_background(gpointer view, cairo_t *cr)
 {
     paint_white(cr);
     if (!opt_bg_set)
@@ -362,8 +344,7 @@ static const CairoViewerIface cairo_image_viewer_iface = {
 
 /* ---------------------------------------------------- the choice */
 
-gpointer
-cairo_viewer_iface_create(const CairoViewerIface **iface)
+gpointer cairo_viewer_iface_create(const CairoViewerIface **iface)
 {
     *iface = &cairo_vector_viewer_iface;
     gpointer instance = cairo_vector_viewer.create(&cairo_vector_viewer);
@@ -383,16 +364,14 @@ cairo_viewer_iface_create(const CairoViewerIface **iface)
  * 16-bit sizes from wrapping. */
 static const int max_surface_side = 32767;
 
-static bool
-size_within(int width, int height, int min_side)
+static bool size_within(int width, int height, int min_side)
 {
     return width >= min_side && height >= min_side && width <= max_surface_side &&
            height <= max_surface_side;
 }
 
-void
-cairo_viewer_iface_check_size(const CairoViewerIface *iface, gpointer instance, int width,
-                              int height)
+void cairo_viewer_iface_check_size(const CairoViewerIface *iface, gpointer instance, int width,
+                                   int height)
 {
     /* With display on, a page is shown through ImageMagick's display, as
      * PNG: then it is an image like the others. */
@@ -406,11 +385,8 @@ cairo_viewer_iface_check_size(const CairoViewerIface *iface, gpointer instance, 
     }
     int min_side = iface == &cairo_image_viewer_iface && !opt_output && !opt_display ? 0 : 1;
     if (!size_within(width, height, min_side))
-        fail("Cannot create an image of %d x %d pixels (each side must be %d to %d)", width,
-             height, min_side, max_surface_side);
+        fail("Cannot create an image of %d x %d pixels (each side must be %d to %d)", width, height,
+             min_side, max_surface_side);
 }
 
-void
-cairo_viewer_add_options(GOptionGroup *group)
-{
-}
+void cairo_viewer_add_options(GOptionGroup *group) {}

@@ -23,13 +23,12 @@ static const GSpawnFlags helper_to_stdout_flags =
 
 /* Starts argv[0] from the search path; returns its pid and a stream on its
  * standard input, or 0 with error set. */
-static GPid
-spawn_helper(const char *const *argv, GSpawnFlags flags, FILE **stream, GError **error)
+static GPid spawn_helper(const char *const *argv, GSpawnFlags flags, FILE **stream, GError **error)
 {
     GPid pid = 0;
     int input = -1;
-    if (!g_spawn_async_with_pipes(NULL, const_cast<char **>(argv), NULL, flags, NULL,
-                                  NULL, &pid, &input, NULL, NULL, error))
+    if (!g_spawn_async_with_pipes(NULL, const_cast<char **>(argv), NULL, flags, NULL, NULL, &pid,
+                                  &input, NULL, NULL, error))
         return 0;
     *stream = fdopen(input, "wb");
     if (!*stream) {
@@ -41,8 +40,7 @@ spawn_helper(const char *const *argv, GSpawnFlags flags, FILE **stream, GError *
 }
 
 /* Returns the child's wait status. */
-static int
-wait_helper(GPid pid)
+static int wait_helper(GPid pid)
 {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
@@ -53,9 +51,8 @@ wait_helper(GPid pid)
 /* Writes the image into stream and flushes it; returns 0, or the error
  * number of the first write that failed.  A stream's error flag keeps no
  * error number, so it is taken as soon as the backend returns. */
-static int
-write_image(const Viewer *view, gpointer instance, gpointer surface, FILE *stream, int width,
-            int height)
+static int write_image(const Viewer *view, gpointer instance, gpointer surface, FILE *stream,
+                       int width, int height)
 {
     errno = 0;
     view->write(instance, surface, stream, width, height);
@@ -65,8 +62,7 @@ write_image(const Viewer *view, gpointer instance, gpointer surface, FILE *strea
 }
 
 /* Closes stream; returns error, else the error number of a failed close. */
-static int
-close_stream(FILE *stream, int error)
+static int close_stream(FILE *stream, int error)
 {
     if (fclose(stream) != 0 && !error)
         error = errno ? errno : EIO;
@@ -75,9 +71,8 @@ close_stream(FILE *stream, int error)
 
 /* Writes the surface into a helper's pipe.  A helper that stops reading
  * must not kill us with SIGPIPE: the write fails instead. */
-static int
-write_to_helper(const Viewer *view, gpointer instance, gpointer surface, FILE *stream,
-                int width, int height)
+static int write_to_helper(const Viewer *view, gpointer instance, gpointer surface, FILE *stream,
+                           int width, int height)
 {
     void (*previous)(int) = signal(SIGPIPE, SIG_IGN);
     int error = close_stream(stream, write_image(view, instance, surface, stream, width, height));
@@ -85,15 +80,15 @@ write_to_helper(const Viewer *view, gpointer instance, gpointer surface, FILE *s
     return error;
 }
 
-static void
-write_native(const Viewer *view, gpointer instance, gpointer surface, int width, int height)
+static void write_native(const Viewer *view, gpointer instance, gpointer surface, int width,
+                         int height)
 {
     OutputFile *file = output_file_open(opt_output);
     if (!file)
         fail("Cannot open output file %s: %s\n", opt_output, g_strerror(errno));
     FILE *stream = output_file_get_stream(file);
-    int error = output_file_close(file, write_image(view, instance, surface, stream, width,
-                                                    height));
+    int error =
+        output_file_close(file, write_image(view, instance, surface, stream, width, height));
     if (error)
         output_file_discard(file);
     else
@@ -103,9 +98,8 @@ write_native(const Viewer *view, gpointer instance, gpointer surface, int width,
 }
 
 /* The image in the backend's own format, on standard output ("-o -"). */
-static void
-write_standard_output(const Viewer *view, gpointer instance, gpointer surface, int width,
-                      int height)
+static void write_standard_output(const Viewer *view, gpointer instance, gpointer surface,
+                                  int width, int height)
 {
     int error = write_image(view, instance, surface, stdout, width, height);
     if (error)
@@ -113,14 +107,12 @@ write_standard_output(const Viewer *view, gpointer instance, gpointer surface, i
 }
 
 /* ImageMagick names its standard output "FORMAT:-" ("png:-"). */
-static gboolean
-convert_writes_standard_output(const char *output)
+static gboolean convert_writes_standard_output(const char *output)
 {
     return g_str_has_suffix(output, ":-");
 }
 
-static gboolean
-is_format_name(const char *start, const char *end)
+static gboolean is_format_name(const char *start, const char *end)
 {
     if (start == end)
         return FALSE;
@@ -133,8 +125,7 @@ is_format_name(const char *start, const char *end)
 /* The format that output asks convert for: its "FORMAT:" prefix, else the
  * extension of its file name; NULL when it has neither and convert keeps
  * the image's own format.  A new text. */
-static char *
-requested_convert_format(const char *output)
+static char *requested_convert_format(const char *output)
 {
     const char *colon = strchr(output, ':');
     if (colon && is_format_name(output, colon))
@@ -147,8 +138,7 @@ requested_convert_format(const char *output)
 }
 
 /* The mode column of convert's format table: read, write, multiple images. */
-static gboolean
-is_format_mode(const char *word)
+static gboolean is_format_mode(const char *word)
 {
     return strlen(word) == 3 && (word[0] == 'r' || word[0] == '-') &&
            (word[1] == 'w' || word[1] == '-') && (word[2] == '+' || word[2] == '-');
@@ -159,8 +149,7 @@ is_format_mode(const char *word)
  * table, and then the choice stays convert's.  A row is the name (with a
  * "*" when convert has native blob support), then within three words its
  * mode, such as "rw-". */
-static GHashTable *
-list_convert_formats(void)
+static GHashTable *list_convert_formats(void)
 {
     const char *argv[] = {"convert", "-list", "format", NULL};
     const GSpawnFlags flags =
@@ -207,8 +196,7 @@ list_convert_formats(void)
 /* Before anything is written: convert would otherwise take a format it
  * cannot write for part of a file name, and write the image under that
  * name in the format it came in. */
-static void
-check_convert_format(const char *output)
+static void check_convert_format(const char *output)
 {
     char *format = requested_convert_format(output);
     if (!format)
@@ -225,9 +213,8 @@ check_convert_format(const char *output)
     g_free(format);
 }
 
-static void
-write_through_convert(const Viewer *view, gpointer instance, gpointer surface, int width,
-                      int height)
+static void write_through_convert(const Viewer *view, gpointer instance, gpointer surface,
+                                  int width, int height)
 {
     check_convert_format(opt_output);
     const char *argv[] = {"convert", "-", opt_output, NULL};
@@ -249,8 +236,8 @@ write_through_convert(const Viewer *view, gpointer instance, gpointer surface, i
         fail("Cannot write to ImageMagick 'convert' command: %s", g_strerror(error));
 }
 
-static void
-write_output(const Viewer *view, gpointer instance, gpointer surface, int width, int height)
+static void write_output(const Viewer *view, gpointer instance, gpointer surface, int width,
+                         int height)
 {
     if (!view->write)
         fail("%s viewer backend does not support writing", view->name);
@@ -264,9 +251,8 @@ write_output(const Viewer *view, gpointer instance, gpointer surface, int width,
 
 /* The backend's own window: display and re-render until the user ends it.
  * Leaves opt_display set when no window could be opened. */
-static void
-run_window_loop(const Viewer *view, gpointer instance, gpointer surface, VeltoContext *context,
-                const char *title, int *width, int *height)
+static void run_window_loop(const Viewer *view, gpointer instance, gpointer surface,
+                            VeltoContext *context, const char *title, int *width, int *height)
 {
     gpointer window = NULL;
     if (view->create_window) {
@@ -287,9 +273,8 @@ run_window_loop(const Viewer *view, gpointer instance, gpointer surface, VeltoCo
 
 /* ImageMagick's display shows the image until the user closes it; how it
  * ends is the user's business, not a failure. */
-static void
-run_external_viewer(const Viewer *view, gpointer instance, gpointer surface, const char *title,
-                    int width, int height)
+static void run_external_viewer(const Viewer *view, gpointer instance, gpointer surface,
+                                const char *title, int width, int height)
 {
     if (!view->write)
         fail("%s viewer backend does not support displaying or writing", view->name);
@@ -305,9 +290,8 @@ run_external_viewer(const Viewer *view, gpointer instance, gpointer surface, con
     wait_helper(pid);
 }
 
-static void
-display_output(const Viewer *view, gpointer instance, gpointer surface, VeltoContext *context,
-               int *width, int *height)
+static void display_output(const Viewer *view, gpointer instance, gpointer surface,
+                           VeltoContext *context, int *width, int *height)
 {
     char *title = get_options_string();
     if (view->display)
@@ -317,8 +301,7 @@ display_output(const Viewer *view, gpointer instance, gpointer surface, VeltoCon
     g_free(title);
 }
 
-int
-main(int argc, char *argv[])
+int main(int argc, char *argv[])
 {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     g_type_init();

@@ -23,8 +23,7 @@ static const Viewer *loaded;
 
 /* The module beside the program (in the build tree, or installed under
  * the same prefix), else at its installed path. */
-static void *
-open_module(void)
+static void *open_module(void)
 {
     char *path = NULL;
     char *self = g_file_read_link("/proc/self/exe", NULL);
@@ -47,19 +46,16 @@ open_module(void)
 }
 
 /* Whether record offers the same operations as stub. */
-static bool
-same_slots(const Viewer *stub, const Viewer *record)
+static bool same_slots(const Viewer *stub, const Viewer *record)
 {
     return !stub->write == !record->write && !stub->create_window == !record->create_window &&
-           !stub->destroy_window == !record->destroy_window &&
-           !stub->display == !record->display &&
+           !stub->destroy_window == !record->destroy_window && !stub->display == !record->display &&
            !stub->get_option_group == !record->get_option_group &&
            !stub->output_suffix == !record->output_suffix;
 }
 
 /* The module's record symbol of the stand-in stub. */
-static const Viewer *
-load_record(const Viewer *stub, const char *symbol)
+static const Viewer *load_record(const Viewer *stub, const char *symbol)
 {
     const Viewer *record = static_cast<const Viewer *>(dlsym(open_module(), symbol));
     if (!record)
@@ -69,71 +65,60 @@ load_record(const Viewer *stub, const char *symbol)
     return record;
 }
 
-static gpointer
-module_create(const Viewer *stub, const char *symbol)
+static gpointer module_create(const Viewer *stub, const char *symbol)
 {
     loaded = load_record(stub, symbol);
     return loaded->create(loaded);
 }
 
-static gpointer
-xft_create(const Viewer *stub)
+static gpointer xft_create(const Viewer *stub)
 {
     return module_create(stub, "veltoxft_module_viewer");
 }
 
-static gpointer
-x_create(const Viewer *stub)
+static gpointer x_create(const Viewer *stub)
 {
     return module_create(stub, "veltox_module_viewer");
 }
 
-static void
-forward_destroy(gpointer instance)
+static void forward_destroy(gpointer instance)
 {
     loaded->destroy(instance);
 }
 
-static VeltoContext *
-forward_get_context(gpointer instance)
+static VeltoContext *forward_get_context(gpointer instance)
 {
     return loaded->get_context(instance);
 }
 
-static gpointer
-forward_create_surface(gpointer instance, int width, int height)
+static gpointer forward_create_surface(gpointer instance, int width, int height)
 {
     return loaded->create_surface(instance, width, height);
 }
 
-static void
-forward_destroy_surface(gpointer instance, gpointer surface)
+static void forward_destroy_surface(gpointer instance, gpointer surface)
 {
     loaded->destroy_surface(instance, surface);
 }
 
-static void
-forward_render(gpointer instance, gpointer surface, VeltoContext *context, int *width,
-               int *height, gpointer state)
+static void forward_render(gpointer instance, gpointer surface, VeltoContext *context, int *width,
+                           int *height, gpointer state)
 {
     loaded->render(instance, surface, context, width, height, state);
 }
 
-static gpointer
-forward_create_window(gpointer instance, const char *title, int width, int height)
+static gpointer forward_create_window(gpointer instance, const char *title, int width, int height)
 {
     return loaded->create_window(instance, title, width, height);
 }
 
-static void
-forward_destroy_window(gpointer instance, gpointer window)
+static void forward_destroy_window(gpointer instance, gpointer window)
 {
     loaded->destroy_window(instance, window);
 }
 
-static gpointer
-forward_display(gpointer instance, gpointer surface, gpointer window, int width, int height,
-                gpointer state)
+static gpointer forward_display(gpointer instance, gpointer surface, gpointer window, int width,
+                                int height, gpointer state)
 {
     return loaded->display(instance, surface, window, width, height, state);
 }

@@ -31,16 +31,14 @@ static pid_t pending_owner;
 
 static const int ending_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGXFSZ};
 
-static void
-remove_pending(void)
+static void remove_pending(void)
 {
     if (pending && getpid() == pending_owner)
         unlink(pending_path);
     pending = 0;
 }
 
-static void
-end_on_signal(int signal_number)
+static void end_on_signal(int signal_number)
 {
     int saved = errno;
     remove_pending();
@@ -49,8 +47,7 @@ end_on_signal(int signal_number)
     errno = saved;
 }
 
-static void
-block_ending_signals(sigset_t *previous)
+static void block_ending_signals(sigset_t *previous)
 {
     sigset_t set;
     sigemptyset(&set);
@@ -61,8 +58,7 @@ block_ending_signals(sigset_t *previous)
 
 /* A signal that was ignored when the program started stays ignored: under
  * nohup a hang-up must not end the run. */
-static void
-install_handlers(void)
+static void install_handlers(void)
 {
     static gboolean installed = FALSE;
     if (installed)
@@ -81,8 +77,7 @@ install_handlers(void)
 }
 
 /* Called with the ending signals blocked. */
-static void
-set_pending(const char *path)
+static void set_pending(const char *path)
 {
     install_handlers();
     g_strlcpy(pending_path, path, sizeof pending_path);
@@ -94,8 +89,7 @@ set_pending(const char *path)
 
 /* What opening name in place with fopen would keep: the mode and owner of
  * a file that is there. */
-static void
-copy_owner_and_mode(int fd, const struct stat *info)
+static void copy_owner_and_mode(int fd, const struct stat *info)
 {
     /* Only root may give a file away, but a group of our own is allowed;
      * what cannot be taken over stays ours. */
@@ -108,8 +102,7 @@ copy_owner_and_mode(int fd, const struct stat *info)
 
 /* A new file in name's folder, created 0666 less the umask as fopen would
  * create name; NULL with errno set. */
-static FILE *
-open_temporary(const char *name, const struct stat *existing, char **path_out)
+static FILE *open_temporary(const char *name, const struct stat *existing, char **path_out)
 {
     char *folder = g_path_get_dirname(name);
     char *path = g_build_filename(folder, ".velto-view-XXXXXX", NULL);
@@ -151,8 +144,7 @@ open_temporary(const char *name, const struct stat *existing, char **path_out)
 
 /* Only a regular file is replaced; what a symbolic link points to, a
  * FIFO or a device is written as it is. */
-static gboolean
-is_written_in_place(const char *name, struct stat *info, gboolean *exists)
+static gboolean is_written_in_place(const char *name, struct stat *info, gboolean *exists)
 {
     *exists = lstat(name, info) == 0;
     if (*exists)
@@ -160,8 +152,7 @@ is_written_in_place(const char *name, struct stat *info, gboolean *exists)
     return g_str_has_suffix(name, G_DIR_SEPARATOR_S);
 }
 
-OutputFile *
-output_file_open(const char *name)
+OutputFile *output_file_open(const char *name)
 {
     struct stat info;
     gboolean exists;
@@ -189,16 +180,14 @@ output_file_open(const char *name)
     return file;
 }
 
-FILE *
-output_file_get_stream(OutputFile *file)
+FILE *output_file_get_stream(OutputFile *file)
 {
     return file->stream;
 }
 
 /* ------------------------------------------------- closing and after */
 
-int
-output_file_close(OutputFile *file, int error)
+int output_file_close(OutputFile *file, int error)
 {
     FILE *stream = file->stream;
     file->stream = NULL;
@@ -213,16 +202,14 @@ output_file_close(OutputFile *file, int error)
     return error;
 }
 
-static void
-output_file_free(OutputFile *file)
+static void output_file_free(OutputFile *file)
 {
     g_free(file->name);
     g_free(file->temporary);
     g_slice_free(OutputFile, file);
 }
 
-int
-output_file_commit(OutputFile *file)
+int output_file_commit(OutputFile *file)
 {
     int error = file->stream ? output_file_close(file, 0) : 0;
     if (!error && file->temporary && rename(file->temporary, file->name) != 0)
@@ -237,8 +224,7 @@ output_file_commit(OutputFile *file)
     return 0;
 }
 
-void
-output_file_discard(OutputFile *file)
+void output_file_discard(OutputFile *file)
 {
     if (file->stream) {
         fclose(file->stream);

@@ -56,8 +56,7 @@ int text_length = 0;
 #define VIEWER_MODULE_VERSION "1.6.0"
 
 /* Prints "<program>: <message>" on standard error and exits with status 1. */
-void
-fail(const char *format, ...)
+void fail(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -69,8 +68,7 @@ fail(const char *format, ...)
     exit(1);
 }
 
-int
-flush_stream(FILE *stream)
+int flush_stream(FILE *stream)
 {
     errno = 0;
     if (fflush(stream) == 0 && !ferror(stream))
@@ -78,8 +76,7 @@ flush_stream(FILE *stream)
     return errno ? errno : EIO;
 }
 
-void
-check_standard_output(void)
+void check_standard_output(void)
 {
     int error = flush_stream(stdout);
     if (error)
@@ -87,8 +84,7 @@ check_standard_output(void)
 }
 
 /* Releases the input text; the last call of the program. */
-void
-finalize(void)
+void finalize(void)
 {
     g_free(text);
     text = NULL;
@@ -96,15 +92,14 @@ finalize(void)
 }
 
 /* "<backend>: <font> (<dpi> dpi)", without a size in waterfall mode: a new text. */
-char *
-get_options_string(void)
+char *get_options_string(void)
 {
     VeltoFontDescription *desc = velto_font_description_from_string(opt_font);
     if (opt_waterfall)
         velto_font_description_unset_fields(desc, VELTO_FONT_MASK_SIZE);
     char *font_name = velto_font_description_to_string(desc);
-    char *result = g_strdup_printf("%s: %s (%d dpi)", opt_viewer->name,
-                                   font_name ? font_name : "", opt_dpi);
+    char *result =
+        g_strdup_printf("%s: %s (%d dpi)", opt_viewer->name, font_name ? font_name : "", opt_dpi);
     g_free(font_name);
     velto_font_description_free(desc);
     return result;
@@ -113,8 +108,7 @@ get_options_string(void)
 /* ------------------------------------------------------------ registry */
 
 /* The ids of the registry joined by "/": a new text, empty without ids. */
-char *
-backends_to_string(void)
+char *backends_to_string(void)
 {
     GString *list = g_string_new(NULL);
     for (const Viewer *const *v = viewers; *v; v++)
@@ -126,8 +120,7 @@ backends_to_string(void)
 }
 
 /* The number of selectable records. */
-int
-backends_get_count(void)
+int backends_get_count(void)
 {
     int count = 0;
     for (const Viewer *const *v = viewers; *v; v++)
@@ -137,8 +130,7 @@ backends_get_count(void)
 }
 
 /* The help text of --backend: a new text. */
-char *
-backend_description(void)
+char *backend_description(void)
 {
     int count = backends_get_count();
     const char *first = viewers[0] ? viewers[0]->id : NULL;
@@ -150,8 +142,7 @@ backend_description(void)
 }
 
 /* Selects the record whose id matches value, ignoring ASCII case. */
-gboolean
-parse_backend(const char *option_name, const char *value, gpointer data, GError **error)
+gboolean parse_backend(const char *option_name, const char *value, gpointer data, GError **error)
 {
     for (const Viewer *const *v = viewers; *v; v++) {
         if ((*v)->id && g_ascii_strcasecmp(value, (*v)->id) == 0) {
@@ -168,16 +159,14 @@ parse_backend(const char *option_name, const char *value, gpointer data, GError 
 
 /* ------------------------------------------------------------ callbacks */
 
-static gboolean
-parse_enum(GType type, int *target, const char *option_name, const char *value,
-           gpointer data, GError **error)
+static gboolean parse_enum(GType type, int *target, const char *option_name, const char *value,
+                           gpointer data, GError **error)
 {
     char *possible = NULL;
     gboolean ok = velto_parse_enum(type, value, target, FALSE, &possible);
     if (!ok && error)
         g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
-                    "Argument for %s must be one of %s", option_name,
-                    possible ? possible : "");
+                    "Argument for %s must be one of %s", option_name, possible ? possible : "");
     g_free(possible);
     return ok;
 }
@@ -185,9 +174,8 @@ parse_enum(GType type, int *target, const char *option_name, const char *value,
 /* Each enumerated setting is parsed through an int, then stored in its own
  * enumeration type. */
 template <typename Enum>
-static gboolean
-parse_enum_setting(GType type, Enum *setting, const char *option_name, const char *value,
-                   gpointer data, GError **error)
+static gboolean parse_enum_setting(GType type, Enum *setting, const char *option_name,
+                                   const char *value, gpointer data, GError **error)
 {
     int parsed = 0;
     if (!parse_enum(type, &parsed, option_name, value, data, error))
@@ -196,41 +184,40 @@ parse_enum_setting(GType type, Enum *setting, const char *option_name, const cha
     return TRUE;
 }
 
-static gboolean
-parse_align(const char *option_name, const char *value, gpointer data, GError **error)
+static gboolean parse_align(const char *option_name, const char *value, gpointer data,
+                            GError **error)
 {
     return parse_enum_setting(VELTO_TYPE_ALIGNMENT, &opt_align, option_name, value, data, error);
 }
 
-static gboolean
-parse_ellipsis(const char *option_name, const char *value, gpointer data, GError **error)
+static gboolean parse_ellipsis(const char *option_name, const char *value, gpointer data,
+                               GError **error)
 {
-    return parse_enum_setting(VELTO_TYPE_ELLIPSIZE_MODE, &opt_ellipsize, option_name, value,
-                              data, error);
-}
-
-static gboolean
-parse_gravity(const char *option_name, const char *value, gpointer data, GError **error)
-{
-    return parse_enum_setting(VELTO_TYPE_GRAVITY, &opt_gravity, option_name, value, data,
+    return parse_enum_setting(VELTO_TYPE_ELLIPSIZE_MODE, &opt_ellipsize, option_name, value, data,
                               error);
 }
 
-static gboolean
-parse_gravity_hint(const char *option_name, const char *value, gpointer data, GError **error)
+static gboolean parse_gravity(const char *option_name, const char *value, gpointer data,
+                              GError **error)
 {
-    return parse_enum_setting(VELTO_TYPE_GRAVITY_HINT, &opt_gravity_hint, option_name, value,
-                              data, error);
+    return parse_enum_setting(VELTO_TYPE_GRAVITY, &opt_gravity, option_name, value, data, error);
 }
 
-static gboolean
-parse_wrap(const char *option_name, const char *value, gpointer data, GError **error)
+static gboolean parse_gravity_hint(const char *option_name, const char *value, gpointer data,
+                                   GError **error)
+{
+    return parse_enum_setting(VELTO_TYPE_GRAVITY_HINT, &opt_gravity_hint, option_name, value, data,
+                              error);
+}
+
+static gboolean parse_wrap(const char *option_name, const char *value, gpointer data,
+                           GError **error)
 {
     return parse_enum_setting(VELTO_TYPE_WRAP_MODE, &opt_wrap, option_name, value, data, error);
 }
 
-static gboolean
-parse_hinting(const char *option_name, const char *value, gpointer data, GError **error)
+static gboolean parse_hinting(const char *option_name, const char *value, gpointer data,
+                              GError **error)
 {
     if (strcmp(value, "none") == 0)
         opt_hinting = HINT_NONE;
@@ -247,8 +234,7 @@ parse_hinting(const char *option_name, const char *value, gpointer data, GError 
 }
 
 /* Repeats the bits of a bits-wide value until it fills 16 bits. */
-static guint16
-widen_alpha(guint32 alpha, int bits)
+static guint16 widen_alpha(guint32 alpha, int bits)
 {
     alpha <<= 16 - bits;
     for (; bits < 16; bits *= 2)
@@ -256,9 +242,8 @@ widen_alpha(guint32 alpha, int bits)
     return (guint16) alpha;
 }
 
-static gboolean
-parse_rgba_color(VeltoColor *color, guint16 *alpha, const char *option_name, const char *value,
-                 gpointer data, GError **error)
+static gboolean parse_rgba_color(VeltoColor *color, guint16 *alpha, const char *option_name,
+                                 const char *value, gpointer data, GError **error)
 {
     size_t length = strlen(value);
     gboolean ok;
@@ -282,18 +267,19 @@ parse_rgba_color(VeltoColor *color, guint16 *alpha, const char *option_name, con
     if (!ok && error)
         g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
                     "Argument for %s must be a color name like red, or CSS-style "
-                    "#rrggbb / #rrggbbaa", option_name);
+                    "#rrggbb / #rrggbbaa",
+                    option_name);
     return ok;
 }
 
-static gboolean
-parse_foreground(const char *option_name, const char *value, gpointer data, GError **error)
+static gboolean parse_foreground(const char *option_name, const char *value, gpointer data,
+                                 GError **error)
 {
     return parse_rgba_color(&opt_fg_color, &opt_fg_alpha, option_name, value, data, error);
 }
 
-static gboolean
-parse_background(const char *option_name, const char *value, gpointer data, GError **error)
+static gboolean parse_background(const char *option_name, const char *value, gpointer data,
+                                 GError **error)
 {
     opt_bg_set = TRUE;
     if (strcmp(value, "transparent") == 0) {
@@ -303,24 +289,17 @@ parse_background(const char *option_name, const char *value, gpointer data, GErr
     return parse_rgba_color(&opt_bg_color, &opt_bg_alpha, option_name, value, data, error);
 }
 
-static gboolean
-parse_margin(const char *option_name, const char *value, gpointer data, GError **error)
+static gboolean parse_margin(const char *option_name, const char *value, gpointer data,
+                             GError **error)
 {
     /* A blank argument scans as end of input (EOF); it is refused like one
      * that does not start with a number. */
-    switch (sscanf(value, "%d %d %d %d", &opt_margin_t, &opt_margin_r, &opt_margin_b,
-                   &opt_margin_l)) {
-    case 1:
-        opt_margin_r = opt_margin_t;
-        G_GNUC_FALLTHROUGH;
-    case 2:
-        opt_margin_b = opt_margin_t;
-        G_GNUC_FALLTHROUGH;
-    case 3:
-        opt_margin_l = opt_margin_r;
-        G_GNUC_FALLTHROUGH;
-    case 4:
-        return TRUE;
+    switch (
+        sscanf(value, "%d %d %d %d", &opt_margin_t, &opt_margin_r, &opt_margin_b, &opt_margin_l)) {
+    case 1: opt_margin_r = opt_margin_t; G_GNUC_FALLTHROUGH;
+    case 2: opt_margin_b = opt_margin_t; G_GNUC_FALLTHROUGH;
+    case 3: opt_margin_l = opt_margin_r; G_GNUC_FALLTHROUGH;
+    case 4: return TRUE;
     default:
         g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
                     "Argument for --margin must be one to four space-separated numbers");
@@ -328,8 +307,8 @@ parse_margin(const char *option_name, const char *value, gpointer data, GError *
     }
 }
 
-static gboolean
-show_version(const char *option_name, const char *value, gpointer data, GError **error)
+static gboolean show_version(const char *option_name, const char *value, gpointer data,
+                             GError **error)
 {
     g_printf("%s (%s) %s\n", g_get_prgname(), "velto", VIEWER_VELTO_VERSION_STRING);
     g_printf("\nVelto module interface version: %s\n", VIEWER_MODULE_VERSION);
@@ -356,17 +335,16 @@ static const GOptionEntry option_template[] = {
     {"dpi", 0, 0, G_OPTION_ARG_INT, &opt_dpi, "Set the resolution", "number"},
     {"align", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_align), "Text alignment",
      "left/center/right"},
-    {"ellipsize", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_ellipsis),
-     "Ellipsization mode", "start/middle/end"},
+    {"ellipsize", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_ellipsis), "Ellipsization mode",
+     "start/middle/end"},
     {"font", 0, 0, G_OPTION_ARG_STRING, &opt_font, "Set the font description", "description"},
     {"foreground", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_foreground),
      "Set the text color", "red/#rrggbb/#rrggbbaa"},
     {"gravity", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_gravity),
      "Base gravity: glyph rotation", "south/east/north/west/auto"},
-    {"gravity-hint", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_gravity_hint),
-     "Gravity hint", "natural/strong/line"},
-    {"header", 0, 0, G_OPTION_ARG_NONE, &opt_header, "Display the options in the output",
-     NULL},
+    {"gravity-hint", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_gravity_hint), "Gravity hint",
+     "natural/strong/line"},
+    {"header", 0, 0, G_OPTION_ARG_NONE, &opt_header, "Display the options in the output", NULL},
     {"height", 0, 0, G_OPTION_ARG_INT, &opt_height,
      "Height in points (positive) or number of lines (negative) for ellipsizing",
      "+points/-numlines"},
@@ -392,8 +370,7 @@ static const GOptionEntry option_template[] = {
      "degrees"},
     {"runs", 'n', 0, G_OPTION_ARG_INT, &opt_runs, "Run Velto layout engine this many times",
      "integer"},
-    {"single-par", 0, 0, G_OPTION_ARG_NONE, &opt_single_par, "Enable single-paragraph mode",
-     NULL},
+    {"single-par", 0, 0, G_OPTION_ARG_NONE, &opt_single_par, "Enable single-paragraph mode", NULL},
     {"text", 't', 0, G_OPTION_ARG_STRING, &opt_text, "Text to display (instead of a file)",
      "string"},
     {"version", 0, G_OPTION_FLAG_NO_ARG, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(show_version),
@@ -407,16 +384,14 @@ static const GOptionEntry option_template[] = {
 
 /* GLib prints --help through g_print and then exits with status 0: a help
  * text that did not arrive must not pass for success. */
-static void
-print_to_standard_output(const char *string)
+static void print_to_standard_output(const char *string)
 {
     fputs(string, stdout);
     check_standard_output();
 }
 
 /* Parses the command line into the settings; ends the program on an error. */
-static void
-run_option_parser(int *argc, char ***argv)
+static void run_option_parser(int *argc, char ***argv)
 {
     char *backends = backends_to_string();
     char *description = backend_description();
@@ -456,8 +431,7 @@ run_option_parser(int *argc, char ***argv)
 }
 
 /* All of standard input ("-" as the file): a new text. */
-static char *
-read_standard_input(gsize *length)
+static char *read_standard_input(gsize *length)
 {
     GString *input = g_string_new(NULL);
     char buffer[65536];
@@ -474,8 +448,7 @@ read_standard_input(gsize *length)
     return g_string_free(input, FALSE);
 }
 
-static void
-load_text(int argc, char **argv)
+static void load_text(int argc, char **argv)
 {
     gsize length;
     if (opt_text) {
@@ -501,8 +474,7 @@ load_text(int argc, char **argv)
 }
 
 /* Fills the settings and loads the input text; every failure ends the program. */
-void
-parse_options(int argc, char *argv[])
+void parse_options(int argc, char *argv[])
 {
     run_option_parser(&argc, &argv);
 
@@ -545,15 +517,13 @@ parse_options(int argc, char *argv[])
 
 /* -------------------------------------------------------- output driver */
 
-static int
-pixels(int units)
+static int pixels(int units)
 {
     return (units + 512) >> 10;
 }
 
 /* Points at opt_dpi to layout units, refusing what does not fit an int. */
-static int
-convert_points(int value, const char *option_name)
+static int convert_points(int value, const char *option_name)
 {
     gint64 scaled = (gint64) value * opt_dpi * VELTO_SCALE + 36;
     if (scaled > G_MAXINT || scaled < G_MININT)
@@ -563,8 +533,7 @@ convert_points(int value, const char *option_name)
 
 /* The output's size and positions are sums of settings and extents;
  * margins are the user's to choose, so a sum may not fit. */
-static int
-add_pixels(int a, int b)
+static int add_pixels(int a, int b)
 {
     int sum;
     if (__builtin_add_overflow(a, b, &sum))
@@ -572,8 +541,7 @@ add_pixels(int a, int b)
     return sum;
 }
 
-static int
-offset_to_pixels(int base, double offset)
+static int offset_to_pixels(int base, double offset)
 {
     double sum = base + offset;
     if (!(sum >= G_MININT && sum <= G_MAXINT))
@@ -582,8 +550,8 @@ offset_to_pixels(int base, double offset)
 }
 
 /* length -1: layout_text is NUL-terminated. */
-static VeltoLayout *
-make_layout(VeltoContext *context, const char *layout_text, int length, double size)
+static VeltoLayout *make_layout(VeltoContext *context, const char *layout_text, int length,
+                                double size)
 {
     VeltoLayout *layout = velto_layout_new(context);
     if (opt_markup)
@@ -620,9 +588,8 @@ make_layout(VeltoContext *context, const char *layout_text, int length, double s
     return layout;
 }
 
-static void
-set_transform(VeltoContext *context, TransformCallback transform_cb, gpointer target,
-              gpointer data, const VeltoMatrix *matrix)
+static void set_transform(VeltoContext *context, TransformCallback transform_cb, gpointer target,
+                          gpointer data, const VeltoMatrix *matrix)
 {
     velto_context_set_matrix(context, matrix);
     if (transform_cb)
@@ -631,8 +598,7 @@ set_transform(VeltoContext *context, TransformCallback transform_cb, gpointer ta
 
 /* A backend that cannot transform draws untransformed: the translation
  * do_output placed in the context's matrix becomes a pixel offset. */
-static void
-take_translation(VeltoLayout *layout, int *x, int *y)
+static void take_translation(VeltoLayout *layout, int *x, int *y)
 {
     VeltoContext *context = velto_layout_get_context(layout);
     const VeltoMatrix *matrix = velto_context_get_matrix(context);
@@ -645,9 +611,8 @@ take_translation(VeltoLayout *layout, int *x, int *y)
     velto_layout_context_changed(layout);
 }
 
-static void
-output_body(VeltoLayout *layout, RenderCallback render_cb, gpointer target, gpointer data,
-            int *width_out, int *height_out, gboolean supports_matrix)
+static void output_body(VeltoLayout *layout, RenderCallback render_cb, gpointer target,
+                        gpointer data, int *width_out, int *height_out, gboolean supports_matrix)
 {
     int x = 0, y = 0;
     if (!supports_matrix)
@@ -680,8 +645,7 @@ output_body(VeltoLayout *layout, RenderCallback render_cb, gpointer target, gpoi
     }
 }
 
-static gboolean
-is_cannot_transform_mark(const VeltoMatrix *m)
+static gboolean is_cannot_transform_mark(const VeltoMatrix *m)
 {
     return m && m->xx == 0.0 && m->xy == 0.0 && m->yx == 0.0 && m->yy == 0.0 && m->x0 == 0.0 &&
            m->y0 == 0.0;
@@ -689,9 +653,8 @@ is_cannot_transform_mark(const VeltoMatrix *m)
 
 /* Lays the header line out, draws it at (x, y) when render_cb is given and
  * returns its logical size in pixels. */
-static void
-output_header(VeltoContext *context, RenderCallback render_cb, gpointer target, gpointer data,
-              int x, int y, int *width, int *height)
+static void output_header(VeltoContext *context, RenderCallback render_cb, gpointer target,
+                          gpointer data, int x, int y, int *width, int *height)
 {
     char *options = get_options_string();
     velto_context_set_base_gravity(context, VELTO_GRAVITY_SOUTH);
@@ -712,9 +675,8 @@ output_header(VeltoContext *context, RenderCallback render_cb, gpointer target, 
  * on context and render_cb (NULL: measure only) of each layout to draw,
  * and stores the output size in pixels, margins included.  The context's
  * own matrix is restored. */
-void
-do_output(VeltoContext *context, RenderCallback render_cb, TransformCallback transform_cb,
-          gpointer target, gpointer data, int *width_out, int *height_out)
+void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallback transform_cb,
+               gpointer target, gpointer data, int *width_out, int *height_out)
 {
     VeltoMatrix matrix = VELTO_MATRIX_INIT;
     int x = opt_margin_l, y = opt_margin_t;

@@ -25,8 +25,7 @@ typedef struct {
 
 /* --------------------------------------------------- view and context */
 
-static void
-set_hint_style(cairo_font_options_t *options, HintMode hinting)
+static void set_hint_style(cairo_font_options_t *options, HintMode hinting)
 {
     if (hinting == HINT_NONE)
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -34,8 +33,7 @@ set_hint_style(cairo_font_options_t *options, HintMode hinting)
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
 }
 
-static gpointer
-veltocairo_view_create(const Viewer *klass)
+static gpointer veltocairo_view_create(const Viewer *klass)
 {
     CairoView *view = g_slice_new(CairoView);
     /* First: a vector output sets opt_dpi to 72 here. */
@@ -47,8 +45,7 @@ veltocairo_view_create(const Viewer *klass)
     return view;
 }
 
-static void
-veltocairo_view_destroy(gpointer instance)
+static void veltocairo_view_destroy(gpointer instance)
 {
     CairoView *view = (CairoView *) instance;
     cairo_font_options_destroy(view->font_options);
@@ -58,8 +55,7 @@ veltocairo_view_destroy(gpointer instance)
     g_slice_free(CairoView, view);
 }
 
-static VeltoContext *
-veltocairo_view_get_context(gpointer instance)
+static VeltoContext *veltocairo_view_get_context(gpointer instance)
 {
     CairoView *view = (CairoView *) instance;
     VeltoContext *context = velto_font_map_create_context(view->fontmap);
@@ -69,8 +65,7 @@ veltocairo_view_get_context(gpointer instance)
 
 /* ----------------------------------------------------------- surfaces */
 
-static gpointer
-veltocairo_view_create_surface(gpointer instance, int width, int height)
+static gpointer veltocairo_view_create_surface(gpointer instance, int width, int height)
 {
     CairoView *view = (CairoView *) instance;
     cairo_viewer_iface_check_size(view->iface, view->instance, width, height);
@@ -85,8 +80,7 @@ veltocairo_view_create_surface(gpointer instance, int width, int height)
     return surface;
 }
 
-static void
-veltocairo_view_destroy_surface(gpointer instance, gpointer surface_)
+static void veltocairo_view_destroy_surface(gpointer instance, gpointer surface_)
 {
     CairoView *view = (CairoView *) instance;
     CairoViewSurface *surface = (CairoViewSurface *) surface_;
@@ -103,9 +97,8 @@ veltocairo_view_destroy_surface(gpointer instance, gpointer surface_)
 
 /* ---------------------------------------------------------- rendering */
 
-static void
-transform_callback(VeltoContext *context, const VeltoMatrix *matrix, gpointer target,
-                   gpointer data)
+static void transform_callback(VeltoContext *context, const VeltoMatrix *matrix, gpointer target,
+                               gpointer data)
 {
     cairo_t *cr = (cairo_t *) target;
     cairo_matrix_t m;
@@ -125,23 +118,20 @@ typedef struct {
     double x, y, width, height;
 } Box;
 
-static Box
-box_from_rectangle(const VeltoRectangle &r)
+static Box box_from_rectangle(const VeltoRectangle &r)
 {
-    return { r.x / 1024.0, r.y / 1024.0, r.width / 1024.0, r.height / 1024.0 };
+    return {r.x / 1024.0, r.y / 1024.0, r.width / 1024.0, r.height / 1024.0};
 }
 
 /* The logical box as (-1, -1) to (1, 1), centred on the origin. */
-static void
-enter_box_space(cairo_t *cr, const Box &logical)
+static void enter_box_space(cairo_t *cr, const Box &logical)
 {
     cairo_translate(cr, logical.x, logical.y);
     cairo_scale(cr, logical.width * 0.5, logical.height * 0.5);
     cairo_translate(cr, 1.0, 1.0);
 }
 
-static void
-add_gradient_stops(cairo_pattern_t *pattern, double r, double g, double b)
+static void add_gradient_stops(cairo_pattern_t *pattern, double r, double g, double b)
 {
     cairo_pattern_add_color_stop_rgba(pattern, 0.0, r, g, b, 0.0);
     cairo_pattern_add_color_stop_rgba(pattern, 1.0, r, g, b, 0.15);
@@ -149,8 +139,7 @@ add_gradient_stops(cairo_pattern_t *pattern, double r, double g, double b)
 
 /* The strokes below are made after the box space is left, so their width
  * is the line width whatever the box's scale. */
-static void
-stroke_rgba(cairo_t *cr, double r, double g, double b, double a)
+static void stroke_rgba(cairo_t *cr, double r, double g, double b, double a)
 {
     cairo_save(cr);
     cairo_set_source_rgba(cr, r, g, b, a);
@@ -158,16 +147,14 @@ stroke_rgba(cairo_t *cr, double r, double g, double b, double a)
     cairo_restore(cr);
 }
 
-static void
-add_gravity_edges(cairo_t *cr)
+static void add_gravity_edges(cairo_t *cr)
 {
     cairo_move_to(cr, -1.0, -1.0);
     cairo_rel_line_to(cr, 1.0, -0.2);
     cairo_rel_line_to(cr, 1.0, 0.2);
 }
 
-static void
-draw_gravity_mark(cairo_t *cr, const Box &logical, double rotation)
+static void draw_gravity_mark(cairo_t *cr, const Box &logical, double rotation)
 {
     cairo_save(cr);
     enter_box_space(cr, logical);
@@ -186,14 +173,13 @@ draw_gravity_mark(cairo_t *cr, const Box &logical, double rotation)
     stroke_rgba(cr, 0.0, 0.0, 0.7, 0.2);
 }
 
-static void
-draw_downward_arrow(cairo_t *cr, const Box &logical)
+static void draw_downward_arrow(cairo_t *cr, const Box &logical)
 {
     cairo_save(cr);
     enter_box_space(cr, logical);
 
     static const double steps[][2] = {
-        { 0.8, 0.0 }, { 0.0, 0.9 }, { 0.4, 0.0 }, { -0.8, 0.5 }, { -0.8, -0.5 }, { 0.4, 0.0 },
+        {0.8, 0.0}, {0.0, 0.9}, {0.4, 0.0}, {-0.8, 0.5}, {-0.8, -0.5}, {0.4, 0.0},
     };
     cairo_move_to(cr, -0.4, -0.7);
     for (const auto &step : steps)
@@ -212,8 +198,8 @@ draw_downward_arrow(cairo_t *cr, const Box &logical)
 
 /* A wedge along the baseline across the whole logical width, its tip at
  * the line's end side. */
-static void
-draw_baseline_arrow(cairo_t *cr, const Box &logical, double baseline, gboolean rtl, double lw)
+static void draw_baseline_arrow(cairo_t *cr, const Box &logical, double baseline, gboolean rtl,
+                                double lw)
 {
     const double w = logical.width;
     cairo_save(cr);
@@ -222,8 +208,8 @@ draw_baseline_arrow(cairo_t *cr, const Box &logical, double baseline, gboolean r
         cairo_scale(cr, -1.0, 1.0);
 
     const double steps[][2] = {
-        { 0.9 * w, -0.3 * lw }, { 0.0, -lw },      { 0.1 * w, 1.5 * lw },   { -0.1 * w, 1.5 * lw },
-        { 0.0, -lw },           { -0.9 * w, -0.3 * lw },
+        {0.9 * w, -0.3 * lw}, {0.0, -lw}, {0.1 * w, 1.5 * lw},
+        {-0.1 * w, 1.5 * lw}, {0.0, -lw}, {-0.9 * w, -0.3 * lw},
     };
     cairo_move_to(cr, -0.5 * w, -0.2 * lw);
     for (const auto &step : steps)
@@ -233,8 +219,7 @@ draw_baseline_arrow(cairo_t *cr, const Box &logical, double baseline, gboolean r
     cairo_restore(cr);
 }
 
-static void
-draw_baseline_arrows(cairo_t *cr, VeltoLayout *layout, const Box &logical, double lw)
+static void draw_baseline_arrows(cairo_t *cr, VeltoLayout *layout, const Box &logical, double lw)
 {
     cairo_save(cr);
     cairo_set_source_rgba(cr, 1.0, 0.5, 0.0, 0.5);
@@ -250,8 +235,7 @@ draw_baseline_arrows(cairo_t *cr, VeltoLayout *layout, const Box &logical, doubl
 }
 
 /* Stroked just outside the box, so the stroke's inner edge lies on it. */
-static void
-draw_box(cairo_t *cr, const Box &box, double lw, double r, double g, double b)
+static void draw_box(cairo_t *cr, const Box &box, double lw, double r, double g, double b)
 {
     cairo_save(cr);
     cairo_set_source_rgba(cr, r, g, b, 0.5);
@@ -260,8 +244,7 @@ draw_box(cairo_t *cr, const Box &box, double lw, double r, double g, double b)
     cairo_restore(cr);
 }
 
-static void
-draw_annotations(cairo_t *cr, VeltoLayout *layout, int level)
+static void draw_annotations(cairo_t *cr, VeltoLayout *layout, int level)
 {
     double lw = cairo_get_line_width(cr);
     VeltoRectangle ink_rect, logical_rect;
@@ -281,8 +264,7 @@ draw_annotations(cairo_t *cr, VeltoLayout *layout, int level)
     draw_box(cr, ink, lw, 0.0, 1.0, 0.0);
 }
 
-static void
-render_callback(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
+static void render_callback(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
 {
     cairo_t *cr = (cairo_t *) target;
     /* The display state counts B presses; the remainder keeps the sign of
@@ -298,9 +280,8 @@ render_callback(VeltoLayout *layout, int x, int y, gpointer target, gpointer dat
     cairo_restore(cr);
 }
 
-static void
-veltocairo_view_render(gpointer instance, gpointer surface_, VeltoContext *context, int *width,
-                       int *height, gpointer state)
+static void veltocairo_view_render(gpointer instance, gpointer surface_, VeltoContext *context,
+                                   int *width, int *height, gpointer state)
 {
     CairoView *view = (CairoView *) instance;
     CairoViewSurface *surface = (CairoViewSurface *) surface_;
@@ -322,8 +303,7 @@ veltocairo_view_render(gpointer instance, gpointer surface_, VeltoContext *conte
 
 /* -------------------------------------------------------------- output */
 
-static cairo_status_t
-write_func(void *closure, const unsigned char *data, unsigned int length)
+static cairo_status_t write_func(void *closure, const unsigned char *data, unsigned int length)
 {
     FILE *stream = (FILE *) closure;
     if (fwrite(data, 1, length, stream) != length)
@@ -331,8 +311,8 @@ write_func(void *closure, const unsigned char *data, unsigned int length)
     return CAIRO_STATUS_SUCCESS;
 }
 
-static void
-veltocairo_view_write(gpointer instance, gpointer surface_, FILE *stream, int width, int height)
+static void veltocairo_view_write(gpointer instance, gpointer surface_, FILE *stream, int width,
+                                  int height)
 {
     CairoViewSurface *surface = (CairoViewSurface *) surface_;
     cairo_status_t status =
@@ -346,8 +326,8 @@ veltocairo_view_write(gpointer instance, gpointer surface_, FILE *stream, int wi
 
 /* ------------------------------------------------------------- window */
 
-static gpointer
-veltocairo_view_create_window(gpointer instance, const char *title, int width, int height)
+static gpointer veltocairo_view_create_window(gpointer instance, const char *title, int width,
+                                              int height)
 {
     CairoView *view = (CairoView *) instance;
     if (!view->iface->backend->create_window)
@@ -355,16 +335,14 @@ veltocairo_view_create_window(gpointer instance, const char *title, int width, i
     return view->iface->backend->create_window(view->instance, title, width, height);
 }
 
-static void
-veltocairo_view_destroy_window(gpointer instance, gpointer window)
+static void veltocairo_view_destroy_window(gpointer instance, gpointer window)
 {
     CairoView *view = (CairoView *) instance;
     view->iface->backend->destroy_window(view->instance, window);
 }
 
-static gpointer
-veltocairo_view_display(gpointer instance, gpointer surface_, gpointer window, int width,
-                        int height, gpointer state)
+static gpointer veltocairo_view_display(gpointer instance, gpointer surface_, gpointer window,
+                                        int width, int height, gpointer state)
 {
     CairoView *view = (CairoView *) instance;
     CairoViewSurface *surface = (CairoViewSurface *) surface_;
@@ -376,15 +354,14 @@ veltocairo_view_display(gpointer instance, gpointer surface_, gpointer window, i
 
 /* ------------------------------------------------------------ options */
 
-static GOptionGroup *
-veltocairo_view_get_option_group(const Viewer *klass)
+static GOptionGroup *veltocairo_view_get_option_group(const Viewer *klass)
 {
     static const GOptionEntry entries[] = {
-        { "annotate", 0, 0, G_OPTION_ARG_INT, &opt_annotate, "Annotate the output", "1 or 2" },
-        { NULL },
+        {"annotate", 0, 0, G_OPTION_ARG_INT, &opt_annotate, "Annotate the output", "1 or 2"},
+        {NULL},
     };
-    GOptionGroup *group = g_option_group_new("cairo", "Cairo backend options:",
-                                             "Options understood by the cairo backend", NULL, NULL);
+    GOptionGroup *group = g_option_group_new(
+        "cairo", "Cairo backend options:", "Options understood by the cairo backend", NULL, NULL);
     g_option_group_add_entries(group, entries);
     cairo_viewer_add_options(group);
     return group;

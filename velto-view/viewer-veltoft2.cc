@@ -9,8 +9,7 @@
 #include <velto/velto-ft2.h>
 
 /* Not static: the unit tests call it with their own patterns. */
-void
-substitute_func(void *data_pattern, gpointer data)
+void substitute_func(void *data_pattern, gpointer data)
 {
     if (opt_hinting == HINT_DEFAULT)
         return;
@@ -21,8 +20,7 @@ substitute_func(void *data_pattern, gpointer data)
     FcPatternAddBool(pattern, FC_AUTOHINT, opt_hinting == HINT_AUTO);
 }
 
-static gpointer
-veltoft2_view_create(const Viewer *viewer)
+static gpointer veltoft2_view_create(const Viewer *viewer)
 {
     VeltoFontMap *fontmap = velto_ft2_font_map_new();
     velto_ft2_font_map_set_resolution(fontmap, (double) opt_dpi, (double) opt_dpi);
@@ -30,33 +28,28 @@ veltoft2_view_create(const Viewer *viewer)
     return fontmap;
 }
 
-static void
-veltoft2_view_destroy(gpointer instance)
+static void veltoft2_view_destroy(gpointer instance)
 {
     g_object_unref(instance);
 }
 
-static VeltoContext *
-veltoft2_view_get_context(gpointer instance)
+static VeltoContext *veltoft2_view_get_context(gpointer instance)
 {
     return velto_font_map_create_context(static_cast<VeltoFontMap *>(instance));
 }
 
 /* Rows are padded to a multiple of 4 bytes. */
-static gint64
-bitmap_pitch(int width)
+static gint64 bitmap_pitch(int width)
 {
     return ((gint64) width + 3) & ~(gint64) 3;
 }
 
-static int
-bitmap_size(const FT_Bitmap *bitmap)
+static int bitmap_size(const FT_Bitmap *bitmap)
 {
     return bitmap->pitch * (int) bitmap->rows;
 }
 
-static gpointer
-veltoft2_view_create_surface(gpointer instance, int width, int height)
+static gpointer veltoft2_view_create_surface(gpointer instance, int width, int height)
 {
     /* The byte count is a signed 32-bit value: refuse what it cannot hold
      * rather than allocate a short buffer. */
@@ -77,23 +70,20 @@ veltoft2_view_create_surface(gpointer instance, int width, int height)
     return bitmap;
 }
 
-static void
-veltoft2_view_destroy_surface(gpointer instance, gpointer surface)
+static void veltoft2_view_destroy_surface(gpointer instance, gpointer surface)
 {
     FT_Bitmap *bitmap = static_cast<FT_Bitmap *>(surface);
     g_free(bitmap->buffer);
     g_slice_free(FT_Bitmap, bitmap);
 }
 
-static void
-render_callback(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
+static void render_callback(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
 {
     velto_ft2_render_layout(static_cast<FT_Bitmap *>(target), layout, x, y);
 }
 
-static void
-veltoft2_view_render(gpointer instance, gpointer surface, VeltoContext *context,
-                     int *width, int *height, gpointer state)
+static void veltoft2_view_render(gpointer instance, gpointer surface, VeltoContext *context,
+                                 int *width, int *height, gpointer state)
 {
     FT_Bitmap *bitmap = static_cast<FT_Bitmap *>(surface);
     int size = bitmap_size(bitmap);
@@ -106,8 +96,8 @@ veltoft2_view_render(gpointer instance, gpointer surface, VeltoContext *context,
         bitmap->buffer[i] = (unsigned char) (255 - bitmap->buffer[i]);
 }
 
-static void
-veltoft2_view_write(gpointer instance, gpointer surface, FILE *stream, int width, int height)
+static void veltoft2_view_write(gpointer instance, gpointer surface, FILE *stream, int width,
+                                int height)
 {
     FT_Bitmap *bitmap = static_cast<FT_Bitmap *>(surface);
     g_assert(width >= 0 && height >= 0);

@@ -13,18 +13,16 @@ struct DrawTarget {
     GC gc; /* foreground: the screen's black pixel */
 };
 
-}  // namespace
+} // namespace
 
-static void
-veltox_view_destroy(gpointer instance)
+static void veltox_view_destroy(gpointer instance)
 {
     XView *view = static_cast<XView *>(instance);
     velto_x_shutdown_display(view->display);
     x_view_destroy(view);
 }
 
-static VeltoContext *
-veltox_view_get_context(gpointer instance)
+static VeltoContext *veltox_view_get_context(gpointer instance)
 {
     XView *view = static_cast<XView *>(instance);
     VeltoContext *context =
@@ -35,16 +33,14 @@ veltox_view_get_context(gpointer instance)
     return context;
 }
 
-static void
-render_callback(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
+static void render_callback(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
 {
     DrawTarget *draw = static_cast<DrawTarget *>(target);
     velto_x_render_layout(draw->view->display, draw->drawable, draw->gc, layout, x, y);
 }
 
-static void
-veltox_view_render(gpointer instance, gpointer surface, VeltoContext *context,
-                   int *width, int *height, gpointer state)
+static void veltox_view_render(gpointer instance, gpointer surface, VeltoContext *context,
+                               int *width, int *height, gpointer state)
 {
     XView *view = static_cast<XView *>(instance);
     Display *display = view->display;

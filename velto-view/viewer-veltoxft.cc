@@ -13,10 +13,9 @@ struct DrawTarget {
     XftColor color; /* the text colour, with its alpha */
 };
 
-}  // namespace
+} // namespace
 
-static void
-default_substitute(void *data_pattern, gpointer data)
+static void default_substitute(void *data_pattern, gpointer data)
 {
     FcPattern *pattern = static_cast<FcPattern *>(data_pattern);
     FcPatternDel(pattern, FC_DPI);
@@ -29,26 +28,22 @@ default_substitute(void *data_pattern, gpointer data)
     FcPatternAddBool(pattern, FC_AUTOHINT, opt_hinting == HINT_AUTO);
 }
 
-static gpointer
-veltoxft_view_create(const Viewer *viewer)
+static gpointer veltoxft_view_create(const Viewer *viewer)
 {
     XView *view = static_cast<XView *>(x_view_create(viewer));
     XftInit(NULL);
-    velto_xft_set_default_substitute(view->display, view->screen, default_substitute, NULL,
-                                     NULL);
+    velto_xft_set_default_substitute(view->display, view->screen, default_substitute, NULL, NULL);
     return view;
 }
 
-static void
-veltoxft_view_destroy(gpointer instance)
+static void veltoxft_view_destroy(gpointer instance)
 {
     XView *view = static_cast<XView *>(instance);
     velto_xft_shutdown_display(view->display, view->screen);
     x_view_destroy(view);
 }
 
-static VeltoContext *
-veltoxft_view_get_context(gpointer instance)
+static VeltoContext *veltoxft_view_get_context(gpointer instance)
 {
     XView *view = static_cast<XView *>(instance);
     return velto_font_map_create_context(velto_xft_get_font_map(view->display, view->screen));
@@ -56,15 +51,13 @@ veltoxft_view_get_context(gpointer instance)
 
 /* Pixels to layout units, saturated: no X drawable reaches that far, and
  * huge margins must not overflow. */
-static int
-pixels_to_units(int pixels)
+static int pixels_to_units(int pixels)
 {
     gint64 units = (gint64) pixels * VELTO_SCALE;
     return (int) CLAMP(units, (gint64) G_MININT, (gint64) G_MAXINT);
 }
 
-static void
-render_callback(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
+static void render_callback(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
 {
     DrawTarget *draw = static_cast<DrawTarget *>(target);
     velto_xft_render_layout(draw->draw, &draw->color, layout, pixels_to_units(x),
@@ -73,14 +66,12 @@ render_callback(VeltoLayout *layout, int x, int y, gpointer target, gpointer dat
 
 /* The pixmap has no alpha: the background is blended over white and
  * painted opaque.  The divisor is 65536, so opaque white gives 65534. */
-static guint16
-blend_over_white(guint16 component, guint16 alpha)
+static guint16 blend_over_white(guint16 component, guint16 alpha)
 {
     return (guint16) ((guint32) component * alpha / 65536u + (65535u - alpha));
 }
 
-static XRenderColor
-background_color(void)
+static XRenderColor background_color(void)
 {
     XRenderColor color;
     color.red = blend_over_white(opt_bg_color.red, opt_bg_alpha);
@@ -90,8 +81,7 @@ background_color(void)
     return color;
 }
 
-static XRenderColor
-text_color(void)
+static XRenderColor text_color(void)
 {
     XRenderColor color;
     color.red = opt_fg_color.red;
@@ -112,8 +102,8 @@ public:
     PixelColor(XftDraw *draw, int screen, const XRenderColor &value) : draw_(draw)
     {
         Display *display = XftDrawDisplay(draw);
-        allocated_ = XftColorAllocValue(display, XftDrawVisual(draw), XftDrawColormap(draw),
-                                        &value, &color_);
+        allocated_ = XftColorAllocValue(display, XftDrawVisual(draw), XftDrawColormap(draw), &value,
+                                        &color_);
         if (allocated_)
             return;
         color_.color = value;
@@ -137,17 +127,16 @@ private:
     bool allocated_;
 };
 
-}  // namespace
+} // namespace
 
-static void
-veltoxft_view_render(gpointer instance, gpointer surface, VeltoContext *context,
-                     int *width, int *height, gpointer state)
+static void veltoxft_view_render(gpointer instance, gpointer surface, VeltoContext *context,
+                                 int *width, int *height, gpointer state)
 {
     XView *view = static_cast<XView *>(instance);
     Display *display = view->display;
-    XftDraw *draw = XftDrawCreate(display, X_VIEW_XID(surface),
-                                  DefaultVisual(display, view->screen),
-                                  DefaultColormap(display, view->screen));
+    XftDraw *draw =
+        XftDrawCreate(display, X_VIEW_XID(surface), DefaultVisual(display, view->screen),
+                      DefaultColormap(display, view->screen));
     {
         PixelColor ground(draw, view->screen, background_color());
         XftDrawRect(draw, ground.get(), 0, 0, (unsigned) *width, (unsigned) *height);

@@ -5,8 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-void
-x_view_init(XView *view, const Viewer *viewer)
+void x_view_init(XView *view, const Viewer *viewer)
 {
     view->display = XOpenDisplay(NULL);
     if (!view->display)
@@ -14,16 +13,14 @@ x_view_init(XView *view, const Viewer *viewer)
     view->screen = DefaultScreen(view->display);
 }
 
-gpointer
-x_view_create(const Viewer *viewer)
+gpointer x_view_create(const Viewer *viewer)
 {
     XView *view = g_slice_new0(XView);
     x_view_init(view, viewer);
     return view;
 }
 
-void
-x_view_destroy(gpointer instance)
+void x_view_destroy(gpointer instance)
 {
     XView *view = static_cast<XView *>(instance);
     XCloseDisplay(view->display);
@@ -35,15 +32,13 @@ x_view_destroy(gpointer instance)
 
 static bool pixmap_refused;
 
-static int
-note_pixmap_refused(Display *display, XErrorEvent *event)
+static int note_pixmap_refused(Display *display, XErrorEvent *event)
 {
     pixmap_refused = true;
     return 0;
 }
 
-gpointer
-x_view_create_surface(gpointer instance, int width, int height)
+gpointer x_view_create_surface(gpointer instance, int width, int height)
 {
     XView *view = static_cast<XView *>(instance);
     /* The server refuses empty pixmaps and may refuse big ones (BadAlloc);
@@ -54,9 +49,8 @@ x_view_create_surface(gpointer instance, int width, int height)
     XSync(view->display, False);
     pixmap_refused = false;
     XErrorHandler previous = XSetErrorHandler(note_pixmap_refused);
-    Pixmap pixmap = XCreatePixmap(view->display, DefaultRootWindow(view->display),
-                                  (unsigned) width, (unsigned) height,
-                                  DefaultDepth(view->display, view->screen));
+    Pixmap pixmap = XCreatePixmap(view->display, DefaultRootWindow(view->display), (unsigned) width,
+                                  (unsigned) height, DefaultDepth(view->display, view->screen));
     XSync(view->display, False);
     XSetErrorHandler(previous);
     if (pixmap_refused)
@@ -64,21 +58,19 @@ x_view_create_surface(gpointer instance, int width, int height)
     return X_VIEW_HANDLE(pixmap);
 }
 
-void
-x_view_destroy_surface(gpointer instance, gpointer surface)
+void x_view_destroy_surface(gpointer instance, gpointer surface)
 {
     XView *view = static_cast<XView *>(instance);
     XFreePixmap(view->display, X_VIEW_XID(surface));
 }
 
-gpointer
-x_view_create_window(gpointer instance, const char *title, int width, int height)
+gpointer x_view_create_window(gpointer instance, const char *title, int width, int height)
 {
     XView *view = static_cast<XView *>(instance);
     Display *display = view->display;
     unsigned long white = WhitePixel(display, view->screen);
-    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
-                                        (unsigned) width, (unsigned) height, 0, white, white);
+    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, (unsigned) width,
+                                        (unsigned) height, 0, white, white);
     XSelectInput(display, window, KeyPressMask | ExposureMask);
     XMapWindow(display, window);
     XmbSetWMProperties(display, window, title, NULL, NULL, 0, NULL, NULL, NULL);
@@ -93,16 +85,14 @@ x_view_create_window(gpointer instance, const char *title, int width, int height
     return X_VIEW_HANDLE(window);
 }
 
-void
-x_view_destroy_window(gpointer instance, gpointer window)
+void x_view_destroy_window(gpointer instance, gpointer window)
 {
     XView *view = static_cast<XView *>(instance);
     XDestroyWindow(view->display, X_VIEW_XID(window));
 }
 
 /* Copies the damaged part of the pixmap to the window and clears the damage. */
-static void
-update(Display *display, Pixmap pixmap, Window window, Region *region)
+static void update(Display *display, Pixmap pixmap, Window window, Region *region)
 {
     XRectangle box;
     XClipBox(*region, &box);
@@ -113,8 +103,7 @@ update(Display *display, Pixmap pixmap, Window window, Region *region)
     *region = NULL;
 }
 
-static void
-expose(const XEvent *event, Region *region)
+static void expose(const XEvent *event, Region *region)
 {
     if (!*region)
         *region = XCreateRegion();
@@ -126,8 +115,7 @@ expose(const XEvent *event, Region *region)
     XUnionRectWithRegion(&rect, *region, *region);
 }
 
-static Region
-whole_image(int width, int height)
+static Region whole_image(int width, int height)
 {
     XRectangle rect = {0, 0, (unsigned short) width, (unsigned short) height};
     Region region = XCreateRegion();
@@ -136,16 +124,14 @@ whole_image(int width, int height)
 }
 
 /* The state is a signed 32-bit counter; wrap-around is modular, never undefined. */
-static gpointer
-next_state(gpointer state)
+static gpointer next_state(gpointer state)
 {
     gint32 counter = (gint32) (guint32) ((guint32) (gintptr) state + 1u);
     return (gpointer) (gintptr) counter;
 }
 
-gpointer
-x_view_display(gpointer instance, gpointer surface, gpointer window_handle,
-               int width, int height, gpointer state)
+gpointer x_view_display(gpointer instance, gpointer surface, gpointer window_handle, int width,
+                        int height, gpointer state)
 {
     XView *view = static_cast<XView *>(instance);
     Display *display = view->display;

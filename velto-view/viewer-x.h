@@ -42,7 +42,7 @@ void x_view_destroy_window(gpointer instance, gpointer window);
 
 /* Shows the pixmap in the window until Q (returns VIEWER_STATE_END) or B
  * (returns state + 1) is pressed. */
-gpointer x_view_display(gpointer instance, gpointer surface, gpointer window,
-                        int width, int height, gpointer state);
+gpointer x_view_display(gpointer instance, gpointer surface, gpointer window, int width, int height,
+                        gpointer state);
 
 G_END_DECLS

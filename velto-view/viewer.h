@@ -29,15 +29,15 @@ struct _Viewer {
     gpointer (*create_surface)(gpointer instance, int width, int height);
     void (*destroy_surface)(gpointer instance, gpointer surface);
 
-    void (*render)(gpointer instance, gpointer surface, VeltoContext *context,
-                   int *width, int *height, gpointer state);
+    void (*render)(gpointer instance, gpointer surface, VeltoContext *context, int *width,
+                   int *height, gpointer state);
 
     void (*write)(gpointer instance, gpointer surface, FILE *stream, int width, int height);
 
     gpointer (*create_window)(gpointer instance, const char *title, int width, int height);
     void (*destroy_window)(gpointer instance, gpointer window);
-    gpointer (*display)(gpointer instance, gpointer surface, gpointer window,
-                        int width, int height, gpointer state);
+    gpointer (*display)(gpointer instance, gpointer surface, gpointer window, int width, int height,
+                        gpointer state);
 
     GOptionGroup *(*get_option_group)(const Viewer *klass);
 };
@@ -55,8 +55,7 @@ extern const Viewer *viewers[];
 char *backends_to_string(void);
 int backends_get_count(void);
 char *backend_description(void);
-gboolean parse_backend(const char *option_name, const char *value, gpointer data,
-                       GError **error);
+gboolean parse_backend(const char *option_name, const char *value, gpointer data, GError **error);
 
 /* ------------------------------------------------------------ settings */
 
@@ -151,8 +150,8 @@ char *get_options_string(void);
  * space of the most recent transform. */
 typedef void (*RenderCallback)(VeltoLayout *layout, int x, int y, gpointer target, gpointer data);
 /* Told right after matrix (NULL: identity) was set on context. */
-typedef void (*TransformCallback)(VeltoContext *context, const VeltoMatrix *matrix,
-                                  gpointer target, gpointer data);
+typedef void (*TransformCallback)(VeltoContext *context, const VeltoMatrix *matrix, gpointer target,
+                                  gpointer data);
 
 void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallback transform_cb,
                gpointer target, gpointer data, int *width_out, int *height_out);

@@ -13,10 +13,7 @@ extern const Viewer test_viewer;
 #endif
 
 static const Viewer *const candidates[] = {
-    &veltocairo_viewer,
-    &veltoxft_viewer,
-    &veltoft2_viewer,
-    &veltox_viewer,
+    &veltocairo_viewer, &veltoxft_viewer, &veltoft2_viewer, &veltox_viewer,
 #ifdef VELTO_VIEW_TEST_BACKEND
     &test_viewer,
 #endif
@@ -24,8 +21,7 @@ static const Viewer *const candidates[] = {
 
 const Viewer *viewers[G_N_ELEMENTS(candidates) + 1];
 
-static bool
-fill_registry()
+static bool fill_registry()
 {
     size_t n = 0;
     for (const Viewer *record : candidates)

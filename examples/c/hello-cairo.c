@@ -9,8 +9,7 @@
 
 #include <stdio.h>
 
-int
-main(int argc, char **argv)
+int main(int argc, char **argv)
 {
     if (argc != 2) {
         fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
@@ -23,7 +22,8 @@ main(int argc, char **argv)
     VeltoFontDescription *desc = velto_font_description_from_string("Sans 16");
     velto_layout_set_font_description(layout, desc);
     velto_font_description_free(desc);
-    velto_layout_set_markup(layout, "Hello from <b>Velto</b>, wrapped at 200 pixels and centred.", -1);
+    velto_layout_set_markup(layout, "Hello from <b>Velto</b>, wrapped at 200 pixels and centred.",
+                            -1);
     velto_layout_set_width(layout, 200 * VELTO_SCALE);
     velto_layout_set_alignment(layout, VELTO_ALIGN_CENTER);
 

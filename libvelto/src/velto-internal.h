@@ -59,13 +59,13 @@ struct Font {
     // later font may reuse: caches outside the font map key on it.
     const uint64_t id = font_new_id();
     std::string file;
-    int index = 0;             // face index in the file
-    FcPattern *pattern = nullptr;  // the fully substituted, matched pattern (owned)
-    double size_px = 0;        // em size in device units of user space (before the context matrix)
+    int index = 0;                // face index in the file
+    FcPattern *pattern = nullptr; // the fully substituted, matched pattern (owned)
+    double size_px = 0; // em size in device units of user space (before the context matrix)
     // Linear part of the context matrix the font was chosen for (x0 = y0 = 0).
     VeltoMatrix ctm = VELTO_MATRIX_INIT;
-    VeltoGravity gravity = VELTO_GRAVITY_SOUTH;  // south, east, north or west
-    bool vertical = false;     // shaped top to bottom (upright script under east/west)
+    VeltoGravity gravity = VELTO_GRAVITY_SOUTH; // south, east, north or west
+    bool vertical = false; // shaped top to bottom (upright script under east/west)
     // Coordinates of every axis of a variable font ("wght=650,opsz=12"),
     // set in face, hb and pattern alike; empty for other fonts.
     std::string variations;
@@ -75,22 +75,22 @@ struct Font {
     // without variations open it on first use (font_face): HarfBuzz needs
     // none, and cairo draws from a face of its own.
     FT_Face face = nullptr;
-    bool face_failed = false;  // FreeType could not open it; under mutex
-    bool color = false;        // has colour glyphs (fontconfig's "color")
+    bool face_failed = false; // FreeType could not open it; under mutex
+    bool color = false;       // has colour glyphs (fontconfig's "color")
     // A bitmap-only font (CBDT, sbix) renders its nearest strike, scaled by
     // this to size_px; 1 for scalable fonts.
     double strike_scale = 1.0;
-    hb_font_t *hb = nullptr;   // owned; scale size_px * VELTO_SCALE: advances in layout units
+    hb_font_t *hb = nullptr; // owned; scale size_px * VELTO_SCALE: advances in layout units
 
     // Metrics in layout units, positive ascent up and descent down.
     int ascent = 0, descent = 0;
-    int underline_position = 0;   // distance below the baseline (positive down)
+    int underline_position = 0; // distance below the baseline (positive down)
     int underline_thickness = 0;
-    int strikethrough_position = 0;  // distance above the baseline (positive up)
+    int strikethrough_position = 0; // distance above the baseline (positive up)
     int strikethrough_thickness = 0;
     // OS/2 figures, 0 where the font has none.
-    int superscript_offset = 0, superscript_size = 0;  // offset upward, size of the em
-    int subscript_offset = 0, subscript_size = 0;      // offset downward
+    int superscript_offset = 0, superscript_size = 0; // offset upward, size of the em
+    int subscript_offset = 0, subscript_size = 0;     // offset downward
     int x_height = 0, cap_height = 0;
 
     // A binding's own per-font object (cairo scaled font, XftFont, glyph
@@ -105,7 +105,7 @@ struct Font {
     ~Font();
 };
 
-}  // namespace velto
+} // namespace velto
 
 // The GObject instance structs: each holds a pointer to its C++ implementation.
 struct _VeltoFontMap {
@@ -130,7 +130,7 @@ struct FontMapInfo {
     VeltoSubstituteFunc substitute = nullptr;
     gpointer substitute_data = nullptr;
     GDestroyNotify substitute_notify = nullptr;
-    void *display = nullptr;   // Display * of an Xft or core X map
+    void *display = nullptr; // Display * of an Xft or core X map
     int screen = 0;
     // Bumped whenever something that changes font choice or metrics
     // changes (resolution, substitute); layouts re-lay out when it moves.
@@ -161,15 +161,15 @@ void context_changed(VeltoContext *context);
 // ------------------------------------------------------------ draw list
 
 struct Paint {
-    bool has_color = false;   // false: the caller's source / foreground colour
+    bool has_color = false; // false: the caller's source / foreground colour
     VeltoColor color = {0, 0, 0};
-    guint16 alpha = 65535;    // 65535 opaque
+    guint16 alpha = 65535; // 65535 opaque
 };
 
 struct PositionedGlyph {
-    uint32_t glyph;           // glyph id in the run's font
-    int x, y;                 // origin, layout units, layout top-left at (0, 0), y down
-    uint32_t cluster = 0;     // byte offset in the run's text of the glyph's characters
+    uint32_t glyph;       // glyph id in the run's font
+    int x, y;             // origin, layout units, layout top-left at (0, 0), y down
+    uint32_t cluster = 0; // byte offset in the run's text of the glyph's characters
 };
 
 // A run of glyphs in one font and one style.  Glyph positions are in
@@ -178,7 +178,7 @@ struct PositionedGlyph {
 // about each glyph origin.
 struct GlyphRun {
     Font *font = nullptr;
-    Paint paint;              // foreground
+    Paint paint; // foreground
     double rotation = 0.0;
     std::vector<PositionedGlyph> glyphs;
     // The characters the glyphs show (UTF-8, logical order), lent by the
@@ -199,7 +199,14 @@ struct TextCluster {
 // cluster holds the text's last bytes.  Empty when the run has no text.
 void glyph_run_clusters(const GlyphRun &run, std::vector<TextCluster> &out, bool *backward);
 
-enum class FillKind { Background, Underline, Overline, Strikethrough, ErrorUnderline, UnknownBox };
+enum class FillKind {
+    Background,
+    Underline,
+    Overline,
+    Strikethrough,
+    ErrorUnderline,
+    UnknownBox
+};
 
 // A filled rectangle in layout units (user space, layout top-left at 0, 0).
 // ErrorUnderline fills are drawn as given (the engine already cut the
@@ -211,16 +218,16 @@ struct Fill {
 };
 
 struct DrawList {
-    std::vector<Fill> backgrounds;   // drawn first
-    std::vector<GlyphRun> runs;      // then the glyphs
-    std::vector<Fill> decorations;   // then underlines, strikethroughs, hex boxes
+    std::vector<Fill> backgrounds; // drawn first
+    std::vector<GlyphRun> runs;    // then the glyphs
+    std::vector<Fill> decorations; // then underlines, strikethroughs, hex boxes
 };
 
 // The draw list of the layout as it is laid out now (lays it out if
 // needed).  Lent: valid until the layout or its context changes.
 const DrawList &layout_draw_list(VeltoLayout *layout);
 
-}  // namespace velto
+} // namespace velto
 
 namespace velto {
 // New objects of a GObject type whose class is made once, ordered before
@@ -239,4 +246,4 @@ GObject *object_new()
 // context_changed.  A layout re-lays out when it differs from the serial
 // it was laid out with (or when the font map's serial moved).
 unsigned context_serial(VeltoContext *context);
-}  // namespace velto
+} // namespace velto

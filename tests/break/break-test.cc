@@ -39,19 +39,19 @@ const Case cases[] = {
     {"paragraph_separator", "a\u2029b", "en", "..||", "..|.", "||||", ".|..", "|.|.", ".|.|"},
     {"trailing_newline", "a\n", "en", "..|", "..|", "|||", ".|.", "|..", ".|."},
     {"combining_acute", "e\u0301x", "en", "...|", "....", "|.||", "....", "|...", "...|"},
-    {"emoji_zwj_sequence", "\U0001F469\u200D\U0001F4BBa", "en", "...||", ".....", "|..||",
-     ".....", "...|.", "....|"},
-    {"supplementary_letter", "a\U0001D400b", "en", "...|", "....", "||||", "....", "|...",
-     "...|"},
+    {"emoji_zwj_sequence", "\U0001F469\u200D\U0001F4BBa", "en", "...||", ".....", "|..||", ".....",
+     "...|.", "....|"},
+    {"supplementary_letter", "a\U0001D400b", "en", "...|", "....", "||||", "....", "|...", "...|"},
     {"supplementary_emoji", "a\U0001F600 \U0001F600", "en", ".|.||", ".....", "|||||", "..|..",
      "|....", ".|..."},
-    {"thai_dictionary", "สวัสดีครับ", "th", "......|...|", "...........", "||.||.||.||",
-     "...........", "|.....|....", "......|...|"},
+    {"thai_dictionary", "สวัสดีครับ", "th", "......|...|", "...........", "||.||.||.||", "...........",
+     "|.....|....", "......|...|"},
     {"cjk_ideographs", "中文字", "zh-cn", ".|||", "....", "||||", "....", "||..", ".|.|"},
-    {"invalid_bytes_count_one_each", "a\xff\xfe" "b", "en", nullptr, ".....", "|||||", ".....",
-     nullptr, nullptr},
-    {"truncated_sequence", "a\xe4\xb8", nullptr, nullptr, "....", "||||", "....", nullptr,
-     nullptr},
+    {"invalid_bytes_count_one_each",
+     "a\xff\xfe"
+     "b",
+     "en", nullptr, ".....", "|||||", ".....", nullptr, nullptr},
+    {"truncated_sequence", "a\xe4\xb8", nullptr, nullptr, "....", "||||", "....", nullptr, nullptr},
 };
 
 using Picture = std::string;
@@ -98,7 +98,8 @@ TEST_P(LogAttrsTest, Pictures)
          [](const VeltoLogAttr &a) -> guint { return a.is_mandatory_break; }},
         {"cursor", c.cursor, [](const VeltoLogAttr &a) -> guint { return a.is_cursor_position; }},
         {"white", c.white, [](const VeltoLogAttr &a) -> guint { return a.is_white; }},
-        {"word_start", c.word_start, [](const VeltoLogAttr &a) -> guint { return a.is_word_start; }},
+        {"word_start", c.word_start,
+         [](const VeltoLogAttr &a) -> guint { return a.is_word_start; }},
         {"word_end", c.word_end, [](const VeltoLogAttr &a) -> guint { return a.is_word_end; }},
     };
     for (const auto &row : rows) {
@@ -155,7 +156,7 @@ TEST(LogAttrsLength, EntriesPastTheEndAreCleared)
 {
     std::vector<VeltoLogAttr> attrs(6, all_set());
     velto_get_log_attrs("ab", -1, 0, nullptr, attrs.data(), 6);
-    EXPECT_TRUE(attrs[2].is_line_break);   // the end of the text
+    EXPECT_TRUE(attrs[2].is_line_break); // the end of the text
     for (size_t i = 3; i < attrs.size(); i++) {
         EXPECT_FALSE(attrs[i].is_cursor_position) << i;
         EXPECT_FALSE(attrs[i].is_line_break) << i;
@@ -168,7 +169,7 @@ TEST(LogAttrsLength, ZeroLengthAndNullArrayAreIgnored)
     velto_get_log_attrs("abc", -1, 0, nullptr, nullptr, 4);
     VeltoLogAttr one = all_set();
     velto_get_log_attrs("abc", -1, 0, nullptr, &one, 0);
-    EXPECT_TRUE(one.is_word_end);   // untouched
+    EXPECT_TRUE(one.is_word_end); // untouched
     velto_get_log_attrs(nullptr, 0, 0, nullptr, &one, 1);
     EXPECT_TRUE(one.is_cursor_position);
     EXPECT_FALSE(one.is_line_break);
@@ -195,7 +196,7 @@ TEST(LogAttrsLength, LongTextHasABreakAfterEverySpace)
         breaks += a.is_line_break;
         starts += a.is_word_start;
     }
-    EXPECT_EQ(breaks, 5000);   // before each word but the first, and at the end
+    EXPECT_EQ(breaks, 5000); // before each word but the first, and at the end
     EXPECT_EQ(starts, 5000);
 }
 
@@ -204,9 +205,9 @@ TEST(LogAttrsLength, LongTextHasABreakAfterEverySpace)
 // UTF-16 mapping never strays (ASan watches the writes).
 TEST(LogAttrsRobustness, ArbitraryBytes)
 {
-    static const char *const pieces[] = {"a", " ", "\n", "\r", "\xff", "\xe4\xb8", "\u0301",
-                                         "\u4e2d", "\U0001F600", "\u200d", "\xf0\x9f",
-                                         "\u0e2a", "\u2029", "\xc0\x80"};
+    static const char *const pieces[] = {"a",        " ",      "\n",     "\r",         "\xff",
+                                         "\xe4\xb8", "\u0301", "\u4e2d", "\U0001F600", "\u200d",
+                                         "\xf0\x9f", "\u0e2a", "\u2029", "\xc0\x80"};
     GRand *rand = g_rand_new_with_seed(7);
     for (int round = 0; round < 300; round++) {
         std::string text;
@@ -223,4 +224,4 @@ TEST(LogAttrsRobustness, ArbitraryBytes)
     g_rand_free(rand);
 }
 
-}  // namespace
+} // namespace

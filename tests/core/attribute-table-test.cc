@@ -27,4 +27,4 @@ TEST(AttributeTable, RowsHaveEffectsAndMarkupNamesHaveReaders)
     EXPECT_EQ(velto::attr_from_markup_name("nonesuch"), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -20,12 +20,14 @@ TEST(Attributes, ConstructorsSetTypeValueAndWholeRange)
         {velto_attr_style_new(VELTO_STYLE_ITALIC), VELTO_ATTR_STYLE, VELTO_STYLE_ITALIC},
         {velto_attr_weight_new((VeltoWeight) 650), VELTO_ATTR_WEIGHT, 650},
         {velto_attr_variant_new(VELTO_VARIANT_SMALL_CAPS), VELTO_ATTR_VARIANT, 1},
-        {velto_attr_stretch_new(VELTO_STRETCH_EXPANDED), VELTO_ATTR_STRETCH, VELTO_STRETCH_EXPANDED},
+        {velto_attr_stretch_new(VELTO_STRETCH_EXPANDED), VELTO_ATTR_STRETCH,
+         VELTO_STRETCH_EXPANDED},
         {velto_attr_size_new(12288), VELTO_ATTR_SIZE, 12288},
         {velto_attr_size_new_absolute(2048), VELTO_ATTR_ABSOLUTE_SIZE, 2048},
         {velto_attr_foreground_alpha_new(100), VELTO_ATTR_FOREGROUND_ALPHA, 100},
         {velto_attr_background_alpha_new(65535), VELTO_ATTR_BACKGROUND_ALPHA, 65535},
-        {velto_attr_underline_new(VELTO_UNDERLINE_ERROR), VELTO_ATTR_UNDERLINE, VELTO_UNDERLINE_ERROR},
+        {velto_attr_underline_new(VELTO_UNDERLINE_ERROR), VELTO_ATTR_UNDERLINE,
+         VELTO_UNDERLINE_ERROR},
         {velto_attr_strikethrough_new(7), VELTO_ATTR_STRIKETHROUGH, 1},
         {velto_attr_rise_new(-300), VELTO_ATTR_RISE, -300},
         {velto_attr_letter_spacing_new(1024), VELTO_ATTR_LETTER_SPACING, 1024},
@@ -93,8 +95,8 @@ TEST(Attributes, CopiesOwnTheirValues)
     VeltoAttribute *no_features = velto_attr_font_features_new(nullptr);
     EXPECT_STREQ(no_features->value.string, "");
 
-    for (VeltoAttribute *a : {family, family_copy, font, font_copy, features, features_copy,
-                              no_features})
+    for (VeltoAttribute *a :
+         {family, family_copy, font, font_copy, features, features_copy, no_features})
         velto_attribute_destroy(a);
 }
 
@@ -153,9 +155,9 @@ TEST(AttrList, KeepsStartOrder)
     EXPECT_TRUE(rises(list).empty());
     velto_attr_list_insert(list, rise_at(1, 5));
     velto_attr_list_insert(list, rise_at(2, 0));
-    velto_attr_list_insert(list, rise_at(3, 5));  // after the other at 5
+    velto_attr_list_insert(list, rise_at(3, 5)); // after the other at 5
     velto_attr_list_insert(list, rise_at(4, 3));
-    velto_attr_list_insert_before(list, rise_at(5, 5));  // before both at 5
+    velto_attr_list_insert_before(list, rise_at(5, 5)); // before both at 5
     velto_attr_list_insert_before(list, rise_at(6, 9));
     velto_attr_list_insert(list, rise_at(7, 0));
     EXPECT_EQ(rises(list), (std::vector<int>{2, 7, 4, 5, 1, 3, 6}));
@@ -179,7 +181,7 @@ TEST(AttrList, CopyIsDeepAndRefCounting)
 
     EXPECT_EQ(velto_attr_list_ref(list), list);
     velto_attr_list_unref(list);
-    EXPECT_STREQ(family->value.string, "Sans");  // still alive: one reference left
+    EXPECT_STREQ(family->value.string, "Sans"); // still alive: one reference left
     velto_attr_list_unref(list);
     velto_attr_list_unref(copy);
     velto_attr_list_unref(nullptr);
@@ -190,4 +192,4 @@ TEST(AttrList, CopyIsDeepAndRefCounting)
     g_boxed_free(VELTO_TYPE_ATTR_LIST, boxed);
 }
 
-}  // namespace
+} // namespace

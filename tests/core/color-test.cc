@@ -24,9 +24,9 @@ TEST(Color, ParsesEveryForm)
         {"Dark Slate Gray", 0x2f2f, 0x4f4f, 0x4f4f},
         {"darkslategrey", 0x2f2f, 0x4f4f, 0x4f4f},
         {"AliceBlue", 0xf0f0, 0xf8f8, 0xffff},
-        {"gray", 0xbebe, 0xbebe, 0xbebe},  // the X11 value, not CSS's
+        {"gray", 0xbebe, 0xbebe, 0xbebe}, // the X11 value, not CSS's
         {"gray50", 0x7f7f, 0x7f7f, 0x7f7f},
-        {"rebeccapurple", 0x6666, 0x3333, 0x9999},  // CSS only
+        {"rebeccapurple", 0x6666, 0x3333, 0x9999}, // CSS only
         {"teal", 0x0000, 0x8080, 0x8080},
         {" navy blue ", 0x0000, 0x0000, 0x8080},
     };
@@ -42,8 +42,8 @@ TEST(Color, ParsesEveryForm)
 TEST(Color, RejectsBadInputAndLeavesColorUnchanged)
 {
     const char *bad[] = {
-        "", "#", "#f", "#ff", "#ffff", "#fffff", "#1234567", "#1234567890123", "#ggg",
-        "#12345g", "notacolor", "redd", "#-12", "# ",
+        "",     "#",       "#f",        "#ff",  "#ffff", "#fffff", "#1234567", "#1234567890123",
+        "#ggg", "#12345g", "notacolor", "redd", "#-12",  "# ",
     };
     for (const char *spec : bad) {
         VeltoColor color = {1, 2, 3};
@@ -90,7 +90,7 @@ TEST(Color, CopyFreeAndBoxedType)
     EXPECT_STREQ(g_type_name(VELTO_TYPE_COLOR), "VeltoColor");
 }
 
-}  // namespace
+} // namespace
 
 // Alpha digits come after the colour; the forms without them are opaque.
 TEST(Color, ParsesAlpha)

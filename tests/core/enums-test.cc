@@ -33,12 +33,14 @@ TEST(Enums, TypesNamesAndNicksInValueOrder)
         {VELTO_TYPE_VARIANT, "VeltoVariant",
          "normal/small-caps/all-small-caps/petite-caps/all-petite-caps/unicase/title-caps"},
         {VELTO_TYPE_WEIGHT, "VeltoWeight",
-         "thin/ultralight/light/semilight/book/normal/medium/semibold/bold/ultrabold/heavy/ultraheavy"},
+         "thin/ultralight/light/semilight/book/normal/medium/semibold/bold/ultrabold/heavy/"
+         "ultraheavy"},
         {VELTO_TYPE_STRETCH, "VeltoStretch",
          "ultra-condensed/extra-condensed/condensed/semi-condensed/normal/semi-expanded/expanded/"
          "extra-expanded/ultra-expanded"},
         {VELTO_TYPE_UNDERLINE, "VeltoUnderline", "none/single/double/low/error"},
-        {VELTO_TYPE_FONT_MASK, "VeltoFontMask", "family/style/variant/weight/stretch/size/gravity/variations"},
+        {VELTO_TYPE_FONT_MASK, "VeltoFontMask",
+         "family/style/variant/weight/stretch/size/gravity/variations"},
         {VELTO_TYPE_OVERLINE, "VeltoOverline", "none/single"},
         {VELTO_TYPE_BASELINE_SHIFT, "VeltoBaselineShift", "subscript/none/superscript"},
         {VELTO_TYPE_FONT_SCALE, "VeltoFontScale", "none/superscript/subscript/small-caps"},
@@ -120,7 +122,8 @@ TEST(Enums, ScriptMirrorsGLib)
         EXPECT_STREQ(v->value_nick, glib->values[i].value_nick);
     }
     EXPECT_STREQ(g_enum_get_value(ours, G_UNICODE_SCRIPT_LATIN)->value_name, "VELTO_SCRIPT_LATIN");
-    EXPECT_EQ(possible_values(VELTO_TYPE_SCRIPT).rfind("invalid-code/common/inherited/arabic/", 0), 0u);
+    EXPECT_EQ(possible_values(VELTO_TYPE_SCRIPT).rfind("invalid-code/common/inherited/arabic/", 0),
+              0u);
     g_type_class_unref(ours);
     g_type_class_unref(glib);
 }
@@ -144,4 +147,4 @@ TEST(Enums, WarnLogsOnlyOnFailure)
     g_log_remove_handler(nullptr, handler);
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,7 @@ TEST(FontDescription, ParseAndPrint)
 {
     const struct {
         const char *in;
-        const char *family;  // nullptr: unset
+        const char *family; // nullptr: unset
         unsigned mask;
         int size;
         bool absolute;
@@ -138,7 +138,8 @@ TEST(FontDescription, RoundTripOfBuiltDescriptions)
             Desc d(velto_font_description_new());
             velto_font_description_set_family(d.get(), family);
             if (variant & 1)
-                velto_font_description_set_weight(d.get(), variant & 4 ? (VeltoWeight) 455 : VELTO_WEIGHT_LIGHT);
+                velto_font_description_set_weight(d.get(), variant & 4 ? (VeltoWeight) 455
+                                                                       : VELTO_WEIGHT_LIGHT);
             if (variant & 2)
                 velto_font_description_set_gravity(d.get(), VELTO_GRAVITY_NORTH);
             if (variant & 4)
@@ -174,9 +175,11 @@ TEST(FontDescription, Equality)
     };
     for (const auto &c : cases) {
         Desc a = parse(c.a), b = parse(c.b);
-        EXPECT_EQ((bool) velto_font_description_equal(a.get(), b.get()), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ((bool) velto_font_description_equal(a.get(), b.get()), c.equal)
+            << c.a << " / " << c.b;
         if (c.equal) {
-            EXPECT_EQ(velto_font_description_hash(a.get()), velto_font_description_hash(b.get())) << c.a;
+            EXPECT_EQ(velto_font_description_hash(a.get()), velto_font_description_hash(b.get()))
+                << c.a;
         }
     }
     EXPECT_TRUE(velto_font_description_equal(nullptr, nullptr));
@@ -213,7 +216,8 @@ TEST(FontDescription, UnsetFields)
     Desc d = parse("Sans Bold Italic East 12");
     velto_font_description_unset_fields(d.get(), (VeltoFontMask) 32);
     EXPECT_EQ(print(d.get()), "Sans Italic Bold East");
-    velto_font_description_unset_fields(d.get(), (VeltoFontMask) (VELTO_FONT_MASK_FAMILY | VELTO_FONT_MASK_WEIGHT));
+    velto_font_description_unset_fields(
+        d.get(), (VeltoFontMask) (VELTO_FONT_MASK_FAMILY | VELTO_FONT_MASK_WEIGHT));
     EXPECT_EQ(print(d.get()), "Italic East");
     EXPECT_EQ(velto_font_description_get_weight(d.get()), VELTO_WEIGHT_NORMAL);
     EXPECT_EQ(velto_font_description_get_family(d.get()), nullptr);
@@ -252,11 +256,13 @@ TEST(FontDescription, SettersAndCopies)
 // Odd input never crashes and always prints something that reads back equal.
 TEST(FontDescription, OddInputIsStable)
 {
+    // clang-format off
     const char *inputs[] = {
         "\xff\xfe", ",", " ", "px", "-", "+1", "1.", ".", "..5", "1e5", "0x10", "Sans 12 12 12",
         "Sans,,,12", ", Bold", "Bold Bold Bold", "Weight=", "Weight=abc", "Sans 9999999.999",
         "Sans 2097151.999", "Sans -0",
     };
+    // clang-format on
     for (const char *in : inputs) {
         Desc d = parse(in);
         std::string text = print(d.get());
@@ -265,7 +271,7 @@ TEST(FontDescription, OddInputIsStable)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -275,14 +281,14 @@ std::string variations_of(const VeltoFontDescription *d)
     return v ? v : "(unset)";
 }
 
-}  // namespace
+} // namespace
 
 TEST(FontDescription, VariationsAreTheLastWord)
 {
     const struct {
         const char *in;
-        const char *family;      // nullptr: unset
-        const char *variations;  // as read back, "(unset)" when not set
+        const char *family;     // nullptr: unset
+        const char *variations; // as read back, "(unset)" when not set
         const char *canonical;
     } cases[] = {
         {"Inter 20 @wght=650", "Inter", "wght=650", "Inter 20 @wght=650"},
@@ -290,7 +296,8 @@ TEST(FontDescription, VariationsAreTheLastWord)
          "Inter Variable 12 @wght=650,opsz=14"},
         {"Inter Bold @slnt=-10.50,wdth=+087.5", "Inter", "slnt=-10.5,wdth=87.5",
          "Inter Bold @slnt=-10.5,wdth=87.5"},
-        {"A, B Italic 9 @wght=1,wght=2,opsz=0.0", "A,B", "wght=2,opsz=0", "A,B Italic 9 @wght=2,opsz=0"},
+        {"A, B Italic 9 @wght=1,wght=2,opsz=0.0", "A,B", "wght=2,opsz=0",
+         "A,B Italic 9 @wght=2,opsz=0"},
         {"@wght=300", nullptr, "wght=300", "@wght=300"},
         {"Sans 12 @XOPQ=-0", "Sans", "XOPQ=0", "Sans 12 @XOPQ=0"},
         // Not of the form: ignored, never part of the family.
@@ -310,7 +317,8 @@ TEST(FontDescription, VariationsAreTheLastWord)
         else
             EXPECT_EQ(velto_font_description_get_family(d.get()), nullptr) << c.in;
         EXPECT_EQ(variations_of(d.get()), c.variations) << c.in;
-        EXPECT_EQ((velto_font_description_get_set_fields(d.get()) & VELTO_FONT_MASK_VARIATIONS) != 0,
+        EXPECT_EQ((velto_font_description_get_set_fields(d.get()) & VELTO_FONT_MASK_VARIATIONS) !=
+                      0,
                   std::string(c.variations) != "(unset)")
             << c.in;
         std::string printed = print(d.get());
@@ -327,7 +335,7 @@ TEST(FontDescription, VariationsSetterMergeAndEquality)
     Desc d = parse("Inter 12");
     velto_font_description_set_variations(d.get(), " wght = 650 , opsz=14 ");
     EXPECT_EQ(variations_of(d.get()), "wght=650,opsz=14");
-    velto_font_description_set_variations(d.get(), "wght=abc");  // refused: unchanged
+    velto_font_description_set_variations(d.get(), "wght=abc"); // refused: unchanged
     EXPECT_EQ(variations_of(d.get()), "wght=650,opsz=14");
     EXPECT_EQ(print(d.get()), "Inter 12 @wght=650,opsz=14");
 

@@ -14,7 +14,8 @@ int main(void)
     VeltoMatrix m = VELTO_MATRIX_INIT;
     VeltoRectangle r = {0, 0, VELTO_SCALE, VELTO_SCALE};
     velto_matrix_transform_rectangle(&m, &r);
-    if (velto_version() != VELTO_VERSION || strcmp(velto_version_string(), VELTO_VERSION_STRING) != 0)
+    if (velto_version() != VELTO_VERSION ||
+        strcmp(velto_version_string(), VELTO_VERSION_STRING) != 0)
         return 1;
     return r.width == VELTO_SCALE ? 0 : 1;
 }

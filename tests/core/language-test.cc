@@ -13,7 +13,8 @@ TEST(Language, CanonicalFormAndInterning)
     const struct {
         const char *in, *out;
     } cases[] = {
-        {"en_US", "en-us"}, {"EN-us", "en-us"}, {"zh_Hant_TW", "zh-hant-tw"}, {"de", "de"}, {"", ""},
+        {"en_US", "en-us"}, {"EN-us", "en-us"}, {"zh_Hant_TW", "zh-hant-tw"},
+        {"de", "de"},       {"", ""},
     };
     for (const auto &c : cases) {
         VeltoLanguage *lang = velto_language_from_string(c.in);
@@ -73,7 +74,8 @@ TEST(Language, DefaultFromEnvironment)
     for (const auto &c : cases) {
         LocaleEnv env(c.all, c.ctype, c.lang);
         EXPECT_STREQ(velto_language_to_string(velto_language_get_default()), c.expected)
-            << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " " << (c.lang ? c.lang : "-");
+            << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " "
+            << (c.lang ? c.lang : "-");
     }
 }
 
@@ -83,13 +85,14 @@ TEST(Language, Matches)
         const char *lang, *ranges;
         bool matches;
     } cases[] = {
-        {"en-us", "en", true},        {"en-us", "de;en", true},     {"en-us", "de, fr en", true},
-        {"en-us", "*", true},         {"en-us", "EN-US", true},     {"en", "en-us", false},
-        {"english", "en", false},     {"en-us", "de, fr", false},   {"sr-latn", "sr", true},
-        {"en-us", "", false},         {"en-us", ";;", false},
+        {"en-us", "en", true},    {"en-us", "de;en", true},   {"en-us", "de, fr en", true},
+        {"en-us", "*", true},     {"en-us", "EN-US", true},   {"en", "en-us", false},
+        {"english", "en", false}, {"en-us", "de, fr", false}, {"sr-latn", "sr", true},
+        {"en-us", "", false},     {"en-us", ";;", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ((bool) velto_language_matches(velto_language_from_string(c.lang), c.ranges), c.matches)
+        EXPECT_EQ((bool) velto_language_matches(velto_language_from_string(c.lang), c.ranges),
+                  c.matches)
             << c.lang << " in " << c.ranges;
     EXPECT_TRUE(velto_language_matches(nullptr, "*"));
     EXPECT_FALSE(velto_language_matches(nullptr, "en"));
@@ -104,4 +107,4 @@ TEST(Language, BoxedTypeKeepsThePointer)
     EXPECT_STREQ(velto_language_to_string(lang), "ja");
 }
 
-}  // namespace
+} // namespace

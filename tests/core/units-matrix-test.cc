@@ -15,8 +15,8 @@ TEST(Units, FromAndToDouble)
         double d;
         int units;
     } cases[] = {
-        {0.0, 0}, {1.0, 1024}, {0.5, 512}, {-1.5, -1536}, {0.0004, 0}, {1.0 / 1024, 1},
-        {1e20, G_MAXINT}, {-1e20, G_MININT}, {NAN, 0},
+        {0.0, 0},        {1.0, 1024},      {0.5, 512},        {-1.5, -1536}, {0.0004, 0},
+        {1.0 / 1024, 1}, {1e20, G_MAXINT}, {-1e20, G_MININT}, {NAN, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(velto_units_from_double(c.d), c.units) << c.d;
@@ -69,22 +69,33 @@ TEST(Matrix, TransformPoint)
         {"identity", [](VeltoMatrix *) {}, 3, 4, 3, 4},
         {"translate", [](VeltoMatrix *m) { velto_matrix_translate(m, 10, 20); }, 1, 2, 11, 22},
         {"scale", [](VeltoMatrix *m) { velto_matrix_scale(m, 2, 3); }, 1, 1, 2, 3},
-        {"rotate 90 turns x onto y", [](VeltoMatrix *m) { velto_matrix_rotate(m, 90); }, 1, 0, 0, 1},
-        {"rotate 90 turns y onto -x", [](VeltoMatrix *m) { velto_matrix_rotate(m, 90); }, 0, 1, -1, 0},
+        {"rotate 90 turns x onto y", [](VeltoMatrix *m) { velto_matrix_rotate(m, 90); }, 1, 0, 0,
+         1},
+        {"rotate 90 turns y onto -x", [](VeltoMatrix *m) { velto_matrix_rotate(m, 90); }, 0, 1, -1,
+         0},
         {"rotate 180", [](VeltoMatrix *m) { velto_matrix_rotate(m, 180); }, 1, 2, -1, -2},
         {"rotate -90", [](VeltoMatrix *m) { velto_matrix_rotate(m, -90); }, 1, 0, 0, -1},
         {"rotate 30", [](VeltoMatrix *m) { velto_matrix_rotate(m, 30); }, 2, 0, std::sqrt(3.0), 1},
         {"scale applies before the earlier translate",
-         [](VeltoMatrix *m) { velto_matrix_translate(m, 10, 0); velto_matrix_scale(m, 2, 2); }, 1, 0, 12, 0},
+         [](VeltoMatrix *m) {
+             velto_matrix_translate(m, 10, 0);
+             velto_matrix_scale(m, 2, 2);
+         },
+         1, 0, 12, 0},
         {"translate applies before the earlier rotate",
-         [](VeltoMatrix *m) { velto_matrix_rotate(m, 90); velto_matrix_translate(m, 1, 0); }, 0, 0, 0, 1},
+         [](VeltoMatrix *m) {
+             velto_matrix_rotate(m, 90);
+             velto_matrix_translate(m, 1, 0);
+         },
+         0, 0, 0, 1},
         {"concat applies the new matrix first",
          [](VeltoMatrix *m) {
              velto_matrix_scale(m, 2, 2);
              VeltoMatrix t = VELTO_MATRIX_INIT;
              velto_matrix_translate(&t, 5, 0);
              velto_matrix_concat(m, &t);
-         }, 1, 1, 12, 2},
+         },
+         1, 1, 12, 2},
     };
     for (const auto &c : cases) {
         VeltoMatrix m = VELTO_MATRIX_INIT;
@@ -126,16 +137,31 @@ TEST(Matrix, TransformRectangles)
         VeltoRectangle in, out;
     } cases[] = {
         {"identity", [](VeltoMatrix *) {}, false, {1, 2, 3, 4}, {1, 2, 3, 4}},
-        {"rotate 90", [](VeltoMatrix *m) { velto_matrix_rotate(m, 90); }, false,
-         {0, 0, 10240, 20480}, {-20480, 0, 20480, 10240}},
-        {"translation in device units", [](VeltoMatrix *m) { velto_matrix_translate(m, 5, -1); }, false,
-         {0, 0, 1024, 1024}, {5120, -1024, 1024, 1024}},
-        {"pixel: translation as is", [](VeltoMatrix *m) { velto_matrix_translate(m, 5, -1); }, true,
-         {0, 0, 10, 10}, {5, -1, 10, 10}},
-        {"pixel: floor of min, ceil of max", [](VeltoMatrix *m) { velto_matrix_scale(m, 1.5, 1.5); }, true,
-         {1, 1, 3, 3}, {1, 1, 5, 5}},
-        {"pixel: rotate 45 bounding box", [](VeltoMatrix *m) { velto_matrix_rotate(m, 45); }, true,
-         {0, 0, 10, 10}, {-8, 0, 16, 15}},
+        {"rotate 90",
+         [](VeltoMatrix *m) { velto_matrix_rotate(m, 90); },
+         false,
+         {0, 0, 10240, 20480},
+         {-20480, 0, 20480, 10240}},
+        {"translation in device units",
+         [](VeltoMatrix *m) { velto_matrix_translate(m, 5, -1); },
+         false,
+         {0, 0, 1024, 1024},
+         {5120, -1024, 1024, 1024}},
+        {"pixel: translation as is",
+         [](VeltoMatrix *m) { velto_matrix_translate(m, 5, -1); },
+         true,
+         {0, 0, 10, 10},
+         {5, -1, 10, 10}},
+        {"pixel: floor of min, ceil of max",
+         [](VeltoMatrix *m) { velto_matrix_scale(m, 1.5, 1.5); },
+         true,
+         {1, 1, 3, 3},
+         {1, 1, 5, 5}},
+        {"pixel: rotate 45 bounding box",
+         [](VeltoMatrix *m) { velto_matrix_rotate(m, 45); },
+         true,
+         {0, 0, 10, 10},
+         {-8, 0, 16, 15}},
     };
     for (const auto &c : cases) {
         VeltoMatrix m = VELTO_MATRIX_INIT;
@@ -160,7 +186,12 @@ TEST(Matrix, FontScaleFactors)
     } cases[] = {
         {"identity", [](VeltoMatrix *) {}, 1, 1},
         {"scale", [](VeltoMatrix *m) { velto_matrix_scale(m, 2, 3); }, 2, 3},
-        {"rotation keeps scale", [](VeltoMatrix *m) { velto_matrix_rotate(m, 37); velto_matrix_scale(m, 2, 3); }, 2, 3},
+        {"rotation keeps scale",
+         [](VeltoMatrix *m) {
+             velto_matrix_rotate(m, 37);
+             velto_matrix_scale(m, 2, 3);
+         },
+         2, 3},
         {"translation has none", [](VeltoMatrix *m) { velto_matrix_translate(m, 50, 50); }, 1, 1},
     };
     for (const auto &c : cases) {
@@ -200,4 +231,4 @@ TEST(Version, NumberAndText)
     EXPECT_STREQ(velto_version_string(), "1.30.0");
 }
 
-}  // namespace
+} // namespace

@@ -165,4 +165,4 @@ TEST_F(ContextTest, FinalizeFreesBindingOptions)
     EXPECT_EQ(freed, 1);
 }
 
-}  // namespace
+} // namespace

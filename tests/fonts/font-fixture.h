@@ -28,8 +28,8 @@ protected:
     {
         VeltoFontDescription *desc =
             desc_text ? velto_font_description_from_string(desc_text) : nullptr;
-        auto set = velto::font_map_load_fontset(map, desc, velto_language_from_string(lang), ctm,
-                                                gravity);
+        auto set =
+            velto::font_map_load_fontset(map, desc, velto_language_from_string(lang), ctm, gravity);
         velto_font_description_free(desc);
         // The test holds what it asked for, as a layout would.
         held.push_back(set);

@@ -15,7 +15,7 @@ namespace {
 struct FallbackCase {
     const char *name;
     gunichar ch;
-    const char *family;   // "" when no font covers ch
+    const char *family; // "" when no font covers ch
 };
 
 const FallbackCase fallback_cases[] = {
@@ -47,10 +47,8 @@ TEST_F(FontMapTest, PrimaryFontIsTheRequestedFamily)
 {
     EXPECT_EQ(family_of(fontset_primary(fontset(nullptr))), "DejaVu Sans");
     EXPECT_EQ(family_of(fontset_primary(fontset("Serif 10"))), "DejaVu Serif");
-    EXPECT_EQ(family_of(fontset_primary(fontset("NoSuchFamily,Monospace 10"))),
-              "DejaVu Sans Mono");
-    EXPECT_EQ(family_of(fontset_primary(fontset("WenQuanYi Micro Hei 10"))),
-              "WenQuanYi Micro Hei");
+    EXPECT_EQ(family_of(fontset_primary(fontset("NoSuchFamily,Monospace 10"))), "DejaVu Sans Mono");
+    EXPECT_EQ(family_of(fontset_primary(fontset("WenQuanYi Micro Hei 10"))), "WenQuanYi Micro Hei");
 }
 
 TEST_F(FontMapTest, StyleAndWeightChooseTheFace)
@@ -98,8 +96,8 @@ TEST_F(FontMapTest, SizeMatrixAndGravityMakeDistinctFaces)
 {
     Font *base = font_for('a', "Sans 12");
     VeltoMatrix rotated = {0, -1, 1, 0, 5, 7};
-    Font *turned = fontset_font_for_char(
-        fontset("Sans 12", "en", VELTO_GRAVITY_SOUTH, &rotated), 'a');
+    Font *turned =
+        fontset_font_for_char(fontset("Sans 12", "en", VELTO_GRAVITY_SOUTH, &rotated), 'a');
     Font *east = font_for('a', "Sans 12", "en", VELTO_GRAVITY_EAST);
     Font *bigger = font_for('a', "Sans 13");
     for (Font *f : {turned, east, bigger}) {
@@ -108,7 +106,7 @@ TEST_F(FontMapTest, SizeMatrixAndGravityMakeDistinctFaces)
     }
     EXPECT_EQ(font_map_loaded_face_count(map), 4);
     EXPECT_EQ(turned->ctm.xy, -1);
-    EXPECT_EQ(turned->ctm.x0, 0);   // only the linear part is kept
+    EXPECT_EQ(turned->ctm.x0, 0); // only the linear part is kept
     EXPECT_FALSE(base->vertical);
     EXPECT_TRUE(east->vertical);
     EXPECT_EQ(east->gravity, VELTO_GRAVITY_EAST);
@@ -123,8 +121,8 @@ TEST_F(FontMapTest, ContextCacheKeepsRequestsApart)
                     VeltoGravity gravity = VELTO_GRAVITY_SOUTH, const VeltoMatrix *ctm = nullptr) {
         VeltoFontDescription *desc =
             desc_text ? velto_font_description_from_string(desc_text) : nullptr;
-        auto set = context_load_fontset(context, desc, velto_language_from_string(lang), ctm,
-                                        gravity);
+        auto set =
+            context_load_fontset(context, desc, velto_language_from_string(lang), ctm, gravity);
         velto_font_description_free(desc);
         return set;
     };
@@ -305,7 +303,7 @@ TEST_F(FontMapTest, SubstituteHookEditsEveryRequest)
     EXPECT_EQ(record.calls, 1);
     EXPECT_TRUE(record.saw_request);
     fontset("Sans 12");
-    EXPECT_EQ(record.calls, 1);   // the cached list is not substituted again
+    EXPECT_EQ(record.calls, 1); // the cached list is not substituted again
 
     HookRecord second;
     velto_ft2_font_map_set_default_substitute(map, serif_hook, &second, count_notify);
@@ -403,4 +401,4 @@ TEST(FontMapType, RegisteredNames)
     g_object_unref(map);
 }
 
-}  // namespace
+} // namespace

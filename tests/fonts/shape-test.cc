@@ -43,7 +43,8 @@ TEST_F(ShapeTest, KerningNarrowsAV)
     ASSERT_NE(font, nullptr);
     auto av = run(font, "AV", HB_SCRIPT_LATIN);
     ASSERT_EQ(av.size(), 2u);
-    const int apart = width(run(font, "A", HB_SCRIPT_LATIN)) + width(run(font, "V", HB_SCRIPT_LATIN));
+    const int apart =
+        width(run(font, "A", HB_SCRIPT_LATIN)) + width(run(font, "V", HB_SCRIPT_LATIN));
     EXPECT_LT(width(av), apart);
     // A break between a kerned pair changes the advances: HarfBuzz says so.
     EXPECT_TRUE(av[1].unsafe_to_break);
@@ -126,7 +127,7 @@ TEST_F(ShapeTest, VerticalHanRunsTopToBottom)
     auto horizontal = run(upright, "\u4E2D", HB_SCRIPT_HAN);
     ASSERT_EQ(horizontal.size(), 1u);
     EXPECT_EQ(horizontal[0].glyph, glyphs[0].glyph);
-    EXPECT_NE(horizontal[0].x_offset, glyphs[0].x_offset);  // centred on the vertical origin
+    EXPECT_NE(horizontal[0].x_offset, glyphs[0].x_offset); // centred on the vertical origin
 }
 
 TEST_F(ShapeTest, ClustersAreByteOffsetsIntoTheWholeText)
@@ -154,8 +155,11 @@ TEST_F(ShapeTest, BadRangesAndInvalidTextShapeSafely)
     shape(nullptr, text, 3, 0, 3, HB_SCRIPT_LATIN, HB_DIRECTION_LTR, HB_LANGUAGE_INVALID, out);
     EXPECT_TRUE(out.empty());
 
-    auto glyphs = run(font, "a\xff\xfe" "b", HB_SCRIPT_LATIN);
+    auto glyphs = run(font,
+                      "a\xff\xfe"
+                      "b",
+                      HB_SCRIPT_LATIN);
     EXPECT_EQ(glyphs.size(), 4u);
 }
 
-}  // namespace
+} // namespace

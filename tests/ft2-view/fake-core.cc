@@ -17,8 +17,7 @@ std::vector<OutputCall> output_calls;
 std::function<void(const OutputCall &, int *, int *)> on_output;
 int out_width, out_height;
 
-void
-reset()
+void reset()
 {
     opt_dpi = 96;
     opt_hinting = HINT_DEFAULT;
@@ -32,10 +31,9 @@ reset()
     on_output = nullptr;
 }
 
-}  // namespace fake
+} // namespace fake
 
-void
-fail(const char *format, ...)
+void fail(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -46,9 +44,8 @@ fail(const char *format, ...)
     exit(1);
 }
 
-void
-do_output(VeltoContext *context, RenderCallback render_cb, TransformCallback transform_cb,
-          gpointer target, gpointer data, int *width_out, int *height_out)
+void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallback transform_cb,
+               gpointer target, gpointer data, int *width_out, int *height_out)
 {
     fake::OutputCall call = {context, render_cb, transform_cb, target, data};
     fake::output_calls.push_back(call);

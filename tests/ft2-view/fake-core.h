@@ -29,4 +29,4 @@ extern int out_width, out_height;
 /* Restores the settings' defaults and forgets the calls. */
 void reset();
 
-}  // namespace fake
+} // namespace fake

@@ -27,7 +27,8 @@ protected:
 
     FT_Bitmap *surface(int width, int height)
     {
-        auto *bitmap = static_cast<FT_Bitmap *>(veltoft2_viewer.create_surface(nullptr, width, height));
+        auto *bitmap =
+            static_cast<FT_Bitmap *>(veltoft2_viewer.create_surface(nullptr, width, height));
         bitmaps.push_back(bitmap);
         return bitmap;
     }
@@ -82,8 +83,7 @@ TEST_F(Ft2Backend, SurfaceGeometry)
 }
 
 /* Pixels get their index as value, padding 0x77: a leak of padding shows. */
-static void
-fill_pattern(FT_Bitmap *bitmap)
+static void fill_pattern(FT_Bitmap *bitmap)
 {
     for (unsigned row = 0; row < bitmap->rows; row++)
         for (int col = 0; col < bitmap->pitch; col++)
@@ -149,9 +149,9 @@ TEST_F(Ft2Backend, RenderInvertsInkAndClearsFirst)
         int expected = i == 0 ? 0 : i == 12 ? 155 : 255;
         EXPECT_EQ(bitmap->buffer[i], expected) << "byte " << i; /* padding too */
     }
-    EXPECT_EQ(write(bitmap, 5, 2),
-              std::string("P5\n5 2\n255\n") + std::string("\0\xff\xff\xff\xff", 5) +
-                  std::string("\xff\xff\xff\xff\x9b", 5));
+    EXPECT_EQ(write(bitmap, 5, 2), std::string("P5\n5 2\n255\n") +
+                                       std::string("\0\xff\xff\xff\xff", 5) +
+                                       std::string("\xff\xff\xff\xff\x9b", 5));
 }
 
 TEST_F(Ft2Backend, RepeatedRendersGiveTheSameImage)
@@ -264,4 +264,4 @@ TEST_F(Ft2Backend, SubstituteSetsHintingByMode)
     }
 }
 
-}  // namespace
+} // namespace

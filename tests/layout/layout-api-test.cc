@@ -27,7 +27,7 @@ TEST_F(LayoutApiTest, HelloMatchesHarfBuzzAdvancesAndFontHeight)
     ASSERT_EQ(list.runs.size(), 1u);
     velto::Font *font = list.runs[0].font;
     EXPECT_EQ(font_family(font), "DejaVu Sans");
-    EXPECT_NEAR(font->size_px, 16.0, 0.01);  // 12 points at 96 dpi
+    EXPECT_NEAR(font->size_px, 16.0, 0.01); // 12 points at 96 dpi
 
     hb_buffer_t *buffer = hb_buffer_create();
     hb_buffer_add_utf8(buffer, "Hello", -1, 0, -1);
@@ -110,7 +110,7 @@ TEST_F(LayoutApiTest, IndexToPosAndBackAcrossLinesAndDirections)
         for (const char *p = text; *p; p = g_utf8_next_char(p)) {
             int index = (int) (p - text);
             if (*p == ' ')
-                continue;  // white space at a wrap hangs
+                continue; // white space at a wrap hangs
             VeltoRectangle pos;
             velto_layout_index_to_pos(layout, index, &pos);
             ASSERT_NE(pos.width, 0) << index;
@@ -137,12 +137,12 @@ TEST_F(LayoutApiTest, RightToLeftPositionsRunFromTheRight)
     EXPECT_LT(first.width, 0);
     EXPECT_GT(first.x, last.x);
     int index = -1, trailing = -1;
-    EXPECT_FALSE(velto_layout_xy_to_index(layout, -5 * VELTO_SCALE, 5 * VELTO_SCALE, &index,
-                                          &trailing));
-    EXPECT_EQ(index, 4);  // left of the line is after the last letter
+    EXPECT_FALSE(
+        velto_layout_xy_to_index(layout, -5 * VELTO_SCALE, 5 * VELTO_SCALE, &index, &trailing));
+    EXPECT_EQ(index, 4); // left of the line is after the last letter
     EXPECT_EQ(trailing, 1);
-    EXPECT_FALSE(velto_layout_xy_to_index(layout, 500 * VELTO_SCALE, 5 * VELTO_SCALE, &index,
-                                          &trailing));
+    EXPECT_FALSE(
+        velto_layout_xy_to_index(layout, 500 * VELTO_SCALE, 5 * VELTO_SCALE, &index, &trailing));
     EXPECT_EQ(index, 0);
     EXPECT_EQ(trailing, 0);
     g_object_unref(layout);
@@ -173,7 +173,7 @@ TEST_F(LayoutApiTest, DrawListCarriesColoursDecorationsAndBoxes)
         if (f.kind == velto::FillKind::Underline) {
             underlines++;
             EXPECT_GE(f.rect.y, baseline);
-            EXPECT_TRUE(f.paint.has_color);  // the run's foreground
+            EXPECT_TRUE(f.paint.has_color); // the run's foreground
         }
         if (f.kind == velto::FillKind::UnknownBox)
             boxes++;
@@ -182,7 +182,7 @@ TEST_F(LayoutApiTest, DrawListCarriesColoursDecorationsAndBoxes)
         EXPECT_LE(f.rect.y + f.rect.height, logical.height);
     }
     EXPECT_EQ(underlines, 1);
-    EXPECT_GT(boxes, 4);  // the outline and the digits of E000
+    EXPECT_GT(boxes, 4); // the outline and the digits of E000
     EXPECT_EQ(velto_layout_get_unknown_glyphs_count(layout), 1);
     ASSERT_EQ(list.backgrounds.size(), 1u);
     EXPECT_EQ(list.backgrounds[0].rect.y, 0);
@@ -223,7 +223,7 @@ bool contains(const VeltoRectangle &outer, const VeltoRectangle &inner, int slac
 TEST_F(LayoutApiTest, TurnedGlyphsKeepToTheirCellsOnTheLine)
 {
     const char *upright = "\xe7\xb8\xa6\xe6\x9b\xb8\xe3\x81\x8d\xe3\x81\xae"
-                          "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";  // 縦書きの日本語
+                          "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"; // 縦書きの日本語
     const std::string mixed = std::string(upright) + " abc";
     struct Case {
         VeltoGravity gravity;
@@ -259,8 +259,7 @@ TEST_F(LayoutApiTest, TurnedGlyphsKeepToTheirCellsOnTheLine)
         velto_context_set_matrix(context_, &m);
         velto_context_set_base_gravity(context_, c.gravity);
         velto_context_set_gravity_hint(context_, c.hint);
-        VeltoLayout *layout =
-            make_layout("DejaVu Sans 24", c.mixed_text ? mixed.c_str() : upright);
+        VeltoLayout *layout = make_layout("DejaVu Sans 24", c.mixed_text ? mixed.c_str() : upright);
         VeltoRectangle ink, logical;
         velto_layout_get_extents(layout, &ink, &logical);
         const int baseline = velto_layout_get_baseline(layout);
@@ -366,7 +365,7 @@ TEST_F(LayoutApiTest, WrappingCutsTheShapedItemsWithoutLosingGlyphs)
     // (cluster, glyph) pairs of every line, sorted into logical order.
     auto glyphs_of = [](VeltoLayout *layout) {
         std::vector<std::pair<uint32_t, uint32_t>> out;
-        velto_layout_get_line_count(layout);  // lays it out
+        velto_layout_get_line_count(layout); // lays it out
         for (const auto &line : layout->impl->lines)
             for (const auto &run : line->runs)
                 for (const auto &g : run.glyphs)
@@ -376,7 +375,8 @@ TEST_F(LayoutApiTest, WrappingCutsTheShapedItemsWithoutLosingGlyphs)
         return out;
     };
     for (const auto &c : cases) {
-        velto_context_set_base_dir(context_, c.rtl_base ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR);
+        velto_context_set_base_dir(context_,
+                                   c.rtl_base ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR);
         VeltoLayout *whole = make_layout("DejaVu Sans 12", c.text);
         const auto expected = glyphs_of(whole);
         for (int width : {30, 60, 90, 150}) {
@@ -404,7 +404,7 @@ TEST_F(LayoutApiTest, BreaksInsideLigaturesReshapeThePieces)
     // The glyphs of the line's text before byte end, in visual order.
     auto glyph_ids = [](VeltoLayout *layout, int line_index, int end) {
         std::vector<uint32_t> ids;
-        velto_layout_get_line_count(layout);  // lays it out
+        velto_layout_get_line_count(layout); // lays it out
         for (const auto &run : layout->impl->lines[line_index]->runs)
             for (const auto &g : run.glyphs)
                 if ((int) g.cluster < end)
@@ -454,7 +454,7 @@ TEST_F(LayoutApiTest, ExtremeSettingsLayOut)
         const char *font;
         int width, height, indent;
         VeltoEllipsizeMode ellipsize;
-        int lines;  // expected line count, -1: any
+        int lines; // expected line count, -1: any
     } cases[] = {
         {"DejaVu Sans 12", 100 * VELTO_SCALE, INT_MIN, 0, VELTO_ELLIPSIZE_END, -1},
         {"DejaVu Sans 12", 100 * VELTO_SCALE, -1, INT_MIN, VELTO_ELLIPSIZE_NONE, -1},
@@ -467,8 +467,8 @@ TEST_F(LayoutApiTest, ExtremeSettingsLayOut)
         {huge, INT_MAX, INT_MAX, 0, VELTO_ELLIPSIZE_END, -1},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.font << " " << c.width << " " << c.height << " "
-                                        << c.indent);
+        SCOPED_TRACE(testing::Message()
+                     << c.font << " " << c.width << " " << c.height << " " << c.indent);
         VeltoLayout *layout = make_layout(c.font, "one two three four five six seven");
         velto_layout_set_justify(layout, TRUE);
         velto_layout_set_width(layout, c.width);
@@ -506,7 +506,7 @@ TEST_F(LayoutApiTest, ChangesLayOutAgain)
     EXPECT_NEAR(w2, 2 * w1, VELTO_SCALE);
     EXPECT_GT(h2, h1 * 3 / 2);
 
-    velto_layout_set_text(layout, "\xd7\x90 (1)", -1);  // neutral-heavy, first strong is Hebrew
+    velto_layout_set_text(layout, "\xd7\x90 (1)", -1); // neutral-heavy, first strong is Hebrew
     EXPECT_EQ(velto_layout_get_line_readonly(layout, 0)->resolved_dir, VELTO_DIRECTION_RTL);
     velto_layout_set_auto_dir(layout, FALSE);
     EXPECT_EQ(velto_layout_get_line_readonly(layout, 0)->resolved_dir, VELTO_DIRECTION_LTR);
@@ -522,7 +522,8 @@ TEST_F(LayoutApiTest, NulWithinTheLengthIsAHexBox)
 {
     VeltoLayout *nul = make_layout("DejaVu Sans 12", "");
     velto_layout_set_text(nul, "ab\0cd", 5);
-    VeltoLayout *control = make_layout("DejaVu Sans 12", "ab\x01" "cd");
+    VeltoLayout *control = make_layout("DejaVu Sans 12", "ab\x01"
+                                                         "cd");
     VeltoLayout *cut = make_layout("DejaVu Sans 12", "ab");
 
     EXPECT_EQ(velto_layout_get_line_readonly(nul, 0)->length, 5);
@@ -593,15 +594,15 @@ TEST_F(LayoutApiTest, SettersReadBack)
     g_object_unref(layout);
 }
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------------ emoji
 
 struct EmojiCase {
     const char *text;
-    int clusters;        // grapheme clusters (cursor positions between the ends)
-    int colour_glyphs;   // glyphs from the colour emoji font
-    const char *fonts;   // the families of the runs, in order
+    int clusters;      // grapheme clusters (cursor positions between the ends)
+    int colour_glyphs; // glyphs from the colour emoji font
+    const char *fonts; // the families of the runs, in order
 };
 
 class EmojiLayoutTest : public LayoutTest {
@@ -634,15 +635,15 @@ TEST(EmojiSequences, SegmentationFindsEveryKind)
         {"a1#*", "1-2T 2-3T 3-4T"},
         {"\u00A9 \u00A9\uFE0F \u2194\uFE0E \u2194", "0-1T 2-4E 5-7T 8-9T"},
         {"\U0001F600\uFE0E\U0001F600", "0-2T 2-3E"},
-        {"1\uFE0F\u20E3#\u20E3", "0-3E 3-5E"},                          // keycaps
-        {"\U0001F1EB\U0001F1F7\U0001F1EB", "0-2E 2-3E"},               // a flag, a lone indicator
-        {"\U0001F44D\U0001F3FD\U0001F3FD", "0-2E 2-3E"},               // modifier, lone modifier
-        {"a\U0001F3FD", "1-2E"},                                        // no base: alone
+        {"1\uFE0F\u20E3#\u20E3", "0-3E 3-5E"},           // keycaps
+        {"\U0001F1EB\U0001F1F7\U0001F1EB", "0-2E 2-3E"}, // a flag, a lone indicator
+        {"\U0001F44D\U0001F3FD\U0001F3FD", "0-2E 2-3E"}, // modifier, lone modifier
+        {"a\U0001F3FD", "1-2E"},                         // no base: alone
         {"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F", "0-7E"},
-        {"\U0001F3F4\U000E0067x", "0-1E"},                              // unterminated tags
-        {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "0-5E"},       // ZWJ chain
-        {"\u2764\u200D\U0001F525", "0-3E"},                              // text base in a chain
-        {"\U0001F468\u200D", "0-1E"},                                    // dangling joiner
+        {"\U0001F3F4\U000E0067x", "0-1E"},                      // unterminated tags
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "0-5E"}, // ZWJ chain
+        {"\u2764\u200D\U0001F525", "0-3E"},                     // text base in a chain
+        {"\U0001F468\u200D", "0-1E"},                           // dangling joiner
         {"\U0001F469\U0001F3FD\u200D\U0001F4BB x", "0-4E"},
     };
     for (const auto &c : cases) {
@@ -653,7 +654,8 @@ TEST(EmojiSequences, SegmentationFindsEveryKind)
         velto::emoji_sequences(chars.data(), (int) chars.size(), seqs);
         std::string got;
         for (const auto &q : seqs)
-            got += (got.empty() ? "" : " ") + std::to_string(q.start) + "-" + std::to_string(q.end) +
+            got += (got.empty() ? "" : " ") + std::to_string(q.start) + "-" +
+                   std::to_string(q.end) +
                    (q.presentation == velto::EmojiPresentation::Emoji ? "E" : "T");
         EXPECT_EQ(got, c.expected);
     }
@@ -663,17 +665,17 @@ TEST_F(EmojiLayoutTest, SequencesAreOneClusterInOneFont)
 {
     const EmojiCase cases[] = {
         {"😀", 1, 1, "Noto Color Emoji"},
-        {"👍🏽", 1, 1, "Noto Color Emoji"},                  // modifier sequence
-        {"🇫🇷", 1, 1, "Noto Color Emoji"},                  // flag
-        {"👨‍👩‍👧", 1, 1, "Noto Color Emoji"},              // ZWJ chain
-        {"❤️", 1, 1, "Noto Color Emoji"},                  // text default + U+FE0F
-        {"1️⃣", 1, 1, "Noto Color Emoji"},                  // keycap
-        {"🏴󠁧󠁢󠁳󠁣󠁴󠁿", 1, 1, "Noto Color Emoji"},              // tag sequence
-        {"©", 1, 0, "DejaVu Sans"},                        // text default
+        {"👍🏽", 1, 1, "Noto Color Emoji"},                     // modifier sequence
+        {"🇫🇷", 1, 1, "Noto Color Emoji"},                           // flag
+        {"👨‍👩‍👧", 1, 1, "Noto Color Emoji"},           // ZWJ chain
+        {"❤️", 1, 1, "Noto Color Emoji"},                       // text default + U+FE0F
+        {"1️⃣", 1, 1, "Noto Color Emoji"},                      // keycap
+        {"🏴󠁧󠁢󠁳󠁣󠁴󠁿", 1, 1, "Noto Color Emoji"}, // tag sequence
+        {"©", 1, 0, "DejaVu Sans"},                                 // text default
         {"©️", 1, 1, "Noto Color Emoji"},
-        {"↔︎", 1, 0, "DejaVu Sans"},                       // U+FE0E
+        {"↔︎", 1, 0, "DejaVu Sans"}, // U+FE0E
         {"a1#", 3, 0, "DejaVu Sans"},
-        {"😀1", 2, 1, "Noto Color Emoji,DejaVu Sans"},     // the digit leaves the colour font
+        {"😀1", 2, 1, "Noto Color Emoji,DejaVu Sans"}, // the digit leaves the colour font
         {"Emoji: 😀👍🏽🇫🇷👨‍👩‍👧 ❤️ text", 18, 5,
          "DejaVu Sans,Noto Color Emoji,DejaVu Sans,Noto Color Emoji,DejaVu Sans"},
     };
@@ -744,12 +746,12 @@ TEST_F(EmojiLayoutTest, GlyphRunsCarryTheirTextAndClusters)
 {
     struct Case {
         const char *text;
-        std::vector<std::vector<velto::TextCluster>> clusters;   // per run
+        std::vector<std::vector<velto::TextCluster>> clusters; // per run
         std::vector<bool> backward;
     } cases[] = {
         {"office \xEF\xAC\x81", {{{1, 1}, {3, 1}, {1, 1}, {1, 1}, {1, 1}, {3, 1}}}, {false}},
         {"שלום", {{{2, 1}, {2, 1}, {2, 1}, {2, 1}}}, {true}},
-        {"a\tb", {{{2, 1}, {1, 1}}}, {false}},   // the tab draws nothing and joins the a
+        {"a\tb", {{{2, 1}, {1, 1}}}, {false}}, // the tab draws nothing and joins the a
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

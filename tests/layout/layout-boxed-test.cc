@@ -21,7 +21,7 @@ TEST_F(LayoutBoxedTest, RectanglesAndAttributesCopyThroughTheirTypes)
     VeltoAttribute *family = velto_attr_family_new("Serif");
     family->start_index = 2;
     auto *attr = static_cast<VeltoAttribute *>(g_boxed_copy(VELTO_TYPE_ATTRIBUTE, family));
-    EXPECT_NE(attr->value.string, family->value.string);  // a text of its own
+    EXPECT_NE(attr->value.string, family->value.string); // a text of its own
     EXPECT_STREQ(attr->value.string, "Serif");
     EXPECT_EQ(attr->start_index, 2u);
     EXPECT_TRUE(velto_attribute_equal(attr, family));
@@ -67,4 +67,4 @@ TEST_F(LayoutBoxedTest, CopiedLineKeepsItsExtentsAndLayout)
     EXPECT_EQ(velto_layout_line_copy(nullptr), nullptr);
 }
 
-}  // namespace
+} // namespace

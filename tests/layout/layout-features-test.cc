@@ -32,10 +32,10 @@ TEST(Features, ParseAndMerge)
     const struct {
         const char *in;
         bool ok;
-        const char *parsed;  // as HarfBuzz prints them
+        const char *parsed; // as HarfBuzz prints them
     } cases[] = {
         {"smcp", true, "smcp"},
-        {"liga, liga=0 ,kern=0", true, "-liga,-kern"},  // one tag: the last setting wins
+        {"liga, liga=0 ,kern=0", true, "-liga,-kern"}, // one tag: the last setting wins
         {"ss01,cv01=2,+tnum", true, "ss01,cv01=2,tnum"},
         {"", true, ""},
         {" , ,smcp,", true, "smcp"},
@@ -224,7 +224,7 @@ TEST_F(FeatureLayout, VariableFontTakesTheDescribedCoordinates)
     const struct {
         const char *desc;
         const char *family;
-        const char *wght;  // the weight coordinate the font is set to
+        const char *wght; // the weight coordinate the font is set to
     } cases[] = {
         {"Inter 20 @wght=900", "Inter", "wght=900"},
         {"Inter 20 @wght=100", "Inter", "wght=100"},
@@ -256,4 +256,4 @@ TEST_F(FeatureLayout, VariableFontTakesTheDescribedCoordinates)
     g_object_unref(plain);
 }
 
-}  // namespace
+} // namespace

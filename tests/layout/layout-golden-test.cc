@@ -116,9 +116,11 @@ void apply_setting(VeltoContext *context, VeltoLayout *layout, const std::string
     else if (key == "wrap")
         velto_layout_set_wrap(layout, (VeltoWrapMode) enum_value(VELTO_TYPE_WRAP_MODE, value));
     else if (key == "ellipsize")
-        velto_layout_set_ellipsize(layout, (VeltoEllipsizeMode) enum_value(VELTO_TYPE_ELLIPSIZE_MODE, value));
+        velto_layout_set_ellipsize(
+            layout, (VeltoEllipsizeMode) enum_value(VELTO_TYPE_ELLIPSIZE_MODE, value));
     else if (key == "align")
-        velto_layout_set_alignment(layout, (VeltoAlignment) enum_value(VELTO_TYPE_ALIGNMENT, value));
+        velto_layout_set_alignment(layout,
+                                   (VeltoAlignment) enum_value(VELTO_TYPE_ALIGNMENT, value));
     else if (key == "justify")
         velto_layout_set_justify(layout, TRUE);
     else if (key == "single")
@@ -134,9 +136,11 @@ void apply_setting(VeltoContext *context, VeltoLayout *layout, const std::string
     else if (key == "line_spacing")
         velto_layout_set_line_spacing(layout, std::stof(value));
     else if (key == "gravity")
-        velto_context_set_base_gravity(context, (VeltoGravity) enum_value(VELTO_TYPE_GRAVITY, value));
+        velto_context_set_base_gravity(context,
+                                       (VeltoGravity) enum_value(VELTO_TYPE_GRAVITY, value));
     else if (key == "hint")
-        velto_context_set_gravity_hint(context, (VeltoGravityHint) enum_value(VELTO_TYPE_GRAVITY_HINT, value));
+        velto_context_set_gravity_hint(
+            context, (VeltoGravityHint) enum_value(VELTO_TYPE_GRAVITY_HINT, value));
     else if (key == "rotate") {
         VeltoMatrix m = VELTO_MATRIX_INIT;
         velto_matrix_rotate(&m, number());
@@ -198,8 +202,9 @@ std::string field(const std::string &expected, const std::string &key)
     if (at == std::string::npos)
         return "";
     size_t end = expected.find(';', at);
-    return expected.substr(at + key.size() + 1,
-                           end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
+    return expected.substr(at + key.size() + 1, end == std::string::npos
+                                                    ? std::string::npos
+                                                    : end - at - key.size() - 1);
 }
 
 std::string flags_of(const std::string &expected)
@@ -262,4 +267,4 @@ TEST_F(GoldenTest, EveryCaseMatches)
     }
 }
 
-}  // namespace
+} // namespace

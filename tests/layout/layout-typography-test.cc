@@ -39,7 +39,8 @@ const char kSoftHyphens[] =
 // ends with U+2010, whose width counts when the line is fitted.
 TEST_F(TypographyTest, SoftHyphensShowOnlyAtBreaks)
 {
-    VeltoLayout *plain = make_layout("DejaVu Sans 12", "Donaudampfschifffahrtsgesellschaftkapit\u00E4n");
+    VeltoLayout *plain =
+        make_layout("DejaVu Sans 12", "Donaudampfschifffahrtsgesellschaftkapit\u00E4n");
     VeltoLayout *soft = make_layout("DejaVu Sans 12", kSoftHyphens);
     int plain_w, soft_w;
     velto_layout_get_size(plain, &plain_w, nullptr);
@@ -56,8 +57,8 @@ TEST_F(TypographyTest, SoftHyphensShowOnlyAtBreaks)
         for (int i = 0; i < n; i++) {
             auto *line = velto_layout_get_line_readonly(soft, i);
             bool at_soft_hyphen =
-                i + 1 < n && strncmp(kSoftHyphens + line->start_index + line->length - 2,
-                                     "\u00AD", 2) == 0;
+                i + 1 < n &&
+                strncmp(kSoftHyphens + line->start_index + line->length - 2, "\u00AD", 2) == 0;
             EXPECT_EQ(ends_with_hyphen(soft, i), at_soft_hyphen) << "line " << i;
             VeltoRectangle logical;
             velto_layout_line_get_extents(line, nullptr, &logical);
@@ -179,7 +180,7 @@ TEST_F(TypographyTest, SpacingMovesBaselinesOnly)
     EXPECT_EQ(b[1] - b[0], 2 * height);
     int w, h;
     velto_layout_get_size(layout, &w, &h);
-    EXPECT_EQ(h, 5 * height);  // two gaps of two heights, then the last line
+    EXPECT_EQ(h, 5 * height); // two gaps of two heights, then the last line
     velto_layout_set_line_spacing(layout, -1.0f);
     EXPECT_EQ(velto_layout_get_line_spacing(layout), 0.0f);
 
@@ -197,8 +198,8 @@ TEST_F(TypographyTest, SpacingMovesBaselinesOnly)
 // shifts raise or lower the glyphs and add up when nested.
 TEST_F(TypographyTest, OverlinesAndBaselineShifts)
 {
-    VeltoLayout *layout = markup_layout("DejaVu Sans 12",
-                                        "<span overline='single' overline_color='red'>over</span>");
+    VeltoLayout *layout =
+        markup_layout("DejaVu Sans 12", "<span overline='single' overline_color='red'>over</span>");
     const DrawList &list = velto::layout_draw_list(layout);
     const velto::Line &line = *layout->impl->lines[0];
     int overlines = 0;
@@ -206,7 +207,7 @@ TEST_F(TypographyTest, OverlinesAndBaselineShifts)
         if (f.kind != FillKind::Overline)
             continue;
         overlines++;
-        EXPECT_EQ(f.rect.y, line.y);  // the ascent above the baseline
+        EXPECT_EQ(f.rect.y, line.y); // the ascent above the baseline
         EXPECT_EQ(f.rect.width, line.width);
         EXPECT_TRUE(f.paint.has_color);
         EXPECT_EQ(f.paint.color.red, 0xffff);
@@ -219,9 +220,9 @@ TEST_F(TypographyTest, OverlinesAndBaselineShifts)
 
     // Synthetic small capitals are runs of a smaller font: their lines stay
     // at the heights of the letters around them.
-    VeltoLayout *caps = markup_layout("DejaVu Sans 24",
-                                      "<span variant='small-caps' overline='single' "
-                                      "strikethrough='true' underline='single'>Hello</span>");
+    VeltoLayout *caps =
+        markup_layout("DejaVu Sans 24", "<span variant='small-caps' overline='single' "
+                                        "strikethrough='true' underline='single'>Hello</span>");
     for (FillKind kind : {FillKind::Overline, FillKind::Strikethrough, FillKind::Underline}) {
         std::vector<int> ys;
         for (const auto &f : velto::layout_draw_list(caps).decorations)
@@ -240,7 +241,8 @@ TEST_F(TypographyTest, OverlinesAndBaselineShifts)
         return y;
     };
     int up = glyph_y("x<span baseline_shift='superscript'>2</span>");
-    int up2 = glyph_y("x<span baseline_shift='superscript'><span baseline_shift='superscript'>2</span></span>");
+    int up2 = glyph_y(
+        "x<span baseline_shift='superscript'><span baseline_shift='superscript'>2</span></span>");
     int down = glyph_y("x<span baseline_shift='subscript'>2</span>");
     EXPECT_LT(up, 0);
     EXPECT_EQ(up2, 2 * up);
@@ -264,7 +266,8 @@ TEST_F(TypographyTest, TextTransformKeepsIndices)
         // A span inside a word is no word start, nor its end.
         {"<span text_transform='capitalize'>ab<span foreground='red'>cd</span> ef</span>",
          "Abcd Ef"},
-        {"<span text_transform='lowercase'>\u039F\u0394\u039F<span foreground='red'>\u03A3</span></span>",
+        {"<span text_transform='lowercase'>\u039F\u0394\u039F<span "
+         "foreground='red'>\u03A3</span></span>",
          "\u03BF\u03B4\u03BF\u03C2"},
         {"<span text_transform='lowercase'>\u0391\u03A3<span foreground='red'>\u0391</span></span>",
          "\u03B1\u03C3\u03B1"},
@@ -314,7 +317,8 @@ TEST_F(TypographyTest, ShowMakesInvisibleCharactersVisible)
     g_object_unref(shown);
 
     VeltoLayout *hidden = make_layout("DejaVu Sans 12", "a\u200Db\u00ADc");
-    VeltoLayout *boxes = markup_layout("DejaVu Sans 12", "<span show='ignorables'>a\u200Db\u00ADc</span>");
+    VeltoLayout *boxes =
+        markup_layout("DejaVu Sans 12", "<span show='ignorables'>a\u200Db\u00ADc</span>");
     int hidden_w, boxes_w;
     velto_layout_get_size(hidden, &hidden_w, nullptr);
     velto_layout_get_size(boxes, &boxes_w, nullptr);
@@ -337,4 +341,4 @@ TEST_F(TypographyTest, ShowMakesInvisibleCharactersVisible)
     g_object_unref(breaks);
 }
 
-}  // namespace
+} // namespace

@@ -12,6 +12,7 @@ namespace {
 
 const char *type_name(VeltoAttrType t)
 {
+    // clang-format off
     static const char *names[] = {
         "invalid", "lang", "family", "style", "weight", "variant", "stretch", "size",
         "absolute-size", "font", "fg", "bg", "fg-alpha", "bg-alpha", "underline",
@@ -20,6 +21,7 @@ const char *type_name(VeltoAttrType t)
         "overline-color", "line-height", "absolute-line-height", "baseline-shift", "font-scale",
         "text-transform", "allow-breaks", "insert-hyphens", "show",
     };
+    // clang-format on
     return names[t];
 }
 
@@ -62,7 +64,7 @@ std::string describe(const VeltoAttribute *a)
 struct Result {
     bool ok = false;
     std::string text;
-    std::string attrs;  // described attributes joined by " "
+    std::string attrs; // described attributes joined by " "
     gunichar accel = 0;
     int code = -1;
     std::string message;
@@ -138,7 +140,8 @@ TEST(Markup, TagsAndText)
          "scale[0,1]=1.2 scale[0,1]=1 size[0,1]=12288"},
         {"<span size='x-large'><span size='smaller'>x</span></span>", "x",
          "scale[0,1]=1.44 scale[0,1]=1.2"},
-        {"<big><span font='Sans 10'>x</span></big>", "x", "scale[0,1]=1.2 scale[0,1]=1 font[0,1]=Sans 10"},
+        {"<big><span font='Sans 10'>x</span></big>", "x",
+         "scale[0,1]=1.2 scale[0,1]=1 font[0,1]=Sans 10"},
         {"<big><span font='Sans'>x</span></big>", "x", "scale[0,1]=1.2 font[0,1]=Sans"},
         // Percentages scale the enclosing size, relative steps included.
         {"<big><span size='150%'>x</span></big>", "x", "scale[0,1]=1.2 scale[0,1]=1.8"},
@@ -194,7 +197,8 @@ TEST(Markup, SpanAttributes)
         {"variant='unicase'", "variant[0,1]=5"},
         {"variant='title-caps'", "variant[0,1]=6"},
         {"font_features='smcp'", "font-features[0,1]=smcp"},
-        {"font_features='-liga, liga=0,ss01,cv01=2'", "font-features[0,1]=-liga, liga=0,ss01,cv01=2"},
+        {"font_features='-liga, liga=0,ss01,cv01=2'",
+         "font-features[0,1]=-liga, liga=0,ss01,cv01=2"},
         {"font='Inter 20 @wght=650,opsz=14'", "font[0,1]=Inter 20 @wght=650,opsz=14"},
         {"stretch='condensed'", "stretch[0,1]=2"},
         {"stretch='ultra-expanded'", "stretch[0,1]=8"},
@@ -287,17 +291,21 @@ TEST(Markup, Errors)
         {"hello <foo>", TAG, "Error on line 1 char 12: Unknown tag 'foo'", true},
         {"one\ntwo <foo>", TAG, "Error on line 2 char 10: Unknown tag 'foo'", true},
         {"<b x='1'>y</b>", ATTR, "Error on line 1 char 10: Unknown attribute 'x' on tag 'b'", true},
-        {"<span bar='1'>x</span>", ATTR, "Error on line 1 char 15: Unknown attribute 'bar' on tag 'span'", true},
+        {"<span bar='1'>x</span>", ATTR,
+         "Error on line 1 char 15: Unknown attribute 'bar' on tag 'span'", true},
         {"<span weight='heavyish'>x</span>", VALUE,
          "Error on line 1 char 25: Value 'heavyish' of attribute 'weight' is not valid; "
-         "expected a weight name or a number from 100 to 1000", true},
+         "expected a weight name or a number from 100 to 1000",
+         true},
         {"<span style='slanted'>x</span>", VALUE,
          "Error on line 1 char 23: Value 'slanted' of attribute 'style' is not valid; "
-         "expected one of normal/oblique/italic", true},
+         "expected one of normal/oblique/italic",
+         true},
         {"a\n<span font_features='smcp,liga[3:4]'>x</span>", VALUE,
          "Error on line 2 char 38: Value 'smcp,liga[3:4]' of attribute 'font_features' is not "
          "valid; expected OpenType feature settings separated by commas, such as smcp, -liga, "
-         "liga=0 or cv01=2", true},
+         "liga=0 or cv01=2",
+         true},
         {"<b>unclosed", INVALID, "Error on line 1 char 12: Element 'b' was not closed", true},
         {"<b>x</b", INVALID, "Error on line 1 char 8: Element 'b' was not closed", true},
         {"<b", INVALID, "Error on line 1 char 3: Unexpected end of markup", true},
@@ -337,6 +345,7 @@ TEST(Markup, Errors)
 
 TEST(Markup, BadAttributeValues)
 {
+    // clang-format off
     const char *cases[] = {
         "size='-1'", "size='0'", "size='12px'", "size='abc'", "size='1e400pt'", "size='pt'",
         "size='-2pt'", "size='99999999999'", "size='huge'", "foreground='nocolor'", "color='#12'",
@@ -353,6 +362,7 @@ TEST(Markup, BadAttributeValues)
         "font_scale='big'", "text_transform='title'", "allow_breaks='maybe'",
         "insert_hyphens='2'", "show='tabs'", "show='spaces|'", "show=''",
     };
+    // clang-format on
     for (const char *attribute : cases) {
         std::string markup = std::string("<span ") + attribute + ">x</span>";
         Result r = parse(markup);
@@ -441,7 +451,7 @@ TEST(Markup, DeepNestingIsIterative)
     guint n = 0;
     const VeltoAttribute *const *attrs = velto_attr_list_get_attributes(list, &n);
     ASSERT_EQ(n, 1000u);
-    EXPECT_LT(attrs[n - 1]->value.real, 100.0);  // the scale stays finite and sane
+    EXPECT_LT(attrs[n - 1]->value.real, 100.0); // the scale stays finite and sane
     velto_attr_list_unref(list);
 }
 
@@ -450,4 +460,4 @@ TEST(Markup, ErrorQuark)
     EXPECT_STREQ(g_quark_to_string(VELTO_MARKUP_ERROR), "velto-markup-error-quark");
 }
 
-}  // namespace
+} // namespace

@@ -7,16 +7,16 @@
 #include <stdint.h>
 
 typedef struct {
-  int32_t script_value;
-  const char *language;
+    int32_t script_value;
+    const char *language;
 } ScriptRecord;
 
 typedef struct {
-  const char *identifier;
-  const char *engine_kind;
-  const char *render_kind;
-  const ScriptRecord *script_list;
-  int32_t script_count;
+    const char *identifier;
+    const char *engine_kind;
+    const char *render_kind;
+    const ScriptRecord *script_list;
+    int32_t script_count;
 } EngineRecord;
 
 #define QM_EXPORT __attribute__((visibility("default")))
@@ -24,7 +24,11 @@ typedef struct {
 #define QM_DATA static const __attribute__((unused))
 
 /* GUnicodeScript values. */
-enum { SCRIPT_COMMON = 0, SCRIPT_ARABIC = 2, SCRIPT_LATIN = 25 };
+enum {
+    SCRIPT_COMMON = 0,
+    SCRIPT_ARABIC = 2,
+    SCRIPT_LATIN = 25
+};
 
 #define QM_TWO_ENGINES 1
 #define QM_ZERO 2
@@ -37,8 +41,8 @@ enum { SCRIPT_COMMON = 0, SCRIPT_ARABIC = 2, SCRIPT_LATIN = 25 };
 #if QM_VARIANT == QM_TWO_ENGINES || QM_VARIANT == QM_ZERO || QM_VARIANT == QM_NEGATIVE
 QM_DATA ScriptRecord scripts[] = {{SCRIPT_ARABIC, "xx"}, {SCRIPT_LATIN, ""}};
 QM_DATA EngineRecord engines[] = {
-  {"ExampleOne", "ExampleShape", "ExampleRender", scripts, 2},
-  {"ExampleTwo", "ExampleShape", "ExampleRender", NULL, 0},
+    {"ExampleOne", "ExampleShape", "ExampleRender", scripts, 2},
+    {"ExampleTwo", "ExampleShape", "ExampleRender", NULL, 0},
 };
 #if QM_VARIANT == QM_TWO_ENGINES
 #define QM_COUNT 2
@@ -57,8 +61,8 @@ QM_DATA EngineRecord engines[] = {{"Bad", "Shape", "Render", scripts, 3}};
 /* The first engine claims three scripts but hands out no array. */
 QM_DATA ScriptRecord scripts[] = {{SCRIPT_LATIN, NULL}};
 QM_DATA EngineRecord engines[] = {
-  {NULL, NULL, NULL, NULL, 3},
-  {"Id", "Shape", "Render", scripts, 1},
+    {NULL, NULL, NULL, NULL, 3},
+    {"Id", "Shape", "Render", scripts, 1},
 };
 #define QM_COUNT 2
 
@@ -78,13 +82,16 @@ QM_DATA EngineRecord engines[] = {{"id with blank", "tab\tkind", "back\\slash", 
 #ifndef QM_NO_LIST
 QM_EXPORT void script_engine_list(const EngineRecord **list, int32_t *n_list)
 {
-  *list = engines;
-  *n_list = QM_COUNT;
+    *list = engines;
+    *n_list = QM_COUNT;
 }
 #endif
 
 #ifndef QM_NO_INIT
-QM_EXPORT void script_engine_init(void *module) { (void) module; }
+QM_EXPORT void script_engine_init(void *module)
+{
+    (void) module;
+}
 #endif
 
 #ifndef QM_NO_EXIT
@@ -92,5 +99,9 @@ QM_EXPORT void script_engine_exit(void) {}
 #endif
 
 #ifndef QM_NO_CREATE
-QM_EXPORT void *script_engine_create(const char *id) { (void) id; return NULL; }
+QM_EXPORT void *script_engine_create(const char *id)
+{
+    (void) id;
+    return NULL;
+}
 #endif

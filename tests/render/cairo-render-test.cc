@@ -28,7 +28,8 @@ struct Rgba {
 Rgba pixel(cairo_surface_t *s, int x, int y)
 {
     cairo_surface_flush(s);
-    const unsigned char *row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    const unsigned char *row =
+        cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
     uint32_t v;
     std::memcpy(&v, row + 4 * x, 4);
     return Rgba{(int) (v >> 24), (int) ((v >> 16) & 255), (int) ((v >> 8) & 255), (int) (v & 255)};
@@ -91,7 +92,8 @@ Rgba darkest(cairo_surface_t *s, const Box &b)
     for (int y = b.y0; y < b.y1; y++)
         for (int x = b.x0; x < b.x1; x++) {
             Rgba p = pixel(s, x, y);
-            if (p.r + p.g + p.b < best.r + best.g + best.b) best = p;
+            if (p.r + p.g + p.b < best.r + best.g + best.b)
+                best = p;
         }
     return best;
 }
@@ -145,8 +147,8 @@ TEST_F(CairoRender, CairoMatrixTurnsAndScalesTheText)
     EXPECT_LE(t.x1, 91);
     EXPECT_GE(t.y0, 10);
 
-    Box scaled = draw_a8(line.list, 320, 160, 5, 5, [](cairo_t *cr) { cairo_scale(cr, 2, 2); })
-                     .ink_box();
+    Box scaled =
+        draw_a8(line.list, 320, 160, 5, 5, [](cairo_t *cr) { cairo_scale(cr, 2, 2); }).ink_box();
     EXPECT_NEAR(scaled.width(), 2 * flat.width(), 3);
     EXPECT_NEAR(scaled.height(), 2 * flat.height(), 3);
     EXPECT_NEAR(scaled.x0, 2 * (flat.x0 - 5), 3);
@@ -191,8 +193,8 @@ TEST_F(CairoRender, RunColoursAndAlphaOverrideTheSource)
 TEST_F(CairoRender, FillsTakeTheirOwnColourOrTheSource)
 {
     velto::DrawList list;
-    list.backgrounds.push_back({velto::FillKind::Background, {0, 0, 10 * 1024, 10 * 1024},
-                                colour(65535, 65535, 0)});
+    list.backgrounds.push_back(
+        {velto::FillKind::Background, {0, 0, 10 * 1024, 10 * 1024}, colour(65535, 65535, 0)});
     list.decorations.push_back({velto::FillKind::Underline, {2048, 4096, 6 * 1024, 2048}, {}});
     list.decorations.push_back(
         {velto::FillKind::Strikethrough, {2048, 8192, 6 * 1024, 1024}, alpha_only(0)});
@@ -282,10 +284,12 @@ TEST_F(CairoRender, ContextFontOptionsReachTheGlyphs)
     TextLine line = shaped_line(font, "Hello");
     cairo_font_options_t *mono = cairo_font_options_create();
     cairo_font_options_set_antialias(mono, CAIRO_ANTIALIAS_NONE);
-    Gray img = draw_a8(line.list, 120, 40, 10, 5, [](cairo_t *) {}, mono);
+    Gray img = draw_a8(
+        line.list, 120, 40, 10, 5, [](cairo_t *) {}, mono);
     cairo_font_options_destroy(mono);
     int partial = 0;
-    for (uint8_t v : img.px) partial += v != 0 && v != 255;
+    for (uint8_t v : img.px)
+        partial += v != 0 && v != 255;
     EXPECT_GT(img.count(0), 50);
     EXPECT_EQ(partial, 0);
 }
@@ -332,7 +336,7 @@ TEST(CairoApi, UpdateContextCopiesTheMatrixInVeltoOrder)
     EXPECT_EQ(velto_context_get_matrix(context), nullptr) << "identity needs no matrix";
 
     cairo_matrix_t cm;
-    cairo_matrix_init(&cm, 1, 2, 3, 4, 5, 6);   // xx yx xy yy x0 y0
+    cairo_matrix_init(&cm, 1, 2, 3, 4, 5, 6); // xx yx xy yy x0 y0
     cairo_set_matrix(cr, &cm);
     velto_cairo_update_context(cr, context);
     const VeltoMatrix *m = velto_context_get_matrix(context);
@@ -374,7 +378,8 @@ protected:
     }
     void TearDown() override
     {
-        if (layout) g_object_unref(layout);
+        if (layout)
+            g_object_unref(layout);
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
     }
@@ -458,7 +463,7 @@ TEST_F(CairoLayout, EmojiInColourFadedByAlpha)
         int stride = cairo_image_surface_get_stride(surface), yellow = 0, pale = 0, magenta = 0;
         for (int y = 0; y < 60; y++)
             for (int x = 0; x < 160; x++) {
-                const unsigned char *p = data + y * stride + x * 4;   // B G R A
+                const unsigned char *p = data + y * stride + x * 4; // B G R A
                 yellow += p[2] > 200 && p[1] > 150 && p[0] < 80;
                 pale += p[2] > 240 && p[1] > 200 && p[0] > 100 && p[0] < 200;
                 magenta += p[2] > 200 && p[1] < 100 && p[0] > 200;
@@ -482,14 +487,18 @@ TEST(CairoEmoji, TooSmallToDrawIsSkippedOnEverySurface)
     } cases[] = {
         {"DejaVu Sans 20px", "a<span size='1'>\xF0\x9F\x98\x80</span>b"},
         {"Sans 0.002", "\xF0\x9F\x98\x80"},
-        {"DejaVu Sans 20px", "a<span size='1' font_family='Noto Color Emoji'>\xF0\x9F\x98\x80\xF0\x9F\x98\x80</span>b"},
+        {"DejaVu Sans 20px",
+         "a<span size='1' font_family='Noto Color Emoji'>\xF0\x9F\x98\x80\xF0\x9F\x98\x80</span>b"},
     };
     for (const Case &c : cases)
         for (int kind = 0; kind < 3; kind++) {
-            SCOPED_TRACE(std::string(c.font) + " " + c.markup + " on surface " + std::to_string(kind));
-            auto sink = [](void *, const unsigned char *, unsigned int) { return CAIRO_STATUS_SUCCESS; };
+            SCOPED_TRACE(std::string(c.font) + " " + c.markup + " on surface " +
+                         std::to_string(kind));
+            auto sink = [](void *, const unsigned char *, unsigned int) {
+                return CAIRO_STATUS_SUCCESS;
+            };
             cairo_surface_t *surface =
-                kind == 0 ? white_surface(160, 60)
+                kind == 0   ? white_surface(160, 60)
                 : kind == 1 ? cairo_pdf_surface_create_for_stream(sink, nullptr, 160, 60)
                             : cairo_svg_surface_create_for_stream(sink, nullptr, 160, 60);
             cairo_t *cr = cairo_create(surface);
@@ -508,7 +517,7 @@ TEST(CairoEmoji, TooSmallToDrawIsSkippedOnEverySurface)
             EXPECT_GT(emoji.width, 0);
             if (kind == 0 && c.markup[0] == 'a') {
                 Gray img = gray_of(surface);
-                EXPECT_GT(img.count(128), 10);   // a and b drawn
+                EXPECT_GT(img.count(128), 10); // a and b drawn
             }
             g_object_unref(layout);
             cairo_destroy(cr);
@@ -594,7 +603,8 @@ void expect_cairos_picture(cairo_scaled_font_t *font, const velto::GlyphMask &ma
 
     bool padding_clear = true, top = false, bottom = false, left = false, right = false;
     for (int r = 0; r < mask.rows; r++) {
-        for (int c = mask.width; c < mask.pitch; c++) padding_clear &= at(r, c) == 0;
+        for (int c = mask.width; c < mask.pitch; c++)
+            padding_clear &= at(r, c) == 0;
         left |= at(r, 0) != 0, right |= at(r, mask.width - 1) != 0;
     }
     for (int c = 0; c < mask.width; c++)
@@ -619,10 +629,10 @@ TEST(CairoGlyphMask, IsCairosOwnPictureOfTheGlyph)
         {"DejaVu Sans", 40, 0, U"Qy", true},
         {"DejaVu Sans", 16, 30, U"Ay", true},
         {"DejaVu Sans", 16, 90, U"Ay", true},
-        {"DejaVu Serif:italic", 24, 0, U"fff", true},          // ink past both sides of its advance
-        {"DejaVu Sans", 24, 0, U"e\u0301\u0328", true},        // combining marks, left of their origin
-        {"DejaVu Sans Mono", 12, 0, U"\u2588\u2580 ", true},   // blocks: ink up to the cell's edges
-        {"DejaVu Sans", 200, 0, U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", true},   // more than one strip
+        {"DejaVu Serif:italic", 24, 0, U"fff", true},   // ink past both sides of its advance
+        {"DejaVu Sans", 24, 0, U"e\u0301\u0328", true}, // combining marks, left of their origin
+        {"DejaVu Sans Mono", 12, 0, U"\u2588\u2580 ", true}, // blocks: ink up to the cell's edges
+        {"DejaVu Sans", 200, 0, U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", true}, // more than one strip
         {"DejaVu Sans", 16, 0, U"  ", true},
         {"Noto Color Emoji", 16, 0, U"\U0001F600", false},
     };
@@ -636,7 +646,8 @@ TEST(CairoGlyphMask, IsCairosOwnPictureOfTheGlyph)
         for (char32_t ch : c.text) {
             uint32_t glyph = glyph_of(font, ch);
             ASSERT_NE(glyph, 0u) << "U+" << (unsigned) ch;
-            if (std::find(glyphs.begin(), glyphs.end(), glyph) == glyphs.end()) glyphs.push_back(glyph);
+            if (std::find(glyphs.begin(), glyphs.end(), glyph) == glyphs.end())
+                glyphs.push_back(glyph);
         }
         std::vector<std::unique_ptr<velto::GlyphMask>> masks;
         ASSERT_EQ(velto::render_glyph_masks(font, glyphs.data(), glyphs.size(), masks), c.plain);
@@ -653,4 +664,4 @@ TEST(CairoGlyphMask, IsCairosOwnPictureOfTheGlyph)
     }
 }
 
-}  // namespace
+} // namespace

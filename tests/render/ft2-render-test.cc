@@ -46,7 +46,8 @@ Gray turned(const Gray &img)
 {
     Gray out(img.height, img.width);
     for (int y = 0; y < img.height; y++)
-        for (int x = 0; x < img.width; x++) out.at(img.height - 1 - y, x) = img.at(x, y);
+        for (int x = 0; x < img.width; x++)
+            out.at(img.height - 1 - y, x) = img.at(x, y);
     return out;
 }
 
@@ -97,7 +98,8 @@ TEST_F(Ft2Render, ClipsToTheBitmapAndKeepsRowPadding)
     for (const Case &c : cases) {
         const int pitch = c.w + 7;
         std::vector<uint8_t> buffer((size_t) pitch * c.h, 0x5a);
-        for (int r = 0; r < c.h; r++) std::fill_n(buffer.begin() + (size_t) r * pitch, c.w, 0);
+        for (int r = 0; r < c.h; r++)
+            std::fill_n(buffer.begin() + (size_t) r * pitch, c.w, 0);
         FT_Bitmap bm = bitmap_over(buffer, c.w, c.h, pitch);
         velto::ft2_render_draw_list(&bm, line.list, kIdentity, ox - c.x, oy - c.y);
         for (int r = 0; r < c.h; r++)
@@ -120,7 +122,8 @@ TEST_F(Ft2Render, BottomUpBitmapsAreDrawnUpright)
     FT_Bitmap bm = bitmap_over(up.px, 100, 30, -100);
     velto::ft2_render_draw_list(&bm, line.list, kIdentity, 5, 2);
     for (int y = 0; y < 30; y++)
-        for (int x = 0; x < 100; x++) ASSERT_EQ(up.at(x, 29 - y), down.at(x, y));
+        for (int x = 0; x < 100; x++)
+            ASSERT_EQ(up.at(x, 29 - y), down.at(x, y));
 }
 
 TEST_F(Ft2Render, QuarterTurnOfTheMatrixTurnsTheImage)
@@ -164,7 +167,7 @@ TEST_F(Ft2Render, GlyphRotationTurnsEachGlyphAboutItsOrigin)
 {
     TextLine line = shaped_line(font, "H");
     Box flat = render(line.list, 60, 60, kIdentity, 20, 10).ink_box();
-    line.list.runs[0].rotation = -M_PI / 2;   // east: glyph tops point left
+    line.list.runs[0].rotation = -M_PI / 2; // east: glyph tops point left
     Gray img = render(line.list, 60, 60, kIdentity, 20, 10);
     Box turned_box = img.ink_box();
     EXPECT_NEAR(turned_box.width(), flat.height(), 1);
@@ -180,16 +183,18 @@ TEST_F(Ft2Render, FillsCoverTheirExactArea)
 {
     struct Case {
         const char *name;
-        VeltoRectangle rect;   // layout units
+        VeltoRectangle rect; // layout units
         VeltoMatrix matrix;
-        double area;           // pixels
+        double area; // pixels
     } cases[] = {
         {"whole pixels", {2048, 1024, 3072, 2048}, kIdentity, 6.0},
         {"half pixel edges", {2560, 1024, 2048, 1024}, kIdentity, 2.0},
         {"thin line", {0, 5 * 1024 + 256, 10 * 1024, 512}, kIdentity, 5.0},
         {"quarter turn", {1024, 1024, 4096, 1024}, quarter_turn(20, 0), 4.0},
-        {"eighth turn", {0, 0, 8 * 1024, 2 * 1024},
-         {M_SQRT1_2, -M_SQRT1_2, M_SQRT1_2, M_SQRT1_2, 10, 2}, 16.0},
+        {"eighth turn",
+         {0, 0, 8 * 1024, 2 * 1024},
+         {M_SQRT1_2, -M_SQRT1_2, M_SQRT1_2, M_SQRT1_2, 10, 2},
+         16.0},
     };
     for (const Case &c : cases) {
         velto::DrawList list;
@@ -229,11 +234,9 @@ TEST_F(Ft2Render, UnusableMatricesDrawNothing)
     line.list.decorations.push_back({velto::FillKind::Underline, {0, 20480, 40960, 1024}, {}});
     const double nan = std::nan("");
     const VeltoMatrix matrices[] = {
-        {nan, 0, 0, 1, 0, 0},
-        {1e300, 0, 0, 1e300, 0, 0},
-        {0, 0, 0, 0, 5, 5},   // everything collapses onto one point
-        {1, 0, 0, 1, nan, 0},
-        {1, 0, 0, 1, 1e12, -1e12},
+        {nan, 0, 0, 1, 0, 0}, {1e300, 0, 0, 1e300, 0, 0},
+        {0, 0, 0, 0, 5, 5}, // everything collapses onto one point
+        {1, 0, 0, 1, nan, 0}, {1, 0, 0, 1, 1e12, -1e12},
     };
     for (const VeltoMatrix &m : matrices)
         EXPECT_EQ(render(line.list, 40, 40, m, 0, 0).sum(), 0)
@@ -273,4 +276,4 @@ TEST_F(Ft2Layout, ContextMatrixTurnsTheLayout)
     g_object_unref(layout);
 }
 
-}  // namespace
+} // namespace

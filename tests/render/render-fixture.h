@@ -37,8 +37,7 @@ struct TextLine {
     VeltoRectangle logical{0, 0, 0, 0};
 };
 
-inline TextLine shaped_line(velto::Font *font, const std::string &text,
-                            velto::Paint paint = {})
+inline TextLine shaped_line(velto::Font *font, const std::string &text, velto::Paint paint = {})
 {
     std::vector<velto::Glyph> glyphs;
     velto::shape(font, text.data(), (int) text.size(), 0, (int) text.size(), HB_SCRIPT_LATIN,
@@ -99,7 +98,8 @@ struct Gray {
     long sum() const
     {
         long s = 0;
-        for (uint8_t v : px) s += v;
+        for (uint8_t v : px)
+            s += v;
         return s;
     }
     int count(int threshold) const
@@ -111,14 +111,16 @@ struct Gray {
         long s = 0;
         for (int y = 0; y < height; y++)
             for (int x = 0; x < width; x++)
-                if (x < b.x0 || x >= b.x1 || y < b.y0 || y >= b.y1) s += at(x, y);
+                if (x < b.x0 || x >= b.x1 || y < b.y0 || y >= b.y1)
+                    s += at(x, y);
         return s;
     }
     // Mean absolute difference per pixel to another image of the same size.
     double mean_difference(const Gray &o) const
     {
         long d = 0;
-        for (size_t i = 0; i < px.size(); i++) d += std::abs((int) px[i] - (int) o.px[i]);
+        for (size_t i = 0; i < px.size(); i++)
+            d += std::abs((int) px[i] - (int) o.px[i]);
         return px.empty() ? 0 : (double) d / (double) px.size();
     }
 };
@@ -131,8 +133,8 @@ inline bool contains(const Box &outer, const Box &inner)
 
 inline std::string describe(const Box &b)
 {
-    return "[" + std::to_string(b.x0) + "," + std::to_string(b.y0) + " - " +
-           std::to_string(b.x1) + "," + std::to_string(b.y1) + ")";
+    return "[" + std::to_string(b.x0) + "," + std::to_string(b.y0) + " - " + std::to_string(b.x1) +
+           "," + std::to_string(b.y1) + ")";
 }
 
 // Writes img as a binary PGM (ink dark on white) for a person to look at,
@@ -141,9 +143,11 @@ inline void save_for_review(const Gray &img, const std::string &name)
 {
     std::string path = name + ".pgm";
     FILE *f = fopen(path.c_str(), "wb");
-    if (!f) return;
+    if (!f)
+        return;
     fprintf(f, "P5\n%d %d\n255\n", img.width, img.height);
-    for (uint8_t v : img.px) fputc(255 - v, f);
+    for (uint8_t v : img.px)
+        fputc(255 - v, f);
     fclose(f);
 }
 
@@ -233,4 +237,4 @@ inline int partial_pixels(const Gray &img)
                                [](uint8_t v) { return v != 0 && v != 255; });
 }
 
-}  // namespace render_test
+} // namespace render_test

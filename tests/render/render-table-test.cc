@@ -93,7 +93,8 @@ private:
         const unsigned char *data = cairo_image_surface_get_data(s);
         const int stride = cairo_image_surface_get_stride(s);
         for (int r = 0; r < h; r++)
-            for (int c = 0; c < w; c++) img.at(c, r) = data[r * stride + c];
+            for (int c = 0; c < w; c++)
+                img.at(c, r) = data[r * stride + c];
         cairo_surface_destroy(s);
         return img;
     }
@@ -106,8 +107,7 @@ class XftBinding : public Binding {
 public:
     explicit XftBinding(Display *dpy)
         : dpy_(dpy), screen_(DefaultScreen(dpy)), map_(velto_xft_get_font_map(dpy, screen_))
-    {
-    }
+    {}
     ~XftBinding() override
     {
         velto_xft_shutdown_display(dpy_, screen_);
@@ -132,8 +132,8 @@ private:
     Gray paint(int w, int h, Show show)
     {
         Pixmap p = white_pixmap(dpy_, w, h);
-        XftDraw *d = XftDrawCreate(dpy_, p, DefaultVisual(dpy_, screen_),
-                                   DefaultColormap(dpy_, screen_));
+        XftDraw *d =
+            XftDrawCreate(dpy_, p, DefaultVisual(dpy_, screen_), DefaultColormap(dpy_, screen_));
         XftColor black = {};
         black.color = {0, 0, 0, 65535};
         show(d, &black);
@@ -154,8 +154,7 @@ class XBinding : public Binding {
 public:
     XBinding(Display *dpy, std::unique_ptr<PrivateXServer> server)
         : server_(std::move(server)), dpy_(dpy), map_(velto_x_font_map_for_display(dpy))
-    {
-    }
+    {}
     ~XBinding() override
     {
         velto_x_shutdown_display(dpy_);
@@ -165,15 +164,13 @@ public:
     bool crisp() const override { return true; }
     Gray draw(const velto::DrawList &list, int w, int h, int x, int y) override
     {
-        return paint(w, h, [&](Pixmap p, GC gc) {
-            velto::x_render_draw_list(dpy_, p, gc, list, x, y);
-        });
+        return paint(w, h,
+                     [&](Pixmap p, GC gc) { velto::x_render_draw_list(dpy_, p, gc, list, x, y); });
     }
     Gray draw_layout(VeltoLayout *layout, int w, int h, int x, int y) override
     {
-        return paint(w, h, [&](Pixmap p, GC gc) {
-            velto_x_render_layout(dpy_, p, gc, layout, x, y);
-        });
+        return paint(w, h,
+                     [&](Pixmap p, GC gc) { velto_x_render_layout(dpy_, p, gc, layout, x, y); });
     }
 
 private:
@@ -190,7 +187,7 @@ private:
         return img;
     }
 
-    std::unique_ptr<PrivateXServer> server_;   // outlives the display
+    std::unique_ptr<PrivateXServer> server_; // outlives the display
     Display *dpy_;
     VeltoFontMap *map_;
 };
@@ -419,4 +416,4 @@ const BindingKind kCoverageBindings[] = {kFt2, kCairo, kX, kXWithoutRender};
 INSTANTIATE_TEST_SUITE_P(Coverage, EmojiSilhouette, ::testing::ValuesIn(kCoverageBindings),
                          binding_name);
 
-}  // namespace
+} // namespace

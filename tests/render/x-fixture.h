@@ -21,7 +21,8 @@ namespace render_test {
 inline Display *open_display(const char *name = nullptr)
 {
     for (int i = 0; i < 100; i++) {
-        if (Display *d = XOpenDisplay(name)) return d;
+        if (Display *d = XOpenDisplay(name))
+            return d;
         g_usleep(20 * 1000);
     }
     return nullptr;
@@ -49,12 +50,14 @@ inline XImagePixels read_pixels(Display *dpy, Drawable d, int w, int h)
 {
     XImagePixels out;
     XImage *img = XGetImage(dpy, d, 0, 0, (unsigned) w, (unsigned) h, AllPlanes, ZPixmap);
-    if (!img) return out;
+    if (!img)
+        return out;
     out.width = w;
     out.height = h;
     out.px.resize((size_t) w * h);
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) out.px[(size_t) y * w + x] = XGetPixel(img, x, y) & 0xffffff;
+        for (int x = 0; x < w; x++)
+            out.px[(size_t) y * w + x] = XGetPixel(img, x, y) & 0xffffff;
     XDestroyImage(img);
     return out;
 }
@@ -80,8 +83,10 @@ public:
     {
         for (int n = 150 + getpid() % 100, tries = 0; tries < 40; n++, tries++) {
             std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (g_file_test(lock.c_str(), G_FILE_TEST_EXISTS)) continue;
-            if (start(n, options)) return;
+            if (g_file_test(lock.c_str(), G_FILE_TEST_EXISTS))
+                continue;
+            if (start(n, options))
+                return;
         }
     }
     ~PrivateXServer()
@@ -100,11 +105,12 @@ private:
     bool start(int number, const std::vector<std::string> &options)
     {
         std::string display = ":" + std::to_string(number);
-        std::vector<std::string> args = {"Xvfb", display, "-screen", "0", "320x240x24",
-                                         "-nolisten", "tcp"};
+        std::vector<std::string> args = {"Xvfb",       display,     "-screen", "0",
+                                         "320x240x24", "-nolisten", "tcp"};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char *> argv;
-        for (std::string &a : args) argv.push_back(a.data());
+        for (std::string &a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         GPid pid = 0;
         auto flags = (GSpawnFlags) (G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
@@ -118,7 +124,8 @@ private:
                 name_ = display;
                 return true;
             }
-            if (waitpid(pid, nullptr, WNOHANG) == pid) return false;   // lost the number
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+                return false; // lost the number
             g_usleep(100 * 1000);
         }
         kill(pid, SIGTERM);
@@ -130,4 +137,4 @@ private:
     std::string name_;
 };
 
-}  // namespace render_test
+} // namespace render_test

@@ -58,7 +58,8 @@ protected:
     }
     void TearDown() override
     {
-        if (!dpy) return;
+        if (!dpy)
+            return;
         velto_x_shutdown_display(dpy);
         XCloseDisplay(dpy);
     }
@@ -80,14 +81,16 @@ TEST_F(XRender, LeavesTheGcUnclippedAndDrawsDecorations)
     EXPECT_EQ(v.clip_y_origin, 4);
     XImagePixels px = scene.pixels();
     int underline = 0;
-    for (int x = 10; x < 50; x++) underline += px.at(x, 29) == 0;
+    for (int x = 10; x < 50; x++)
+        underline += px.at(x, 29) == 0;
     EXPECT_EQ(underline, 40);
     // A later fill with the same GC is not masked by the last glyph.
     XFillRectangle(dpy, scene.pixmap, scene.gc, 100, 0, 10, 10);
     px = scene.pixels();
     int filled = 0;
     for (int y = 0; y < 10; y++)
-        for (int x = 100; x < 110; x++) filled += px.at(x, y) == 0;
+        for (int x = 100; x < 110; x++)
+            filled += px.at(x, y) == 0;
     EXPECT_EQ(filled, 100);
 }
 
@@ -165,4 +168,4 @@ TEST_F(XRender, LayoutDrawnAtItsPixelPositionIgnoringTheMark)
     g_object_unref(layout);
 }
 
-}  // namespace
+} // namespace

@@ -41,17 +41,19 @@ protected:
     }
     void TearDown() override
     {
-        if (!dpy) return;
+        if (!dpy)
+            return;
         velto_xft_shutdown_display(dpy, screen);
         XCloseDisplay(dpy);
     }
 
     // list drawn in color at (x, y) pixels on a white pixmap.
-    XImagePixels draw(const velto::DrawList &list, int w, int h, const VeltoMatrix &m, int x,
-                      int y, XRenderColor color = {0, 0, 0, 65535})
+    XImagePixels draw(const velto::DrawList &list, int w, int h, const VeltoMatrix &m, int x, int y,
+                      XRenderColor color = {0, 0, 0, 65535})
     {
         Pixmap p = white_pixmap(dpy, w, h);
-        XftDraw *d = XftDrawCreate(dpy, p, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen));
+        XftDraw *d =
+            XftDrawCreate(dpy, p, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen));
         XftColor c = {};
         c.color = color;
         velto::xft_render_draw_list(d, &c, list, m, x * 1024, y * 1024);
@@ -86,7 +88,8 @@ TEST_F(XftRender, RunColoursAndAlpha)
             for (int x = x0; x < x1; x++) {
                 unsigned long v = px.at(x, y);
                 int s = channel(v, 16) + channel(v, 8) + channel(v, 0);
-                if (s < best_sum) best_sum = s, best = v;
+                if (s < best_sum)
+                    best_sum = s, best = v;
             }
         return best;
     };
@@ -106,7 +109,8 @@ TEST_F(XftRender, CallerColourWithItsAlpha)
     XImagePixels px = draw(line.list, 120, 40, kIdentity, 10, 5, {0, 32768, 0, 32768});
     int greenest = 0, max_red = 0;
     for (unsigned long v : px.px) {
-        if (channel(v, 16) + channel(v, 0) < 2 * 200) greenest = std::max(greenest, channel(v, 8));
+        if (channel(v, 16) + channel(v, 0) < 2 * 200)
+            greenest = std::max(greenest, channel(v, 8));
         max_red = std::max(max_red, 255 - channel(v, 16));
     }
     // Half-transparent green over white: red and blue fall to a half at most.
@@ -138,7 +142,7 @@ TEST_F(XftRender, FillsAxisAlignedAndTurned)
         VeltoMatrix matrix;
         int min_pixels, max_pixels;
     } cases[] = {
-        {"flat", kIdentity, 16, 16},                          // 8 x 2 pixels
+        {"flat", kIdentity, 16, 16}, // 8 x 2 pixels
         {"quarter turn", {0, -1, 1, 0, 30, 0}, 16, 16},
         {"eighth turn", {M_SQRT1_2, -M_SQRT1_2, M_SQRT1_2, M_SQRT1_2, 10, 10}, 12, 24},
     };
@@ -213,7 +217,7 @@ TEST(XftShutdown, FontsCloseBeforeTheDisplayEvenWhenTheMapLivesOn)
     XFreePixmap(dpy, p);
     velto_xft_shutdown_display(dpy, 0);
     XCloseDisplay(dpy);
-    g_object_unref(context);   // frees the fonts: nothing may touch the display now
+    g_object_unref(context); // frees the fonts: nothing may touch the display now
 }
 
 // ------------------------------------------------------------- layouts
@@ -255,7 +259,8 @@ TEST_F(XftRender, EmojiInColourScaledFromTheStrike)
     for (guint16 alpha : {65535, 32768}) {
         VeltoLayout *layout = emoji_layout(map);
         Pixmap p = white_pixmap(dpy, 80, 60);
-        XftDraw *d = XftDrawCreate(dpy, p, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen));
+        XftDraw *d =
+            XftDrawCreate(dpy, p, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen));
         XftColor c = {};
         c.color = {0, 0, scale16_for_test(65535, alpha), alpha};
         velto_xft_render_layout(d, &c, layout, 10 * 1024, 5 * 1024);
@@ -278,4 +283,4 @@ TEST_F(XftRender, EmojiInColourScaledFromTheStrike)
     }
 }
 
-}  // namespace
+} // namespace

@@ -71,7 +71,8 @@ bool has_colour(const std::string &bytes)
     for (size_t p = 0; p + 4 <= bytes.size(); p += 4) {
         auto b = (unsigned char) bytes[p], g = (unsigned char) bytes[p + 1],
              r = (unsigned char) bytes[p + 2];
-        if (r > 160 && b < 100 && g > 100) return true;   // the face's yellow
+        if (r > 160 && b < 100 && g > 100)
+            return true; // the face's yellow
     }
     return false;
 }
@@ -84,11 +85,13 @@ TEST(ManyFonts, EightThreadsDrawAThousandFontsOfOneFile)
     {
         VeltoFontMap *map = velto_cairo_font_map_new();
         VeltoContext *context = velto_font_map_create_context(map);
-        for (int i : checked) expected.push_back(draw(context, i));
+        for (int i : checked)
+            expected.push_back(draw(context, i));
         g_object_unref(context);
         g_object_unref(map);
     }
-    for (const std::string &e : expected) ASSERT_TRUE(has_colour(e));
+    for (const std::string &e : expected)
+        ASSERT_TRUE(has_colour(e));
 
     VeltoFontMap *map = velto_cairo_font_map_new();
     std::vector<std::vector<std::string>> got(kThreads);
@@ -100,16 +103,20 @@ TEST(ManyFonts, EightThreadsDrawAThousandFontsOfOneFile)
             for (int k = 0; k < kFontsPerThread; k++) {
                 int i = (t * kFonts / kThreads + k) % kFonts;
                 std::string picture = draw(context, i);
-                if (!has_colour(picture)) colourless[t]++;
+                if (!has_colour(picture))
+                    colourless[t]++;
                 for (size_t c = 0; c < std::size(checked); c++)
-                    if (checked[c] == i) got[t].push_back(std::move(picture));
+                    if (checked[c] == i)
+                        got[t].push_back(std::move(picture));
             }
             g_object_unref(context);
         });
-    for (auto &t : threads) t.join();
+    for (auto &t : threads)
+        t.join();
     g_object_unref(map);
 
-    for (int t = 0; t < kThreads; t++) EXPECT_EQ(colourless[t], 0) << "thread " << t;
+    for (int t = 0; t < kThreads; t++)
+        EXPECT_EQ(colourless[t], 0) << "thread " << t;
     // Each checked font drawn by the threads looks as drawn alone.
     int compared = 0;
     for (int t = 0; t < kThreads; t++) {
@@ -127,4 +134,4 @@ TEST(ManyFonts, EightThreadsDrawAThousandFontsOfOneFile)
     EXPECT_GE(compared, (int) std::size(checked));
 }
 
-}  // namespace
+} // namespace

@@ -30,22 +30,30 @@ constexpr int kThreads = 8;
 
 struct Job {
     const char *markup;
-    double degrees;   // rotation of the drawing
+    double degrees; // rotation of the drawing
 };
 
 const Job jobs[] = {
     {"Hello <b>world</b> \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xe6\x97\xa5\xe6\x9c\xac", 0},
     {"<span size=\"10240\">Ten points</span> and <span size=\"30000\">thirty</span>", 0},
-    {"<span font=\"Serif 14\">\xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85</span> office", 30},
-    {"\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe4\xbd\x93 <i>italic</i> \xf0\x9f\x98\x80 \xf0\x9f\x87\xa9\xf0\x9f\x87\xaa", 90},
+    {"<span font=\"Serif 14\">\xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85</span> "
+     "office",
+     30},
+    {"\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\xe4\xbd\x93 <i>italic</i> \xf0\x9f\x98\x80 "
+     "\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa",
+     90},
     {"<span size=\"x-large\" foreground=\"#a03000\">Large</span> <u>under</u> <s>struck</s>", -45},
-    {"<span font_family=\"Monospace\" size=\"8000\">mono 8</span> \xe2\x98\xba\xef\xb8\x8f emoji", 180},
+    {"<span font_family=\"Monospace\" size=\"8000\">mono 8</span> \xe2\x98\xba\xef\xb8\x8f emoji",
+     180},
     {"<span size=\"60000\">Big</span> \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7", 12.5},
     {"<span gravity=\"east\">\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e</span> vertical", 0},
     {"<span font=\"Inter 16 @wght=650\">Variable 650</span> "
-     "<span font=\"Inter 16 @wght=200\" font_features=\"smcp, -liga\">office ffi</span>", -20},
+     "<span font=\"Inter 16 @wght=200\" font_features=\"smcp, -liga\">office ffi</span>",
+     -20},
     {"<span font=\"Inter 18\" font_features=\"ss01,cv01=2\">Affine 1234</span> "
-     "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd \xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", 0},
+     "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd "
+     "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7",
+     0},
 };
 constexpr int kJobs = sizeof jobs / sizeof jobs[0];
 constexpr int kWidth = 320, kHeight = 240;
@@ -69,7 +77,8 @@ TEST(Markup, FirstNumbersParseInEveryThread)
             for (int t = 0; t < kThreads; t++)
                 threads.emplace_back([&] {
                     start.arrive_and_wait();
-                    const char *markup = "<span size=\"10240\" weight=\"700\" alpha=\"50%\">x</span>";
+                    const char *markup =
+                        "<span size=\"10240\" weight=\"700\" alpha=\"50%\">x</span>";
                     VeltoAttrList *attrs = nullptr;
                     if (!velto_parse_markup(markup, -1, 0, &attrs, nullptr, nullptr, nullptr))
                         failures++;
@@ -122,7 +131,8 @@ std::string draw_cairo(VeltoContext *context, const Job &job)
 std::string draw_ft2(VeltoContext *context, const Job &job)
 {
     double a = job.degrees * M_PI / 180;
-    VeltoMatrix m = {std::cos(a), -std::sin(a), std::sin(a), std::cos(a), kWidth / 2.0, kHeight / 2.0};
+    VeltoMatrix m = {std::cos(a), -std::sin(a), std::sin(a),
+                     std::cos(a), kWidth / 2.0, kHeight / 2.0};
     velto_context_set_matrix(context, &m);
     VeltoLayout *layout = make_layout(context, job);
     std::vector<unsigned char> pixels(size_t(kWidth) * kHeight, 0);
@@ -231,8 +241,7 @@ TEST(SharedFontMap, EvictionUnderConcurrentDrawing)
             // fallback list needs sorting (slow under ThreadSanitizer).
             for (int i = 0; i < 40; i++) {
                 char markup[128];
-                g_snprintf(markup, sizeof markup,
-                           "<span size=\"%d\">Hi \xd9\x85\xd8\xb1</span>",
+                g_snprintf(markup, sizeof markup, "<span size=\"%d\">Hi \xd9\x85\xd8\xb1</span>",
                            1024 + 64 * (t * 40 + i));
                 VeltoLayout *layout = velto_layout_new(context);
                 velto_layout_set_markup(layout, markup, -1);
@@ -296,4 +305,4 @@ TEST(Markup, ParsesTheSameInEveryThread)
         EXPECT_EQ(failures[t], 0) << "thread " << t;
 }
 
-}  // namespace
+} // namespace

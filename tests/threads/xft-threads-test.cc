@@ -51,7 +51,8 @@ TEST(XftThreads, EightThreadsDrawManyFontsOnOneDisplay)
 {
     ASSERT_TRUE(XInitThreads());
     Display *dpy = nullptr;
-    for (int i = 0; i < 100 && !(dpy = XOpenDisplay(nullptr)); i++) g_usleep(20 * 1000);
+    for (int i = 0; i < 100 && !(dpy = XOpenDisplay(nullptr)); i++)
+        g_usleep(20 * 1000);
     ASSERT_NE(dpy, nullptr) << "no X server at DISPLAY";
     const int screen = DefaultScreen(dpy);
     VeltoFontMap *map = velto_xft_get_font_map(dpy, screen);
@@ -85,15 +86,19 @@ TEST(XftThreads, EightThreadsDrawManyFontsOnOneDisplay)
                 velto_xft_render_layout(draws[t], &colour, layout, 2 * VELTO_SCALE,
                                         2 * VELTO_SCALE);
                 g_object_unref(layout);
-                XImage *image = XGetImage(dpy, pixmaps[t], 0, 0, kWidth, kHeight, AllPlanes,
-                                          ZPixmap);
-                if (!image || colour_pixels(image) < 20) colourless[t]++;
-                if (image) XDestroyImage(image);
+                XImage *image =
+                    XGetImage(dpy, pixmaps[t], 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+                if (!image || colour_pixels(image) < 20)
+                    colourless[t]++;
+                if (image)
+                    XDestroyImage(image);
             }
             g_object_unref(context);
         });
-    for (auto &t : threads) t.join();
-    for (int t = 0; t < kThreads; t++) EXPECT_EQ(colourless[t], 0) << "thread " << t;
+    for (auto &t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; t++)
+        EXPECT_EQ(colourless[t], 0) << "thread " << t;
 
     for (int t = 0; t < kThreads; t++) {
         XftDrawDestroy(draws[t]);
@@ -104,4 +109,4 @@ TEST(XftThreads, EightThreadsDrawManyFontsOnOneDisplay)
     XCloseDisplay(dpy);
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,7 @@ namespace {
 struct TestView {
     VeltoFontMap *fontmap;
     int surfaces_made;
-    char **states;  /* what display returns, in turn */
+    char **states; /* what display returns, in turn */
     int next_state;
 };
 
@@ -36,8 +36,7 @@ struct TestSurface {
 
 const char *test_note = NULL;
 
-void G_GNUC_PRINTF(1, 2)
-log_line(const char *format, ...)
+void G_GNUC_PRINTF(1, 2) log_line(const char *format, ...)
 {
     const char *path = g_getenv("VELTO_TEST_LOG");
     if (!path)
@@ -56,22 +55,20 @@ log_line(const char *format, ...)
     g_free(line);
 }
 
-char *
-escaped(const char *s)
+char *escaped(const char *s)
 {
     return g_strescape(s ? s : "", NULL);
 }
 
-char *
-matrix_text(const VeltoMatrix *m)
+char *matrix_text(const VeltoMatrix *m)
 {
     if (!m)
         return g_strdup("none");
-    return g_strdup_printf("%.17g,%.17g,%.17g,%.17g,%.17g,%.17g", m->xx, m->xy, m->yx, m->yy, m->x0, m->y0);
+    return g_strdup_printf("%.17g,%.17g,%.17g,%.17g,%.17g,%.17g", m->xx, m->xy, m->yx, m->yy, m->x0,
+                           m->y0);
 }
 
-gpointer
-test_view_create(const Viewer *klass)
+gpointer test_view_create(const Viewer *klass)
 {
     TestView *view = g_new0(TestView, 1);
     const char *states = g_getenv("VELTO_TEST_STATES");
@@ -81,15 +78,14 @@ test_view_create(const Viewer *klass)
     log_line("create\tname=%s\tid=%s\tdpi=%d\toutput=%s\tdisplay=%d\thinting=%d"
              "\tfg=%04x%04x%04x%04x\tbg=%04x%04x%04x%04x\tbg_set=%d\trc=%s\tnote=%s",
              klass->name, klass->id, opt_dpi, opt_output ? opt_output : "(none)", opt_display,
-             opt_hinting, opt_fg_color.red, opt_fg_color.green, opt_fg_color.blue,
-             opt_fg_alpha, opt_bg_color.red, opt_bg_color.green, opt_bg_color.blue,
-             opt_bg_alpha, opt_bg_set, rc ? rc : "(unset)", note);
+             opt_hinting, opt_fg_color.red, opt_fg_color.green, opt_fg_color.blue, opt_fg_alpha,
+             opt_bg_color.red, opt_bg_color.green, opt_bg_color.blue, opt_bg_alpha, opt_bg_set,
+             rc ? rc : "(unset)", note);
     g_free(note);
     return view;
 }
 
-void
-test_view_destroy(gpointer instance)
+void test_view_destroy(gpointer instance)
 {
     TestView *view = static_cast<TestView *>(instance);
     log_line("destroy");
@@ -99,8 +95,7 @@ test_view_destroy(gpointer instance)
     g_free(view);
 }
 
-VeltoContext *
-test_view_get_context(gpointer instance)
+VeltoContext *test_view_get_context(gpointer instance)
 {
     TestView *view = static_cast<TestView *>(instance);
     log_line("get_context");
@@ -114,8 +109,7 @@ test_view_get_context(gpointer instance)
     return context;
 }
 
-gpointer
-test_view_create_surface(gpointer instance, int width, int height)
+gpointer test_view_create_surface(gpointer instance, int width, int height)
 {
     TestView *view = static_cast<TestView *>(instance);
     TestSurface *surface = g_new0(TestSurface, 1);
@@ -126,16 +120,14 @@ test_view_create_surface(gpointer instance, int width, int height)
     return surface;
 }
 
-void
-test_view_destroy_surface(gpointer instance, gpointer surface)
+void test_view_destroy_surface(gpointer instance, gpointer surface)
 {
     TestSurface *s = static_cast<TestSurface *>(surface);
     log_line("destroy_surface\tsurface=%d", s->id);
     g_free(s);
 }
 
-void
-log_transform(VeltoContext *context, const VeltoMatrix *matrix, gpointer target, gpointer data)
+void log_transform(VeltoContext *context, const VeltoMatrix *matrix, gpointer target, gpointer data)
 {
     char *m = matrix_text(matrix);
     char *on_context = matrix_text(velto_context_get_matrix(context));
@@ -144,8 +136,7 @@ log_transform(VeltoContext *context, const VeltoMatrix *matrix, gpointer target,
     g_free(on_context);
 }
 
-void
-log_draw(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
+void log_draw(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
 {
     VeltoRectangle logical = {};
     velto_layout_get_pixel_extents(layout, NULL, &logical);
@@ -162,17 +153,16 @@ log_draw(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
              velto_layout_get_height(layout), velto_layout_get_indent(layout),
              velto_layout_get_alignment(layout), velto_layout_get_wrap(layout),
              velto_layout_get_ellipsize(layout), velto_layout_get_justify(layout),
-             velto_layout_get_auto_dir(layout), velto_layout_get_single_paragraph_mode(layout),
-             m, font_text, layout_text);
+             velto_layout_get_auto_dir(layout), velto_layout_get_single_paragraph_mode(layout), m,
+             font_text, layout_text);
     g_free(m);
     g_free(layout_text);
     g_free(font_text);
     g_free(font);
 }
 
-void
-test_view_render(gpointer instance, gpointer surface, VeltoContext *context, int *width,
-                 int *height, gpointer state)
+void test_view_render(gpointer instance, gpointer surface, VeltoContext *context, int *width,
+                      int *height, gpointer state)
 {
     TestSurface *s = static_cast<TestSurface *>(surface);
     log_line("render\tsurface=%d\twidth=%d\theight=%d\tstate=%ld", s->id, *width, *height,
@@ -184,8 +174,7 @@ test_view_render(gpointer instance, gpointer surface, VeltoContext *context, int
 }
 
 /* A white PGM of the requested size. */
-void
-test_view_write(gpointer instance, gpointer surface, FILE *stream, int width, int height)
+void test_view_write(gpointer instance, gpointer surface, FILE *stream, int width, int height)
 {
     log_line("write\tsurface=%d\twidth=%d\theight=%d", static_cast<TestSurface *>(surface)->id,
              width, height);
@@ -197,8 +186,7 @@ test_view_write(gpointer instance, gpointer surface, FILE *stream, int width, in
     g_free(row);
 }
 
-gpointer
-test_view_create_window(gpointer instance, const char *title, int width, int height)
+gpointer test_view_create_window(gpointer instance, const char *title, int width, int height)
 {
     char *t = escaped(title);
     log_line("create_window\twidth=%d\theight=%d\ttitle=%s", width, height, t);
@@ -208,15 +196,13 @@ test_view_create_window(gpointer instance, const char *title, int width, int hei
     return GINT_TO_POINTER(77);
 }
 
-void
-test_view_destroy_window(gpointer instance, gpointer window)
+void test_view_destroy_window(gpointer instance, gpointer window)
 {
     log_line("destroy_window\twindow=%d", GPOINTER_TO_INT(window));
 }
 
-gpointer
-test_view_display(gpointer instance, gpointer surface, gpointer window, int width, int height,
-                  gpointer state)
+gpointer test_view_display(gpointer instance, gpointer surface, gpointer window, int width,
+                           int height, gpointer state)
 {
     TestView *view = static_cast<TestView *>(instance);
     const char *next = view->states[view->next_state];
@@ -231,8 +217,7 @@ test_view_display(gpointer instance, gpointer surface, gpointer window, int widt
     return result;
 }
 
-GOptionGroup *
-test_view_get_option_group(const Viewer *klass)
+GOptionGroup *test_view_get_option_group(const Viewer *klass)
 {
     static const GOptionEntry entries[] = {
         {"test-note", 0, 0, G_OPTION_ARG_STRING, &test_note, "A note the test backend logs",
@@ -246,8 +231,7 @@ test_view_get_option_group(const Viewer *klass)
     return group;
 }
 
-Viewer
-make_test_viewer()
+Viewer make_test_viewer()
 {
     Viewer record = {
         "VeltoTest",

@@ -43,8 +43,7 @@ std::vector<XRectangle> copies;
 /* Runs after each copy to the window, to script the next events. */
 std::function<void(int copy)> after_copy;
 
-void
-forget_calls()
+void forget_calls()
 {
     ground_fills.clear();
     xft_text.clear();
@@ -53,21 +52,21 @@ forget_calls()
     after_copy = nullptr;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" void
-XftDrawRect(XftDraw *draw, const XftColor *color, int x, int y, unsigned width, unsigned height)
+extern "C" void XftDrawRect(XftDraw *draw, const XftColor *color, int x, int y, unsigned width,
+                            unsigned height)
 {
     ground_fills.push_back(*color);
     using Real = void (*)(XftDraw *, const XftColor *, int, int, unsigned, unsigned);
     reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XftDrawRect"))(draw, color, x, y, width, height);
 }
 
-extern "C" int
-XCopyArea(Display *display, Drawable src, Drawable dest, GC gc, int src_x, int src_y,
-          unsigned width, unsigned height, int dest_x, int dest_y)
+extern "C" int XCopyArea(Display *display, Drawable src, Drawable dest, GC gc, int src_x, int src_y,
+                         unsigned width, unsigned height, int dest_x, int dest_y)
 {
-    copies.push_back({(short) src_x, (short) src_y, (unsigned short) width, (unsigned short) height});
+    copies.push_back(
+        {(short) src_x, (short) src_y, (unsigned short) width, (unsigned short) height});
     EXPECT_EQ(src_x, dest_x);
     EXPECT_EQ(src_y, dest_y);
     using Real = int (*)(Display *, Drawable, Drawable, GC, int, int, unsigned, unsigned, int, int);
@@ -81,21 +80,21 @@ XCopyArea(Display *display, Drawable src, Drawable dest, GC gc, int src_x, int s
 /* The function the Xft backend registers at create. */
 VeltoSubstituteFunc registered_substitute;
 
-extern "C" void
-velto_xft_set_default_substitute(Display *display, int screen, VeltoSubstituteFunc func,
-                                 gpointer data, GDestroyNotify notify)
+extern "C" void velto_xft_set_default_substitute(Display *display, int screen,
+                                                 VeltoSubstituteFunc func, gpointer data,
+                                                 GDestroyNotify notify)
 {
     registered_substitute = func;
 }
 
-extern "C" void
-velto_xft_render_layout(XftDraw *draw, XftColor *color, VeltoLayout *layout, int x, int y)
+extern "C" void velto_xft_render_layout(XftDraw *draw, XftColor *color, VeltoLayout *layout, int x,
+                                        int y)
 {
     xft_text.push_back({*color, x, y});
 }
 
-extern "C" void
-velto_x_render_layout(Display *display, Drawable drawable, GC gc, VeltoLayout *layout, int x, int y)
+extern "C" void velto_x_render_layout(Display *display, Drawable drawable, GC gc,
+                                      VeltoLayout *layout, int x, int y)
 {
     XGCValues values;
     XGetGCValues(display, gc, GCForeground, &values);
@@ -223,8 +222,7 @@ protected:
     std::vector<gpointer> pixmaps;
 };
 
-unsigned long
-rgb(int r, int g, int b)
+unsigned long rgb(int r, int g, int b)
 {
     return ((unsigned long) r << 16) | ((unsigned long) g << 8) | (unsigned long) b;
 }
@@ -300,12 +298,8 @@ TEST_F(XBackends, KeysEndOrAdvanceTheLoop)
         unsigned modifiers;
         gintptr state, expected;
     } cases[] = {
-        {XK_q, 0, 0, -1},
-        {XK_q, ShiftMask, 5, -1},
-        {XK_b, 0, 0, 1},
-        {XK_b, 0, 1, 2},
-        {XK_b, ShiftMask, 41, 42},
-        {XK_b, 0, G_MAXINT32, G_MININT32},
+        {XK_q, 0, 0, -1}, {XK_q, ShiftMask, 5, -1},  {XK_b, 0, 0, 1},
+        {XK_b, 0, 1, 2},  {XK_b, ShiftMask, 41, 42}, {XK_b, 0, G_MAXINT32, G_MININT32},
     };
     open(x_viewer);
     gpointer surface = pixmap(20, 10);
@@ -314,8 +308,8 @@ TEST_F(XBackends, KeysEndOrAdvanceTheLoop)
         SCOPED_TRACE(testing::Message() << XKeysymToString(c.key) << " state " << c.state);
         send_key(id, XK_x); /* ignored */
         send_key(id, c.key, c.modifiers);
-        gpointer result = x_viewer.display(view, surface, X_VIEW_HANDLE(id), 20, 10,
-                                           (gpointer) c.state);
+        gpointer result =
+            x_viewer.display(view, surface, X_VIEW_HANDLE(id), 20, 10, (gpointer) c.state);
         EXPECT_EQ((gintptr) result, c.expected);
     }
 }
@@ -500,10 +494,8 @@ TEST_F(XBackends, XftSubstituteSetsDpiAndHinting)
         bool touched;
         FcBool hinting, autohint;
     } cases[] = {
-        {HINT_DEFAULT, 96, false, FcFalse, FcFalse},
-        {HINT_DEFAULT, 300, false, FcFalse, FcFalse},
-        {HINT_NONE, 72, true, FcFalse, FcFalse},
-        {HINT_AUTO, 96, true, FcTrue, FcTrue},
+        {HINT_DEFAULT, 96, false, FcFalse, FcFalse}, {HINT_DEFAULT, 300, false, FcFalse, FcFalse},
+        {HINT_NONE, 72, true, FcFalse, FcFalse},     {HINT_AUTO, 96, true, FcTrue, FcTrue},
         {HINT_FULL, 120, true, FcTrue, FcFalse},
     };
     open(veltoxft_viewer);
@@ -545,4 +537,4 @@ TEST_F(XBackendsDeathTest, PixmapSizesTheServerCannotHoldFail)
                     "Cannot create an X pixmap of");
 }
 
-}  // namespace
+} // namespace

@@ -27,9 +27,9 @@ typedef enum {
 /* The named values of VELTO_ATTR_BASELINE_SHIFT; every other value is a
  * shift in layout units. */
 typedef enum {
-    VELTO_BASELINE_SHIFT_SUBSCRIPT = G_MININT,   /* the font's subscript offset down */
+    VELTO_BASELINE_SHIFT_SUBSCRIPT = G_MININT, /* the font's subscript offset down */
     VELTO_BASELINE_SHIFT_NONE = 0,
-    VELTO_BASELINE_SHIFT_SUPERSCRIPT = G_MAXINT  /* the font's superscript offset up */
+    VELTO_BASELINE_SHIFT_SUPERSCRIPT = G_MAXINT /* the font's superscript offset up */
 } VeltoBaselineShift;
 
 typedef enum {
@@ -49,9 +49,9 @@ typedef enum {
 /* Invisible characters that a span shows. */
 typedef enum {
     VELTO_SHOW_NONE = 0,
-    VELTO_SHOW_SPACES = 1 << 0,       /* spaces as U+00B7 centred in their advance */
-    VELTO_SHOW_LINE_BREAKS = 1 << 1,  /* line and paragraph breaks as U+23CE */
-    VELTO_SHOW_IGNORABLES = 1 << 2    /* default-ignorable characters as hex boxes */
+    VELTO_SHOW_SPACES = 1 << 0,      /* spaces as U+00B7 centred in their advance */
+    VELTO_SHOW_LINE_BREAKS = 1 << 1, /* line and paragraph breaks as U+23CE */
+    VELTO_SHOW_IGNORABLES = 1 << 2   /* default-ignorable characters as hex boxes */
 } VeltoShowFlags;
 
 GType velto_underline_get_type(void) G_GNUC_CONST;
@@ -69,42 +69,42 @@ GType velto_show_flags_get_type(void) G_GNUC_CONST;
 
 typedef enum {
     VELTO_ATTR_INVALID,
-    VELTO_ATTR_LANGUAGE,            /* value.language */
-    VELTO_ATTR_FAMILY,              /* value.string */
-    VELTO_ATTR_STYLE,               /* value.integer: VeltoStyle */
-    VELTO_ATTR_WEIGHT,              /* value.integer: VeltoWeight or 100..1000 */
-    VELTO_ATTR_VARIANT,             /* value.integer: VeltoVariant */
-    VELTO_ATTR_STRETCH,             /* value.integer: VeltoStretch */
-    VELTO_ATTR_SIZE,                /* value.integer: points * VELTO_SCALE */
-    VELTO_ATTR_ABSOLUTE_SIZE,       /* value.integer: device units * VELTO_SCALE */
-    VELTO_ATTR_FONT_DESC,           /* value.font_desc: its set fields apply */
-    VELTO_ATTR_FOREGROUND,          /* value.color */
-    VELTO_ATTR_BACKGROUND,          /* value.color */
-    VELTO_ATTR_FOREGROUND_ALPHA,    /* value.integer: 1..65535 */
-    VELTO_ATTR_BACKGROUND_ALPHA,    /* value.integer: 1..65535 */
-    VELTO_ATTR_UNDERLINE,           /* value.integer: VeltoUnderline */
-    VELTO_ATTR_UNDERLINE_COLOR,     /* value.color */
-    VELTO_ATTR_STRIKETHROUGH,       /* value.integer: boolean */
-    VELTO_ATTR_STRIKETHROUGH_COLOR, /* value.color */
-    VELTO_ATTR_RISE,                /* value.integer: layout units, upward */
-    VELTO_ATTR_SCALE,               /* value.real: factor on the size */
-    VELTO_ATTR_LETTER_SPACING,      /* value.integer: layout units */
-    VELTO_ATTR_FALLBACK,            /* value.integer: boolean */
-    VELTO_ATTR_GRAVITY,             /* value.integer: VeltoGravity */
-    VELTO_ATTR_GRAVITY_HINT,        /* value.integer: VeltoGravityHint */
-    VELTO_ATTR_FONT_FEATURES,       /* value.string: HarfBuzz feature strings, comma-separated */
-    VELTO_ATTR_OVERLINE,            /* value.integer: VeltoOverline */
-    VELTO_ATTR_OVERLINE_COLOR,      /* value.color */
-    VELTO_ATTR_LINE_HEIGHT,         /* value.real: factor on the line height */
+    VELTO_ATTR_LANGUAGE,             /* value.language */
+    VELTO_ATTR_FAMILY,               /* value.string */
+    VELTO_ATTR_STYLE,                /* value.integer: VeltoStyle */
+    VELTO_ATTR_WEIGHT,               /* value.integer: VeltoWeight or 100..1000 */
+    VELTO_ATTR_VARIANT,              /* value.integer: VeltoVariant */
+    VELTO_ATTR_STRETCH,              /* value.integer: VeltoStretch */
+    VELTO_ATTR_SIZE,                 /* value.integer: points * VELTO_SCALE */
+    VELTO_ATTR_ABSOLUTE_SIZE,        /* value.integer: device units * VELTO_SCALE */
+    VELTO_ATTR_FONT_DESC,            /* value.font_desc: its set fields apply */
+    VELTO_ATTR_FOREGROUND,           /* value.color */
+    VELTO_ATTR_BACKGROUND,           /* value.color */
+    VELTO_ATTR_FOREGROUND_ALPHA,     /* value.integer: 1..65535 */
+    VELTO_ATTR_BACKGROUND_ALPHA,     /* value.integer: 1..65535 */
+    VELTO_ATTR_UNDERLINE,            /* value.integer: VeltoUnderline */
+    VELTO_ATTR_UNDERLINE_COLOR,      /* value.color */
+    VELTO_ATTR_STRIKETHROUGH,        /* value.integer: boolean */
+    VELTO_ATTR_STRIKETHROUGH_COLOR,  /* value.color */
+    VELTO_ATTR_RISE,                 /* value.integer: layout units, upward */
+    VELTO_ATTR_SCALE,                /* value.real: factor on the size */
+    VELTO_ATTR_LETTER_SPACING,       /* value.integer: layout units */
+    VELTO_ATTR_FALLBACK,             /* value.integer: boolean */
+    VELTO_ATTR_GRAVITY,              /* value.integer: VeltoGravity */
+    VELTO_ATTR_GRAVITY_HINT,         /* value.integer: VeltoGravityHint */
+    VELTO_ATTR_FONT_FEATURES,        /* value.string: HarfBuzz feature strings, comma-separated */
+    VELTO_ATTR_OVERLINE,             /* value.integer: VeltoOverline */
+    VELTO_ATTR_OVERLINE_COLOR,       /* value.color */
+    VELTO_ATTR_LINE_HEIGHT,          /* value.real: factor on the line height */
     VELTO_ATTR_ABSOLUTE_LINE_HEIGHT, /* value.integer: layout units */
-    VELTO_ATTR_BASELINE_SHIFT,      /* value.integer: layout units upward, or
+    VELTO_ATTR_BASELINE_SHIFT,       /* value.integer: layout units upward, or
                                      * VELTO_BASELINE_SHIFT_SUPERSCRIPT / _SUBSCRIPT;
                                      * overlapping shifts add up */
-    VELTO_ATTR_FONT_SCALE,          /* value.integer: VeltoFontScale */
-    VELTO_ATTR_TEXT_TRANSFORM,      /* value.integer: VeltoTextTransform */
-    VELTO_ATTR_ALLOW_BREAKS,        /* value.integer: boolean */
-    VELTO_ATTR_INSERT_HYPHENS,      /* value.integer: boolean */
-    VELTO_ATTR_SHOW                 /* value.integer: VeltoShowFlags */
+    VELTO_ATTR_FONT_SCALE,           /* value.integer: VeltoFontScale */
+    VELTO_ATTR_TEXT_TRANSFORM,       /* value.integer: VeltoTextTransform */
+    VELTO_ATTR_ALLOW_BREAKS,         /* value.integer: boolean */
+    VELTO_ATTR_INSERT_HYPHENS,       /* value.integer: boolean */
+    VELTO_ATTR_SHOW                  /* value.integer: VeltoShowFlags */
 } VeltoAttrType;
 
 /**

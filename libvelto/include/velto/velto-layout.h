@@ -55,10 +55,10 @@ GType velto_layout_get_type(void) G_GNUC_CONST;
  */
 typedef struct {
     VeltoLayout *layout;
-    gint start_index;          /* byte offset of the line's text */
-    gint length;               /* bytes */
+    gint start_index; /* byte offset of the line's text */
+    gint length;      /* bytes */
     guint is_paragraph_start : 1;
-    guint resolved_dir : 3;    /* VeltoDirection of the line's paragraph */
+    guint resolved_dir : 3; /* VeltoDirection of the line's paragraph */
 } VeltoLayoutLine;
 
 GType velto_layout_line_get_type(void) G_GNUC_CONST;
@@ -135,7 +135,7 @@ void velto_layout_set_font_description(VeltoLayout *layout, const VeltoFontDescr
  */
 const VeltoFontDescription *velto_layout_get_font_description(VeltoLayout *layout);
 
-void velto_layout_set_width(VeltoLayout *layout, int width);   /* -1: no wrapping */
+void velto_layout_set_width(VeltoLayout *layout, int width); /* -1: no wrapping */
 int velto_layout_get_width(VeltoLayout *layout);
 void velto_layout_set_height(VeltoLayout *layout, int height); /* < 0: lines per paragraph */
 int velto_layout_get_height(VeltoLayout *layout);

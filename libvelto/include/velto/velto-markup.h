@@ -11,7 +11,7 @@ G_BEGIN_DECLS
 #define VELTO_MARKUP_ERROR (velto_markup_error_quark())
 GQuark velto_markup_error_quark(void);
 typedef enum {
-    VELTO_MARKUP_ERROR_INVALID,    /* malformed XML or invalid UTF-8 */
+    VELTO_MARKUP_ERROR_INVALID, /* malformed XML or invalid UTF-8 */
     VELTO_MARKUP_ERROR_UNKNOWN_TAG,
     VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE,
     VELTO_MARKUP_ERROR_BAD_VALUE

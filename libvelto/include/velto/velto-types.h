@@ -56,7 +56,10 @@ typedef struct {
     double xx, xy, yx, yy, x0, y0;
 } VeltoMatrix;
 
-#define VELTO_MATRIX_INIT { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 }
+#define VELTO_MATRIX_INIT                                                                          \
+    {                                                                                              \
+        1.0, 0.0, 0.0, 1.0, 0.0, 0.0                                                               \
+    }
 
 GType velto_matrix_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_MATRIX (velto_matrix_get_type())

@@ -12,8 +12,8 @@ G_BEGIN_DECLS
 VeltoFontMap *velto_x_font_map_for_display(Display *display);
 /* Draws layout into drawable in gc's foreground, its top-left corner at
  * pixel (x, y).  Needs no RENDER extension. */
-void velto_x_render_layout(Display *display, Drawable drawable, GC gc, VeltoLayout *layout,
-                           int x, int y);
+void velto_x_render_layout(Display *display, Drawable drawable, GC gc, VeltoLayout *layout, int x,
+                           int y);
 /* Releases everything held for display; call once before XCloseDisplay. */
 void velto_x_shutdown_display(Display *display);
 

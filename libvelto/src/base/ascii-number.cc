@@ -12,11 +12,14 @@ namespace velto {
 
 bool parse_ascii_integer(const char *str, bool is_signed, gint64 min, gint64 max, gint64 *out)
 {
-    if (!str) return false;
+    if (!str)
+        return false;
     const char *p = str;
     bool negative = false;
-    if (is_signed && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    if (!g_ascii_isdigit(*p)) return false;
+    if (is_signed && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    if (!g_ascii_isdigit(*p))
+        return false;
     // Magnitudes past this are out of every range we take.
     constexpr guint64 kLimit = (guint64) G_MAXINT64 + 1;
     guint64 magnitude = 0;
@@ -28,12 +31,15 @@ bool parse_ascii_integer(const char *str, bool is_signed, gint64 min, gint64 max
         else
             magnitude = magnitude * 10 + digit;
     }
-    if (*p || too_large) return false;
-    if (!negative && magnitude > (guint64) G_MAXINT64) return false;
+    if (*p || too_large)
+        return false;
+    if (!negative && magnitude > (guint64) G_MAXINT64)
+        return false;
     gint64 value = negative ? (gint64) (0 - magnitude) : (gint64) magnitude;
-    if (value < min || value > max) return false;
+    if (value < min || value > max)
+        return false;
     *out = value;
     return true;
 }
 
-}  // namespace velto
+} // namespace velto

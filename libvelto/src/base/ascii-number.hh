@@ -11,4 +11,4 @@ namespace velto {
 // otherwise.  Safe from any thread (see ascii-number.cc).
 bool parse_ascii_integer(const char *str, bool is_signed, gint64 min, gint64 max, gint64 *out);
 
-}  // namespace velto
+} // namespace velto

@@ -374,6 +374,7 @@ static const char alpha_values[] = "a percentage or a number from 1 to 65536";
 using K = ValueKind;
 
 // In the order of VeltoAttrType.
+// clang-format off
 static constexpr AttrInfo rows[] = {
     {VELTO_ATTR_INVALID, K::Integer, {}, nullptr, nullptr, nullptr, nullptr},
     {VELTO_ATTR_LANGUAGE, K::Language, {"lang"}, language_value, "a language tag", nullptr,
@@ -453,6 +454,7 @@ static constexpr AttrInfo rows[] = {
      "none, or spaces, line-breaks and ignorables joined by '|'", velto_show_flags_get_type,
      set_field<&Style::show>},
 };
+// clang-format on
 
 // The row of a type is at its value, and no markup name is given twice.
 // (Comparisons of the rows' function addresses are no constant
@@ -507,4 +509,4 @@ void apply_attr(Style &s, const VeltoAttribute *a, StyleExtras *extras)
         row->effect(s, *extras, *a);
 }
 
-}  // namespace velto
+} // namespace velto

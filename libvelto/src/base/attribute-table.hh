@@ -21,7 +21,14 @@ struct StyleExtras {
 };
 
 // The member of VeltoAttribute::value an attribute uses.
-enum class ValueKind { Integer, Real, String, Color, Language, FontDesc };
+enum class ValueKind {
+    Integer,
+    Real,
+    String,
+    Color,
+    Language,
+    FontDesc
+};
 
 // What a span attribute's value stands for: its attribute and, for a
 // colour whose hexadecimal form carries an alpha, the alpha's attribute.
@@ -43,12 +50,12 @@ struct AttrInfo {
     ValueKind kind;
     // Its names as a span attribute (aliases after the first), or none.
     const char *markup[3];
-    MarkupParse parse;         // set when it has markup names
+    MarkupParse parse; // set when it has markup names
     // The expected values named when a value cannot be read; NULL: "one
     // of" the nicks of enum_type.
     const char *expected;
-    GType (*enum_type)(void);  // the enumeration or flags of its value, or NULL
-    StyleEffect effect;        // NULL: none
+    GType (*enum_type)(void); // the enumeration or flags of its value, or NULL
+    StyleEffect effect;       // NULL: none
 };
 
 // The row of an attribute type; NULL for a type the library does not know.
@@ -64,4 +71,4 @@ void apply_attr(Style &s, const VeltoAttribute *a, StyleExtras *extras);
 // (attributes.cc).
 VeltoAttribute *attr_new(VeltoAttrType type);
 
-}  // namespace velto
+} // namespace velto

@@ -9,7 +9,7 @@
 
 struct _VeltoAttrList {
     int ref_count = 1;
-    std::vector<VeltoAttribute *> attrs;  // sorted by start_index, owned
+    std::vector<VeltoAttribute *> attrs; // sorted by start_index, owned
 
     ~_VeltoAttrList()
     {
@@ -43,7 +43,7 @@ static VeltoAttribute *color_attr_new(VeltoAttrType type, guint16 r, guint16 g, 
     return attr;
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -310,8 +310,9 @@ void velto_attr_list_insert(VeltoAttrList *list, VeltoAttribute *attr)
         v.push_back(attr);
         return;
     }
-    auto at = std::upper_bound(v.begin(), v.end(), attr->start_index,
-                               [](guint start, const VeltoAttribute *a) { return start < a->start_index; });
+    auto at = std::upper_bound(
+        v.begin(), v.end(), attr->start_index,
+        [](guint start, const VeltoAttribute *a) { return start < a->start_index; });
     v.insert(at, attr);
 }
 
@@ -319,8 +320,9 @@ void velto_attr_list_insert_before(VeltoAttrList *list, VeltoAttribute *attr)
 {
     g_return_if_fail(list != nullptr && attr != nullptr);
     auto &v = list->attrs;
-    auto at = std::lower_bound(v.begin(), v.end(), attr->start_index,
-                               [](const VeltoAttribute *a, guint start) { return a->start_index < start; });
+    auto at = std::lower_bound(
+        v.begin(), v.end(), attr->start_index,
+        [](const VeltoAttribute *a, guint start) { return a->start_index < start; });
     v.insert(at, attr);
 }
 
@@ -333,4 +335,4 @@ const VeltoAttribute *const *velto_attr_list_get_attributes(VeltoAttrList *list,
     return list->attrs.data();
 }
 
-}  // extern "C"
+} // extern "C"

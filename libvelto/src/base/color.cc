@@ -91,7 +91,7 @@ static bool parse_color(VeltoColor *color, guint16 *alpha, const char *spec)
     return ok;
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -129,4 +129,4 @@ char *velto_color_to_string(const VeltoColor *color)
     return g_strdup_printf("#%04x%04x%04x", color->red, color->green, color->blue);
 }
 
-}  // extern "C"
+} // extern "C"

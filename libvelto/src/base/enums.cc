@@ -12,59 +12,73 @@
 
 namespace velto {
 
-#define VALUE(v, nick) {v, #v, nick}
-#define END {0, nullptr, nullptr}
+#define VALUE(v, nick)                                                                             \
+    {                                                                                              \
+        v, #v, nick                                                                                \
+    }
+#define END                                                                                        \
+    {                                                                                              \
+        0, nullptr, nullptr                                                                        \
+    }
 
-static const GEnumValue alignment_values[] = {
-    VALUE(VELTO_ALIGN_LEFT, "left"), VALUE(VELTO_ALIGN_CENTER, "center"),
-    VALUE(VELTO_ALIGN_RIGHT, "right"), END};
-static const GEnumValue wrap_mode_values[] = {
-    VALUE(VELTO_WRAP_WORD, "word"), VALUE(VELTO_WRAP_CHAR, "char"),
-    VALUE(VELTO_WRAP_WORD_CHAR, "word-char"), END};
+static const GEnumValue alignment_values[] = {VALUE(VELTO_ALIGN_LEFT, "left"),
+                                              VALUE(VELTO_ALIGN_CENTER, "center"),
+                                              VALUE(VELTO_ALIGN_RIGHT, "right"), END};
+static const GEnumValue wrap_mode_values[] = {VALUE(VELTO_WRAP_WORD, "word"),
+                                              VALUE(VELTO_WRAP_CHAR, "char"),
+                                              VALUE(VELTO_WRAP_WORD_CHAR, "word-char"), END};
 static const GEnumValue ellipsize_mode_values[] = {
     VALUE(VELTO_ELLIPSIZE_NONE, "none"), VALUE(VELTO_ELLIPSIZE_START, "start"),
     VALUE(VELTO_ELLIPSIZE_MIDDLE, "middle"), VALUE(VELTO_ELLIPSIZE_END, "end"), END};
 static const GEnumValue gravity_values[] = {
     VALUE(VELTO_GRAVITY_SOUTH, "south"), VALUE(VELTO_GRAVITY_EAST, "east"),
     VALUE(VELTO_GRAVITY_NORTH, "north"), VALUE(VELTO_GRAVITY_WEST, "west"),
-    VALUE(VELTO_GRAVITY_AUTO, "auto"), END};
-static const GEnumValue gravity_hint_values[] = {
-    VALUE(VELTO_GRAVITY_HINT_NATURAL, "natural"), VALUE(VELTO_GRAVITY_HINT_STRONG, "strong"),
-    VALUE(VELTO_GRAVITY_HINT_LINE, "line"), END};
-static const GEnumValue direction_values[] = {
-    VALUE(VELTO_DIRECTION_LTR, "ltr"), VALUE(VELTO_DIRECTION_RTL, "rtl"), END};
-static const GEnumValue style_values[] = {
-    VALUE(VELTO_STYLE_NORMAL, "normal"), VALUE(VELTO_STYLE_OBLIQUE, "oblique"),
-    VALUE(VELTO_STYLE_ITALIC, "italic"), END};
-static const GEnumValue variant_values[] = {
-    VALUE(VELTO_VARIANT_NORMAL, "normal"), VALUE(VELTO_VARIANT_SMALL_CAPS, "small-caps"),
-    VALUE(VELTO_VARIANT_ALL_SMALL_CAPS, "all-small-caps"),
-    VALUE(VELTO_VARIANT_PETITE_CAPS, "petite-caps"),
-    VALUE(VELTO_VARIANT_ALL_PETITE_CAPS, "all-petite-caps"),
-    VALUE(VELTO_VARIANT_UNICASE, "unicase"), VALUE(VELTO_VARIANT_TITLE_CAPS, "title-caps"), END};
-static const GEnumValue weight_values[] = {
-    VALUE(VELTO_WEIGHT_THIN, "thin"), VALUE(VELTO_WEIGHT_ULTRALIGHT, "ultralight"),
-    VALUE(VELTO_WEIGHT_LIGHT, "light"), VALUE(VELTO_WEIGHT_SEMILIGHT, "semilight"),
-    VALUE(VELTO_WEIGHT_BOOK, "book"), VALUE(VELTO_WEIGHT_NORMAL, "normal"),
-    VALUE(VELTO_WEIGHT_MEDIUM, "medium"), VALUE(VELTO_WEIGHT_SEMIBOLD, "semibold"),
-    VALUE(VELTO_WEIGHT_BOLD, "bold"), VALUE(VELTO_WEIGHT_ULTRABOLD, "ultrabold"),
-    VALUE(VELTO_WEIGHT_HEAVY, "heavy"), VALUE(VELTO_WEIGHT_ULTRAHEAVY, "ultraheavy"), END};
-static const GEnumValue stretch_values[] = {
-    VALUE(VELTO_STRETCH_ULTRA_CONDENSED, "ultra-condensed"),
-    VALUE(VELTO_STRETCH_EXTRA_CONDENSED, "extra-condensed"),
-    VALUE(VELTO_STRETCH_CONDENSED, "condensed"),
-    VALUE(VELTO_STRETCH_SEMI_CONDENSED, "semi-condensed"),
-    VALUE(VELTO_STRETCH_NORMAL, "normal"),
-    VALUE(VELTO_STRETCH_SEMI_EXPANDED, "semi-expanded"),
-    VALUE(VELTO_STRETCH_EXPANDED, "expanded"),
-    VALUE(VELTO_STRETCH_EXTRA_EXPANDED, "extra-expanded"),
-    VALUE(VELTO_STRETCH_ULTRA_EXPANDED, "ultra-expanded"), END};
+    VALUE(VELTO_GRAVITY_AUTO, "auto"),   END};
+static const GEnumValue gravity_hint_values[] = {VALUE(VELTO_GRAVITY_HINT_NATURAL, "natural"),
+                                                 VALUE(VELTO_GRAVITY_HINT_STRONG, "strong"),
+                                                 VALUE(VELTO_GRAVITY_HINT_LINE, "line"), END};
+static const GEnumValue direction_values[] = {VALUE(VELTO_DIRECTION_LTR, "ltr"),
+                                              VALUE(VELTO_DIRECTION_RTL, "rtl"), END};
+static const GEnumValue style_values[] = {VALUE(VELTO_STYLE_NORMAL, "normal"),
+                                          VALUE(VELTO_STYLE_OBLIQUE, "oblique"),
+                                          VALUE(VELTO_STYLE_ITALIC, "italic"), END};
+static const GEnumValue variant_values[] = {VALUE(VELTO_VARIANT_NORMAL, "normal"),
+                                            VALUE(VELTO_VARIANT_SMALL_CAPS, "small-caps"),
+                                            VALUE(VELTO_VARIANT_ALL_SMALL_CAPS, "all-small-caps"),
+                                            VALUE(VELTO_VARIANT_PETITE_CAPS, "petite-caps"),
+                                            VALUE(VELTO_VARIANT_ALL_PETITE_CAPS, "all-petite-caps"),
+                                            VALUE(VELTO_VARIANT_UNICASE, "unicase"),
+                                            VALUE(VELTO_VARIANT_TITLE_CAPS, "title-caps"),
+                                            END};
+static const GEnumValue weight_values[] = {VALUE(VELTO_WEIGHT_THIN, "thin"),
+                                           VALUE(VELTO_WEIGHT_ULTRALIGHT, "ultralight"),
+                                           VALUE(VELTO_WEIGHT_LIGHT, "light"),
+                                           VALUE(VELTO_WEIGHT_SEMILIGHT, "semilight"),
+                                           VALUE(VELTO_WEIGHT_BOOK, "book"),
+                                           VALUE(VELTO_WEIGHT_NORMAL, "normal"),
+                                           VALUE(VELTO_WEIGHT_MEDIUM, "medium"),
+                                           VALUE(VELTO_WEIGHT_SEMIBOLD, "semibold"),
+                                           VALUE(VELTO_WEIGHT_BOLD, "bold"),
+                                           VALUE(VELTO_WEIGHT_ULTRABOLD, "ultrabold"),
+                                           VALUE(VELTO_WEIGHT_HEAVY, "heavy"),
+                                           VALUE(VELTO_WEIGHT_ULTRAHEAVY, "ultraheavy"),
+                                           END};
+static const GEnumValue stretch_values[] = {VALUE(VELTO_STRETCH_ULTRA_CONDENSED, "ultra-condensed"),
+                                            VALUE(VELTO_STRETCH_EXTRA_CONDENSED, "extra-condensed"),
+                                            VALUE(VELTO_STRETCH_CONDENSED, "condensed"),
+                                            VALUE(VELTO_STRETCH_SEMI_CONDENSED, "semi-condensed"),
+                                            VALUE(VELTO_STRETCH_NORMAL, "normal"),
+                                            VALUE(VELTO_STRETCH_SEMI_EXPANDED, "semi-expanded"),
+                                            VALUE(VELTO_STRETCH_EXPANDED, "expanded"),
+                                            VALUE(VELTO_STRETCH_EXTRA_EXPANDED, "extra-expanded"),
+                                            VALUE(VELTO_STRETCH_ULTRA_EXPANDED, "ultra-expanded"),
+                                            END};
 static const GEnumValue underline_values[] = {
-    VALUE(VELTO_UNDERLINE_NONE, "none"), VALUE(VELTO_UNDERLINE_SINGLE, "single"),
+    VALUE(VELTO_UNDERLINE_NONE, "none"),     VALUE(VELTO_UNDERLINE_SINGLE, "single"),
     VALUE(VELTO_UNDERLINE_DOUBLE, "double"), VALUE(VELTO_UNDERLINE_LOW, "low"),
-    VALUE(VELTO_UNDERLINE_ERROR, "error"), END};
-static const GEnumValue overline_values[] = {
-    VALUE(VELTO_OVERLINE_NONE, "none"), VALUE(VELTO_OVERLINE_SINGLE, "single"), END};
+    VALUE(VELTO_UNDERLINE_ERROR, "error"),   END};
+static const GEnumValue overline_values[] = {VALUE(VELTO_OVERLINE_NONE, "none"),
+                                             VALUE(VELTO_OVERLINE_SINGLE, "single"), END};
 static const GEnumValue baseline_shift_values[] = {
     VALUE(VELTO_BASELINE_SHIFT_SUBSCRIPT, "subscript"), VALUE(VELTO_BASELINE_SHIFT_NONE, "none"),
     VALUE(VELTO_BASELINE_SHIFT_SUPERSCRIPT, "superscript"), END};
@@ -79,12 +93,15 @@ static const GEnumValue text_transform_values[] = {
 static const GFlagsValue show_flags_values[] = {
     VALUE(VELTO_SHOW_NONE, "none"), VALUE(VELTO_SHOW_SPACES, "spaces"),
     VALUE(VELTO_SHOW_LINE_BREAKS, "line-breaks"), VALUE(VELTO_SHOW_IGNORABLES, "ignorables"), END};
-static const GFlagsValue font_mask_values[] = {
-    VALUE(VELTO_FONT_MASK_FAMILY, "family"), VALUE(VELTO_FONT_MASK_STYLE, "style"),
-    VALUE(VELTO_FONT_MASK_VARIANT, "variant"), VALUE(VELTO_FONT_MASK_WEIGHT, "weight"),
-    VALUE(VELTO_FONT_MASK_STRETCH, "stretch"), VALUE(VELTO_FONT_MASK_SIZE, "size"),
-    VALUE(VELTO_FONT_MASK_GRAVITY, "gravity"), VALUE(VELTO_FONT_MASK_VARIATIONS, "variations"),
-    END};
+static const GFlagsValue font_mask_values[] = {VALUE(VELTO_FONT_MASK_FAMILY, "family"),
+                                               VALUE(VELTO_FONT_MASK_STYLE, "style"),
+                                               VALUE(VELTO_FONT_MASK_VARIANT, "variant"),
+                                               VALUE(VELTO_FONT_MASK_WEIGHT, "weight"),
+                                               VALUE(VELTO_FONT_MASK_STRETCH, "stretch"),
+                                               VALUE(VELTO_FONT_MASK_SIZE, "size"),
+                                               VALUE(VELTO_FONT_MASK_GRAVITY, "gravity"),
+                                               VALUE(VELTO_FONT_MASK_VARIATIONS, "variations"),
+                                               END};
 
 #undef VALUE
 #undef END
@@ -108,8 +125,8 @@ static GType register_once(std::once_flag &once, GType &type, Make make)
 static GType register_enum(std::once_flag &once, GType &type, const char *name,
                            const GEnumValue *values)
 {
-    return register_once(once, type,
-                         [&] { return g_enum_register_static(g_intern_static_string(name), values); });
+    return register_once(
+        once, type, [&] { return g_enum_register_static(g_intern_static_string(name), values); });
 }
 
 // The script values of GLib's GUnicodeScript under our own type name.  The
@@ -189,18 +206,18 @@ static char *join_nicks(const std::vector<std::pair<int, const char *>> &values)
     return g_strdup(joined.c_str());
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
 extern "C" {
 
-#define DEFINE_ENUM_TYPE(func, name, values)                  \
-    GType func(void)                                          \
-    {                                                         \
-        static std::once_flag once;                           \
-        static GType type = 0;                                \
-        return register_enum(once, type, name, values);       \
+#define DEFINE_ENUM_TYPE(func, name, values)                                                       \
+    GType func(void)                                                                               \
+    {                                                                                              \
+        static std::once_flag once;                                                                \
+        static GType type = 0;                                                                     \
+        return register_enum(once, type, name, values);                                            \
     }
 
 DEFINE_ENUM_TYPE(velto_alignment_get_type, "VeltoAlignment", alignment_values)
@@ -271,4 +288,4 @@ gboolean velto_parse_enum(GType type, const char *str, int *value, gboolean warn
     return FALSE;
 }
 
-}  // extern "C"
+} // extern "C"

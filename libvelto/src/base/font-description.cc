@@ -12,7 +12,7 @@
 #include <vector>
 
 struct _VeltoFontDescription {
-    std::string family;  // canonical list: members trimmed, joined by ","
+    std::string family; // canonical list: members trimmed, joined by ","
     int style = VELTO_STYLE_NORMAL;
     int variant = VELTO_VARIANT_NORMAL;
     int weight = VELTO_WEIGHT_NORMAL;
@@ -20,7 +20,7 @@ struct _VeltoFontDescription {
     int gravity = VELTO_GRAVITY_SOUTH;
     int size = 0;
     bool size_is_absolute = false;
-    std::string variations;  // canonical "wght=650,opsz=14" (see features.hh)
+    std::string variations; // canonical "wght=650,opsz=14" (see features.hh)
     unsigned mask = 0;
 };
 
@@ -28,7 +28,7 @@ namespace velto {
 
 struct StyleWord {
     const char *word;
-    unsigned field;  // 0: a word that sets nothing ("Normal")
+    unsigned field; // 0: a word that sets nothing ("Normal")
     int value;
 };
 
@@ -171,7 +171,7 @@ static int size_units(const std::string &number)
 
 struct Word {
     std::string_view text;
-    size_t end;  // offset just past the word in the whole text
+    size_t end; // offset just past the word in the whole text
 };
 
 static std::vector<Word> split_words(std::string_view s, size_t from)
@@ -312,7 +312,7 @@ static bool same_size(const VeltoFontDescription *a, const VeltoFontDescription 
     return !a_set || (a->size == b->size && a->size_is_absolute == b->size_is_absolute);
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -630,4 +630,4 @@ void velto_font_description_merge(VeltoFontDescription *desc,
     desc->mask |= take;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -15,14 +15,12 @@ static bool is_upright_script(VeltoScript script)
     case G_UNICODE_SCRIPT_KATAKANA:
     case G_UNICODE_SCRIPT_HANGUL:
     case G_UNICODE_SCRIPT_BOPOMOFO:
-    case G_UNICODE_SCRIPT_YI:
-        return true;
-    default:
-        return false;
+    case G_UNICODE_SCRIPT_YI: return true;
+    default: return false;
     }
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -64,4 +62,4 @@ VeltoGravity velto_gravity_get_for_script(VeltoScript script, VeltoGravity base_
     return g;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -46,7 +46,7 @@ static bool tag_matches(const char *tag, const char *pattern, size_t pattern_len
     return tag[pattern_len] == '\0' || tag[pattern_len] == '-';
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -57,9 +57,7 @@ static gpointer language_copy(gpointer language)
     return language;
 }
 
-static void language_free(gpointer)
-{
-}
+static void language_free(gpointer) {}
 
 GType velto_language_get_type(void)
 {
@@ -113,4 +111,4 @@ gboolean velto_language_matches(VeltoLanguage *language, const char *range_list)
     return FALSE;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -74,8 +74,8 @@ public:
 private:
     using Entry = std::pair<Key, Value>;
     size_t capacity_;
-    std::list<Entry> order_;   // most recently used first
+    std::list<Entry> order_; // most recently used first
     std::unordered_map<Key, typename std::list<Entry>::iterator, Hash> index_;
 };
 
-}  // namespace velto
+} // namespace velto

@@ -22,8 +22,8 @@ static int clamp_to_int(double v)
 
 static int floor_div_scale(int64_t v)
 {
-    return (int) std::clamp<int64_t>(v >= 0 ? v / VELTO_SCALE : -((-v + VELTO_SCALE - 1) / VELTO_SCALE),
-                                     G_MININT, G_MAXINT);
+    return (int) std::clamp<int64_t>(
+        v >= 0 ? v / VELTO_SCALE : -((-v + VELTO_SCALE - 1) / VELTO_SCALE), G_MININT, G_MAXINT);
 }
 
 static int ceil_div_scale(int64_t v)
@@ -43,8 +43,8 @@ static int clamp_width(int64_t w)
 
 // The bounding box of the four transformed corners of (x, y, w, h).
 static void transformed_bounds(const VeltoMatrix &m, double x, double y, double w, double h,
-                               double translate_scale, double *min_x, double *min_y,
-                               double *max_x, double *max_y)
+                               double translate_scale, double *min_x, double *min_y, double *max_x,
+                               double *max_y)
 {
     const double cx[4] = {x, x + w, x, x + w};
     const double cy[4] = {y, y, y + h, y + h};
@@ -70,7 +70,7 @@ static void set_bounds(VeltoRectangle *rect, double min_x, double min_y, double 
     rect->height = clamp_width((int64_t) clamp_to_int(std::ceil(max_y)) - y);
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -198,8 +198,8 @@ void velto_matrix_transform_rectangle(const VeltoMatrix *matrix, VeltoRectangle 
         return;
     double min_x, min_y, max_x, max_y;
     // x0 and y0 are device units; the rectangle is in layout units.
-    transformed_bounds(*matrix, rect->x, rect->y, rect->width, rect->height, VELTO_SCALE,
-                       &min_x, &min_y, &max_x, &max_y);
+    transformed_bounds(*matrix, rect->x, rect->y, rect->width, rect->height, VELTO_SCALE, &min_x,
+                       &min_y, &max_x, &max_y);
     set_bounds(rect, min_x, min_y, max_x, max_y);
 }
 
@@ -208,8 +208,8 @@ void velto_matrix_transform_pixel_rectangle(const VeltoMatrix *matrix, VeltoRect
     if (!matrix || !rect)
         return;
     double min_x, min_y, max_x, max_y;
-    transformed_bounds(*matrix, rect->x, rect->y, rect->width, rect->height, 1.0,
-                       &min_x, &min_y, &max_x, &max_y);
+    transformed_bounds(*matrix, rect->x, rect->y, rect->width, rect->height, 1.0, &min_x, &min_y,
+                       &max_x, &max_y);
     set_bounds(rect, min_x, min_y, max_x, max_y);
 }
 
@@ -226,4 +226,4 @@ void velto_matrix_get_font_scale_factors(const VeltoMatrix *matrix, double *xsca
         *yscale = sy;
 }
 
-}  // extern "C"
+} // extern "C"

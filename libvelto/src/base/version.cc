@@ -14,4 +14,4 @@ const char *velto_version_string(void)
     return VELTO_VERSION_STRING;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -22,7 +22,8 @@ std::string_view trim(std::string_view s)
 }
 
 // Calls f on each comma-separated member, trimmed.
-template <typename F> bool each_member(std::string_view text, F f)
+template <typename F>
+bool each_member(std::string_view text, F f)
 {
     for (;;) {
         size_t comma = text.find(',');
@@ -34,7 +35,7 @@ template <typename F> bool each_member(std::string_view text, F f)
     }
 }
 
-}  // namespace
+} // namespace
 
 // ----------------------------------------------------------- features
 
@@ -113,7 +114,8 @@ bool face_has_feature(hb_face_t *face, hb_tag_t tag)
     unsigned start = 0;
     for (;;) {
         unsigned count = G_N_ELEMENTS(tags);
-        unsigned total = hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GSUB, start, &count, tags);
+        unsigned total =
+            hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GSUB, start, &count, tags);
         if (std::find(tags, tags + count, tag) != tags + count)
             return true;
         start += count;
@@ -132,7 +134,7 @@ bool is_petite(VeltoVariant variant)
     return variant == VELTO_VARIANT_PETITE_CAPS || variant == VELTO_VARIANT_ALL_PETITE_CAPS;
 }
 
-}  // namespace
+} // namespace
 
 void add_variant_features_for_face(VeltoVariant variant, hb_face_t *face,
                                    std::vector<hb_feature_t> &out)
@@ -178,7 +180,8 @@ bool canonical_number(std::string_view s, std::string *out)
     }
     size_t dot = s.find('.');
     std::string_view whole = s.substr(0, dot);
-    std::string_view fraction = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+    std::string_view fraction =
+        dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
     if (whole.empty() && fraction.empty())
         return false;
     for (std::string_view part : {whole, fraction})
@@ -207,7 +210,7 @@ std::string tag_string(hb_tag_t tag)
     return std::string(buf, 4);
 }
 
-}  // namespace
+} // namespace
 
 bool canonical_variations(std::string_view text, std::string *canonical)
 {
@@ -225,8 +228,8 @@ bool canonical_variations(std::string_view text, std::string *canonical)
         if (tag.size() != 4 || !std::all_of(tag.begin(), tag.end(), is_tag_char) ||
             !canonical_number(trim(member.substr(eq + 1)), &number))
             return false;
-        auto same = std::find_if(axes.begin(), axes.end(),
-                                 [&](const auto &a) { return a.first == tag; });
+        auto same =
+            std::find_if(axes.begin(), axes.end(), [&](const auto &a) { return a.first == tag; });
         if (same != axes.end())
             same->second = number;
         else
@@ -258,7 +261,8 @@ std::vector<Variation> parse_variations(std::string_view text)
         if (number.empty() || *end || !std::isfinite(value) || std::fabs(value) > 1e9)
             return true;
         hb_tag_t t = hb_tag_from_string(tag.data(), 4);
-        auto same = std::find_if(out.begin(), out.end(), [&](const Variation &v) { return v.tag == t; });
+        auto same =
+            std::find_if(out.begin(), out.end(), [&](const Variation &v) { return v.tag == t; });
         if (same != out.end())
             same->value = float(value);
         else
@@ -395,7 +399,7 @@ std::vector<float> design_coords(hb_face_t *face, unsigned instance,
     return coords;
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -411,4 +415,4 @@ VeltoAttribute *velto_attr_font_features_new(const char *features)
     return attr;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -68,12 +68,12 @@ std::string format_variations(const std::vector<Variation> &variations);
 
 // What a font description asks of a variable font.
 struct VariationRequest {
-    std::string explicit_variations;  // the description's own, canonical
+    std::string explicit_variations; // the description's own, canonical
     bool has_weight = false, has_stretch = false, has_style = false;
     VeltoWeight weight = VELTO_WEIGHT_NORMAL;
     VeltoStretch stretch = VELTO_STRETCH_NORMAL;
     VeltoStyle style = VELTO_STYLE_NORMAL;
-    double points = 12;               // the size, for opsz
+    double points = 12; // the size, for opsz
 };
 
 VariationRequest variation_request(const VeltoFontDescription *desc, double points);
@@ -93,4 +93,4 @@ std::vector<hb_ot_var_axis_info_t> file_axes(const std::string &file, int index)
 std::vector<float> design_coords(hb_face_t *face, unsigned instance,
                                  const std::vector<Variation> &variations);
 
-}  // namespace velto
+} // namespace velto

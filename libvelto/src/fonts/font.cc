@@ -161,7 +161,8 @@ double select_strike(FT_Face face, double size_px)
         }
         double current = face->available_sizes[best].y_ppem / 64.0;
         bool fits = ppem >= size_px, current_fits = current >= size_px;
-        if ((fits && (!current_fits || ppem < current)) || (!fits && !current_fits && ppem > current))
+        if ((fits && (!current_fits || ppem < current)) ||
+            (!fits && !current_fits && ppem > current))
             best = i;
     }
     if (FT_Select_Size(face, best) != 0)
@@ -181,11 +182,12 @@ FT_Face open_face(FtLibrary &library, const std::string &file, int index, double
             return nullptr;
     }
     if (FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0)
-        FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(std::max(size_px, 1.0 / 64) * 64)), 72, 72);
+        FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(std::max(size_px, 1.0 / 64) * 64)), 72,
+                         72);
     return face;
 }
 
-}  // namespace
+} // namespace
 
 uint64_t font_new_id()
 {
@@ -276,4 +278,4 @@ bool font_has_char(const Font *font, gunichar ch)
     return hb_font_get_nominal_glyph(font->hb, ch, &glyph);
 }
 
-}  // namespace velto
+} // namespace velto

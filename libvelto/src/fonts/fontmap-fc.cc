@@ -41,7 +41,7 @@ FtLibrary::~FtLibrary()
         FT_Done_FreeType(library);
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -57,9 +57,9 @@ constexpr size_t kAxesCacheSize = 256;
 struct FontMapImpl {
     FontMapInfo info;
     std::shared_ptr<FtLibrary> library = std::make_shared<FtLibrary>();
-    std::mutex mutex;   // guards the caches and the count below
+    std::mutex mutex; // guards the caches and the count below
     LruCache<std::string, std::shared_ptr<FontSet>> fontsets{kFontSetCacheSize};
-    LruCache<std::string, std::shared_ptr<Font>> fonts{kFontCacheSize};  // null: the file failed
+    LruCache<std::string, std::shared_ptr<Font>> fonts{kFontCacheSize}; // null: the file failed
     // A face per file and index, shared by the fonts of every size.
     LruCache<std::string, std::shared_ptr<hb_face_t>> hb_faces{kHbFaceCacheSize};
     // Variation axes per face of a file ("index|file"), empty for most fonts.
@@ -147,7 +147,7 @@ void add_families(FcPattern *pattern, const char *families)
 struct RequestSize {
     double points = 12;
     bool absolute = false;
-    double px = 0;   // only when absolute
+    double px = 0; // only when absolute
 };
 
 RequestSize request_size(const VeltoFontDescription *desc, double dpi)
@@ -177,8 +177,8 @@ FcPattern *request_pattern(const FontMapInfo &info, const VeltoFontDescription *
 {
     FcPattern *pattern = FcPatternCreate();
     VeltoFontMask set = desc ? velto_font_description_get_set_fields(desc) : VeltoFontMask(0);
-    add_families(pattern, set & VELTO_FONT_MASK_FAMILY ? velto_font_description_get_family(desc)
-                                                       : nullptr);
+    add_families(pattern,
+                 set & VELTO_FONT_MASK_FAMILY ? velto_font_description_get_family(desc) : nullptr);
     if (set & VELTO_FONT_MASK_STYLE)
         FcPatternAddInteger(pattern, FC_SLANT, fc_slant(velto_font_description_get_style(desc)));
     int weight = set & VELTO_FONT_MASK_WEIGHT ? int(velto_font_description_get_weight(desc))
@@ -257,7 +257,7 @@ FontSet::Entry entry_of(FcPattern *font)
     return entry;
 }
 
-}  // namespace
+} // namespace
 
 // Replaces the best match by the whole fallback list, best match first.
 // Fonts already loaded come back from the face cache.
@@ -362,10 +362,9 @@ std::vector<hb_ot_var_axis_info_t> cached_axes(FontMapImpl *impl, const std::str
     return impl->axes.insert(key, std::move(axes));
 }
 
-std::shared_ptr<Font> cached_face(FontMapImpl *impl, FcPattern *prepared,
-                                  const std::string &file, int index, double size_px,
-                                  const VeltoMatrix &ctm, VeltoGravity gravity,
-                                  const VariationRequest &request)
+std::shared_ptr<Font> cached_face(FontMapImpl *impl, FcPattern *prepared, const std::string &file,
+                                  int index, double size_px, const VeltoMatrix &ctm,
+                                  VeltoGravity gravity, const VariationRequest &request)
 {
     FcChar8 *base = nullptr;
     FcPatternGetString(prepared, FC_FONT_VARIATIONS, 0, &base);
@@ -381,7 +380,7 @@ std::shared_ptr<Font> cached_face(FontMapImpl *impl, FcPattern *prepared,
     if (auto hb_face = hb_face_for(impl, file, index))
         font.reset(font_new(impl->library, prepared, file, index, hb_face.get(), size_px, ctm,
                             gravity, variations));
-    std::vector<std::shared_ptr<Font>> evicted;   // freed after unlocking
+    std::vector<std::shared_ptr<Font>> evicted; // freed after unlocking
     std::lock_guard<std::mutex> guard(impl->mutex);
     if (auto *other = impl->fonts.find(key))
         return *other;
@@ -390,7 +389,7 @@ std::shared_ptr<Font> cached_face(FontMapImpl *impl, FcPattern *prepared,
     return impl->fonts.insert(key, std::move(font), &evicted);
 }
 
-}  // namespace
+} // namespace
 
 // Called with the set's lock held.
 Font *load_entry(FontSet *set, FontSet::Entry &entry)
@@ -470,8 +469,7 @@ void font_map_set_substitute(VeltoFontMap *map, VeltoSubstituteFunc func, gpoint
     font_map_changed(map);
 }
 
-std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map,
-                                               const VeltoFontDescription *desc,
+std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map, const VeltoFontDescription *desc,
                                                VeltoLanguage *language, const VeltoMatrix *ctm,
                                                VeltoGravity gravity)
 {
@@ -483,7 +481,7 @@ std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map,
             return *set;
     }
     auto set = make_fontset(impl, desc, language, ctm, gravity);
-    std::vector<std::shared_ptr<FontSet>> evicted;   // freed after unlocking
+    std::vector<std::shared_ptr<FontSet>> evicted; // freed after unlocking
     std::lock_guard<std::mutex> guard(impl->mutex);
     if (auto *other = impl->fontsets.find(key))
         return *other;
@@ -504,4 +502,4 @@ FontMapCacheSizes font_map_cache_sizes(VeltoFontMap *map)
     return {impl->fontsets.size(), impl->fonts.size(), impl->hb_faces.size()};
 }
 
-}  // namespace velto
+} // namespace velto

@@ -25,8 +25,7 @@ struct FontSet;
 // the description says so); an unset size means 12 points.  ctm may be
 // NULL (identity).  Never NULL.  The caller's reference keeps the set and
 // every font it hands out alive, whatever the cache evicts.
-std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map,
-                                               const VeltoFontDescription *desc,
+std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map, const VeltoFontDescription *desc,
                                                VeltoLanguage *language, const VeltoMatrix *ctm,
                                                VeltoGravity gravity);
 // The same through the context's own cache of the sets its layouts asked
@@ -80,8 +79,8 @@ struct Glyph {
     int advance;
     int x_offset;
     int y_offset;
-    uint32_t cluster;         // byte offset in the text given to shape()
-    bool unsafe_to_break;     // HarfBuzz's flag: breaking before this glyph needs reshaping
+    uint32_t cluster;     // byte offset in the text given to shape()
+    bool unsafe_to_break; // HarfBuzz's flag: breaking before this glyph needs reshaping
 };
 
 // Shapes the bytes [offset, offset + length) of text (text_length bytes,
@@ -90,8 +89,8 @@ struct Glyph {
 // glyphs in visual order to out.  Clusters are byte offsets into text.
 // features (n_features of them, may be NULL) apply to the whole item.
 void shape(Font *font, const char *text, int text_length, int offset, int length,
-           hb_script_t script, hb_direction_t dir, hb_language_t language,
-           std::vector<Glyph> &out, const hb_feature_t *features = nullptr, unsigned n_features = 0);
+           hb_script_t script, hb_direction_t dir, hb_language_t language, std::vector<Glyph> &out,
+           const hb_feature_t *features = nullptr, unsigned n_features = 0);
 // The same for characters that stand in for others (capitals for
 // synthesised small capitals): chars[i] is shaped with the cluster
 // clusters[i], without context.
@@ -100,4 +99,4 @@ void shape_chars(Font *font, const gunichar *chars, const uint32_t *clusters, in
                  std::vector<Glyph> &out, const hb_feature_t *features = nullptr,
                  unsigned n_features = 0);
 
-}  // namespace velto
+} // namespace velto

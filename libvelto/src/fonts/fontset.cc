@@ -25,27 +25,26 @@ struct ContextFontSets {
         // in `owned` once it is stored; NULL for none.
         const VeltoFontDescription *desc = nullptr;
         std::shared_ptr<const VeltoFontDescription> owned;
-        VeltoLanguage *language = nullptr;            // interned
-        double xx = 1, xy = 0, yx = 0, yy = 1;        // the matrix's linear part
+        VeltoLanguage *language = nullptr;     // interned
+        double xx = 1, xy = 0, yx = 0, yy = 1; // the matrix's linear part
         int gravity = 0;
         guint hash = 0;
 
         bool operator==(const Request &o) const
         {
             const VeltoFontDescription *a = desc, *b = o.desc;
-            return hash == o.hash && language == o.language && gravity == o.gravity &&
-                   xx == o.xx && xy == o.xy && yx == o.yx && yy == o.yy &&
-                   (a == b ||
-                    (a && b && velto_font_description_equal(a, b) &&
-                     velto_font_description_get_set_fields(a) ==
-                         velto_font_description_get_set_fields(b)));
+            return hash == o.hash && language == o.language && gravity == o.gravity && xx == o.xx &&
+                   xy == o.xy && yx == o.yx && yy == o.yy &&
+                   (a == b || (a && b && velto_font_description_equal(a, b) &&
+                               velto_font_description_get_set_fields(a) ==
+                                   velto_font_description_get_set_fields(b)));
         }
     };
     struct Hash {
         size_t operator()(const Request &r) const { return r.hash; }
     };
 
-    unsigned map_serial = 0;   // of the map when the entries were made
+    unsigned map_serial = 0; // of the map when the entries were made
     LruCache<Request, std::shared_ptr<FontSet>, Hash> sets{kContextFontSetCacheSize};
 };
 
@@ -158,8 +157,9 @@ Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch)
 
 bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
 {
-    static const char *const generic[] = {"sans", "sans-serif", "serif", "monospace", "mono",
-                                          "cursive", "fantasy", "system-ui", "emoji", "math"};
+    static const char *const generic[] = {"sans",  "sans-serif", "serif",   "monospace",
+                                          "mono",  "cursive",    "fantasy", "system-ui",
+                                          "emoji", "math"};
     if (!font || !font->pattern || !desc ||
         !(velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_FAMILY))
         return false;
@@ -176,7 +176,8 @@ bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
         if (is_generic)
             continue;
         FcChar8 *own = nullptr;
-        for (int i = 0; !named && FcPatternGetString(font->pattern, FC_FAMILY, i, &own) == FcResultMatch; i++)
+        for (int i = 0;
+             !named && FcPatternGetString(font->pattern, FC_FAMILY, i, &own) == FcResultMatch; i++)
             named = FcStrCmpIgnoreCase(own, (const FcChar8 *) *name) == 0;
     }
     g_strfreev(names);
@@ -202,4 +203,4 @@ Font *fontset_primary(FontSet *set)
     }
 }
 
-}  // namespace velto
+} // namespace velto

@@ -18,18 +18,18 @@ namespace velto {
 struct FontSet {
     // One entry per font of the sorted fallback list.
     struct Entry {
-        FcPattern *font = nullptr;   // borrowed from the set's FcFontSet
+        FcPattern *font = nullptr; // borrowed from the set's FcFontSet
         FcCharSet *charset = nullptr;
-        Font *loaded = nullptr;      // one of `fonts`
+        Font *loaded = nullptr; // one of `fonts`
         bool failed = false;
     };
 
-    FontMapImpl *map = nullptr;      // outlives the set's users (a layout holds its context)
+    FontMapImpl *map = nullptr; // outlives the set's users (a layout holds its context)
     double size_px = 0;
     VeltoMatrix ctm = VELTO_MATRIX_INIT;
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
-    VariationRequest variations;     // what a variable font of the set is set to
-    std::atomic<Font *> primary{nullptr};   // once known
+    VariationRequest variations;          // what a variable font of the set is set to
+    std::atomic<Font *> primary{nullptr}; // once known
 
     // Answers of fontset_font_for_char, read without the lock (threads
     // drawing the same text ask the same few sets for the same characters):
@@ -45,13 +45,13 @@ struct FontSet {
     };
     std::unique_ptr<CharSlot[]> chars{new CharSlot[kCharSlots]};
 
-    std::mutex mutex;                // guards what follows
-    FcPattern *request = nullptr;    // the substituted request (owned)
+    std::mutex mutex;             // guards what follows
+    FcPattern *request = nullptr; // the substituted request (owned)
     // The best match alone at first; the whole sorted fallback list once a
     // character needs it (sorting every font costs more than the rest of
     // a short run).
-    FcFontSet *sorted = nullptr;     // owned
-    bool complete = false;           // sorted holds the whole list
+    FcFontSet *sorted = nullptr; // owned
+    bool complete = false;       // sorted holds the whole list
     std::vector<Entry> entries;
     // Every font the set has handed out: they live as long as the set,
     // whatever the face cache evicts.
@@ -74,4 +74,4 @@ void sort_fallbacks(FontSet *set);
 // when it cannot be loaded.  The set's lock is held.
 Font *load_entry(FontSet *set, FontSet::Entry &entry);
 
-}  // namespace velto
+} // namespace velto

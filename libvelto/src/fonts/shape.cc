@@ -22,8 +22,8 @@ hb_buffer_t *shape_buffer()
 
 // Shapes what the buffer holds and appends the glyphs to out.
 void shape_buffer_into(Font *font, hb_buffer_t *buffer, hb_script_t script, hb_direction_t dir,
-                       hb_language_t language, const hb_feature_t *features,
-                       unsigned n_features, std::vector<Glyph> &out)
+                       hb_language_t language, const hb_feature_t *features, unsigned n_features,
+                       std::vector<Glyph> &out)
 {
     hb_buffer_set_direction(buffer, dir);
     hb_buffer_set_script(buffer, script);
@@ -47,11 +47,11 @@ void shape_buffer_into(Font *font, hb_buffer_t *buffer, hb_script_t script, hb_d
     }
 }
 
-}  // namespace
+} // namespace
 
 void shape(Font *font, const char *text, int text_length, int offset, int length,
-           hb_script_t script, hb_direction_t dir, hb_language_t language,
-           std::vector<Glyph> &out, const hb_feature_t *features, unsigned n_features)
+           hb_script_t script, hb_direction_t dir, hb_language_t language, std::vector<Glyph> &out,
+           const hb_feature_t *features, unsigned n_features)
 {
     if (!font || !font->hb || !text || length <= 0 || offset < 0 || text_length < 0 ||
         offset > text_length || length > text_length - offset)
@@ -66,8 +66,7 @@ void shape(Font *font, const char *text, int text_length, int offset, int length
 
 void shape_chars(Font *font, const gunichar *chars, const uint32_t *clusters, int n,
                  hb_script_t script, hb_direction_t dir, hb_language_t language,
-                 std::vector<Glyph> &out, const hb_feature_t *features,
-                 unsigned n_features)
+                 std::vector<Glyph> &out, const hb_feature_t *features, unsigned n_features)
 {
     if (!font || !font->hb || !chars || !clusters || n <= 0)
         return;
@@ -81,4 +80,4 @@ void shape_chars(Font *font, const gunichar *chars, const uint32_t *clusters, in
     shape_buffer_into(font, buffer, script, dir, language, features, n_features, out);
 }
 
-}  // namespace velto
+} // namespace velto

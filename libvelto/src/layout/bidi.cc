@@ -18,7 +18,7 @@ static bool may_be_rtl(gunichar ch)
 }
 
 void bidi_levels(LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &chars,
-                        std::vector<int> &levels)
+                 std::vector<int> &levels)
 {
     const bool base_rtl = velto_context_get_base_dir(impl->context) == VELTO_DIRECTION_RTL;
     const int n = (int) chars.size();
@@ -40,8 +40,8 @@ void bidi_levels(LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &ch
     }
     UErrorCode err = U_ZERO_ERROR;
     UBiDi *bidi = ubidi_openSized((int32_t) u16.size(), 0, &err);
-    UBiDiLevel para_level = impl->auto_dir ? (base_rtl ? UBIDI_DEFAULT_RTL : UBIDI_DEFAULT_LTR)
-                                           : (base_rtl ? 1 : 0);
+    UBiDiLevel para_level =
+        impl->auto_dir ? (base_rtl ? UBIDI_DEFAULT_RTL : UBIDI_DEFAULT_LTR) : (base_rtl ? 1 : 0);
     ubidi_setPara(bidi, u16.data(), (int32_t) u16.size(), para_level, nullptr, &err);
     const UBiDiLevel *lv = U_SUCCESS(err) ? ubidi_getLevels(bidi, &err) : nullptr;
     if (U_SUCCESS(err) && lv) {
@@ -55,4 +55,4 @@ void bidi_levels(LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &ch
     ubidi_close(bidi);
 }
 
-}  // namespace velto
+} // namespace velto

@@ -14,4 +14,4 @@ namespace velto {
 void bidi_levels(LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &chars,
                  std::vector<int> &levels);
 
-}  // namespace velto
+} // namespace velto

@@ -12,7 +12,7 @@ using namespace velto;
 #define IS_CONTEXT(c) G_TYPE_CHECK_INSTANCE_TYPE((c), velto_context_get_type())
 
 struct ContextImpl {
-    VeltoFontMap *font_map = nullptr;   // a reference
+    VeltoFontMap *font_map = nullptr; // a reference
     std::optional<VeltoMatrix> matrix;
     VeltoDirection base_dir = VELTO_DIRECTION_LTR;
     VeltoGravity base_gravity = VELTO_GRAVITY_SOUTH;
@@ -90,8 +90,8 @@ void velto_context_set_matrix(VeltoContext *context, const VeltoMatrix *matrix)
     const VeltoMatrix identity = VELTO_MATRIX_INIT;
     const VeltoMatrix &before = context->impl->matrix ? *context->impl->matrix : identity;
     const VeltoMatrix &after = matrix ? *matrix : identity;
-    bool linear_changed = before.xx != after.xx || before.xy != after.xy ||
-                          before.yx != after.yx || before.yy != after.yy;
+    bool linear_changed = before.xx != after.xx || before.xy != after.xy || before.yx != after.yx ||
+                          before.yy != after.yy;
     if (matrix)
         context->impl->matrix = *matrix;
     else
@@ -205,4 +205,4 @@ unsigned context_serial(VeltoContext *context)
     return context->impl->serial;
 }
 
-}  // namespace velto
+} // namespace velto

@@ -184,7 +184,8 @@ static void decorate(std::vector<Fill> &out, const Style &style, const Font *fon
         add_fill(out, FillKind::Overline, x, baseline - metric(font->ascent), width, t, op);
     }
     if (style.strikethrough) {
-        const Paint &sp = style.strikethrough_paint.has_color ? style.strikethrough_paint : style.fg;
+        const Paint &sp =
+            style.strikethrough_paint.has_color ? style.strikethrough_paint : style.fg;
         int st = thickness_of(font, metric(font->strikethrough_thickness));
         add_fill(out, FillKind::Strikethrough, x, baseline - metric(font->strikethrough_position),
                  width, st, sp);
@@ -326,4 +327,4 @@ void build_draw_list(LayoutImpl *impl)
         draw_line(impl, *line, line->x, line->y, impl->draw_list);
 }
 
-}  // namespace velto
+} // namespace velto

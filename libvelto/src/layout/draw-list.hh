@@ -19,4 +19,4 @@ void run_glyph_lefts(const Run &run, std::vector<int> &lefts);
 // a 12 pixel box); either pointer may be NULL.
 void unknown_box_size(const Font *font, gunichar ch, int *width, int *height);
 
-}  // namespace velto
+} // namespace velto

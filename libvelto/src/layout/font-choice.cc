@@ -158,8 +158,9 @@ private:
         auto key = std::make_pair(font, (int) variant);
         auto it = needs_.find(key);
         if (it == needs_.end())
-            it = needs_.emplace(key, needs_synthetic_small_caps(variant, hb_font_get_face(font->hb)))
-                     .first;
+            it =
+                needs_.emplace(key, needs_synthetic_small_caps(variant, hb_font_get_face(font->hb)))
+                    .first;
         return it->second;
     }
     FontSet *small_set(LayoutImpl *impl, int style, VeltoGravity gravity)
@@ -249,8 +250,7 @@ struct FontChooser::Caches {
 
 FontChooser::FontChooser(LayoutImpl *impl)
     : impl_(impl), caches_(std::make_unique<Caches>(impl->text.size()))
-{
-}
+{}
 
 FontChooser::~FontChooser() = default;
 
@@ -289,7 +289,7 @@ void FontChooser::choose(const Paragraph &p, const ParagraphChars &text,
             style = segments[seg].style;
             sp = &impl->styles[style];
             hint = sp->has_gravity_hint ? sp->gravity_hint : context_hint;
-            gravity_base = sp->has_gravity ? sp->gravity
+            gravity_base = sp->has_gravity                         ? sp->gravity
                            : context_gravity == VELTO_GRAVITY_AUTO ? VELTO_GRAVITY_SOUTH
                                                                    : context_gravity;
             small_caps = variant_small_caps(velto_font_description_get_variant(sp->desc.get()));
@@ -314,7 +314,8 @@ void FontChooser::choose(const Paragraph &p, const ParagraphChars &text,
             next_sequence < sequences.size() && sequences[next_sequence].start <= i
                 ? &sequences[next_sequence]
                 : nullptr;
-        bool same_style = i > 0 && ci.style == info[i - 1].style && ci.gravity == info[i - 1].gravity;
+        bool same_style =
+            i > 0 && ci.style == info[i - 1].style && ci.gravity == info[i - 1].gravity;
         bool inside_sequence = sequence && i > sequence->start;
         bool continuation = same_style && !ci.separator &&
                             (!p.attrs[i].is_cursor_position || inside_sequence) &&
@@ -344,4 +345,4 @@ void FontChooser::choose(const Paragraph &p, const ParagraphChars &text,
     }
 }
 
-}  // namespace velto
+} // namespace velto

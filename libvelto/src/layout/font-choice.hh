@@ -13,7 +13,7 @@ namespace velto {
 struct CharFont {
     Font *font = nullptr;
     bool missing = false;
-    bool synthetic_caps = false;   // a capital of font stands in for the character
+    bool synthetic_caps = false; // a capital of font stands in for the character
 };
 
 // What itemizing knows of one character once its font is chosen.
@@ -54,4 +54,4 @@ private:
     std::unique_ptr<Caches> caches_;
 };
 
-}  // namespace velto
+} // namespace velto

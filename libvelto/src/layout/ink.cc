@@ -124,4 +124,4 @@ const VeltoRectangle &layout_ink(LayoutImpl *impl)
     return impl->ink;
 }
 
-}  // namespace velto
+} // namespace velto

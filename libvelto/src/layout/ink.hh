@@ -15,4 +15,4 @@ VeltoRectangle glyph_ink(const Font *font, uint32_t glyph, double rotation, int 
 const VeltoRectangle &line_ink(LayoutImpl *impl, Line &line);
 const VeltoRectangle &layout_ink(LayoutImpl *impl);
 
-}  // namespace velto
+} // namespace velto

@@ -59,7 +59,8 @@ static void shape_missing(LayoutImpl *impl, const Item &item, int offset, int le
     size_t first = out.size();
     utf8_each(t + offset, (size_t) length, [&](gunichar ch, size_t at) {
         Glyph g = {kGlyphEmpty, 0, 0, 0, (uint32_t) (offset + at), false};
-        bool invisible = g_unichar_ismark(ch) || g_unichar_iszerowidth(ch) || is_default_ignorable(ch);
+        bool invisible =
+            g_unichar_ismark(ch) || g_unichar_iszerowidth(ch) || is_default_ignorable(ch);
         if (item.shown_ignorables || !invisible) {
             g.glyph = kGlyphUnknownFlag | ch;
             unknown_box_size(item.font, ch, &g.advance, nullptr);
@@ -159,8 +160,8 @@ void shape_item_text(LayoutImpl *impl, const Item &item, int offset, int length,
         std::string changed(t + offset, length);
         std::vector<int> source;
         if (style.text_transform != VELTO_TEXT_TRANSFORM_NONE) {
-            transform_case(style.text_transform, style.language, t, (int) impl->text.size(),
-                           offset, length, changed, source);
+            transform_case(style.text_transform, style.language, t, (int) impl->text.size(), offset,
+                           length, changed, source);
         } else {
             for (int i = 0; i < length; i++)
                 source.push_back(i);
@@ -208,4 +209,4 @@ void shape_items(LayoutImpl *impl, Paragraph &p)
     }
 }
 
-}  // namespace velto
+} // namespace velto

@@ -19,4 +19,4 @@ void shape_items(LayoutImpl *impl, Paragraph &p);
 // Unicode's Default_Ignorable_Code_Point.
 bool is_default_ignorable(gunichar ch);
 
-}  // namespace velto
+} // namespace velto

@@ -20,9 +20,8 @@ static bool same_item(const CharInfo &a, const CharInfo &b)
 {
     return a.level == b.level && a.script == b.script && a.style == b.style &&
            a.gravity == b.gravity && a.font.font == b.font.font &&
-           a.font.missing == b.font.missing &&
-           a.font.synthetic_caps == b.font.synthetic_caps && a.separator == b.separator &&
-           a.shown_ignorable == b.shown_ignorable;
+           a.font.missing == b.font.missing && a.font.synthetic_caps == b.font.synthetic_caps &&
+           a.separator == b.separator && a.shown_ignorable == b.shown_ignorable;
 }
 
 static void make_items(LayoutImpl *impl, Paragraph &p, const std::vector<CharInfo> &info)
@@ -98,4 +97,4 @@ void itemize(LayoutImpl *impl)
         itemize_paragraph(impl, p, segments, seg, fonts);
 }
 
-}  // namespace velto
+} // namespace velto

@@ -10,4 +10,4 @@ namespace velto {
 // with their characters, log attributes and shaped items).
 void itemize(LayoutImpl *impl);
 
-}  // namespace velto
+} // namespace velto

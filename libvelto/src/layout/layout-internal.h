@@ -41,10 +41,13 @@ inline int unit_add(int64_t a, int64_t b)
 }
 
 // Glyph ids outside any font's range mark glyphs the engine draws itself.
-constexpr uint32_t kGlyphEmpty = 0x0FFFFFFFu;        // draws nothing (tabs, separators)
-constexpr uint32_t kGlyphUnknownFlag = 0x10000000u;  // | code point: a hex box
+constexpr uint32_t kGlyphEmpty = 0x0FFFFFFFu;       // draws nothing (tabs, separators)
+constexpr uint32_t kGlyphUnknownFlag = 0x10000000u; // | code point: a hex box
 
-inline bool glyph_is_unknown(uint32_t g) { return (g & kGlyphUnknownFlag) != 0; }
+inline bool glyph_is_unknown(uint32_t g)
+{
+    return (g & kGlyphUnknownFlag) != 0;
+}
 
 struct DescDeleter {
     void operator()(VeltoFontDescription *d) const { velto_font_description_free(d); }
@@ -53,13 +56,13 @@ using DescPtr = std::unique_ptr<VeltoFontDescription, DescDeleter>;
 
 // The attribute values that apply to a stretch of text.
 struct Style {
-    DescPtr desc;                  // fully merged, size scaled, gravity unset
+    DescPtr desc; // fully merged, size scaled, gravity unset
     VeltoLanguage *language = nullptr;
     Paint fg;
     bool has_background = false;
     Paint background;
     VeltoUnderline underline = VELTO_UNDERLINE_NONE;
-    Paint underline_paint;         // has_color false: the foreground
+    Paint underline_paint; // has_color false: the foreground
     bool strikethrough = false;
     Paint strikethrough_paint;
     int rise = 0;
@@ -70,9 +73,9 @@ struct Style {
     bool has_gravity_hint = false;
     VeltoGravityHint gravity_hint = VELTO_GRAVITY_HINT_NATURAL;
     VeltoOverline overline = VELTO_OVERLINE_NONE;
-    Paint overline_paint;          // has_color false: the foreground
-    double line_height = 0;        // factor on the line's height, 0 unset
-    int absolute_line_height = 0;  // layout units, 0 unset
+    Paint overline_paint;         // has_color false: the foreground
+    double line_height = 0;       // factor on the line's height, 0 unset
+    int absolute_line_height = 0; // layout units, 0 unset
     // Baseline shifts add up: units, plus so many of the font's
     // superscript and subscript offsets (see run_rise).
     int baseline_shift = 0;
@@ -80,15 +83,15 @@ struct Style {
     VeltoTextTransform text_transform = VELTO_TEXT_TRANSFORM_NONE;
     bool allow_breaks = true;
     bool insert_hyphens = true;
-    int show = VELTO_SHOW_NONE;    // VeltoShowFlags
-    std::vector<hb_feature_t> features;  // of font_features attributes, merged in order
+    int show = VELTO_SHOW_NONE;         // VeltoShowFlags
+    std::vector<hb_feature_t> features; // of font_features attributes, merged in order
 };
 
 // A stretch of one paragraph with one bidi level, script, style, font and
 // gravity, shaped once.
 struct Item {
-    int offset = 0, length = 0;    // bytes of the layout text
-    int level = 0;                 // bidi embedding level
+    int offset = 0, length = 0; // bytes of the layout text
+    int level = 0;              // bidi embedding level
     VeltoScript script = G_UNICODE_SCRIPT_COMMON;
     int style = 0;                 // index into LayoutImpl::styles
     Font *font = nullptr;          // NULL only when no font exists at all
@@ -97,25 +100,25 @@ struct Item {
     bool shown_ignorables = false; // default-ignorable characters shown as hex boxes
     bool synthetic_caps = false;   // letters shown as capitals of a smaller font (small caps)
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
-    std::vector<Glyph> glyphs;     // visual order
+    std::vector<Glyph> glyphs; // visual order
 };
 
 struct Paragraph {
-    int offset = 0, length = 0;    // bytes, without the separator
+    int offset = 0, length = 0; // bytes, without the separator
     int separator_length = 0;
     VeltoDirection dir = VELTO_DIRECTION_LTR;
-    int level = 0;                 // paragraph embedding level
-    int style_at_start = 0;        // style of the first byte (metrics of an empty paragraph)
-    std::vector<Item> items;       // logical order
+    int level = 0;           // paragraph embedding level
+    int style_at_start = 0;  // style of the first byte (metrics of an empty paragraph)
+    std::vector<Item> items; // logical order
     // Per character: byte offsets (n + 1 entries, the last the end),
     // log attributes (n + 1) and the advance of each character.
     std::vector<int> char_offset;
     std::vector<VeltoLogAttr> attrs;
     std::vector<int> char_width;
-    std::vector<int> char_item;    // index of the item holding each character
+    std::vector<int> char_item; // index of the item holding each character
 
     int n_chars() const { return (int) char_offset.size() - 1; }
-    int char_at_byte(int byte) const;   // the character containing byte
+    int char_at_byte(int byte) const; // the character containing byte
 };
 
 // A paragraph's characters as itemizing reads them, one entry per
@@ -123,7 +126,7 @@ struct Paragraph {
 // gone once the paragraph's items are made.
 struct ParagraphChars {
     std::vector<gunichar> chars;
-    std::vector<int> levels;         // bidi embedding levels
+    std::vector<int> levels; // bidi embedding levels
     std::vector<VeltoScript> scripts;
     std::vector<EmojiSequence> sequences;
 };
@@ -131,27 +134,27 @@ struct ParagraphChars {
 // A piece of one item on one line.
 struct Run {
     const Item *item = nullptr;
-    int offset = 0, length = 0;    // bytes of the layout text
-    std::vector<Glyph> glyphs;     // visual order
-    int x = 0;                     // left edge, from the line's left edge
+    int offset = 0, length = 0; // bytes of the layout text
+    std::vector<Glyph> glyphs;  // visual order
+    int x = 0;                  // left edge, from the line's left edge
     int width = 0;
-    int level = 0;                 // visual ordering level
+    int level = 0; // visual ordering level
     bool ellipsis = false;
-    bool hyphen = false;           // the hyphen ending a line broken inside a word (length 0)
-    Font *font = nullptr;          // the item's font, or the ellipsis's
+    bool hyphen = false;  // the hyphen ending a line broken inside a word (length 0)
+    Font *font = nullptr; // the item's font, or the ellipsis's
     int style = 0;
 };
 
 struct Line : VeltoLayoutLine {
     int paragraph = 0;
-    int first_char = 0, end_char = 0;  // characters of the paragraph
-    std::vector<Run> runs;         // visual order after positioning
-    int width = 0;                 // logical width of the runs
-    int hang = 0;                  // trailing white space past the width
+    int first_char = 0, end_char = 0; // characters of the paragraph
+    std::vector<Run> runs;            // visual order after positioning
+    int width = 0;                    // logical width of the runs
+    int hang = 0;                     // trailing white space past the width
     int ascent = 0, descent = 0;
-    int pitch = 0;                 // from this line's top to the next line's top
-    int x = 0, y = 0;              // left edge and top in the layout
-    bool wrapped = false;          // ended at a wrap, not at a paragraph's end
+    int pitch = 0;        // from this line's top to the next line's top
+    int x = 0, y = 0;     // left edge and top in the layout
+    bool wrapped = false; // ended at a wrap, not at a paragraph's end
     bool ellipsized = false;
     bool last_of_paragraph = false;
     // Relative to the start at baseline 0; measured on first use (see line_ink
@@ -180,14 +183,14 @@ private:
     };
     std::vector<Entry> entries_;
 };
-}  // namespace velto
+} // namespace velto
 
 // The state of a VeltoLayout (global, as the instance struct names it).
 struct LayoutImpl {
     VeltoLayout *layout = nullptr;
-    VeltoContext *context = nullptr;   // a reference
+    VeltoContext *context = nullptr; // a reference
     std::string text;
-    VeltoAttrList *attrs = nullptr;    // a reference
+    VeltoAttrList *attrs = nullptr; // a reference
     velto::DescPtr desc;
     int width = -1, height = -1;
     VeltoWrapMode wrap = VELTO_WRAP_WORD;
@@ -207,7 +210,7 @@ struct LayoutImpl {
     // 8 per style: by gravity, then the same for emoji; loaded on demand.
     // Holding them keeps every font of the laid-out state alive.
     std::vector<std::shared_ptr<velto::FontSet>> fontsets;
-    std::vector<std::shared_ptr<velto::FontSet>> held_fontsets;   // others the items use
+    std::vector<std::shared_ptr<velto::FontSet>> held_fontsets; // others the items use
     std::vector<velto::Paragraph> paragraphs;
     std::vector<std::unique_ptr<velto::Line>> lines;
     VeltoRectangle logical = {0, 0, 0, 0};
@@ -232,4 +235,4 @@ namespace velto {
 // The state of layout (layout.cc).
 LayoutImpl *layout_impl(VeltoLayout *layout);
 
-}  // namespace velto
+} // namespace velto

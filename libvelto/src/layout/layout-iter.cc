@@ -5,7 +5,7 @@
 #include "layout/lines.hh"
 
 struct _VeltoLayoutIter {
-    VeltoLayout *layout;   // a reference
+    VeltoLayout *layout; // a reference
     int line;
 };
 
@@ -108,4 +108,4 @@ gboolean velto_layout_iter_at_last_line(VeltoLayoutIter *iter)
     return iter->line + 1 >= (int) impl->lines.size();
 }
 
-}  // extern "C"
+} // extern "C"

@@ -60,7 +60,7 @@ static void compute_layout_extents(LayoutImpl *impl)
     impl->logical = logical;
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -136,7 +136,7 @@ const DrawList &layout_draw_list(VeltoLayout *layout)
     return impl->draw_list;
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -163,26 +163,32 @@ static void velto_layout_init(VeltoLayout *layout)
 #define CHECK_LAYOUT_VOID(layout) g_return_if_fail(VELTO_IS_LAYOUT(layout))
 
 // Setters of plain values: store, and lay out again on next use when changed.
-#define LAYOUT_SETTER(name, field, type, convert)             \
-    void velto_layout_set_##name(VeltoLayout *layout, type v) \
-    {                                                         \
-        CHECK_LAYOUT_VOID(layout);                            \
-        auto value = convert(v);                              \
-        if (layout->impl->field == value)                     \
-            return;                                           \
-        layout->impl->field = value;                          \
-        layout->impl->invalidate();                           \
-    }                                                         \
-    type velto_layout_get_##name(VeltoLayout *layout)         \
-    {                                                         \
-        CHECK_LAYOUT(layout, (type) 0);                       \
-        return (type) layout->impl->field;                    \
+#define LAYOUT_SETTER(name, field, type, convert)                                                  \
+    void velto_layout_set_##name(VeltoLayout *layout, type v)                                      \
+    {                                                                                              \
+        CHECK_LAYOUT_VOID(layout);                                                                 \
+        auto value = convert(v);                                                                   \
+        if (layout->impl->field == value)                                                          \
+            return;                                                                                \
+        layout->impl->field = value;                                                               \
+        layout->impl->invalidate();                                                                \
+    }                                                                                              \
+    type velto_layout_get_##name(VeltoLayout *layout)                                              \
+    {                                                                                              \
+        CHECK_LAYOUT(layout, (type) 0);                                                            \
+        return (type) layout->impl->field;                                                         \
     }
 
 #define SAME(v) (v)
 #define AS_BOOL(v) ((v) != 0)
-static int width_value(int w) { return w < 0 ? -1 : w; }
-static int spacing_value(int s) { return std::clamp(s, -kUnitLimit, kUnitLimit); }
+static int width_value(int w)
+{
+    return w < 0 ? -1 : w;
+}
+static int spacing_value(int s)
+{
+    return std::clamp(s, -kUnitLimit, kUnitLimit);
+}
 static float line_spacing_value(float f)
 {
     return std::isfinite(f) && f > 0 ? std::min(f, 1000.0f) : 0.0f;
@@ -193,7 +199,8 @@ extern "C" {
 VeltoLayout *velto_layout_new(VeltoContext *context)
 {
     g_return_val_if_fail(context != nullptr, nullptr);
-    VeltoLayout *layout = reinterpret_cast<VeltoLayout *>(velto::object_new<velto_layout_get_type>());
+    VeltoLayout *layout =
+        reinterpret_cast<VeltoLayout *>(velto::object_new<velto_layout_get_type>());
     layout->impl->context = (VeltoContext *) g_object_ref(context);
     return layout;
 }
@@ -378,4 +385,4 @@ int velto_layout_get_unknown_glyphs_count(VeltoLayout *layout)
     return layout->impl->unknown_glyphs;
 }
 
-}  // extern "C"
+} // extern "C"

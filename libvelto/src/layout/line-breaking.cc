@@ -34,8 +34,8 @@ static void glyph_range(const Item &item, int lo, int hi, size_t *begin, size_t 
             return [bound](const Glyph &g) { return (int) g.cluster < bound; };
         };
         *begin = std::partition_point(glyphs.begin(), glyphs.end(), below(lo)) - glyphs.begin();
-        *end = std::partition_point(glyphs.begin() + *begin, glyphs.end(), below(hi)) -
-               glyphs.begin();
+        *end =
+            std::partition_point(glyphs.begin() + *begin, glyphs.end(), below(hi)) - glyphs.begin();
         return;
     }
     auto at_or_above = [](int bound) {
@@ -165,14 +165,14 @@ static void make_runs(LayoutImpl *impl, const Paragraph &para, int first, int en
 // ---------------------------------------------------------------- breaker
 
 struct Break {
-    int end;        // the line's characters end here
-    bool wrapped;   // ended by the width, not by a mandatory break
+    int end;      // the line's characters end here
+    bool wrapped; // ended by the width, not by a mandatory break
 };
 
 struct Breaker {
     LayoutImpl *impl;
     const Paragraph &p;
-    mutable std::vector<int> hyphen_widths = {};   // per item, -1 until shaped
+    mutable std::vector<int> hyphen_widths = {}; // per item, -1 until shaped
 
     int hyphen_width(int end) const
     {
@@ -205,8 +205,7 @@ struct Breaker {
     {
         if (!p.attrs[i].is_mandatory_break)
             return false;
-        return !impl->single_paragraph ||
-               utf8_char_at(impl->text, p.char_offset[i - 1]) == 0x2028;
+        return !impl->single_paragraph || utf8_char_at(impl->text, p.char_offset[i - 1]) == 0x2028;
     }
 
     bool candidate(int i, bool by_char) const
@@ -262,7 +261,8 @@ static Ellipsis shape_ellipsis(LayoutImpl *impl, const Item &item)
 {
     Ellipsis e;
     FontSet *set = style_fontset(impl, item.style, item.gravity);
-    Font *font = item.font && !item.missing && font_has_char(item.font, 0x2026) ? item.font : nullptr;
+    Font *font =
+        item.font && !item.missing && font_has_char(item.font, 0x2026) ? item.font : nullptr;
     if (!font && set)
         font = fontset_font_for_char(set, 0x2026);
     const char *text = font ? "\xE2\x80\xA6" : "...";
@@ -286,12 +286,14 @@ struct LineBuilder {
 
     int grapheme_end(int i, int limit) const
     {
-        for (i++; i < limit && !p.attrs[i].is_cursor_position; i++) {}
+        for (i++; i < limit && !p.attrs[i].is_cursor_position; i++) {
+        }
         return i;
     }
     int grapheme_start(int i, int limit) const
     {
-        for (i--; i > limit && !p.attrs[i].is_cursor_position; i--) {}
+        for (i--; i > limit && !p.attrs[i].is_cursor_position; i--) {
+        }
         return i;
     }
     int width_of(int a, int b) const
@@ -344,8 +346,8 @@ struct LineBuilder {
 
     // Removes the characters [cut_a, cut_b) of [first, end) and puts the
     // ellipsis in their place.
-    std::unique_ptr<Line> with_cut(int first, int end, int cut_a, int cut_b,
-                                   const Ellipsis &e, const Item &removed) const
+    std::unique_ptr<Line> with_cut(int first, int end, int cut_a, int cut_b, const Ellipsis &e,
+                                   const Item &removed) const
     {
         auto line = new_line(first, end);
         make_runs(impl, p, first, cut_a, line->runs);
@@ -475,8 +477,8 @@ void break_lines(LayoutImpl *impl)
         int start = 0, count = 0;
         bool stop = false;
         do {
-            int avail = impl->width < 0 ? -1
-                                        : std::max(0, impl->width - line_indent(impl, start == 0));
+            int avail =
+                impl->width < 0 ? -1 : std::max(0, impl->width - line_indent(impl, start == 0));
             if (last_height < 0)
                 last_height = primary_height(impl, p.style_at_start);
             bool last = false;
@@ -504,4 +506,4 @@ void break_lines(LayoutImpl *impl)
     }
 }
 
-}  // namespace velto
+} // namespace velto

@@ -14,4 +14,4 @@ void break_lines(LayoutImpl *impl);
 // The sum of the runs' widths.
 int runs_width(const std::vector<Run> &runs);
 
-}  // namespace velto
+} // namespace velto

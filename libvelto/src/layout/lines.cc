@@ -51,15 +51,15 @@ int run_rise(const LayoutImpl *impl, const Run &run)
 static void line_pitch(LayoutImpl *impl, Line &line)
 {
     int height = line.ascent + line.descent;
-    int64_t pitch = impl->line_spacing > 0 ? (int64_t) std::llround(
-                                                 std::min(impl->line_spacing * (double) height,
-                                                          (double) kUnitLimit))
-                                           : height;
+    int64_t pitch = impl->line_spacing > 0
+                        ? (int64_t) std::llround(
+                              std::min(impl->line_spacing * (double) height, (double) kUnitLimit))
+                        : height;
     for (const Run &run : line.runs) {
         const Style &s = impl->styles[run.style];
         if (s.line_height > 0)
-            pitch = std::max<int64_t>(pitch, std::llround(std::min(s.line_height * height,
-                                                                   (double) kUnitLimit)));
+            pitch = std::max<int64_t>(
+                pitch, std::llround(std::min(s.line_height * height, (double) kUnitLimit)));
         pitch = std::max<int64_t>(pitch, s.absolute_line_height);
     }
     line.pitch = std::max(0, unit_add(pitch, impl->spacing));
@@ -221,8 +221,8 @@ void position_lines(LayoutImpl *impl)
     if (box_width < 0) {
         box_width = 0;
         for (const auto &line : impl->lines)
-            box_width = std::max(box_width,
-                                 unit_add(line->width - line->hang, indent_of(impl, *line)));
+            box_width =
+                std::max(box_width, unit_add(line->width - line->hang, indent_of(impl, *line)));
     }
     int y = 0;
     for (auto &line : impl->lines) {
@@ -259,8 +259,8 @@ static const Line *line_for_index(const LayoutImpl *impl, int index)
 }
 
 struct ClusterBox {
-    int start, end;   // bytes
-    int x0, x1;       // layout units, relative to the line's left edge
+    int start, end; // bytes
+    int x0, x1;     // layout units, relative to the line's left edge
 };
 
 // The cluster of run holding index, with its visual extent.
@@ -312,8 +312,8 @@ static void index_to_pos(const LayoutImpl *impl, int index, VeltoRectangle *pos)
         return;
     }
     bool rtl = line->resolved_dir == VELTO_DIRECTION_RTL;
-    pos->x = line->x + (index <= line->start_index ? (rtl ? line->width : 0)
-                                                   : (rtl ? 0 : line->width));
+    pos->x =
+        line->x + (index <= line->start_index ? (rtl ? line->width : 0) : (rtl ? 0 : line->width));
 }
 
 static int grapheme_chars(const LayoutImpl *impl, const Line &line, int index)
@@ -387,7 +387,7 @@ static gboolean xy_to_index(const LayoutImpl *impl, int x, int y, int *index, in
     return FALSE;
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -457,4 +457,4 @@ gboolean velto_layout_xy_to_index(VeltoLayout *layout, int x, int y, int *index,
     return inside;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -18,4 +18,4 @@ VeltoRectangle line_logical(const Line &line);
 // Upward shift of a run's baseline: rise plus baseline shifts.
 int run_rise(const LayoutImpl *impl, const Run &run);
 
-}  // namespace velto
+} // namespace velto

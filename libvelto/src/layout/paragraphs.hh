@@ -31,4 +31,4 @@ bool is_separator_char(gunichar ch);
 // and never count as missing.
 bool is_layout_control(gunichar ch);
 
-}  // namespace velto
+} // namespace velto

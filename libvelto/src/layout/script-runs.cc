@@ -21,8 +21,12 @@ static UBidiPairedBracketType paired_bracket_type(gunichar ch)
 {
     if (ch < 0x80) {
         switch (ch) {
-        case '(': case '[': case '{': return U_BPT_OPEN;
-        case ')': case ']': case '}': return U_BPT_CLOSE;
+        case '(':
+        case '[':
+        case '{': return U_BPT_OPEN;
+        case ')':
+        case ']':
+        case '}': return U_BPT_CLOSE;
         default: return U_BPT_NONE;
         }
     }
@@ -83,4 +87,4 @@ void resolve_scripts(const std::vector<gunichar> &chars, std::vector<VeltoScript
     }
 }
 
-}  // namespace velto
+} // namespace velto

@@ -15,4 +15,4 @@ bool is_weak_script(VeltoScript s);
 // closing bracket takes its opener's.
 void resolve_scripts(const std::vector<gunichar> &chars, std::vector<VeltoScript> &out);
 
-}  // namespace velto
+} // namespace velto

@@ -24,7 +24,6 @@ static VeltoFontDescription *base_description(LayoutImpl *impl)
     return desc;
 }
 
-
 // The size factor of a font scale: the font's OS/2 figures (superscript
 // and subscript em sizes, x-height to cap height), else 0.7.
 static double font_scale_factor(LayoutImpl *impl, const Style &s, VeltoFontScale scale)
@@ -131,4 +130,4 @@ std::vector<StyleSegment> compute_styles(LayoutImpl *impl)
     return segments;
 }
 
-}  // namespace velto
+} // namespace velto

@@ -20,4 +20,4 @@ struct StyleSegment {
 // (impl->fontsets, eight empty slots per style; impl->held_fontsets).
 std::vector<StyleSegment> compute_styles(LayoutImpl *impl);
 
-}  // namespace velto
+} // namespace velto

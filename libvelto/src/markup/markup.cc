@@ -32,21 +32,21 @@ static const char root_close[] = "</markup>";
 static const int root_open_chars = sizeof root_open - 1;
 
 static const double scale_step = 1.2;
-static const int max_scale_level = 20;  // 1.2^20 is about 38
+static const int max_scale_level = 20; // 1.2^20 is about 38
 static const int sub_sup_rise = 5000;
 
 struct Element {
-    size_t attr_begin = 0, attr_end = 0;  // the attributes it opened in Parser::attrs
+    size_t attr_begin = 0, attr_end = 0; // the attributes it opened in Parser::attrs
     int scale_level = 0;
-    double percent_scale = 1.0;  // product of the N% sizes around
+    double percent_scale = 1.0; // product of the N% sizes around
     int rise = 0;
 };
 
 struct Parser {
     GMarkupParseContext *context = nullptr;
     std::string text;
-    std::vector<VeltoAttribute *> attrs;  // owned, in opening order
-    std::vector<Element> stack;           // stack[0] is the synthetic root
+    std::vector<VeltoAttribute *> attrs; // owned, in opening order
+    std::vector<Element> stack;          // stack[0] is the synthetic root
     gunichar accel_marker = 0;
     gunichar accel_char = 0;
     bool marker_pending = false;
@@ -207,7 +207,7 @@ static const struct {
     const char *word;
     int level;
 } size_keywords[] = {
-    {"xx-small", -3}, {"x-small", -2}, {"small", -1}, {"medium", 0},
+    {"xx-small", -3}, {"x-small", -2}, {"small", -1},   {"medium", 0},
     {"large", 1},     {"x-large", 2},  {"xx-large", 3},
 };
 
@@ -297,14 +297,35 @@ static void relative_scale(Parser &p, int steps)
     emit_scale_level(p, p.stack.back().scale_level + steps);
 }
 
-static void open_b(Parser &p) { emit(p, velto_attr_weight_new(VELTO_WEIGHT_BOLD)); }
-static void open_big(Parser &p) { relative_scale(p, 1); }
-static void open_i(Parser &p) { emit(p, velto_attr_style_new(VELTO_STYLE_ITALIC)); }
-static void open_s(Parser &p) { emit(p, velto_attr_strikethrough_new(TRUE)); }
-static void open_small(Parser &p) { relative_scale(p, -1); }
-static void open_tt(Parser &p) { emit(p, velto_attr_family_new("Monospace")); }
-static void open_u(Parser &p) { emit(p, velto_attr_underline_new(VELTO_UNDERLINE_SINGLE)); }
-static void open_markup(Parser &) {}  // a root of the caller's own
+static void open_b(Parser &p)
+{
+    emit(p, velto_attr_weight_new(VELTO_WEIGHT_BOLD));
+}
+static void open_big(Parser &p)
+{
+    relative_scale(p, 1);
+}
+static void open_i(Parser &p)
+{
+    emit(p, velto_attr_style_new(VELTO_STYLE_ITALIC));
+}
+static void open_s(Parser &p)
+{
+    emit(p, velto_attr_strikethrough_new(TRUE));
+}
+static void open_small(Parser &p)
+{
+    relative_scale(p, -1);
+}
+static void open_tt(Parser &p)
+{
+    emit(p, velto_attr_family_new("Monospace"));
+}
+static void open_u(Parser &p)
+{
+    emit(p, velto_attr_underline_new(VELTO_UNDERLINE_SINGLE));
+}
+static void open_markup(Parser &) {} // a root of the caller's own
 
 static void open_sub(Parser &p)
 {
@@ -323,8 +344,8 @@ static const struct {
     const char *name;
     void (*open)(Parser &);
 } simple_tags[] = {
-    {"b", open_b},     {"big", open_big}, {"i", open_i},         {"s", open_s},
-    {"sub", open_sub}, {"sup", open_sup}, {"small", open_small}, {"tt", open_tt},
+    {"b", open_b},     {"big", open_big},       {"i", open_i},         {"s", open_s},
+    {"sub", open_sub}, {"sup", open_sup},       {"small", open_small}, {"tt", open_tt},
     {"u", open_u},     {"markup", open_markup},
 };
 
@@ -457,7 +478,8 @@ static bool close_root(Parser &p, const char *markup, gsize len, GError **error)
     const char *rest = nullptr;
     int glib_line, glib_ch;
     if (!g_markup_parse_context_parse(p.context, root_close, -1, &e)) {
-        if (!ends_inside_tag(markup, len) && split_glib_message(e->message, &glib_line, &glib_ch, &rest))
+        if (!ends_inside_tag(markup, len) &&
+            split_glib_message(e->message, &glib_line, &glib_ch, &rest))
             set_error_at(error, code_from_glib(e), line, ch, rest);
     } else if (g_markup_parse_context_end_parse(p.context, &e)) {
         return true;
@@ -502,7 +524,7 @@ static VeltoAttrList *build_list(Parser &p)
     return list;
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -549,4 +571,4 @@ gboolean velto_parse_markup(const char *markup_text, int length, gunichar accel_
     return TRUE;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -18,13 +18,15 @@ namespace velto {
 
 void destroy_options(cairo_font_options_t *&options)
 {
-    if (options) cairo_font_options_destroy(options);
+    if (options)
+        cairo_font_options_destroy(options);
     options = nullptr;
 }
 
 bool options_equal(const cairo_font_options_t *a, const cairo_font_options_t *b)
 {
-    if (!a || !b) return a == b;
+    if (!a || !b)
+        return a == b;
     return cairo_font_options_equal(a, b);
 }
 
@@ -37,8 +39,8 @@ namespace {
 // more than the drawing (and takes cairo's global locks).
 struct ScaledKey {
     double rotation;
-    double xx, xy, yx, yy;        // the target's matrix, linear part
-    unsigned long options_hash;   // of the merged options
+    double xx, xy, yx, yy;      // the target's matrix, linear part
+    unsigned long options_hash; // of the merged options
     bool operator==(const ScaledKey &o) const
     {
         return rotation == o.rotation && xx == o.xx && xy == o.xy && yx == o.yx && yy == o.yy &&
@@ -70,7 +72,8 @@ void cairo_font_data_free(void *data)
 {
     auto *d = static_cast<CairoFontData *>(data);
     d->scaled.clear();
-    if (d->face) cairo_font_face_destroy(d->face);
+    if (d->face)
+        cairo_font_face_destroy(d->face);
     destroy_options(d->pattern_options);
     delete d;
 }
@@ -85,7 +88,8 @@ cairo_font_options_t *options_from_pattern(FcPattern *pattern)
     if (FcPatternGetInteger(pattern, FC_HINT_STYLE, 0, &style) == FcResultMatch) {
         static const cairo_hint_style_t styles[] = {CAIRO_HINT_STYLE_NONE, CAIRO_HINT_STYLE_SLIGHT,
                                                     CAIRO_HINT_STYLE_MEDIUM, CAIRO_HINT_STYLE_FULL};
-        if (style >= 0 && style <= 3) cairo_font_options_set_hint_style(options, styles[style]);
+        if (style >= 0 && style <= 3)
+            cairo_font_options_set_hint_style(options, styles[style]);
     }
     if (FcPatternGetBool(pattern, FC_HINTING, 0, &hinting) == FcResultMatch && !hinting)
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -132,7 +136,8 @@ CairoFontData *cairo_font_data_new(const Font *font)
         if (FT_New_Face(font->library->library, font->file.c_str(), font->index, &ft) != 0)
             ft = nullptr;
     }
-    if (ft) FcPatternAddFTFace(pattern, FC_FT_FACE, ft);
+    if (ft)
+        FcPatternAddFTFace(pattern, FC_FT_FACE, ft);
     d->face = cairo_ft_font_face_create_for_pattern(pattern);
     FcPatternDestroy(pattern);
     if (ft) {
@@ -181,7 +186,8 @@ std::shared_ptr<ScaledFont> font_scaled_font(const GlyphRun &run, const cairo_ma
     {
         std::lock_guard<std::mutex> guard(font->mutex);
         ours = !font->render_data || font->render_data_free == cairo_font_data_free;
-        if (ours) data = static_cast<CairoFontData *>(font->render_data);
+        if (ours)
+            data = static_cast<CairoFontData *>(font->render_data);
     }
     if (!data) {
         CairoFontData *made = cairo_font_data_new(font);
@@ -200,12 +206,14 @@ std::shared_ptr<ScaledFont> font_scaled_font(const GlyphRun &run, const cairo_ma
         else if (made)
             scratch = made;
     }
-    if (!data) data = scratch;
+    if (!data)
+        data = scratch;
 
     // The face and its pattern options never change once made: merged
     // outside the lock, which other threads drawing the font want too.
     cairo_font_options_t *options = cairo_font_options_copy(data->pattern_options);
-    if (context_options) cairo_font_options_merge(options, context_options);
+    if (context_options)
+        cairo_font_options_merge(options, context_options);
     if (scratch) {
         auto made = std::make_shared<ScaledFont>();
         made->font = make_scaled_font(data, run, device, options);
@@ -213,8 +221,8 @@ std::shared_ptr<ScaledFont> font_scaled_font(const GlyphRun &run, const cairo_ma
         cairo_font_data_free(scratch);
         return made;
     }
-    ScaledKey key{run.rotation, device.xx, device.xy, device.yx, device.yy,
-                  cairo_font_options_hash(options)};
+    ScaledKey key{run.rotation, device.xx, device.xy,
+                  device.yx,    device.yy, cairo_font_options_hash(options)};
     {
         std::lock_guard<std::mutex> guard(font->mutex);
         std::shared_ptr<ScaledFont> *cached = data->scaled.find(key);
@@ -255,7 +263,8 @@ public:
     ThreadScaledFonts &operator=(const ThreadScaledFonts &) = delete;
     ~ThreadScaledFonts()
     {
-        for (Entry &e : entries_) destroy_options(e.options);
+        for (Entry &e : entries_)
+            destroy_options(e.options);
     }
 
     std::shared_ptr<ScaledFont> find(const GlyphRun &run, const cairo_matrix_t &device,
@@ -267,7 +276,7 @@ public:
                 options_equal(e.options, options)) {
                 std::shared_ptr<ScaledFont> scaled = e.scaled.lock();
                 if (!scaled) {
-                    e.font = 0, e.used = 0;   // free for the one about to be made
+                    e.font = 0, e.used = 0; // free for the one about to be made
                     break;
                 }
                 e.used = ++clock_;
@@ -281,17 +290,25 @@ public:
     {
         Entry *oldest = &entries_[0];
         for (Entry &e : entries_)
-            if (e.used < oldest->used) oldest = &e;
+            if (e.used < oldest->used)
+                oldest = &e;
         destroy_options(oldest->options);
-        *oldest = {run.font->id, run.rotation, device.xx, device.xy, device.yx, device.yy,
-                   options ? cairo_font_options_copy(options) : nullptr, scaled, ++clock_};
+        *oldest = {run.font->id,
+                   run.rotation,
+                   device.xx,
+                   device.xy,
+                   device.yx,
+                   device.yy,
+                   options ? cairo_font_options_copy(options) : nullptr,
+                   scaled,
+                   ++clock_};
     }
 
 private:
     struct Entry {
-        uint64_t font = 0;   // 0: free
+        uint64_t font = 0; // 0: free
         double rotation = 0, xx = 0, xy = 0, yx = 0, yy = 0;
-        cairo_font_options_t *options = nullptr;   // a copy of the context's
+        cairo_font_options_t *options = nullptr; // a copy of the context's
         std::weak_ptr<ScaledFont> scaled;
         uint64_t used = 0;
     };
@@ -300,7 +317,7 @@ private:
     uint64_t clock_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<ScaledFont> scaled_font_for(const GlyphRun &run, const cairo_matrix_t &target,
                                             const cairo_font_options_t *context_options)
@@ -312,8 +329,9 @@ std::shared_ptr<ScaledFont> scaled_font_for(const GlyphRun &run, const cairo_mat
         return known;
     std::shared_ptr<ScaledFont> scaled = font_scaled_font(run, device, context_options);
     // A font made for one draw (another binding owns the font's slot) is not kept.
-    if (scaled->masks) recent.insert(run, device, context_options, scaled);
+    if (scaled->masks)
+        recent.insert(run, device, context_options, scaled);
     return scaled;
 }
 
-}  // namespace velto
+} // namespace velto

@@ -17,15 +17,17 @@ void destroy_options(cairo_font_options_t *&options);
 bool options_equal(const cairo_font_options_t *a, const cairo_font_options_t *b);
 
 struct ScaledFont {
-    cairo_font_options_t *options = nullptr;   // the merged options it was made with
+    cairo_font_options_t *options = nullptr; // the merged options it was made with
     cairo_scaled_font_t *font = nullptr;
-    std::unique_ptr<GlyphMasks> masks;         // NULL for a font made for one draw
+    std::unique_ptr<GlyphMasks> masks; // NULL for a font made for one draw
 
     ~ScaledFont()
     {
         masks.reset();
-        if (font) cairo_scaled_font_destroy(font);
-        if (options) cairo_font_options_destroy(options);
+        if (font)
+            cairo_scaled_font_destroy(font);
+        if (options)
+            cairo_font_options_destroy(options);
     }
 };
 
@@ -36,4 +38,4 @@ struct ScaledFont {
 std::shared_ptr<ScaledFont> scaled_font_for(const GlyphRun &run, const cairo_matrix_t &target,
                                             const cairo_font_options_t *context_options);
 
-}  // namespace velto
+} // namespace velto

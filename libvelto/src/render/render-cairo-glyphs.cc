@@ -23,7 +23,7 @@ namespace {
 constexpr double kMaxMaskedScale = 256;
 // Masks of at most this many pixels are cached; larger ones are made per draw.
 constexpr size_t kMaxCachedMaskPixels = 128 * 128;
-constexpr int kPad = 2;   // pixels around the glyph's computed ink
+constexpr int kPad = 2; // pixels around the glyph's computed ink
 // New glyphs are drawn side by side in strips of at most this width and
 // size (a single glyph may exceed them).
 constexpr int kMaxStripWidth = 2048;
@@ -55,7 +55,8 @@ bool ink_box(cairo_scaled_font_t *font, uint32_t glyph, PixelBox &box)
     cairo_text_extents_t te;
     cairo_scaled_font_glyph_extents(font, &g, 1, &te);
     box = PixelBox{};
-    if (!(te.width > 0 && te.height > 0)) return true;
+    if (!(te.width > 0 && te.height > 0))
+        return true;
     cairo_matrix_t ctm;
     cairo_scaled_font_get_ctm(font, &ctm);
     double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
@@ -81,8 +82,7 @@ bool ink_box(cairo_scaled_font_t *font, uint32_t glyph, PixelBox &box)
 // the computed ink would otherwise be added into every run for nothing),
 // rows pitch bytes apart.  False when a pixel is not plain coverage (the
 // same value in all four channels), as a colour or subpixel glyph gives.
-bool cut_mask(const unsigned char *data, int stride, int w, int h, int left, int top,
-              GlyphMask &m)
+bool cut_mask(const unsigned char *data, int stride, int w, int h, int left, int top, GlyphMask &m)
 {
     auto pixel = [&](int c, int r) {
         uint32_t p;
@@ -93,12 +93,15 @@ bool cut_mask(const unsigned char *data, int stride, int w, int h, int left, int
     for (int r = 0; r < h; r++)
         for (int c = 0; c < w; c++) {
             uint32_t p = pixel(c, r);
-            if (!p) continue;
-            if (p != (p >> 24) * 0x01010101u) return false;
+            if (!p)
+                continue;
+            if (p != (p >> 24) * 0x01010101u)
+                return false;
             r0 = std::min(r0, r), r1 = r;
             c0 = std::min(c0, c), c1 = std::max(c1, c);
         }
-    if (r1 < 0) return true;
+    if (r1 < 0)
+        return true;
     m.left = left - c0;
     m.top = top - r0;
     m.width = c1 - c0 + 1;
@@ -127,13 +130,15 @@ bool draw_strip(cairo_scaled_font_t *font, const uint32_t *glyphs, const PixelBo
     cairo_scaled_font_get_ctm(font, &ctm);
     ctm.x0 = ctm.y0 = 0;
     inverse = ctm;
-    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS)
+        return false;
     // Each origin on a whole device pixel: cairo rounds the glyph's
     // position there, so the pixels are those of the glyph drawn alone.
     std::vector<cairo_glyph_t> placed;
     std::vector<int> columns;
     for (size_t k = strip.begin, x = 0; k < strip.end; k++) {
-        if (boxes[k].empty()) continue;
+        if (boxes[k].empty())
+            continue;
         double ux = (double) ((int) x - boxes[k].x0), uy = -strip.top;
         cairo_matrix_transform_distance(&inverse, &ux, &uy);
         placed.push_back({glyphs[k], ux, uy});
@@ -154,9 +159,10 @@ bool draw_strip(cairo_scaled_font_t *font, const uint32_t *glyphs, const PixelBo
     const int stride = cairo_image_surface_get_stride(surface);
     for (size_t k = strip.begin, n = 0; plain && k < strip.end; k++) {
         const PixelBox &b = boxes[k];
-        if (b.empty()) continue;
-        plain = cut_mask(data + (size_t) (b.y0 - strip.top) * stride + (size_t) columns[n++] * 4, stride,
-                         b.x1 - b.x0, b.y1 - b.y0, -b.x0, -b.y0, *masks[k]);
+        if (b.empty())
+            continue;
+        plain = cut_mask(data + (size_t) (b.y0 - strip.top) * stride + (size_t) columns[n++] * 4,
+                         stride, b.x1 - b.x0, b.y1 - b.y0, -b.x0, -b.y0, *masks[k]);
     }
     cairo_surface_destroy(surface);
     return plain;
@@ -230,19 +236,21 @@ void composite(cairo_t *cr, const std::vector<PlacedMask> &placed, int bx0, int 
 // Whether a and b paint every pixel alike: one pattern, or one solid colour.
 bool same_source(cairo_pattern_t *a, cairo_pattern_t *b)
 {
-    if (a == b) return true;
+    if (a == b)
+        return true;
     double ar, ag, ab, aa, br, bg, bb, ba;
     return cairo_pattern_get_rgba(a, &ar, &ag, &ab, &aa) == CAIRO_STATUS_SUCCESS &&
            cairo_pattern_get_rgba(b, &br, &bg, &bb, &ba) == CAIRO_STATUS_SUCCESS && ar == br &&
            ag == bg && ab == bb && aa == ba;
 }
 
-}  // namespace
+} // namespace
 
 GlyphMasks::GlyphMasks(cairo_scaled_font_t *font, bool outlines)
     : font_(font), outlines_(outlines), slots_(new std::atomic<const GlyphMask *>[kSlots])
 {
-    for (size_t i = 0; i < kSlots; i++) slots_[i].store(nullptr, std::memory_order_relaxed);
+    for (size_t i = 0; i < kSlots; i++)
+        slots_[i].store(nullptr, std::memory_order_relaxed);
 }
 
 bool render_glyph_masks(cairo_scaled_font_t *font, const uint32_t *glyphs, size_t n,
@@ -254,7 +262,8 @@ bool render_glyph_masks(cairo_scaled_font_t *font, const uint32_t *glyphs, size_
     std::vector<PixelBox> boxes(n);
     masks.clear();
     for (size_t i = 0; i < n; i++) {
-        if (!ink_box(font, glyphs[i], boxes[i])) return false;
+        if (!ink_box(font, glyphs[i], boxes[i]))
+            return false;
         masks.push_back(std::make_unique<GlyphMask>());
         masks.back()->glyph = glyphs[i];
     }
@@ -263,7 +272,8 @@ bool render_glyph_masks(cairo_scaled_font_t *font, const uint32_t *glyphs, size_
         strip.begin = i;
         for (; i < n; i++) {
             const PixelBox &b = boxes[i];
-            if (b.empty()) continue;
+            if (b.empty())
+                continue;
             int width = strip.width + (b.x1 - b.x0);
             int top = std::min(strip.top, b.y0), bottom = std::max(strip.bottom, b.y1);
             if (strip.width > 0 &&
@@ -272,7 +282,8 @@ bool render_glyph_masks(cairo_scaled_font_t *font, const uint32_t *glyphs, size_
             strip.width = width, strip.top = top, strip.bottom = bottom;
         }
         strip.end = i;
-        if (strip.width > 0 && !draw_strip(font, glyphs, boxes.data(), strip, masks)) return false;
+        if (strip.width > 0 && !draw_strip(font, glyphs, boxes.data(), strip, masks))
+            return false;
     }
     return true;
 }
@@ -281,8 +292,10 @@ const GlyphMask *GlyphMasks::find(uint32_t glyph) const
 {
     for (size_t i = 0, s = slot_of(glyph); i < kProbes; i++, s++) {
         const GlyphMask *m = slots_[s & (kSlots - 1)].load(std::memory_order_acquire);
-        if (!m) return nullptr;
-        if (m->glyph == glyph) return m;
+        if (!m)
+            return nullptr;
+        if (m->glyph == glyph)
+            return m;
     }
     return nullptr;
 }
@@ -298,11 +311,13 @@ bool GlyphMasks::render(const std::vector<uint32_t> &glyphs,
                         std::vector<std::unique_ptr<GlyphMask>> &transient,
                         std::vector<const GlyphMask *> &made)
 {
-    if (!plain_.load(std::memory_order_relaxed)) return false;
+    if (!plain_.load(std::memory_order_relaxed))
+        return false;
     made.assign(glyphs.size(), nullptr);
     std::vector<uint32_t> missing;
     for (size_t i = 0; i < glyphs.size(); i++)
-        if (!(made[i] = find(glyphs[i]))) missing.push_back(glyphs[i]);
+        if (!(made[i] = find(glyphs[i])))
+            missing.push_back(glyphs[i]);
     std::vector<std::unique_ptr<GlyphMask>> masks;
     if (!render_glyph_masks(font_, missing.data(), missing.size(), masks)) {
         plain_.store(false, std::memory_order_relaxed);
@@ -310,14 +325,17 @@ bool GlyphMasks::render(const std::vector<uint32_t> &glyphs,
     }
     std::lock_guard<std::mutex> guard(mutex_);
     for (size_t i = 0, k = 0; i < glyphs.size(); i++) {
-        if (made[i]) continue;
+        if (made[i])
+            continue;
         std::unique_ptr<GlyphMask> &mask = masks[k++];
-        if ((made[i] = find(glyphs[i]))) continue;   // stored meanwhile
+        if ((made[i] = find(glyphs[i])))
+            continue; // stored meanwhile
         if (owned_.size() < kMaxCached &&
             (size_t) mask->width * mask->rows <= kMaxCachedMaskPixels) {
             for (size_t p = 0, s = slot_of(glyphs[i]); p < kProbes; p++, s++) {
                 auto &slot = slots_[s & (kSlots - 1)];
-                if (slot.load(std::memory_order_relaxed)) continue;
+                if (slot.load(std::memory_order_relaxed))
+                    continue;
                 owned_.push_back(std::move(mask));
                 slot.store(owned_.back().get(), std::memory_order_release);
                 made[i] = owned_.back().get();
@@ -335,17 +353,21 @@ bool GlyphMasks::render(const std::vector<uint32_t> &glyphs,
 bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch *batch)
 {
     cairo_surface_t *target = cairo_get_group_target(cr);
-    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
     double sx = 1, sy = 1, ox = 0, oy = 0;
     cairo_surface_get_device_scale(target, &sx, &sy);
     cairo_surface_get_device_offset(target, &ox, &oy);
-    if (sx != 1 || sy != 1 || ox != std::floor(ox) || oy != std::floor(oy)) return false;
+    if (sx != 1 || sy != 1 || ox != std::floor(ox) || oy != std::floor(oy))
+        return false;
     cairo_matrix_t scale;
     cairo_scaled_font_get_scale_matrix(font_, &scale);
     if (!(std::hypot(scale.xx, scale.yx) <= kMaxMaskedScale &&
           std::hypot(scale.xy, scale.yy) <= kMaxMaskedScale)) {
-        if (!outlines_) return false;
-        if (batch) batch->flush(cr);
+        if (!outlines_)
+            return false;
+        if (batch)
+            batch->flush(cr);
         cairo_set_scaled_font(cr, font_);
         cairo_new_path(cr);
         cairo_glyph_path(cr, glyphs, n);
@@ -361,7 +383,8 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch
 
     const int width = cairo_image_surface_get_width(target);
     const int height = cairo_image_surface_get_height(target);
-    if (!plain_.load(std::memory_order_relaxed)) return false;
+    if (!plain_.load(std::memory_order_relaxed))
+        return false;
     const bool translation = ctm.xx == 1 && ctm.yx == 0 && ctm.xy == 0 && ctm.yy == 1;
     auto position = [&](int i, double &dx, double &dy) {
         dx = glyphs[i].x, dy = glyphs[i].y;
@@ -374,14 +397,15 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch
         return std::fabs(dx) < 1e8 && std::fabs(dy) < 1e8;
     };
     std::vector<std::unique_ptr<GlyphMask>> transient;
-    std::vector<uint32_t> missing;   // sorted
+    std::vector<uint32_t> missing; // sorted
     std::vector<const GlyphMask *> made;
     std::vector<PlacedMask> placed;
     placed.reserve((size_t) n);
     int bx0 = width, by0 = height, bx1 = 0, by1 = 0;
     for (int i = 0; i < n; i++) {
         double dx, dy;
-        if (!position(i, dx, dy)) continue;
+        if (!position(i, dx, dy))
+            continue;
         const uint32_t glyph = (uint32_t) glyphs[i].index;
         const GlyphMask *mask = find(glyph);
         if (!mask) {
@@ -399,22 +423,26 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch
                 missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
                 // A colour or subpixel glyph: the whole run goes through
                 // cairo (nothing is drawn yet).
-                if (!render(missing, transient, made)) return false;
+                if (!render(missing, transient, made))
+                    return false;
             }
             auto at = std::lower_bound(missing.begin(), missing.end(), glyph);
             mask = made[(size_t) (at - missing.begin())];
         }
-        if (mask->width == 0 || mask->rows == 0) continue;
+        if (mask->width == 0 || mask->rows == 0)
+            continue;
         int x = round_position(dx) - mask->left + (int) ox;
         int y = round_position(dy) - mask->top + (int) oy;
-        if (x >= width || y >= height || x + mask->width <= 0 || y + mask->rows <= 0) continue;
+        if (x >= width || y >= height || x + mask->width <= 0 || y + mask->rows <= 0)
+            continue;
         bx0 = std::min(bx0, std::max(x, 0));
         by0 = std::min(by0, std::max(y, 0));
         bx1 = std::max(bx1, std::min(x + mask->width, width));
         by1 = std::max(by1, std::min(y + mask->rows, height));
         placed.push_back({mask, x, y});
     }
-    if (placed.empty() || bx1 <= bx0 || by1 <= by0) return true;
+    if (placed.empty() || bx1 <= bx0 || by1 <= by0)
+        return true;
 
     if (batch)
         batch->add(cr, placed, transient, bx0, by0, bx1, by1);
@@ -425,7 +453,8 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch
 
 MaskBatch::~MaskBatch()
 {
-    if (source_) cairo_pattern_destroy(source_);
+    if (source_)
+        cairo_pattern_destroy(source_);
 }
 
 void MaskBatch::add(cairo_t *cr, std::vector<PlacedMask> &placed,
@@ -441,7 +470,8 @@ void MaskBatch::add(cairo_t *cr, std::vector<PlacedMask> &placed,
         // A paragraph's runs would make one mask as large as the paragraph.
         long long w = std::max(x1_, x1) - std::min(x0_, x0);
         long long h = std::max(y1_, y1) - std::min(y0_, y0);
-        if (!joins || w * h > kMaxBatchPixels) flush(cr);
+        if (!joins || w * h > kMaxBatchPixels)
+            flush(cr);
     }
     if (!source_) {
         source_ = cairo_pattern_reference(source);
@@ -451,12 +481,14 @@ void MaskBatch::add(cairo_t *cr, std::vector<PlacedMask> &placed,
     x1_ = std::max(x1_, x1), y1_ = std::max(y1_, y1);
     boxes_.insert(boxes_.end(), {x0, y0, x1, y1});
     placed_.insert(placed_.end(), placed.begin(), placed.end());
-    for (auto &m : transient) transient_.push_back(std::move(m));
+    for (auto &m : transient)
+        transient_.push_back(std::move(m));
 }
 
 void MaskBatch::flush(cairo_t *cr)
 {
-    if (!source_) return;
+    if (!source_)
+        return;
     cairo_save(cr);
     cairo_set_source(cr, source_);
     composite(cr, placed_, x0_, y0_, x1_, y1_);
@@ -468,4 +500,4 @@ void MaskBatch::flush(cairo_t *cr)
     boxes_.clear();
 }
 
-}  // namespace velto
+} // namespace velto

@@ -30,7 +30,7 @@ struct GlyphMask {
     int left = 0, top = 0;
     int width = 0, rows = 0;
     int pitch = 0;
-    std::vector<uint8_t> coverage;   // pitch * rows, top row first
+    std::vector<uint8_t> coverage; // pitch * rows, top row first
 };
 
 // The coverage of n glyphs as cairo draws them (in white on a clear ARGB
@@ -73,7 +73,7 @@ private:
 
     std::vector<PlacedMask> placed_;
     std::vector<std::unique_ptr<GlyphMask>> transient_;
-    std::vector<int> boxes_;                            // x0, y0, x1, y1 of each run
+    std::vector<int> boxes_; // x0, y0, x1, y1 of each run
     cairo_pattern_t *source_ = nullptr;
     int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
 };
@@ -101,7 +101,7 @@ public:
     bool show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch *batch = nullptr);
 
 private:
-    static constexpr size_t kSlots = 2048;      // a power of two
+    static constexpr size_t kSlots = 2048; // a power of two
     static constexpr size_t kMaxCached = 1024;
     static constexpr size_t kProbes = 16;
 
@@ -112,11 +112,11 @@ private:
 
     cairo_scaled_font_t *font_;
     const bool outlines_;
-    std::atomic<bool> plain_{true};   // every glyph so far is plain coverage
+    std::atomic<bool> plain_{true}; // every glyph so far is plain coverage
     // Open addressing by glyph id; a slot, once set, never changes.
     std::unique_ptr<std::atomic<const GlyphMask *>[]> slots_;
-    std::mutex mutex_;   // guards storing masks (not rendering them) and what follows
+    std::mutex mutex_; // guards storing masks (not rendering them) and what follows
     std::vector<std::unique_ptr<GlyphMask>> owned_;
 };
 
-}  // namespace velto
+} // namespace velto

@@ -45,9 +45,9 @@ namespace {
 
 // What a context keeps in its backend options slot.
 struct CairoContextOptions {
-    cairo_font_options_t *user = nullptr;     // from velto_cairo_context_set_font_options
-    cairo_font_options_t *surface = nullptr;  // of the target at the last update
-    cairo_font_options_t *merged = nullptr;   // surface options, the user's override them
+    cairo_font_options_t *user = nullptr;    // from velto_cairo_context_set_font_options
+    cairo_font_options_t *surface = nullptr; // of the target at the last update
+    cairo_font_options_t *merged = nullptr;  // surface options, the user's override them
 };
 
 void context_options_free(void *data)
@@ -68,7 +68,8 @@ CairoContextOptions *context_options(VeltoContext *context, bool create)
         info.font_options = new CairoContextOptions;
         info.font_options_free = context_options_free;
     }
-    if (!info.font_options || info.font_options_free != context_options_free) return nullptr;
+    if (!info.font_options || info.font_options_free != context_options_free)
+        return nullptr;
     return static_cast<CairoContextOptions *>(info.font_options);
 }
 
@@ -76,7 +77,8 @@ void update_merged(CairoContextOptions *o)
 {
     destroy_options(o->merged);
     o->merged = o->surface ? cairo_font_options_copy(o->surface) : cairo_font_options_create();
-    if (o->user) cairo_font_options_merge(o->merged, o->user);
+    if (o->user)
+        cairo_font_options_merge(o->merged, o->user);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -118,7 +120,8 @@ void with_paint(cairo_t *cr, const Paint &paint, cairo_pattern_t *source, Draw d
 void draw_fills(cairo_t *cr, const std::vector<Fill> &fills, cairo_pattern_t *source)
 {
     for (const Fill &f : fills) {
-        if (f.rect.width <= 0 || f.rect.height <= 0) continue;
+        if (f.rect.width <= 0 || f.rect.height <= 0)
+            continue;
         with_paint(cr, f.paint, source, [&] {
             cairo_rectangle(cr, f.rect.x / (double) VELTO_SCALE, f.rect.y / (double) VELTO_SCALE,
                             f.rect.width / (double) VELTO_SCALE,
@@ -141,7 +144,8 @@ void show_glyphs(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph
     glyph_run_clusters(run, map, &backward);
     std::vector<cairo_text_cluster_t> clusters;
     clusters.reserve(map.size());
-    for (const TextCluster &c : map) clusters.push_back({c.num_bytes, c.num_glyphs});
+    for (const TextCluster &c : map)
+        clusters.push_back({c.num_bytes, c.num_glyphs});
     // cairo checks the UTF-8 of backward clusters as if they ran forward:
     // hand it the glyphs in logical order instead (positions are absolute).
     const cairo_glyph_t *shown = glyphs.data();
@@ -163,7 +167,8 @@ void show_glyphs(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph
 // drawn over it hide what little of it shows.
 void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph_t> &glyphs)
 {
-    if (run.text.empty() || !cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) return;
+    if (run.text.empty() || !cairo_surface_has_show_text_glyphs(cairo_get_target(cr)))
+        return;
     cairo_save(cr);
     cairo_set_source_rgba(cr, 0, 0, 0, 2.0 / 255);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -176,19 +181,21 @@ void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_
         count == 1) {
         // As wide as the pictures, so no gap reads as a word space.
         cairo_scaled_font_glyph_extents(cairo_get_scaled_font(cr), blank, 1, &extents);
-        double wide = hb_font_get_glyph_h_advance(run.font->hb, run.glyphs[0].glyph) /
-                      (double) VELTO_SCALE;
+        double wide =
+            hb_font_get_glyph_h_advance(run.font->hb, run.glyphs[0].glyph) / (double) VELTO_SCALE;
         if (extents.x_advance > 0 && wide > 0) {
             cairo_matrix_t fm;
             cairo_matrix_init_rotate(&fm, run.rotation);
-            cairo_matrix_scale(&fm, run.font->size_px * wide / extents.x_advance, run.font->size_px);
+            cairo_matrix_scale(&fm, run.font->size_px * wide / extents.x_advance,
+                               run.font->size_px);
             cairo_set_font_matrix(cr, &fm);
         }
         GlyphRun hidden;
         hidden.text = run.text;
         hidden.glyphs = run.glyphs;
         std::vector<cairo_glyph_t> blanks = glyphs;
-        for (cairo_glyph_t &g : blanks) g.index = blank[0].index;
+        for (cairo_glyph_t &g : blanks)
+            g.index = blank[0].index;
         show_glyphs(cr, hidden, blanks);
     }
     cairo_glyph_free(blank);
@@ -213,12 +220,14 @@ bool show_huge_colour_glyphs(cairo_t *cr, const ScaledFont &font, const GlyphRun
                              const std::vector<cairo_glyph_t> &glyphs, double alpha)
 {
     cairo_surface_t *target = cairo_get_group_target(cr);
-    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
     cairo_matrix_t scale;
     cairo_scaled_font_get_scale_matrix(font.font, &scale);
     double k = std::max(std::hypot(scale.xx, scale.yx), std::hypot(scale.xy, scale.yy)) /
                kMaxColourGlyphScale;
-    if (!(k > 1) || !std::isfinite(k)) return false;
+    if (!(k > 1) || !std::isfinite(k))
+        return false;
 
     // Room for the run's ink in device space, cut to the target: an em and
     // a half around each glyph origin (cairo's extents of scaled bitmap
@@ -239,9 +248,11 @@ bool show_huge_colour_glyphs(cairo_t *cr, const ScaledFont &font, const GlyphRun
     y0 = std::max(std::floor(y0) - 1, -oy);
     x1 = std::min(std::ceil(x1) + 1, cairo_image_surface_get_width(target) - ox);
     y1 = std::min(std::ceil(y1) + 1, cairo_image_surface_get_height(target) - oy);
-    if (!(x1 > x0 && y1 > y0)) return true;
+    if (!(x1 > x0 && y1 > y0))
+        return true;
     int w = (int) std::ceil((x1 - x0) / k) + 1, h = (int) std::ceil((y1 - y0) / k) + 1;
-    if (w > 32767 || h > 32767) return false;
+    if (w > 32767 || h > 32767)
+        return false;
 
     cairo_surface_t *picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t *pc = cairo_create(picture);
@@ -249,14 +260,15 @@ bool show_huge_colour_glyphs(cairo_t *cr, const ScaledFont &font, const GlyphRun
     // the identity and the glyphs' whole transform goes into the font
     // matrix, so that every size of the font shares one scaled font (and
     // cairo one cached picture per glyph) at kMaxColourGlyphScale.
-    cairo_matrix_t small = {ctm.xx / k, ctm.yx / k, ctm.xy / k, ctm.yy / k, (ctm.x0 - x0) / k,
-                            (ctm.y0 - y0) / k};
+    cairo_matrix_t small = {ctm.xx / k, ctm.yx / k,        ctm.xy / k,
+                            ctm.yy / k, (ctm.x0 - x0) / k, (ctm.y0 - y0) / k};
     cairo_matrix_t fm, linear = small;
     linear.x0 = linear.y0 = 0;
     cairo_scaled_font_get_font_matrix(font.font, &fm);
     cairo_matrix_multiply(&fm, &fm, &linear);
     std::vector<cairo_glyph_t> placed = glyphs;
-    for (cairo_glyph_t &g : placed) cairo_matrix_transform_point(&small, &g.x, &g.y);
+    for (cairo_glyph_t &g : placed)
+        cairo_matrix_transform_point(&small, &g.x, &g.y);
     cairo_set_font_face(pc, cairo_scaled_font_get_font_face(font.font));
     cairo_set_font_matrix(pc, &fm);
     cairo_set_font_options(pc, font.options);
@@ -288,13 +300,15 @@ void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, double alpha,
                         const std::vector<cairo_glyph_t> &glyphs)
 {
     bool faded = alpha < 1.0;
-    if (faded) cairo_push_group(cr);
+    if (faded)
+        cairo_push_group(cr);
     show_hidden_text(cr, run, glyphs);
     cairo_set_source_rgb(cr, 0, 0, 0);
     // Inside a group, cairo's PDF and PostScript surfaces keep only the
     // last picture of a call that shows several: one call per glyph.
     if (faded)
-        for (const cairo_glyph_t &g : glyphs) cairo_show_glyphs(cr, &g, 1);
+        for (const cairo_glyph_t &g : glyphs)
+            cairo_show_glyphs(cr, &g, 1);
     else
         cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
     if (faded) {
@@ -318,7 +332,8 @@ public:
     const ScaledFont &get(const GlyphRun &run)
     {
         for (const Entry &e : entries_)
-            if (e.font == run.font && e.rotation == run.rotation) return *e.scaled;
+            if (e.font == run.font && e.rotation == run.rotation)
+                return *e.scaled;
         entries_.push_back({run.font, run.rotation, scaled_font_for(run, target_, options_)});
         return *entries_.back().scaled;
     }
@@ -329,7 +344,7 @@ private:
         double rotation;
         std::shared_ptr<ScaledFont> scaled;
     };
-    std::vector<Entry> entries_;   // a handful per layout
+    std::vector<Entry> entries_; // a handful per layout
     cairo_matrix_t target_;
     const cairo_font_options_t *options_;
 };
@@ -340,12 +355,14 @@ private:
 void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFonts &fonts,
               std::vector<cairo_glyph_t> &glyphs, MaskBatch *batch)
 {
-    if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0)) return;
+    if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0))
+        return;
     glyphs.clear();
     for (const PositionedGlyph &g : run.glyphs)
         glyphs.push_back({g.glyph, g.x / (double) VELTO_SCALE, g.y / (double) VELTO_SCALE});
     const ScaledFont *font = &fonts.get(run);
-    if (cairo_scaled_font_status(font->font) != CAIRO_STATUS_SUCCESS) return;
+    if (cairo_scaled_font_status(font->font) != CAIRO_STATUS_SUCCESS)
+        return;
     if (run.font->color) {
         // A colour glyph scaled to next to nothing is no picture (cairo
         // scales its bitmap by the inverse in 16.16 fixed point, and fails
@@ -355,12 +372,14 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFon
         if (!(std::min(std::hypot(scale.xx, scale.yx), std::hypot(scale.xy, scale.yy)) >=
               kMinColourGlyphScale))
             return;
-        if (batch) batch->flush(cr);
+        if (batch)
+            batch->flush(cr);
         double alpha = channel(run.paint.alpha), r, g, b, a;
         if (!run.paint.has_color &&
             cairo_pattern_get_rgba(source, &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS)
             alpha *= a;
-        if (show_huge_colour_glyphs(cr, *font, run, glyphs, alpha)) return;
+        if (show_huge_colour_glyphs(cr, *font, run, glyphs, alpha))
+            return;
         cairo_set_scaled_font(cr, font->font);
         show_colour_glyphs(cr, run, alpha, glyphs);
         return;
@@ -370,27 +389,29 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFon
     bool grouped = !run.paint.has_color && run.paint.alpha != 65535 &&
                    cairo_pattern_get_rgba(source, &r, &g, &b, &a) != CAIRO_STATUS_SUCCESS;
     MaskBatch *joined = grouped ? nullptr : batch;
-    if (batch && !joined) batch->flush(cr);
+    if (batch && !joined)
+        batch->flush(cr);
     with_paint(cr, run.paint, source, [&] {
         // The masks need none of cairo's font state (setting it takes
         // cairo's global font lock); they draw into image targets only,
         // so text-keeping targets still get their text.
         if (font->masks && font->masks->show(cr, glyphs.data(), (int) glyphs.size(), joined))
             return;
-        if (joined) joined->flush(cr);
+        if (joined)
+            joined->flush(cr);
         cairo_set_scaled_font(cr, font->font);
         show_glyphs(cr, run, glyphs);
     });
 }
 
-}  // namespace
+} // namespace
 
-void cairo_render_draw_list(cairo_t *cr, const DrawList &list,
-                            const cairo_font_options_t *options)
+void cairo_render_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_options_t *options)
 {
     double cx = 0, cy = 0;
     bool had_point = cairo_has_current_point(cr);
-    if (had_point) cairo_get_current_point(cr, &cx, &cy);
+    if (had_point)
+        cairo_get_current_point(cr, &cx, &cy);
     cairo_path_t *path = cairo_copy_path(cr);
     cairo_pattern_t *source = cairo_pattern_reference(cairo_get_source(cr));
 
@@ -405,20 +426,23 @@ void cairo_render_draw_list(cairo_t *cr, const DrawList &list,
         // Runs composited together leave the same pixels under OVER only.
         MaskBatch batch;
         MaskBatch *runs = cairo_get_operator(cr) == CAIRO_OPERATOR_OVER ? &batch : nullptr;
-        for (const GlyphRun &run : list.runs) draw_run(cr, run, source, fonts, glyphs, runs);
+        for (const GlyphRun &run : list.runs)
+            draw_run(cr, run, source, fonts, glyphs, runs);
         batch.flush(cr);
     }
     draw_fills(cr, list.decorations, source);
     cairo_restore(cr);
 
     cairo_new_path(cr);
-    if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path);
-    if (had_point) cairo_move_to(cr, cx, cy);
+    if (path->status == CAIRO_STATUS_SUCCESS)
+        cairo_append_path(cr, path);
+    if (had_point)
+        cairo_move_to(cr, cx, cy);
     cairo_path_destroy(path);
     cairo_pattern_destroy(source);
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -434,7 +458,8 @@ void velto_cairo_font_map_set_resolution(VeltoFontMap *fontmap, double dpi)
     g_return_if_fail(fontmap != nullptr);
     g_return_if_fail(dpi > 0 && std::isfinite(dpi));
     FontMapInfo &info = font_map_info(fontmap);
-    if (info.dpi_x == dpi && info.dpi_y == dpi) return;
+    if (info.dpi_x == dpi && info.dpi_y == dpi)
+        return;
     info.dpi_x = info.dpi_y = dpi;
     font_map_changed(fontmap);
 }
@@ -450,9 +475,11 @@ void velto_cairo_context_set_font_options(VeltoContext *context,
 {
     g_return_if_fail(context != nullptr);
     CairoContextOptions *o = context_options(context, true);
-    if (!o || options_equal(o->user, options)) return;
+    if (!o || options_equal(o->user, options))
+        return;
     destroy_options(o->user);
-    if (options) o->user = cairo_font_options_copy(options);
+    if (options)
+        o->user = cairo_font_options_copy(options);
     update_merged(o);
     context_changed(context);
 }
@@ -473,7 +500,8 @@ void velto_cairo_update_context(cairo_t *cr, VeltoContext *context)
     VeltoMatrix m = {cm.xx, cm.xy, cm.yx, cm.yy, cm.x0, cm.y0};
     const VeltoMatrix *current = velto_context_get_matrix(context);
     bool same = current ? std::memcmp(current, &m, sizeof m) == 0 : matrix_is_identity(m);
-    if (!same) velto_context_set_matrix(context, &m);
+    if (!same)
+        velto_context_set_matrix(context, &m);
 
     cairo_font_options_t *surface = cairo_font_options_create();
     cairo_surface_get_font_options(cairo_get_target(cr), surface);
@@ -510,4 +538,4 @@ void velto_cairo_show_layout(cairo_t *cr, VeltoLayout *layout)
     cairo_render_draw_list(cr, list, o ? o->merged : nullptr);
 }
 
-}  // extern "C"
+} // extern "C"

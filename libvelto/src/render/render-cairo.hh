@@ -11,7 +11,6 @@ namespace velto {
 // Draws list at cr's current point in cr's current source; options (may be
 // NULL) are the context's cairo font options.  cr's path and current point
 // are kept.
-void cairo_render_draw_list(cairo_t *cr, const DrawList &list,
-                            const cairo_font_options_t *options);
+void cairo_render_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_options_t *options);
 
-}  // namespace velto
+} // namespace velto

@@ -34,7 +34,8 @@ FT_Matrix ft_matrix_from(const VeltoMatrix &m)
 
 bool outline_too_large(FT_GlyphSlot slot)
 {
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
     FT_BBox box;
     FT_Outline_Get_CBox(&slot->outline, &box);
     double w = (box.xMax - box.xMin) / 64.0 + 2, h = (box.yMax - box.yMin) / 64.0 + 2;
@@ -44,15 +45,13 @@ bool outline_too_large(FT_GlyphSlot slot)
 uint8_t gray_level(const FT_Bitmap &bm, const uint8_t *row, unsigned col)
 {
     switch (bm.pixel_mode) {
-    case FT_PIXEL_MODE_MONO:
-        return (row[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
+    case FT_PIXEL_MODE_MONO: return (row[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
     case FT_PIXEL_MODE_GRAY:
-        if (bm.num_grays == 256 || bm.num_grays < 2) return row[col];
+        if (bm.num_grays == 256 || bm.num_grays < 2)
+            return row[col];
         return (uint8_t) std::min(255u, row[col] * 255u / (bm.num_grays - 1u));
-    case FT_PIXEL_MODE_BGRA:
-        return row[col * 4 + 3];
-    default:
-        return 0;
+    case FT_PIXEL_MODE_BGRA: return row[col * 4 + 3];
+    default: return 0;
     }
 }
 
@@ -88,7 +87,8 @@ double sample(const GlyphImage &src, double x, double y)
     for (int dy = 0; dy < 2; dy++)
         for (int dx = 0; dx < 2; dx++) {
             int c = x0 + dx, r = y0 + dy;
-            if (c < 0 || r < 0 || c >= src.width || r >= src.rows) continue;
+            if (c < 0 || r < 0 || c >= src.width || r >= src.rows)
+                continue;
             double w = (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy);
             sum += w * src.pixels[(size_t) r * src.width + c];
         }
@@ -112,7 +112,8 @@ bool transform_image(const GlyphImage &src, const VeltoMatrix &m, bool mono, Gly
         x0 = std::min(x0, dx), x1 = std::max(x1, dx);
         y0 = std::min(y0, dy), y1 = std::max(y1, dy);
     }
-    if ((x1 - x0 + 2) * (y1 - y0 + 2) > kMaxGlyphPixels) return false;
+    if ((x1 - x0 + 2) * (y1 - y0 + 2) > kMaxGlyphPixels)
+        return false;
     int left = (int) std::floor(x0), top = (int) std::floor(y0);
     out.width = (int) std::ceil(x1) - left;
     out.rows = (int) std::ceil(y1) - top;
@@ -134,21 +135,23 @@ bool transform_image(const GlyphImage &src, const VeltoMatrix &m, bool mono, Gly
                     sum += sample(src, sx, sy);
                 }
             int v = (int) std::lround(sum / (n * n));
-            if (mono) v = v >= 128 ? 255 : 0;
+            if (mono)
+                v = v >= 128 ? 255 : 0;
             out.pixels[(size_t) r * out.width + c] = (uint8_t) std::clamp(v, 0, 255);
         }
     return true;
 }
 
-}  // namespace
+} // namespace
 
 VeltoMatrix render_matrix(VeltoContext *context)
 {
     VeltoMatrix identity = VELTO_MATRIX_INIT;
     const VeltoMatrix *m = context ? velto_context_get_matrix(context) : nullptr;
-    if (!m) return identity;
-    bool all_zero = m->xx == 0 && m->xy == 0 && m->yx == 0 && m->yy == 0 && m->x0 == 0 &&
-                    m->y0 == 0;
+    if (!m)
+        return identity;
+    bool all_zero =
+        m->xx == 0 && m->xy == 0 && m->yx == 0 && m->yy == 0 && m->x0 == 0 && m->y0 == 0;
     return all_zero ? identity : *m;
 }
 
@@ -159,16 +162,22 @@ bool matrix_is_identity(const VeltoMatrix &m)
 
 VeltoMatrix glyph_matrix(const VeltoMatrix &m, double rotation)
 {
-    if (rotation == 0) return VeltoMatrix{m.xx, m.xy, m.yx, m.yy, 0, 0};
+    if (rotation == 0)
+        return VeltoMatrix{m.xx, m.xy, m.yx, m.yy, 0, 0};
     double c = std::cos(rotation), s = std::sin(rotation);
-    return VeltoMatrix{snap(m.xx * c + m.xy * s), snap(m.xy * c - m.xx * s),
-                       snap(m.yx * c + m.yy * s), snap(m.yy * c - m.yx * s), 0, 0};
+    return VeltoMatrix{snap(m.xx * c + m.xy * s),
+                       snap(m.xy * c - m.xx * s),
+                       snap(m.yx * c + m.yy * s),
+                       snap(m.yy * c - m.yx * s),
+                       0,
+                       0};
 }
 
 bool glyph_matrix_usable(const VeltoMatrix &m)
 {
     for (double v : {m.xx, m.xy, m.yx, m.yy})
-        if (!(std::fabs(v) < 32767.0)) return false;
+        if (!(std::fabs(v) < 32767.0))
+            return false;
     return true;
 }
 
@@ -181,7 +190,8 @@ void matrix_apply(const VeltoMatrix &m, double x, double y, double *dx, double *
 bool pattern_antialias(FcPattern *pattern)
 {
     FcBool antialias = FcTrue;
-    if (pattern) FcPatternGetBool(pattern, FC_ANTIALIAS, 0, &antialias);
+    if (pattern)
+        FcPatternGetBool(pattern, FC_ANTIALIAS, 0, &antialias);
     return antialias;
 }
 
@@ -194,16 +204,19 @@ FT_Int32 load_flags_for_pattern(FcPattern *pattern, bool mono)
         FcPatternGetBool(pattern, FC_AUTOHINT, 0, &autohint);
         FcPatternGetInteger(pattern, FC_HINT_STYLE, 0, &hintstyle);
     }
-    if (!hinting || hintstyle == FC_HINT_NONE) return FT_LOAD_NO_HINTING;
+    if (!hinting || hintstyle == FC_HINT_NONE)
+        return FT_LOAD_NO_HINTING;
     FT_Int32 flags = autohint ? FT_LOAD_FORCE_AUTOHINT : FT_LOAD_DEFAULT;
-    if (mono) return flags | FT_LOAD_TARGET_MONO;
+    if (mono)
+        return flags | FT_LOAD_TARGET_MONO;
     return flags | (hintstyle == FC_HINT_SLIGHT ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_NORMAL);
 }
 
 bool rasterize_glyph(FT_Face face, uint32_t glyph, const VeltoMatrix &m, FT_Int32 load_flags,
                      bool mono, GlyphImage &out, double strike_scale)
 {
-    if (!face) return false;
+    if (!face)
+        return false;
     if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes > 0) {
         // Strikes are pictures: load the strike's, then scale and turn it ourselves.
         FT_Matrix saved_matrix;
@@ -216,7 +229,8 @@ bool rasterize_glyph(FT_Face face, uint32_t glyph, const VeltoMatrix &m, FT_Int3
                    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) &&
                   copy_bitmap(face->glyph, strike);
         FT_Set_Transform(face, &saved_matrix, &saved_delta);
-        if (!ok) return false;
+        if (!ok)
+            return false;
         double k = std::isfinite(strike_scale) && strike_scale > 0 ? strike_scale : 1.0;
         VeltoMatrix scaled = {m.xx * k, m.xy * k, m.yx * k, m.yy * k, 0, 0};
         return transform_image(strike, scaled, mono, out);
@@ -230,7 +244,8 @@ bool rasterize_glyph(FT_Face face, uint32_t glyph, const VeltoMatrix &m, FT_Int3
     // Embedded bitmaps cannot be turned or scaled.
     FT_Int32 flags = load_flags | (linear_identity ? 0 : FT_LOAD_NO_BITMAP);
     FT_Error err = FT_Load_Glyph(face, glyph, flags);
-    if (!err && outline_too_large(face->glyph)) err = FT_Err_Invalid_Argument;
+    if (!err && outline_too_large(face->glyph))
+        err = FT_Err_Invalid_Argument;
     if (!err && face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
         err = FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL);
     bool ok = !err && copy_bitmap(face->glyph, out);
@@ -298,4 +313,4 @@ bool quad_row_span(const Quad &q, double y, double *x0, double *x1)
     return lo <= hi;
 }
 
-}  // namespace velto
+} // namespace velto

@@ -55,28 +55,32 @@ Ft2GlyphCache *ft2_glyph_cache(Font *font)
         font->render_data = new Ft2GlyphCache;
         font->render_data_free = ft2_glyph_cache_free;
     }
-    if (font->render_data_free != ft2_glyph_cache_free) return nullptr;
+    if (font->render_data_free != ft2_glyph_cache_free)
+        return nullptr;
     return static_cast<Ft2GlyphCache *>(font->render_data);
 }
 
 bool load_glyph_image(Font *font, uint32_t glyph, const VeltoMatrix &m, GlyphImage &out)
 {
     bool mono = !pattern_antialias(font->pattern);
-    return rasterize_glyph(font_face(font), glyph, m, load_flags_for_pattern(font->pattern, mono), mono,
-                           out, font->strike_scale);
+    return rasterize_glyph(font_face(font), glyph, m, load_flags_for_pattern(font->pattern, mono),
+                           mono, out, font->strike_scale);
 }
 
 // The image of glyph under m: cached when the font allows, else in
 // scratch.  Valid until the next call for the font.
-const GlyphImage *glyph_image(Font *font, uint32_t glyph, const VeltoMatrix &m,
-                              GlyphImage &scratch)
+const GlyphImage *glyph_image(Font *font, uint32_t glyph, const VeltoMatrix &m, GlyphImage &scratch)
 {
     Ft2GlyphCache *cache = ft2_glyph_cache(font);
-    if (!cache) return load_glyph_image(font, glyph, m, scratch) ? &scratch : nullptr;
+    if (!cache)
+        return load_glyph_image(font, glyph, m, scratch) ? &scratch : nullptr;
     Ft2GlyphKey key{glyph, m.xx, m.xy, m.yx, m.yy};
-    if (const GlyphImage *cached = cache->glyphs.find(key)) return cached;
-    if (!load_glyph_image(font, glyph, m, scratch)) return nullptr;
-    if (scratch.pixels.size() > kMaxCachedPixels) return &scratch;
+    if (const GlyphImage *cached = cache->glyphs.find(key))
+        return cached;
+    if (!load_glyph_image(font, glyph, m, scratch))
+        return nullptr;
+    if (scratch.pixels.size() > kMaxCachedPixels)
+        return &scratch;
     return &cache->glyphs.insert(key, std::move(scratch));
 }
 
@@ -103,7 +107,8 @@ private:
 bool pixel_origin(double dx, double dy, int *px, int *py)
 {
     constexpr double kFar = 1e9;
-    if (!(std::fabs(dx) < kFar && std::fabs(dy) < kFar)) return false;
+    if (!(std::fabs(dx) < kFar && std::fabs(dy) < kFar))
+        return false;
     *px = (int) std::floor(dx + 0.5);
     *py = (int) std::floor(dy + 0.5);
     return true;
@@ -115,26 +120,32 @@ void blit(GrayTarget &target, const GlyphImage &img, int px, int py)
     for (int r = std::max(0, -top); r < img.rows && top + r < target.rows(); r++) {
         const uint8_t *src = img.pixels.data() + (size_t) r * img.width;
         for (int c = std::max(0, -left); c < img.width && left + c < target.width(); c++)
-            if (src[c]) target.add(left + c, top + r, src[c]);
+            if (src[c])
+                target.add(left + c, top + r, src[c]);
     }
 }
 
 void draw_run(GrayTarget &target, const GlyphRun &run, const VeltoMatrix &m, int x, int y)
 {
-    if (!run.font) return;
+    if (!run.font)
+        return;
     VeltoMatrix gm = glyph_matrix(m, run.rotation);
-    if (!glyph_matrix_usable(gm)) return;
+    if (!glyph_matrix_usable(gm))
+        return;
     // The face and the glyph cache are the font's: one thread at a time.
     std::lock_guard<std::mutex> guard(run.font->mutex);
-    if (!font_face(run.font)) return;
+    if (!font_face(run.font))
+        return;
     GlyphImage scratch;
     for (const PositionedGlyph &g : run.glyphs) {
         double dx, dy;
         matrix_apply(m, x + g.x / (double) VELTO_SCALE, y + g.y / (double) VELTO_SCALE, &dx, &dy);
         int px, py;
-        if (!pixel_origin(dx, dy, &px, &py)) continue;
+        if (!pixel_origin(dx, dy, &px, &py))
+            continue;
         const GlyphImage *img = glyph_image(run.font, g.glyph, gm, scratch);
-        if (img) blit(target, *img, px, py);
+        if (img)
+            blit(target, *img, px, py);
     }
 }
 
@@ -142,25 +153,27 @@ void draw_fills(GrayTarget &target, const std::vector<Fill> &fills, const VeltoM
                 int y)
 {
     for (const Fill &f : fills) {
-        if (f.rect.width <= 0 || f.rect.height <= 0) continue;
+        if (f.rect.width <= 0 || f.rect.height <= 0)
+            continue;
         Quad q = transform_rect(m, x, y, f.rect);
         rasterize_quad(q, target.width(), target.rows(),
                        [&](int c, int r, int coverage) { target.add(c, r, coverage); });
     }
 }
 
-}  // namespace
+} // namespace
 
-void ft2_render_draw_list(FT_Bitmap *bitmap, const DrawList &list, const VeltoMatrix &matrix,
-                          int x, int y)
+void ft2_render_draw_list(FT_Bitmap *bitmap, const DrawList &list, const VeltoMatrix &matrix, int x,
+                          int y)
 {
     GrayTarget target(bitmap);
     draw_fills(target, list.backgrounds, matrix, x, y);
-    for (const GlyphRun &run : list.runs) draw_run(target, run, matrix, x, y);
+    for (const GlyphRun &run : list.runs)
+        draw_run(target, run, matrix, x, y);
     draw_fills(target, list.decorations, matrix, x, y);
 }
 
-}  // namespace velto
+} // namespace velto
 
 extern "C" {
 
@@ -169,11 +182,12 @@ void velto_ft2_render_layout(FT_Bitmap *bitmap, VeltoLayout *layout, int x, int 
     g_return_if_fail(bitmap != nullptr);
     g_return_if_fail(layout != nullptr);
     g_return_if_fail(bitmap->pixel_mode == FT_PIXEL_MODE_GRAY);
-    if (!bitmap->buffer || bitmap->width == 0 || bitmap->rows == 0) return;
+    if (!bitmap->buffer || bitmap->width == 0 || bitmap->rows == 0)
+        return;
     g_return_if_fail((unsigned) std::abs(bitmap->pitch) >= bitmap->width);
     const velto::DrawList &list = velto::layout_draw_list(layout);
     VeltoMatrix m = velto::render_matrix(velto_layout_get_context(layout));
     velto::ft2_render_draw_list(bitmap, list, m, x, y);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -33,7 +33,7 @@ void matrix_apply(const VeltoMatrix &m, double x, double y, double *dx, double *
 struct GlyphImage {
     int left = 0, top = 0;
     int width = 0, rows = 0;
-    std::vector<uint8_t> pixels;   // width * rows
+    std::vector<uint8_t> pixels; // width * rows
 };
 
 // Whether a matched fontconfig pattern wants anti-aliased glyphs (the default).
@@ -76,8 +76,10 @@ void rasterize_quad(const Quad &q, int width, int height, Visit visit);
 
 inline int clamp_floor(double v, int lo, int hi)
 {
-    if (!(v > lo)) return lo;
-    if (v > hi) return hi;
+    if (!(v > lo))
+        return lo;
+    if (v > hi)
+        return hi;
     return (int) v;
 }
 
@@ -103,9 +105,10 @@ void rasterize_quad(const Quad &q, int width, int height, Visit visit)
                 area = hits / 16.0;
             }
             int coverage = (int) (area * 255 + 0.5);
-            if (coverage > 0) visit(c, r, coverage);
+            if (coverage > 0)
+                visit(c, r, coverage);
         }
     }
 }
 
-}  // namespace velto
+} // namespace velto

@@ -20,13 +20,13 @@ namespace {
 // ------------------------------------------------------------ registry
 
 struct GlyphMask {
-    Pixmap pixmap = None;   // None for a glyph without ink
+    Pixmap pixmap = None; // None for a glyph without ink
     int left = 0, top = 0, width = 0, height = 0;
 };
 
 // The masks of one font on one display, per glyph and glyph rotation.
 struct XGlyphCache {
-    Display *display;   // NULL once the display has been shut down
+    Display *display; // NULL once the display has been shut down
     std::unordered_map<uint64_t, GlyphMask> masks;
 };
 
@@ -50,7 +50,8 @@ Registry &registry()
 void free_masks(XGlyphCache *cache)
 {
     for (auto &[key, mask] : cache->masks)
-        if (mask.pixmap != None) XFreePixmap(cache->display, mask.pixmap);
+        if (mask.pixmap != None)
+            XFreePixmap(cache->display, mask.pixmap);
     cache->masks.clear();
 }
 
@@ -62,7 +63,8 @@ void x_glyph_cache_free(void *data)
         std::lock_guard<std::mutex> guard(r.lock);
         std::erase(r.caches, cache);
     }
-    if (cache->display) free_masks(cache);
+    if (cache->display)
+        free_masks(cache);
     delete cache;
 }
 
@@ -76,7 +78,8 @@ XGlyphCache *x_glyph_cache(Font *font, Display *display)
         font->render_data = cache;
         font->render_data_free = x_glyph_cache_free;
     }
-    if (font->render_data_free != x_glyph_cache_free) return nullptr;
+    if (font->render_data_free != x_glyph_cache_free)
+        return nullptr;
     auto *cache = static_cast<XGlyphCache *>(font->render_data);
     return cache->display == display ? cache : nullptr;
 }
@@ -141,7 +144,8 @@ struct Target {
 
 void draw_mask(const Target &t, const GlyphMask &mask, int px, int py)
 {
-    if (mask.pixmap == None) return;
+    if (mask.pixmap == None)
+        return;
     int left = px + mask.left, top = py - mask.top;
     XSetClipMask(t.display, t.gc, mask.pixmap);
     XSetClipOrigin(t.display, t.gc, left, top);
@@ -151,26 +155,31 @@ void draw_mask(const Target &t, const GlyphMask &mask, int px, int py)
 
 void draw_run(const Target &t, const GlyphRun &run, double x, double y)
 {
-    if (!run.font) return;
+    if (!run.font)
+        return;
     // The face and the masks are the font's: one thread at a time.
     std::lock_guard<std::mutex> guard(run.font->mutex);
-    if (!font_face(run.font)) return;
+    if (!font_face(run.font))
+        return;
     XGlyphCache *cache = x_glyph_cache(run.font, t.display);
     for (const PositionedGlyph &g : run.glyphs) {
         double dx = x + g.x / (double) VELTO_SCALE, dy = y + g.y / (double) VELTO_SCALE;
-        if (!(dx > kCoordMin && dx < kCoordMax && dy > kCoordMin && dy < kCoordMax)) continue;
+        if (!(dx > kCoordMin && dx < kCoordMax && dy > kCoordMin && dy < kCoordMax))
+            continue;
         if (!cache) {
             GlyphMask mask = make_mask(t.display, t.drawable, run.font, g.glyph, run.rotation);
             draw_mask(t, mask, device_coord(dx), device_coord(dy));
-            if (mask.pixmap != None) XFreePixmap(t.display, mask.pixmap);
+            if (mask.pixmap != None)
+                XFreePixmap(t.display, mask.pixmap);
             continue;
         }
         uint64_t key = mask_key(g.glyph, run.rotation);
         auto it = cache->masks.find(key);
         if (it == cache->masks.end())
-            it = cache->masks
-                     .emplace(key, make_mask(t.display, t.drawable, run.font, g.glyph, run.rotation))
-                     .first;
+            it =
+                cache->masks
+                    .emplace(key, make_mask(t.display, t.drawable, run.font, g.glyph, run.rotation))
+                    .first;
         draw_mask(t, it->second, device_coord(dx), device_coord(dy));
     }
 }
@@ -178,7 +187,8 @@ void draw_run(const Target &t, const GlyphRun &run, double x, double y)
 void draw_decorations(const Target &t, const std::vector<Fill> &fills, double x, double y)
 {
     for (const Fill &f : fills) {
-        if (f.rect.width <= 0 || f.rect.height <= 0) continue;
+        if (f.rect.width <= 0 || f.rect.height <= 0)
+            continue;
         double x0 = x + f.rect.x / (double) VELTO_SCALE, y0 = y + f.rect.y / (double) VELTO_SCALE;
         double x1 = x0 + f.rect.width / (double) VELTO_SCALE;
         double y1 = y0 + f.rect.height / (double) VELTO_SCALE;
@@ -195,14 +205,15 @@ VeltoFontMap *display_font_map(Display *display)
     Registry &r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
     for (DisplayMap &d : r.maps)
-        if (d.display == display) return d.map;
+        if (d.display == display)
+            return d.map;
     VeltoFontMap *map = font_map_new();
     font_map_info(map).display = display;
     r.maps.push_back({display, map});
     return map;
 }
 
-}  // namespace
+} // namespace
 
 // Backgrounds are left out: in the one colour of the GC they would hide
 // the text they lie under.
@@ -213,14 +224,15 @@ void x_render_draw_list(Display *display, Drawable drawable, GC gc, const DrawLi
     XGetGCValues(display, gc, GCClipXOrigin | GCClipYOrigin | GCFillStyle, &saved);
     XSetFillStyle(display, gc, FillSolid);
     Target t{display, drawable, gc};
-    for (const GlyphRun &run : list.runs) draw_run(t, run, x, y);
+    for (const GlyphRun &run : list.runs)
+        draw_run(t, run, x, y);
     XSetClipMask(display, gc, None);
     draw_decorations(t, list.decorations, x, y);
     XSetClipOrigin(display, gc, saved.clip_x_origin, saved.clip_y_origin);
     XSetFillStyle(display, gc, saved.fill_style);
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -232,8 +244,8 @@ VeltoFontMap *velto_x_font_map_for_display(Display *display)
     return display_font_map(display);
 }
 
-void velto_x_render_layout(Display *display, Drawable drawable, GC gc, VeltoLayout *layout,
-                           int x, int y)
+void velto_x_render_layout(Display *display, Drawable drawable, GC gc, VeltoLayout *layout, int x,
+                           int y)
 {
     g_return_if_fail(display != nullptr);
     g_return_if_fail(gc != nullptr);
@@ -249,18 +261,21 @@ void velto_x_shutdown_display(Display *display)
     {
         std::lock_guard<std::mutex> guard(r.lock);
         for (DisplayMap &d : r.maps)
-            if (d.display == display) map = d.map;
+            if (d.display == display)
+                map = d.map;
         std::erase_if(r.maps, [&](const DisplayMap &d) { return d.display == display; });
         // Fonts may outlive the map: their pixmaps must not outlive the display.
         for (XGlyphCache *cache : r.caches) {
-            if (cache->display != display) continue;
+            if (cache->display != display)
+                continue;
             free_masks(cache);
             cache->display = nullptr;
         }
     }
-    if (!map) return;
+    if (!map)
+        return;
     font_map_info(map).display = nullptr;
     g_object_unref(map);
 }
 
-}  // extern "C"
+} // extern "C"

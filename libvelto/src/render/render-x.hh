@@ -13,4 +13,4 @@ namespace velto {
 void x_render_draw_list(Display *display, Drawable drawable, GC gc, const DrawList &list, int x,
                         int y);
 
-}  // namespace velto
+} // namespace velto

@@ -43,17 +43,18 @@ struct XftFontCache {
     struct Entry {
         double xx, xy, yx, yy;
         XftFont *font;
-        FT_Face face;   // of a variable font: the face it draws from (owned), else NULL
+        FT_Face face; // of a variable font: the face it draws from (owned), else NULL
     };
-    Display *display;   // NULL once the display has been shut down
+    Display *display; // NULL once the display has been shut down
     std::vector<Entry> fonts;
-    std::shared_ptr<FtLibrary> library;   // the faces' (FreeType wants them freed under its lock)
+    std::shared_ptr<FtLibrary> library; // the faces' (FreeType wants them freed under its lock)
 };
 
 // Frees a face of the font map's FreeType library.
 void done_face(FtLibrary *library, FT_Face face)
 {
-    if (!face) return;
+    if (!face)
+        return;
     std::lock_guard<std::mutex> guard(library->mutex);
     FT_Done_Face(face);
 }
@@ -114,7 +115,8 @@ XftFontCache *xft_font_cache(Font *font, Display *display)
         font->render_data = cache;
         font->render_data_free = xft_font_cache_free;
     }
-    if (font->render_data_free != xft_font_cache_free) return nullptr;
+    if (font->render_data_free != xft_font_cache_free)
+        return nullptr;
     auto *cache = static_cast<XftFontCache *>(font->render_data);
     return cache->display == display ? cache : nullptr;
 }
@@ -127,7 +129,8 @@ XftFontCache *xft_font_cache(Font *font, Display *display)
 // cannot share the font's face).  NULL for other fonts or on failure.
 FT_Face variation_face(const Font *font)
 {
-    if (font->variations.empty() || !font->face || !font->face->glyph) return nullptr;
+    if (font->variations.empty() || !font->face || !font->face->glyph)
+        return nullptr;
     FT_Face face = nullptr;
     {
         std::lock_guard<std::mutex> guard(font->library->mutex);
@@ -179,10 +182,12 @@ XftFont *open_font(Display *display, const Font *font, const VeltoMatrix &gm, FT
 XftFont *cached_font(XftFontCache *cache, const Font *font, const VeltoMatrix &gm)
 {
     for (const XftFontCache::Entry &e : cache->fonts)
-        if (e.xx == gm.xx && e.xy == gm.xy && e.yx == gm.yx && e.yy == gm.yy) return e.font;
+        if (e.xx == gm.xx && e.xy == gm.xy && e.yx == gm.yx && e.yy == gm.yy)
+            return e.font;
     FT_Face face = nullptr;
     XftFont *xft = open_font(cache->display, font, gm, &face);
-    if (xft) cache->fonts.push_back({gm.xx, gm.xy, gm.yx, gm.yy, xft, face});
+    if (xft)
+        cache->fonts.push_back({gm.xx, gm.xy, gm.yx, gm.yy, xft, face});
     return xft;
 }
 
@@ -211,7 +216,8 @@ public:
     PaintColor(XftDraw *draw, const XftColor *base, const Paint &paint) : draw_(draw)
     {
         color_ = *base;
-        if (!paint.has_color && paint.alpha == 65535) return;
+        if (!paint.has_color && paint.alpha == 65535)
+            return;
         XRenderColor rc = paint_color(paint, base->color);
         Visual *visual = XftDrawVisual(draw);
         if (paint.has_color && visual &&
@@ -222,7 +228,8 @@ public:
     ~PaintColor()
     {
         if (allocated_)
-            XftColorFree(XftDrawDisplay(draw_), XftDrawVisual(draw_), XftDrawColormap(draw_), &color_);
+            XftColorFree(XftDrawDisplay(draw_), XftDrawVisual(draw_), XftDrawColormap(draw_),
+                         &color_);
     }
     PaintColor(const PaintColor &) = delete;
     PaintColor &operator=(const PaintColor &) = delete;
@@ -248,9 +255,12 @@ void fill_span(XftDraw *draw, const XftColor *color, double x0, double y0, doubl
 {
     int l = device_coord(x0), t = device_coord(y0), r = device_coord(x1), b = device_coord(y1);
     // A line thinner than a pixel still shows.
-    if (r == l && x1 > x0) r = l + 1;
-    if (b == t && y1 > y0) b = t + 1;
-    if (r > l && b > t) XftDrawRect(draw, color, l, t, (unsigned) (r - l), (unsigned) (b - t));
+    if (r == l && x1 > x0)
+        r = l + 1;
+    if (b == t && y1 > y0)
+        b = t + 1;
+    if (r > l && b > t)
+        XftDrawRect(draw, color, l, t, (unsigned) (r - l), (unsigned) (b - t));
 }
 
 void fill_quad(XftDraw *draw, const XftColor *color, const Quad &q)
@@ -264,7 +274,8 @@ void fill_quad(XftDraw *draw, const XftColor *color, const Quad &q)
     int top = device_coord(y0), bottom = device_coord(y1);
     for (int row = top; row < bottom; row++) {
         double a, b;
-        if (quad_row_span(q, row + 0.5, &a, &b)) fill_span(draw, color, a, row, b, row + 1);
+        if (quad_row_span(q, row + 0.5, &a, &b))
+            fill_span(draw, color, a, row, b, row + 1);
     }
 }
 
@@ -272,7 +283,8 @@ void draw_fills(XftDraw *draw, const XftColor *color, const std::vector<Fill> &f
                 const VeltoMatrix &m, double x, double y)
 {
     for (const Fill &f : fills) {
-        if (f.rect.width <= 0 || f.rect.height <= 0) continue;
+        if (f.rect.width <= 0 || f.rect.height <= 0)
+            continue;
         PaintColor c(draw, color, f.paint);
         fill_quad(draw, c.get(), transform_rect(m, x, y, f.rect));
     }
@@ -285,7 +297,8 @@ void glyph_specs(const GlyphRun &run, const VeltoMatrix &m, double x, double y,
     for (const PositionedGlyph &g : run.glyphs) {
         double dx, dy;
         matrix_apply(m, x + g.x / (double) VELTO_SCALE, y + g.y / (double) VELTO_SCALE, &dx, &dy);
-        if (!(dx > kCoordMin && dx < kCoordMax && dy > kCoordMin && dy < kCoordMax)) continue;
+        if (!(dx > kCoordMin && dx < kCoordMax && dy > kCoordMin && dy < kCoordMax))
+            continue;
         specs.push_back({(FT_UInt) g.glyph, (short) device_coord(dx), (short) device_coord(dy)});
     }
 }
@@ -317,8 +330,7 @@ guint16 colour_glyph_alpha(const XftColor *base, const Paint &paint)
 // Xft composites colour glyphs as they are, so a faded run is drawn into
 // a transparent layer first and the layer over the target through a mask
 // of the alpha.  False when the target has no RENDER picture.
-bool draw_faded(XftDraw *draw, XftFont *font, const std::vector<XftGlyphSpec> &specs,
-                guint16 alpha)
+bool draw_faded(XftDraw *draw, XftFont *font, const std::vector<XftGlyphSpec> &specs, guint16 alpha)
 {
     Display *dpy = XftDrawDisplay(draw);
     Picture target = XftDrawPicture(draw);
@@ -334,11 +346,13 @@ bool draw_faded(XftDraw *draw, XftFont *font, const std::vector<XftGlyphSpec> &s
         x1 = std::max(x1, g.x - info.x + (int) info.width);
         y1 = std::max(y1, g.y - info.y + (int) info.height);
     }
-    if (x1 <= x0 || y1 <= y0) return true;
+    if (x1 <= x0 || y1 <= y0)
+        return true;
     XRenderPictFormat *argb = XRenderFindStandardFormat(dpy, PictStandardARGB32);
-    if (!argb || (double) (x1 - x0) * (y1 - y0) > 64.0 * 1024 * 1024) return false;
-    Pixmap pixmap = XCreatePixmap(dpy, DefaultRootWindow(dpy), (unsigned) (x1 - x0),
-                                  (unsigned) (y1 - y0), 32);
+    if (!argb || (double) (x1 - x0) * (y1 - y0) > 64.0 * 1024 * 1024)
+        return false;
+    Pixmap pixmap =
+        XCreatePixmap(dpy, DefaultRootWindow(dpy), (unsigned) (x1 - x0), (unsigned) (y1 - y0), 32);
     Picture layer = XRenderCreatePicture(dpy, pixmap, argb, 0, nullptr);
     XRenderColor clear = {0, 0, 0, 0}, opaque = {0, 0, 0, 65535}, fade = {0, 0, 0, alpha};
     XRenderFillRectangle(dpy, PictOpSrc, layer, &clear, 0, 0, (unsigned) (x1 - x0),
@@ -349,10 +363,11 @@ bool draw_faded(XftDraw *draw, XftFont *font, const std::vector<XftGlyphSpec> &s
         g.x = (short) (g.x - x0);
         g.y = (short) (g.y - y0);
     }
-    XftGlyphSpecRender(dpy, PictOpOver, ink, font, layer, 0, 0, shifted.data(), (int) shifted.size());
+    XftGlyphSpecRender(dpy, PictOpOver, ink, font, layer, 0, 0, shifted.data(),
+                       (int) shifted.size());
     Picture mask = XRenderCreateSolidFill(dpy, &fade);
-    XRenderComposite(dpy, PictOpOver, layer, mask, target, 0, 0, 0, 0, x0, y0,
-                     (unsigned) (x1 - x0), (unsigned) (y1 - y0));
+    XRenderComposite(dpy, PictOpOver, layer, mask, target, 0, 0, 0, 0, x0, y0, (unsigned) (x1 - x0),
+                     (unsigned) (y1 - y0));
     XRenderFreePicture(dpy, mask);
     XRenderFreePicture(dpy, ink);
     XRenderFreePicture(dpy, layer);
@@ -363,10 +378,12 @@ bool draw_faded(XftDraw *draw, XftFont *font, const std::vector<XftGlyphSpec> &s
 void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const VeltoMatrix &m,
               double x, double y, std::vector<XftGlyphSpec> &specs)
 {
-    if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0)) return;
+    if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0))
+        return;
     Display *display = XftDrawDisplay(draw);
     VeltoMatrix gm = glyph_matrix(m, run.rotation);
-    if (!glyph_matrix_usable(gm) || !glyph_size_drawable(run.font->size_px, gm)) return;
+    if (!glyph_matrix_usable(gm) || !glyph_size_drawable(run.font->size_px, gm))
+        return;
     XftFontCache *cache = nullptr;
     FT_Face face = nullptr;
     XftFont *font = nullptr;
@@ -375,14 +392,16 @@ void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const V
         cache = xft_font_cache(run.font, display);
         font = cache ? cached_font(cache, run.font, gm) : open_font(display, run.font, gm, &face);
     }
-    if (!font) return;
+    if (!font)
+        return;
     glyph_specs(run, m, x, y, specs);
     guint16 alpha = run.font->color ? colour_glyph_alpha(color, run.paint) : 65535;
     if (alpha < 65535 && !specs.empty() && draw_faded(draw, font, specs, alpha)) {
         // drawn through a layer
     } else {
         PaintColor c(draw, color, run.paint);
-        if (!specs.empty()) XftDrawGlyphSpec(draw, c.get(), font, specs.data(), (int) specs.size());
+        if (!specs.empty())
+            XftDrawGlyphSpec(draw, c.get(), font, specs.data(), (int) specs.size());
     }
     if (!cache) {
         XftFontClose(display, font);
@@ -403,13 +422,15 @@ void draw_run(XftDraw *draw, const XftColor *color, const GlyphRun &run, const V
 void register_render_first(Display *display)
 {
     int event_base, error_base;
-    if (XRenderQueryExtension) XRenderQueryExtension(display, &event_base, &error_base);
+    if (XRenderQueryExtension)
+        XRenderQueryExtension(display, &event_base, &error_base);
 }
 
 DisplayMap *find_map(Registry &r, Display *display, int screen)
 {
     for (DisplayMap &d : r.maps)
-        if (d.display == display && d.screen == screen) return &d;
+        if (d.display == display && d.screen == screen)
+            return &d;
     return nullptr;
 }
 
@@ -417,7 +438,8 @@ VeltoFontMap *display_font_map(Display *display, int screen)
 {
     Registry &r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
-    if (DisplayMap *d = find_map(r, display, screen)) return d->map;
+    if (DisplayMap *d = find_map(r, display, screen))
+        return d->map;
     register_render_first(display);
     VeltoFontMap *map = font_map_new();
     FontMapInfo &info = font_map_info(map);
@@ -427,7 +449,7 @@ VeltoFontMap *display_font_map(Display *display, int screen)
     return map;
 }
 
-}  // namespace
+} // namespace
 
 void xft_render_draw_list(XftDraw *draw, const XftColor *color, const DrawList &list,
                           const VeltoMatrix &matrix, int x, int y)
@@ -436,11 +458,12 @@ void xft_render_draw_list(XftDraw *draw, const XftColor *color, const DrawList &
     std::vector<XftGlyphSpec> specs;
     std::lock_guard<std::mutex> guard(xft_lock());
     draw_fills(draw, color, list.backgrounds, matrix, ux, uy);
-    for (const GlyphRun &run : list.runs) draw_run(draw, color, run, matrix, ux, uy, specs);
+    for (const GlyphRun &run : list.runs)
+        draw_run(draw, color, run, matrix, ux, uy, specs);
     draw_fills(draw, color, list.decorations, matrix, ux, uy);
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 
@@ -468,15 +491,18 @@ void velto_xft_shutdown_display(Display *display, int screen)
         std::lock_guard<std::mutex> xft(xft_lock());
         std::lock_guard<std::mutex> guard(r.lock);
         DisplayMap *d = find_map(r, display, screen);
-        if (!d) return;
+        if (!d)
+            return;
         map = d->map;
         std::erase_if(r.maps, [&](const DisplayMap &m) { return m.map == map; });
-        bool display_in_use = std::any_of(r.maps.begin(), r.maps.end(),
-                                          [&](const DisplayMap &m) { return m.display == display; });
+        bool display_in_use = std::any_of(r.maps.begin(), r.maps.end(), [&](const DisplayMap &m) {
+            return m.display == display;
+        });
         // Fonts may outlive the map (a layout can still hold it): their
         // XftFonts must not outlive the display.
         for (XftFontCache *cache : r.caches) {
-            if (cache->display != display || display_in_use) continue;
+            if (cache->display != display || display_in_use)
+                continue;
             close_fonts(cache);
             cache->display = nullptr;
         }
@@ -495,4 +521,4 @@ void velto_xft_render_layout(XftDraw *draw, XftColor *color, VeltoLayout *layout
     xft_render_draw_list(draw, color, list, m, x, y);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -14,4 +14,4 @@ namespace velto {
 void xft_render_draw_list(XftDraw *draw, const XftColor *color, const DrawList &list,
                           const VeltoMatrix &matrix, int x, int y);
 
-}  // namespace velto
+} // namespace velto

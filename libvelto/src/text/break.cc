@@ -97,7 +97,7 @@ private:
     UBreakIterator *its_[3] = {};
 };
 
-}  // namespace
+} // namespace
 
 std::string icu_locale(VeltoLanguage *language)
 {
@@ -132,8 +132,7 @@ class LazyIterators {
 public:
     LazyIterators(VeltoLanguage *language, const gunichar *chars, int n)
         : language_(language), chars_(chars), n_(n)
-    {
-    }
+    {}
     UBreakIterator *get(UBreakIteratorType type)
     {
         if (!its_)
@@ -252,10 +251,10 @@ void word_attrs(UBreakIterator *it, const Utf16Text &text, VeltoLogAttr *attrs)
     });
 }
 
-}  // namespace
+} // namespace
 
-void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
-                         VeltoLogAttr *attrs, bool words, bool emoji, bool lines)
+void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language, VeltoLogAttr *attrs,
+                         bool words, bool emoji, bool lines)
 {
     memset(static_cast<void *>(attrs), 0, sizeof(VeltoLogAttr) * size_t(n + 1));
     for (int i = 0; i < n; i++) {
@@ -275,7 +274,7 @@ void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
         word_attrs(its.get(UBRK_WORD), its.text(), attrs);
 }
 
-}  // namespace velto
+} // namespace velto
 
 using namespace velto;
 

@@ -53,7 +53,7 @@ bool may_be_emoji(gunichar ch)
 inline bool is_emoji(gunichar ch)
 {
     if (ch < 0x80)
-        return is_keycap_base(ch);   // all Emoji
+        return is_keycap_base(ch); // all Emoji
     return may_be_emoji(ch) && u_hasBinaryProperty(UChar32(ch), UCHAR_EMOJI);
 }
 
@@ -104,7 +104,7 @@ int read_element(const gunichar *chars, int n, int i, bool *emoji)
     return i;
 }
 
-}  // namespace
+} // namespace
 
 void emoji_sequences(const gunichar *chars, int n, std::vector<EmojiSequence> &out,
                      bool single_text)
@@ -157,4 +157,4 @@ void emoji_protect_breaks(const std::vector<EmojiSequence> &sequences, VeltoLogA
             attrs[i].is_line_break = attrs[i].is_char_break = 0;
 }
 
-}  // namespace velto
+} // namespace velto

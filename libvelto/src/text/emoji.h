@@ -12,8 +12,8 @@
 namespace velto {
 
 enum class EmojiPresentation : unsigned char {
-    Text,    // U+FE0E, or a text-default character without U+FE0F (©, ↔, #, digits)
-    Emoji,   // an emoji presentation sequence: colour fonts first
+    Text,  // U+FE0E, or a text-default character without U+FE0F (©, ↔, #, digits)
+    Emoji, // an emoji presentation sequence: colour fonts first
 };
 
 // One sequence: characters [start, end) of the text given to
@@ -39,4 +39,4 @@ void emoji_protect_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs);
 // The same for sequences already found in the text of attrs.
 void emoji_protect_breaks(const std::vector<EmojiSequence> &sequences, VeltoLogAttr *attrs);
 
-}  // namespace velto
+} // namespace velto

@@ -78,7 +78,7 @@ Run hyphen_run(LayoutImpl *impl, const Paragraph &p, int end)
     run.style = item.style;
     run.hyphen = true;
     Font *font = item.missing ? nullptr : item.font;
-    const char *text = "\xE2\x80\x90";  // U+2010
+    const char *text = "\xE2\x80\x90"; // U+2010
     if (!font || !font_has_char(font, 0x2010)) {
         text = "-";
         if (!font || !font_has_char(font, '-')) {
@@ -99,4 +99,4 @@ Run hyphen_run(LayoutImpl *impl, const Paragraph &p, int end)
     return run;
 }
 
-}  // namespace velto
+} // namespace velto

@@ -15,4 +15,4 @@ Run hyphen_run(LayoutImpl *impl, const Paragraph &para, int end);
 // script, and never just before one.
 void soft_hyphen_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs);
 
-}  // namespace velto
+} // namespace velto

@@ -55,9 +55,9 @@ void *icu_symbol(const char *name)
 
 // The real function of the wrapper it is used in; null without ICU.  The
 // look-up runs once per function (a function-local static).
-#define VELTO_ICU_REAL(function)                                                               \
-    static const auto real = reinterpret_cast<decltype(&function)>(                           \
-        icu_symbol(VELTO_ICU_NAME(function)))
+#define VELTO_ICU_REAL(function)                                                                   \
+    static const auto real =                                                                       \
+        reinterpret_cast<decltype(&function)>(icu_symbol(VELTO_ICU_NAME(function)))
 
 void set_missing(UErrorCode *status)
 {
@@ -65,11 +65,11 @@ void set_missing(UErrorCode *status)
         *status = U_MISSING_RESOURCE_ERROR;
 }
 
-}  // namespace
-}  // namespace velto
+} // namespace
+} // namespace velto
 
-using velto::set_missing;
 using velto::icu_symbol;
+using velto::set_missing;
 
 U_CAPI UChar32 U_EXPORT2 u_getBidiPairedBracket(UChar32 c)
 {
@@ -183,24 +183,25 @@ U_CAPI int32_t U_EXPORT2 uloc_forLanguageTag(const char *tag, char *locale, int3
 }
 
 // Without ICU the case mappings fail; their callers keep the text as it is.
-#define VELTO_ICU_CASE_MAPPING(function, ...)                                                \
-    {                                                                                        \
-        VELTO_ICU_REAL(function);                                                            \
-        if (real)                                                                            \
-            return real(__VA_ARGS__);                                                        \
-        set_missing(status);                                                                 \
-        return 0;                                                                            \
+#define VELTO_ICU_CASE_MAPPING(function, ...)                                                      \
+    {                                                                                              \
+        VELTO_ICU_REAL(function);                                                                  \
+        if (real)                                                                                  \
+            return real(__VA_ARGS__);                                                              \
+        set_missing(status);                                                                       \
+        return 0;                                                                                  \
     }
 
 U_CAPI int32_t U_EXPORT2 u_strToUpper(UChar *dest, int32_t capacity, const UChar *src,
                                       int32_t length, const char *locale, UErrorCode *status)
-VELTO_ICU_CASE_MAPPING(u_strToUpper, dest, capacity, src, length, locale, status)
+    VELTO_ICU_CASE_MAPPING(u_strToUpper, dest, capacity, src, length, locale, status)
 
-U_CAPI int32_t U_EXPORT2 u_strToLower(UChar *dest, int32_t capacity, const UChar *src,
-                                      int32_t length, const char *locale, UErrorCode *status)
-VELTO_ICU_CASE_MAPPING(u_strToLower, dest, capacity, src, length, locale, status)
+        U_CAPI int32_t U_EXPORT2
+    u_strToLower(UChar *dest, int32_t capacity, const UChar *src, int32_t length,
+                 const char *locale, UErrorCode *status)
+        VELTO_ICU_CASE_MAPPING(u_strToLower, dest, capacity, src, length, locale, status)
 
-U_CAPI int32_t U_EXPORT2 u_strToTitle(UChar *dest, int32_t capacity, const UChar *src,
-                                      int32_t length, UBreakIterator *words, const char *locale,
-                                      UErrorCode *status)
-VELTO_ICU_CASE_MAPPING(u_strToTitle, dest, capacity, src, length, words, locale, status)
+            U_CAPI int32_t U_EXPORT2
+    u_strToTitle(UChar *dest, int32_t capacity, const UChar *src, int32_t length,
+                 UBreakIterator *words, const char *locale, UErrorCode *status)
+        VELTO_ICU_CASE_MAPPING(u_strToTitle, dest, capacity, src, length, words, locale, status)

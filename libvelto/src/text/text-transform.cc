@@ -48,7 +48,10 @@ void append_mapped(CaseFunction map, gunichar ch, const char *locale, std::strin
     }
 }
 
-bool is_cased(gunichar ch) { return u_hasBinaryProperty((UChar32) ch, UCHAR_CASED); }
+bool is_cased(gunichar ch)
+{
+    return u_hasBinaryProperty((UChar32) ch, UCHAR_CASED);
+}
 bool is_case_ignorable(gunichar ch)
 {
     return u_hasBinaryProperty((UChar32) ch, UCHAR_CASE_IGNORABLE);
@@ -76,7 +79,7 @@ bool is_space_at(const char *p, const char *end, int *size)
     return g_unichar_isspace(utf8_get(p, (size_t) (end - p), size));
 }
 
-}  // namespace
+} // namespace
 
 void transform_case(VeltoTextTransform transform, VeltoLanguage *language, const char *text,
                     int text_length, int offset, int length, std::string &out,
@@ -98,7 +101,7 @@ void transform_case(VeltoTextTransform transform, VeltoLanguage *language, const
         end += size;
 
     std::vector<gunichar> chars;
-    std::vector<int> offsets;   // from offset
+    std::vector<int> offsets; // from offset
     utf8_each(start, (size_t) (end - start), [&](gunichar ch, size_t at) {
         chars.push_back(ch);
         offsets.push_back((int) (start + at - (text + offset)));
@@ -146,4 +149,4 @@ void transform_case(VeltoTextTransform transform, VeltoLanguage *language, const
     }
 }
 
-}  // namespace velto
+} // namespace velto

@@ -17,4 +17,4 @@ void transform_case(VeltoTextTransform transform, VeltoLanguage *language, const
                     int text_length, int offset, int length, std::string &out,
                     std::vector<int> &source);
 
-}  // namespace velto
+} // namespace velto

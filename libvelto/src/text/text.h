@@ -24,11 +24,10 @@ void utf8_decode(const char *text, int length, std::vector<gunichar> &chars,
 // that finds the sequences itself and calls emoji_protect_breaks); without
 // lines only the mandatory line breaks are set (a layout that never wraps
 // needs no other, and so asks nothing of ICU's line rules).
-void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language,
-                         VeltoLogAttr *attrs, bool words = true, bool emoji = true,
-                         bool lines = true);
+void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language, VeltoLogAttr *attrs,
+                         bool words = true, bool emoji = true, bool lines = true);
 
 // The ICU locale name of language ("" for NULL or the root).
 std::string icu_locale(VeltoLanguage *language);
 
-}  // namespace velto
+} // namespace velto

@@ -52,4 +52,4 @@ inline void utf8_each(const char *text, size_t n, Each &&each)
     }
 }
 
-}  // namespace velto
+} // namespace velto
