@@ -253,6 +253,12 @@ GlyphMasks::GlyphMasks(cairo_scaled_font_t *font, bool outlines)
         slots_[i].store(nullptr, std::memory_order_relaxed);
 }
 
+std::mutex &cairo_glyph_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 bool render_glyph_masks(cairo_scaled_font_t *font, const uint32_t *glyphs, size_t n,
                         std::vector<std::unique_ptr<GlyphMask>> &masks)
 {
@@ -319,7 +325,12 @@ bool GlyphMasks::render(const std::vector<uint32_t> &glyphs,
         if (!(made[i] = find(glyphs[i])))
             missing.push_back(glyphs[i]);
     std::vector<std::unique_ptr<GlyphMask>> masks;
-    if (!render_glyph_masks(font_, missing.data(), missing.size(), masks)) {
+    bool rendered;
+    {
+        std::lock_guard<std::mutex> glyphs_guard(cairo_glyph_lock());
+        rendered = render_glyph_masks(font_, missing.data(), missing.size(), masks);
+    }
+    if (!rendered) {
         plain_.store(false, std::memory_order_relaxed);
         return false;
     }
@@ -370,7 +381,10 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch
             batch->flush(cr);
         cairo_set_scaled_font(cr, font_);
         cairo_new_path(cr);
-        cairo_glyph_path(cr, glyphs, n);
+        {
+            std::lock_guard<std::mutex> glyphs_guard(cairo_glyph_lock());
+            cairo_glyph_path(cr, glyphs, n);
+        }
         cairo_fill(cr);
         return true;
     }

@@ -20,6 +20,15 @@
 
 namespace velto {
 
+// cairo 1.16 keeps the glyphs of every scaled font in one process-wide
+// cache, and two threads that look glyphs up at once can wait on each
+// other inside cairo: one holds a font's lock and waits for the cache's,
+// the other holds the cache's and evicts that font's glyphs.  Every call
+// of the binding that looks glyphs up in cairo (their extents, drawing
+// them, their paths) is made under this lock; drawing from masks already
+// made takes it not.  It is the last lock: none of ours is taken under it.
+std::mutex &cairo_glyph_lock();
+
 // A glyph's coverage, cairo's rendering of it: the glyph origin lies at
 // column left and row top of the mask.  Rows are pitch bytes apart, pitch
 // a multiple of kMaskBlock; the bytes past width are zero, so whole blocks

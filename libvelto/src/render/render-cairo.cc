@@ -135,6 +135,7 @@ void draw_fills(cairo_t *cr, const std::vector<Fill> &fills, cairo_pattern_t *so
 // (PDF), so that the text can be extracted and searched.
 void show_glyphs(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph_t> &glyphs)
 {
+    std::lock_guard<std::mutex> glyphs_guard(cairo_glyph_lock());
     if (run.text.empty() || !cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) {
         cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
         return;
@@ -273,7 +274,10 @@ bool show_huge_colour_glyphs(cairo_t *cr, const ScaledFont &font, const GlyphRun
     cairo_set_font_matrix(pc, &fm);
     cairo_set_font_options(pc, font.options);
     cairo_set_source_rgb(pc, 0, 0, 0);
-    cairo_show_glyphs(pc, placed.data(), (int) placed.size());
+    {
+        std::lock_guard<std::mutex> glyphs_guard(cairo_glyph_lock());
+        cairo_show_glyphs(pc, placed.data(), (int) placed.size());
+    }
     cairo_destroy(pc);
 
     cairo_save(cr);
@@ -302,6 +306,7 @@ void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, double alpha,
     bool faded = alpha < 1.0;
     if (faded)
         cairo_push_group(cr);
+    std::unique_lock<std::mutex> glyphs_guard(cairo_glyph_lock());
     show_hidden_text(cr, run, glyphs);
     cairo_set_source_rgb(cr, 0, 0, 0);
     // Inside a group, cairo's PDF and PostScript surfaces keep only the
@@ -311,6 +316,7 @@ void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, double alpha,
             cairo_show_glyphs(cr, &g, 1);
     else
         cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
+    glyphs_guard.unlock();
     if (faded) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, alpha);
