@@ -369,12 +369,13 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch
     double sx = 1, sy = 1, ox = 0, oy = 0;
     cairo_surface_get_device_scale(target, &sx, &sy);
     cairo_surface_get_device_offset(target, &ox, &oy);
-    if (sx != 1 || sy != 1 || ox != std::floor(ox) || oy != std::floor(oy))
-        return false;
+    // Huge glyphs are filled also on a scaled target: cairo would render
+    // them through FreeType, whose rasterizer fails on some above a
+    // thousand pixels (and leaves cr in an error state, all later drawing lost).
     cairo_matrix_t scale;
     cairo_scaled_font_get_scale_matrix(font_, &scale);
-    if (!(std::hypot(scale.xx, scale.yx) <= kMaxMaskedScale &&
-          std::hypot(scale.xy, scale.yy) <= kMaxMaskedScale)) {
+    if (!(std::hypot(sx * scale.xx, sy * scale.yx) <= kMaxMaskedScale &&
+          std::hypot(sx * scale.xy, sy * scale.yy) <= kMaxMaskedScale)) {
         if (!outlines_)
             return false;
         if (batch)
@@ -388,6 +389,8 @@ bool GlyphMasks::show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch
         cairo_fill(cr);
         return true;
     }
+    if (sx != 1 || sy != 1 || ox != std::floor(ox) || oy != std::floor(oy))
+        return false;
     cairo_matrix_t ctm, font_ctm;
     cairo_get_matrix(cr, &ctm);
     cairo_scaled_font_get_ctm(font_, &font_ctm);

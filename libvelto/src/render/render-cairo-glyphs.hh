@@ -106,7 +106,8 @@ public:
     // scale, subpixel or colour glyphs, huge bitmaps): the caller draws
     // with cairo_show_glyphs.  With a batch, the run joins it, and the
     // caller keeps these masks (their scaled font) alive until it is
-    // flushed; huge glyphs are filled at once, after the batch is flushed.
+    // flushed; huge glyphs (on any image, scaled or not) are filled at
+    // once, after the batch is flushed.
     bool show(cairo_t *cr, const cairo_glyph_t *glyphs, int n, MaskBatch *batch = nullptr);
 
 private:
