@@ -177,11 +177,16 @@ void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_
     cairo_glyph_t *blank = nullptr;
     int count = 0;
     cairo_text_extents_t extents;
-    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, ".", 1, &blank, &count,
+    std::unique_lock<std::mutex> glyphs_guard(cairo_glyph_lock());
+    bool found =
+        cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, ".", 1, &blank, &count,
                                          nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
-        count == 1) {
-        // As wide as the pictures, so no gap reads as a word space.
+        count == 1;
+    // As wide as the pictures, so no gap reads as a word space.
+    if (found)
         cairo_scaled_font_glyph_extents(cairo_get_scaled_font(cr), blank, 1, &extents);
+    glyphs_guard.unlock();
+    if (found) {
         double wide =
             hb_font_get_glyph_h_advance(run.font->hb, run.glyphs[0].glyph) / (double) VELTO_SCALE;
         if (extents.x_advance > 0 && wide > 0) {
@@ -306,8 +311,8 @@ void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, double alpha,
     bool faded = alpha < 1.0;
     if (faded)
         cairo_push_group(cr);
+    show_hidden_text(cr, run, glyphs); // takes the glyph lock itself
     std::unique_lock<std::mutex> glyphs_guard(cairo_glyph_lock());
-    show_hidden_text(cr, run, glyphs);
     cairo_set_source_rgb(cr, 0, 0, 0);
     // Inside a group, cairo's PDF and PostScript surfaces keep only the
     // last picture of a call that shows several: one call per glyph.
