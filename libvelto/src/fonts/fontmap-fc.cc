@@ -665,13 +665,28 @@ gboolean velto_font_map_add_font_file(VeltoFontMap *fontmap, const char *path, i
         std::lock_guard<std::mutex> guard(impl->mutex);
         fonts = impl->app_fonts;
     }
+    bool known_face = false;
+    for (const AppFont &f : fonts)
+        known_face = known_face || (f.file == font.file && f.index == font.index);
+    if (known_face) {
+        if (family && !font.families.empty())
+            *family = g_strdup(font.families[0].c_str());
+        return TRUE;
+    }
     fonts.push_back(font);
     // Sets being used keep the configuration they were made with: the
     // file joins a new one, loaded as fontconfig's own default one is.
+    // Each file once: fontconfig adds every face of it.
     FcConfig *config = FcInitLoadConfigAndFonts();
     bool added = config != nullptr;
-    for (const AppFont &f : fonts)
+    std::vector<const std::string *> done;
+    for (const AppFont &f : fonts) {
+        if (std::find_if(done.begin(), done.end(),
+                         [&](const std::string *d) { return *d == f.file; }) != done.end())
+            continue;
+        done.push_back(&f.file);
         added = added && FcConfigAppFontAddFile(config, (const FcChar8 *) f.file.c_str());
+    }
     if (!added) {
         if (config)
             FcConfigDestroy(config);
