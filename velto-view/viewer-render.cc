@@ -102,15 +102,16 @@ void finalize(void)
     text_length = 0;
 }
 
-static gboolean family_listed(char **families, const char *family)
+static gboolean has_family(GPtrArray *families, const char *family)
 {
-    for (char **f = families; *f; f++)
-        if (g_ascii_strcasecmp(g_strstrip(*f), family) == 0)
+    for (guint i = 0; i < families->len; i++)
+        if (g_ascii_strcasecmp(static_cast<const char *>(families->pdata[i]), family) == 0)
             return TRUE;
     return FALSE;
 }
 
-/* --font with the --font-file families first: a new description. */
+/* --font with the --font-file families first, each family once: a new
+ * description. */
 static VeltoFontDescription *settings_font_description(void)
 {
     VeltoFontDescription *desc = velto_font_description_from_string(opt_font);
@@ -118,21 +119,16 @@ static VeltoFontDescription *settings_font_description(void)
         return desc;
     GPtrArray *families = g_ptr_array_new();
     for (guint i = 0; i < font_file_families->len; i++)
-        g_ptr_array_add(families, font_file_families->pdata[i]);
+        if (!has_family(families, static_cast<const char *>(font_file_families->pdata[i])))
+            g_ptr_array_add(families, font_file_families->pdata[i]);
     char **given = NULL;
     if (velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_FAMILY)
         given = g_strsplit(velto_font_description_get_family(desc), ",", -1);
-    for (char **f = given; f && *f; f++) {
-        g_strstrip(*f);
-        g_ptr_array_add(families, NULL);
-        char **so_far = (char **) families->pdata;
-        gboolean known = !**f || family_listed(so_far, *f);
-        g_ptr_array_remove_index(families, families->len - 1);
-        if (!known)
+    for (char **f = given; f && *f; f++)
+        if (*g_strstrip(*f) && !has_family(families, *f))
             g_ptr_array_add(families, *f);
-    }
     g_ptr_array_add(families, NULL);
-    char *list = g_strjoinv(",", (char **) families->pdata);
+    char *list = g_strjoinv(",", reinterpret_cast<char **>(families->pdata));
     velto_font_description_set_family(desc, list);
     g_free(list);
     g_strfreev(given);
