@@ -315,6 +315,7 @@ int main(int argc, char *argv[])
     g_assert(view->id);
     gpointer instance = view->create(view);
     VeltoContext *context = view->get_context(instance);
+    prepare_fonts(context);
 
     /* The sizing pass only learns how large the output is. */
     int width = 1, height = 1;

@@ -49,8 +49,19 @@ gboolean opt_display = TRUE;
 const char *opt_output = NULL;
 int opt_runs = 1;
 
+/* Testing fonts: files that join the font map, features over the whole
+ * text and the distance between lines. */
+char **opt_font_files = NULL;
+const char *opt_features = NULL;
+double opt_line_spacing = 0.0;
+int opt_spacing = 0;
+
 char *text = NULL;
 int text_length = 0;
+
+/* The families of the --font-file faces, in their order, first in every
+ * font description (set by load_font_files). */
+static GPtrArray *font_file_families = NULL;
 
 /* The version of the module interface this program was built for. */
 #define VIEWER_MODULE_VERSION "1.6.0"
@@ -91,10 +102,44 @@ void finalize(void)
     text_length = 0;
 }
 
+static gboolean has_family(GPtrArray *families, const char *family)
+{
+    for (guint i = 0; i < families->len; i++)
+        if (g_ascii_strcasecmp(static_cast<const char *>(families->pdata[i]), family) == 0)
+            return TRUE;
+    return FALSE;
+}
+
+/* --font with the --font-file families first, each family once: a new
+ * description. */
+static VeltoFontDescription *settings_font_description(void)
+{
+    VeltoFontDescription *desc = velto_font_description_from_string(opt_font);
+    if (!font_file_families || font_file_families->len == 0)
+        return desc;
+    GPtrArray *families = g_ptr_array_new();
+    for (guint i = 0; i < font_file_families->len; i++)
+        if (!has_family(families, static_cast<const char *>(font_file_families->pdata[i])))
+            g_ptr_array_add(families, font_file_families->pdata[i]);
+    char **given = NULL;
+    if (velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_FAMILY)
+        given = g_strsplit(velto_font_description_get_family(desc), ",", -1);
+    for (char **f = given; f && *f; f++)
+        if (*g_strstrip(*f) && !has_family(families, *f))
+            g_ptr_array_add(families, *f);
+    g_ptr_array_add(families, NULL);
+    char *list = g_strjoinv(",", reinterpret_cast<char **>(families->pdata));
+    velto_font_description_set_family(desc, list);
+    g_free(list);
+    g_strfreev(given);
+    g_ptr_array_free(families, TRUE);
+    return desc;
+}
+
 /* "<backend>: <font> (<dpi> dpi)", without a size in waterfall mode: a new text. */
 char *get_options_string(void)
 {
-    VeltoFontDescription *desc = velto_font_description_from_string(opt_font);
+    VeltoFontDescription *desc = settings_font_description();
     if (opt_waterfall)
         velto_font_description_unset_fields(desc, VELTO_FONT_MASK_SIZE);
     char *font_name = velto_font_description_to_string(desc);
@@ -307,6 +352,24 @@ static gboolean parse_margin(const char *option_name, const char *value, gpointe
     }
 }
 
+/* The same settings that markup's font_features accepts. */
+static gboolean parse_features(const char *option_name, const char *value, gpointer data,
+                               GError **error)
+{
+    char *markup = g_markup_printf_escaped("<span font_features=\"%s\">x</span>", value);
+    gboolean ok = velto_parse_markup(markup, -1, 0, NULL, NULL, NULL, NULL);
+    g_free(markup);
+    if (!ok) {
+        g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                    "Argument for %s must be OpenType feature settings separated by commas, "
+                    "such as smcp, -liga, liga=0 or cv01=2",
+                    option_name);
+        return FALSE;
+    }
+    opt_features = g_strdup(value);
+    return TRUE;
+}
+
 static gboolean show_version(const char *option_name, const char *value, gpointer data,
                              GError **error)
 {
@@ -382,6 +445,19 @@ static const GOptionEntry option_template[] = {
      "Text wrapping mode (needs a width to be set)", "word/char/word-char"},
 };
 
+static const GOptionEntry font_testing_entries[] = {
+    {"font-file", 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &opt_font_files,
+     "Use a font file, its family first (repeatable; INDEX: a face of a collection)",
+     "PATH[:INDEX]"},
+    {"features", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_features),
+     "OpenType features for the whole text", "liga,-kern,ss01,cv01=2"},
+    {"line-spacing", 0, 0, G_OPTION_ARG_DOUBLE, &opt_line_spacing,
+     "Distance between baselines as a factor of the line height", "factor"},
+    {"spacing", 0, 0, G_OPTION_ARG_INT, &opt_spacing, "Space in points added between lines",
+     "points"},
+    {NULL},
+};
+
 /* GLib prints --help through g_print and then exits with status 0: a help
  * text that did not arrive must not pass for success. */
 static void print_to_standard_output(const char *string)
@@ -415,6 +491,10 @@ static void run_option_parser(int *argc, char ***argv)
         if (group)
             g_option_context_add_group(context, group);
     }
+    GOptionGroup *fonts = g_option_group_new(
+        "fonts", "Font testing options:", "Options for testing fonts", NULL, NULL);
+    g_option_group_add_entries(fonts, font_testing_entries);
+    g_option_context_add_group(context, fonts);
 
     GPrintFunc previous_print = g_set_print_handler(print_to_standard_output);
     GError *error = NULL;
@@ -487,6 +567,8 @@ void parse_options(int argc, char *argv[])
     /* GLib reads "nan" and "inf" as numbers; no page turns by them. */
     if (!isfinite(opt_rotate))
         fail("Argument for --rotate must be a finite number");
+    if (!(isfinite(opt_line_spacing) && opt_line_spacing >= 0.0))
+        fail("Argument for --line-spacing must be a factor of 0 or more");
 
     if ((opt_text && argc != 1) || (!opt_text && argc != 2)) {
         if (opt_text)
@@ -513,6 +595,78 @@ void parse_options(int argc, char *argv[])
         opt_veltorc = "./veltorc";
     if (opt_veltorc)
         g_setenv("VELTO_RC_FILE", opt_veltorc, TRUE);
+}
+
+/* ---------------------------------------------------------------- fonts */
+
+/* "PATH:INDEX" when the text after the last colon is a face number and
+ * the whole text names no file; else all of it is the path. */
+static char *split_font_file(const char *value, int *index)
+{
+    const char *colon = strrchr(value, ':');
+    guint64 number = 0;
+    *index = 0;
+    if (colon && g_ascii_isdigit(colon[1]) && !g_file_test(value, G_FILE_TEST_EXISTS) &&
+        g_ascii_string_to_unsigned(colon + 1, 10, 0, G_MAXINT, &number, NULL)) {
+        *index = (int) number;
+        return g_strndup(value, colon - value);
+    }
+    return g_strdup(value);
+}
+
+static void load_font_files(VeltoFontMap *fontmap)
+{
+    if (!font_file_families)
+        font_file_families = g_ptr_array_new();
+    for (char **value = opt_font_files; value && *value; value++) {
+        int index;
+        char *path = split_font_file(*value, &index);
+        char *family = NULL;
+        GError *error = NULL;
+        if (!velto_font_map_add_font_file(fontmap, path, index, &family, &error))
+            fail("%s", error->message);
+        if (family)
+            g_ptr_array_add(font_file_families, family);
+        g_free(path);
+    }
+}
+
+/* A family that no font has is drawn in another: say which. */
+static void warn_of_missing_families(VeltoFontMap *fontmap)
+{
+    VeltoFontDescription *given = velto_font_description_from_string(opt_font);
+    if (!(velto_font_description_get_set_fields(given) & VELTO_FONT_MASK_FAMILY)) {
+        velto_font_description_free(given);
+        return;
+    }
+    char **families = g_strsplit(velto_font_description_get_family(given), ",", -1);
+    VeltoLanguage *language =
+        opt_language ? velto_language_from_string(opt_language) : velto_language_get_default();
+    char *used = NULL;
+    for (char **f = families; *f; f++) {
+        g_strstrip(*f);
+        if (!**f || velto_font_map_has_family(fontmap, *f))
+            continue;
+        if (!used) {
+            VeltoFontDescription *desc = settings_font_description();
+            used = velto_font_map_match_family(fontmap, desc, language);
+            velto_font_description_free(desc);
+        }
+        g_printerr("%s: warning: no font family \"%s\"; using \"%s\"\n", g_get_prgname(), *f,
+                   used ? used : "");
+    }
+    g_free(used);
+    g_strfreev(families);
+    velto_font_description_free(given);
+}
+
+/* Adds the --font-file fonts to the context's font map and warns of the
+ * families of --font that no font has. */
+void prepare_fonts(VeltoContext *context)
+{
+    VeltoFontMap *fontmap = velto_context_get_font_map(context);
+    load_font_files(fontmap);
+    warn_of_missing_families(fontmap);
 }
 
 /* -------------------------------------------------------- output driver */
@@ -564,8 +718,21 @@ static VeltoLayout *make_layout(VeltoContext *context, const char *layout_text, 
     velto_layout_set_justify(layout, opt_justify);
     velto_layout_set_single_paragraph_mode(layout, opt_single_par);
     velto_layout_set_wrap(layout, opt_wrap);
+    if (opt_features) {
+        /* Under the markup's own: a span's setting of a feature wins. */
+        VeltoAttrList *attrs = velto_attr_list_copy(velto_layout_get_attributes(layout));
+        if (!attrs)
+            attrs = velto_attr_list_new();
+        velto_attr_list_insert_before(attrs, velto_attr_font_features_new(opt_features));
+        velto_layout_set_attributes(layout, attrs);
+        velto_attr_list_unref(attrs);
+    }
+    if (opt_line_spacing > 0.0)
+        velto_layout_set_line_spacing(layout, (float) opt_line_spacing);
+    if (opt_spacing != 0)
+        velto_layout_set_spacing(layout, convert_points(opt_spacing, "--spacing"));
 
-    VeltoFontDescription *desc = velto_font_description_from_string(opt_font);
+    VeltoFontDescription *desc = settings_font_description();
     if (size > 0.0)
         velto_font_description_set_size(desc, (gint) (size * VELTO_SCALE));
 

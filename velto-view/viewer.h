@@ -99,6 +99,10 @@ extern const char *opt_veltorc;
 extern gboolean opt_display;
 extern const char *opt_output;
 extern int opt_runs;
+extern char **opt_font_files;
+extern const char *opt_features;
+extern double opt_line_spacing;
+extern int opt_spacing;
 
 /* The input text of text_length bytes, set by parse_options, freed by
  * finalize.  It is NUL-terminated, and may hold NUL bytes of its own. */
@@ -143,6 +147,10 @@ void parse_options(int argc, char *argv[]);
 void finalize(void);
 /* "%s: %s (%d dpi)": a new text. */
 char *get_options_string(void);
+/* Called once with the backend's context, before anything is laid out:
+ * adds the --font-file fonts to its font map (ending the program when one
+ * cannot be read) and warns of --font families that no font has. */
+void prepare_fonts(VeltoContext *context);
 
 /* -------------------------------------------------------- output driver */
 

@@ -127,6 +127,18 @@ class LayoutFromPython(unittest.TestCase):
         self.assertEqual((logical.width, logical.height), (again_logical.width, again_logical.height))
         self.assertEqual((ink.x, ink.width), (again_ink.x, again_ink.width))
 
+    def test_font_files_and_families(self):
+        self.assertEqual(self.fontmap.add_font_file(
+            "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 1), (True, "WenQuanYi Micro Hei Mono"))
+        with self.assertRaises(gi.repository.GLib.Error) as caught:
+            self.fontmap.add_font_file("/nonexistent/font.ttf", 0)
+        self.assertEqual(caught.exception.domain, "g-file-error-quark")
+        self.assertIn("/nonexistent/font.ttf", caught.exception.message)
+        self.assertTrue(self.fontmap.has_family("DejaVu Sans"))
+        self.assertFalse(self.fontmap.has_family("DejaVu Snas"))
+        desc = Velto.FontDescription.from_string("DejaVu Snas,Noto Sans 12")
+        self.assertEqual(self.fontmap.match_family(desc, None), "Noto Sans")
+
     def test_values(self):
         ok, attrs, text, accel = Velto.parse_markup("a<i>_b</i>", -1, "_")
         self.assertTrue(ok)

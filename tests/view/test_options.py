@@ -47,6 +47,15 @@ OPTIONS = [
     ("wrap", None, "word/char/word-char", "Text wrapping mode (needs a width to be set)"),
 ]
 
+# The group of options for testing fonts, after the backends' groups.
+FONT_OPTIONS = [
+    ("font-file", None, "PATH[:INDEX]",
+     "Use a font file, its family first (repeatable; INDEX: a face of a collection)"),
+    ("features", None, "liga,-kern,ss01,cv01=2", "OpenType features for the whole text"),
+    ("line-spacing", None, "factor", "Distance between baselines as a factor of the line height"),
+    ("spacing", None, "points", "Space in points added between lines"),
+]
+
 VERSION = "velto-view (velto) 1.30.0\n\nVelto module interface version: 1.6.0\n"
 
 
@@ -57,9 +66,9 @@ def help_line(long_name, short, arg, help_text):
     return re.compile(r"^  %s +%s$" % (re.escape(option), re.escape(help_text)), re.M)
 
 
-def main_options(stdout):
-    """The long names under "Application Options", in order."""
-    section = stdout.split("Application Options:\n", 1)[1].split("\n\n", 1)[0]
+def main_options(stdout, heading="Application Options:"):
+    """The long names under heading, in order."""
+    section = stdout.split(heading + "\n", 1)[1].split("\n\n", 1)[0]
     return re.findall(r"--([a-z-]+)", section)
 
 
@@ -73,6 +82,23 @@ class HelpTest(viewtest.ViewTestCase):
                 self.assertRegex(out, r"^Usage:\n  velto-view \[OPTION(…|\.\.\.)\] - FILE\n")
                 self.assertEqual(main_options(out), [o[0] for o in OPTIONS])
                 for option in OPTIONS:
+                    self.assertRegex(out, help_line(*option))
+
+    def test_font_testing_options_are_a_group_of_their_own(self):
+        r = self.run_program(VIEW, ["--help"])
+        out = r.stdout.decode()
+        self.assertRegex(out, help_line("help-fonts", None, None, "Options for testing fonts"))
+        self.assertNotIn("--font-file", out)
+        # After the backends' groups.
+        self.assertLess(out.index("--help-cairo"), out.index("--help-fonts"))
+        for flag in ("--help-all", "--help-fonts"):
+            with self.subTest(flag=flag):
+                r = self.run_program(VIEW, [flag])
+                self.assertEqual(r.rc, 0)
+                out = r.stdout.decode()
+                self.assertEqual(main_options(out, "Font testing options:"),
+                                 [o[0] for o in FONT_OPTIONS])
+                for option in FONT_OPTIONS:
                     self.assertRegex(out, help_line(*option))
 
     def test_every_backend_group_is_offered(self):
@@ -178,6 +204,16 @@ class ParseFailureTest(viewtest.ViewTestCase):
             (["-t", "x", "input.txt"], "velto-view: When specifying --text, no file should be given\n"),
             ([], usage),
             (["a.txt", "b.txt"], usage),
+            (["--features", "smcp[2:3]", "-t", "x"],
+             "velto-view: Argument for --features must be OpenType feature settings separated "
+             "by commas, such as smcp, -liga, liga=0 or cv01=2\n"),
+            (["--features", "liga,,=2", "-t", "x"],
+             "velto-view: Argument for --features must be OpenType feature settings separated "
+             "by commas, such as smcp, -liga, liga=0 or cv01=2\n"),
+            (["--line-spacing", "-0.5", "-t", "x"],
+             "velto-view: Argument for --line-spacing must be a factor of 0 or more\n"),
+            (["--line-spacing", "nan", "-t", "x"],
+             "velto-view: Argument for --line-spacing must be a factor of 0 or more\n"),
             (["--markup", "-t", "<b>bold"], None),
             (["--markup", "-t", "<blink>x</blink>"], None),
         ]

@@ -5,6 +5,7 @@ would: the window, its title and size hints, its picture, the keys, the
 colours, rotation and output refusals."""
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -249,6 +250,34 @@ class XViewTest(unittest.TestCase):
                                         capture_output=True, timeout=60)
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stderr, b"velto-view: Cannot open display :249\n")
+
+    def test_a_font_file_that_is_not_installed_draws(self):
+        # A fontconfig file that does not know the DejaVu fonts, and DejaVu
+        # Sans under another name where fontconfig does not look.
+        tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, tmp, True)
+        with open(os.environ["FONTCONFIG_FILE"]) as f:
+            conf = f.read()
+        line = "<dir>/usr/share/fonts/truetype/dejavu</dir>"
+        self.assertIn(line, conf)
+        conf_path = os.path.join(tmp, "fonts.conf")
+        with open(conf_path, "w") as f:
+            f.write(conf.replace(line, ""))
+        font_file = os.path.join(tmp, "MyFont.ttf")
+        shutil.copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", font_file)
+        env = dict(self.env, FONTCONFIG_FILE=conf_path)
+        for backend, ref in [("x", "x.ppm"), ("xft", "xft.ppm")]:
+            with self.subTest(backend=backend):
+                v = self.viewer(backend, "--font-file", font_file, env=env)
+                self.assert_picture(v.grab(), ref)
+                self.assertEqual(v.quit(), (0, b"", b""))
+                # Without the file another font draws, and the program says so.
+                v = self.viewer(backend, env=env)
+                self.assertGreater(mismatch(v.grab()[2], self.reference(ref)[2]), 0.005)
+                status, out, err = v.quit()
+                self.assertEqual(status, 0)
+                self.assertRegex(err.decode(), r'^velto-view: warning: no font family '
+                                 r'"DejaVu Sans"; using "[^"]+"\n$')
 
     def test_core_x_without_render_extension(self):
         server = XServer("-extension", "RENDER")

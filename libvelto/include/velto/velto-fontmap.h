@@ -4,6 +4,7 @@
 #define VELTO_FONTMAP_H
 
 #include <velto/velto-types.h>
+#include <velto/velto-font.h>
 
 G_BEGIN_DECLS
 
@@ -27,6 +28,53 @@ typedef void (*VeltoSubstituteFunc)(void *pattern, gpointer data);
  *   reference to the map)
  */
 VeltoContext *velto_font_map_create_context(VeltoFontMap *fontmap);
+
+/**
+ * velto_font_map_add_font_file:
+ * @fontmap: a font map
+ * @path: (type filename): a font file (TrueType, OpenType, a collection, ...)
+ * @index: the face of the file, 0 for the first
+ * @family: (out) (optional) (nullable) (transfer full): the family name of
+ *   that face, to free with g_free(); NULL on failure
+ * @error: (nullable): where a failure is reported (#G_FILE_ERROR)
+ *
+ * Adds the fonts of a file to the fonts @fontmap chooses from, as if they
+ * were installed, for this map alone.  A description naming the family
+ * of face @index gets that face first: it wins over an installed font of
+ * the same family, and other fonts fill in for the characters it lacks.
+ * The map then chooses with a fontconfig configuration of its own, loaded
+ * as fontconfig's default one.  Layouts re-lay out with the new fonts;
+ * layouts laid out on other threads meanwhile keep what they chose.
+ *
+ * Returns: TRUE when the file was added; FALSE when it cannot be read, is
+ *   not a font or has no face @index.
+ */
+gboolean velto_font_map_add_font_file(VeltoFontMap *fontmap, const char *path, int index,
+                                      char **family, GError **error);
+/**
+ * velto_font_map_has_family:
+ * @fontmap: a font map
+ * @family: (nullable): a family name (case and blanks are ignored)
+ *
+ * Returns: TRUE when one of the fonts of @fontmap (installed or added with
+ *   velto_font_map_add_font_file()) has @family among its family names,
+ *   or when @family is a generic alias (sans, sans-serif, serif,
+ *   monospace, mono, cursive, fantasy, system-ui, emoji, math), which
+ *   names the map's first choice of that kind
+ */
+gboolean velto_font_map_has_family(VeltoFontMap *fontmap, const char *family);
+/**
+ * velto_font_map_match_family:
+ * @fontmap: a font map
+ * @desc: (nullable): a font description (NULL: the defaults)
+ * @language: (nullable): the language of the text
+ *
+ * Returns: (transfer full) (nullable): the family name of the font
+ *   @fontmap chooses first for @desc (the one that draws what it covers),
+ *   to free with g_free(); NULL when no font can be loaded
+ */
+char *velto_font_map_match_family(VeltoFontMap *fontmap, const VeltoFontDescription *desc,
+                                  VeltoLanguage *language);
 
 G_END_DECLS
 

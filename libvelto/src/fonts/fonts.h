@@ -44,6 +44,9 @@ std::shared_ptr<ContextFontSets> &context_fontsets(VeltoContext *context);
 Font *fontset_font_for_char(FontSet *set, gunichar ch);
 // The first font of the set without colour glyphs that has ch, or NULL.
 Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch);
+// Whether name (stripped) is a generic alias: sans, sans-serif, serif,
+// monospace, mono, cursive, fantasy, system-ui, emoji, math (any case).
+bool family_is_generic(const char *name);
 // Whether desc's family list names font by one of the font's own family
 // names; generic aliases (Sans, Serif, Monospace, ...) name no font.
 bool font_is_named_by(const Font *font, const VeltoFontDescription *desc);

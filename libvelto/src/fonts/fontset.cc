@@ -155,11 +155,19 @@ Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch)
     return first_covering(set, ch, true);
 }
 
-bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
+bool family_is_generic(const char *name)
 {
     static const char *const generic[] = {"sans",  "sans-serif", "serif",   "monospace",
                                           "mono",  "cursive",    "fantasy", "system-ui",
                                           "emoji", "math"};
+    for (const char *g : generic)
+        if (g_ascii_strcasecmp(name, g) == 0)
+            return true;
+    return false;
+}
+
+bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
+{
     if (!font || !font->pattern || !desc ||
         !(velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_FAMILY))
         return false;
@@ -170,10 +178,7 @@ bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
     char **names = g_strsplit(families, ",", -1);
     for (char **name = names; *name && !named; name++) {
         g_strstrip(*name);
-        bool is_generic = !**name;
-        for (const char *g : generic)
-            is_generic = is_generic || g_ascii_strcasecmp(*name, g) == 0;
-        if (is_generic)
+        if (!**name || family_is_generic(*name))
             continue;
         FcChar8 *own = nullptr;
         for (int i = 0;

@@ -45,6 +45,8 @@ struct FontSet {
     };
     std::unique_ptr<CharSlot[]> chars{new CharSlot[kCharSlots]};
 
+    FcConfig *config = nullptr; // what the set was made with (a reference), NULL: the current one
+
     std::mutex mutex;             // guards what follows
     FcPattern *request = nullptr; // the substituted request (owned)
     // The best match alone at first; the whole sorted fallback list once a
@@ -63,6 +65,8 @@ struct FontSet {
             FcFontSetDestroy(sorted);
         if (request)
             FcPatternDestroy(request);
+        if (config)
+            FcConfigDestroy(config);
     }
 };
 
