@@ -5,6 +5,8 @@
 // over every cursor position of a long multi-script text and bad input.
 #include "layout-fixture.h"
 
+#include <hb-ot.h>
+
 #include <algorithm>
 #include <climits>
 #include <set>
@@ -234,29 +236,45 @@ TEST_F(LayoutCursorTest, SelectionRangesAcrossADirectionChangeAndLines)
 
 TEST_F(LayoutCursorTest, LigaturesAreSharedOutByGraphemes)
 {
-    // DejaVu Sans joins f and i, and lam and alef, into one glyph each.
+    // Each text shapes to one glyph.  DejaVu has no ligature carets: the
+    // carets inside divide the advance by the graphemes (lam-alef from the
+    // right).  Noto Sans has them for fi and ffi: the carets are the font's.
     struct Case {
-        const char *text;
-        int inner; // byte index of the second grapheme
-    } cases[] = {{"fi", 1}, {"\u0644\u0627", 2}};
+        const char *font, *text;
+        std::vector<int> inner; // byte indices of the inner boundaries
+        bool font_carets;
+    } cases[] = {
+        {"DejaVu Sans 12", "fi", {1}, false},           {"DejaVu Sans 12", "ffi", {1, 2}, false},
+        {"DejaVu Sans 12", "\u0644\u0627", {2}, false}, {"Noto Sans 12", "fi", {1}, true},
+        {"Noto Sans 12", "ffi", {1, 2}, true},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        VeltoLayout *layout = make_layout("DejaVu Sans 12", c.text);
+        SCOPED_TRACE(std::string(c.font) + " " + c.text);
+        VeltoLayout *layout = make_layout(c.font, c.text);
         VeltoLayoutLine *line = velto_layout_get_line_readonly(layout, 0);
-        ASSERT_EQ(velto_layout_get_line_readonly(layout, 0)->length, (int) strlen(c.text));
-        int width;
-        velto_layout_get_size(layout, &width, nullptr);
-        VeltoRectangle strong;
-        velto_layout_get_cursor_pos(layout, c.inner, &strong, nullptr);
-        EXPECT_GT(strong.x, 0);
-        EXPECT_LT(strong.x, width);
-        // A point in each half of the ligature finds its own grapheme.
+        const velto::Line *l = static_cast<const velto::Line *>(line);
+        ASSERT_EQ(l->runs.size(), 1u);
+        const velto::Run &run = l->runs[0];
+        ASSERT_EQ(run.glyphs.size(), 1u);
+        int width = run.width, n = (int) c.inner.size() + 1;
+        bool rtl = run.level & 1;
+        hb_position_t carets[4];
+        unsigned count = 4;
+        hb_ot_layout_get_ligature_carets(run.font->hb, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR,
+                                         run.glyphs[0].glyph, 0, &count, carets);
+        ASSERT_EQ(count, c.font_carets ? c.inner.size() : 0u);
+        for (int j = 0; j < (int) c.inner.size(); j++) {
+            VeltoRectangle strong;
+            velto_layout_get_cursor_pos(layout, c.inner[j], &strong, nullptr);
+            int expect = c.font_carets ? carets[j] : width * (j + 1) / n;
+            EXPECT_EQ(strong.x, rtl ? width - expect : expect) << c.inner[j];
+        }
+        // A point in the first and in the last share finds its grapheme.
         int index, trailing;
-        bool rtl = c.inner == 2;
         EXPECT_TRUE(velto_layout_line_x_to_index(line, width / 8, &index, &trailing));
-        EXPECT_EQ(index, rtl ? c.inner : 0);
+        EXPECT_EQ(index, rtl ? c.inner.back() : 0);
         EXPECT_TRUE(velto_layout_line_x_to_index(line, width * 7 / 8, &index, &trailing));
-        EXPECT_EQ(index, rtl ? 0 : c.inner);
+        EXPECT_EQ(index, rtl ? 0 : c.inner.back());
         g_object_unref(layout);
     }
 }
