@@ -292,9 +292,16 @@ static void caret_x(const Line &line, const std::vector<CaretCell> &cells, int i
         if (c.start == index)
             next = &c;
     }
-    int xp = prev ? trailing_x(*prev) : (para_rtl ? right : left);
+    // At a line's start (end) the caret is at the leading (trailing) edge
+    // of the text of the paragraph's direction there, which is the line's
+    // start (end) edge unless the glyphs are turned against the line.
+    int xp = prev                            ? trailing_x(*prev)
+             : next && next->rtl == para_rtl ? leading_x(*next)
+                                             : (para_rtl ? right : left);
     bool prev_rtl = prev ? prev->rtl : para_rtl;
-    int xn = next ? leading_x(*next) : (para_rtl ? left : right);
+    int xn = next                            ? leading_x(*next)
+             : prev && prev->rtl == para_rtl ? trailing_x(*prev)
+                                             : (para_rtl ? left : right);
     bool paragraph_side = prev_rtl == para_rtl;
     if (strong)
         *strong = paragraph_side ? xp : xn;
@@ -482,7 +489,7 @@ void velto_layout_get_cursor_pos(VeltoLayout *layout, int index, VeltoRectangle 
     g_return_if_fail(VELTO_IS_LAYOUT(layout));
     LayoutImpl *impl = layout_impl(layout);
     impl->ensure();
-    index = checked_index(impl, index, G_STRFUNC);
+    index = checked_index(impl, index, __func__);
     int li = line_number_for_index(impl, index);
     if (li < 0)
         return;
@@ -510,7 +517,7 @@ void velto_layout_move_cursor_visually(VeltoLayout *layout, gboolean strong, int
     g_return_if_fail(VELTO_IS_LAYOUT(layout));
     LayoutImpl *impl = layout_impl(layout);
     impl->ensure();
-    int index = checked_index(impl, old_index, G_STRFUNC);
+    int index = checked_index(impl, old_index, __func__);
     int ni, nt;
     move_visually(impl, strong, index, old_trailing, direction, &ni, &nt);
     if (new_index)
@@ -557,7 +564,7 @@ void velto_layout_index_to_line_x(VeltoLayout *layout, int index, int trailing, 
     g_return_if_fail(VELTO_IS_LAYOUT(layout));
     LayoutImpl *impl = layout_impl(layout);
     impl->ensure();
-    index = checked_index(impl, index, G_STRFUNC);
+    index = checked_index(impl, index, __func__);
     int li = line_number_for_index(impl, index);
     if (li < 0)
         return;
@@ -599,7 +606,7 @@ void velto_layout_line_index_to_x(VeltoLayoutLine *line, int index, int trailing
     const Line *l = live_line(impl, line);
     if (!l || !x_pos)
         return;
-    index = checked_index(impl, index, G_STRFUNC);
+    index = checked_index(impl, index, __func__);
     *x_pos = index_x(impl, *l, index, trailing) - l->x;
 }
 
