@@ -6,6 +6,7 @@
 #include <velto/velto.h>
 #include <velto/velto-ft2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -45,7 +46,8 @@ void walk_cursors(VeltoLayout *layout, uint8_t seed)
         velto_layout_line_index_to_x(l, index, 0, &x);
         velto_layout_line_x_to_index(l, x + (seed & 16 ? 1 : -1), &moved, &trailing);
         int *ranges = nullptr, n = 0;
-        velto_layout_line_get_x_ranges(l, index, index + (seed >> 5), &ranges, &n);
+        int end = (int) std::min<int64_t>((int64_t) index + (seed >> 5), G_MAXINT);
+        velto_layout_line_get_x_ranges(l, index, end, &ranges, &n);
         g_free(ranges);
     }
     g_log_set_default_handler(old, nullptr);

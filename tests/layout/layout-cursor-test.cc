@@ -584,7 +584,7 @@ TEST_F(LayoutCursorTest, BadInputWarnsAndGivesADefinedAnswer)
         EXPECT_EQ(g_warnings, 1);
         int *ranges = nullptr, n = -1;
         velto_layout_line_get_x_ranges(velto_layout_get_line_readonly(layout, 0), c.index,
-                                       c.index + 1, &ranges, &n);
+                                       c.index == G_MAXINT ? c.index : c.index + 1, &ranges, &n);
         EXPECT_GE(n, 0);
         g_free(ranges);
     }
