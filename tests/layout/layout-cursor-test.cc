@@ -173,6 +173,22 @@ TEST_F(LayoutCursorTest, VisualMotionThroughWrappedArabicWithEnglish)
     std::vector<int> right(left.rbegin() + 1, left.rend());
     right.push_back(-1);
     EXPECT_EQ(walk(layout, TRUE, 49, 1), right);
+    // Carets where the second line starts with English: text typed at its
+    // start shows at its right end (strong), English before the "y"
+    // (weak); after "you" it is the other way round.
+    const CaretCase carets[] = {
+        {0, {R, 0}, {R, 0}},    {21, {R, 23}, {L, 21}}, {24, {L, 21}, {R, 23}},
+        {25, {L, 24}, {R, 25}}, {49, {L, 47}, {L, 47}},
+    };
+    for (const CaretCase &c : carets) {
+        SCOPED_TRACE(c.index);
+        VeltoRectangle strong, weak, pos;
+        velto_layout_get_cursor_pos(layout, c.index, &strong, &weak);
+        EXPECT_EQ(strong.x, edge_x(layout, c.strong));
+        EXPECT_EQ(weak.x, edge_x(layout, c.weak));
+        velto_layout_index_to_pos(layout, c.strong.grapheme, &pos);
+        EXPECT_EQ(strong.y, pos.y);
+    }
     // Each line's caret positions, left to right, at its height.
     const int line_of[][2] = {{0, 0}, {20, 0}, {21, 1}, {24, 1}, {33, 1}, {34, 2}, {49, 2}};
     for (const auto &c : line_of) {
