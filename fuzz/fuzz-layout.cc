@@ -6,6 +6,7 @@
 #include <velto/velto.h>
 #include <velto/velto-ft2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +20,37 @@ struct Settings {
 int pick(int value, int limit)
 {
     return limit ? int(unsigned(value) % unsigned(limit)) : 0;
+}
+
+// The editing queries at every byte index and a few outside the text:
+// a bad index warns (the warnings are dropped here) and never crashes.
+void walk_cursors(VeltoLayout *layout, uint8_t seed)
+{
+    int length = (int) strlen(velto_layout_get_text(layout));
+    GLogFunc old = g_log_set_default_handler(
+        [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
+    int n_attrs = 0;
+    velto_layout_get_log_attrs_readonly(layout, &n_attrs);
+    const int extra[] = {-1, length + 1, G_MAXINT, G_MININT};
+    for (int i = -1; i <= length + 1 + 4; i++) {
+        int index = i <= length + 1 ? i : extra[i - length - 2];
+        VeltoRectangle strong, weak;
+        velto_layout_get_cursor_pos(layout, index, &strong, &weak);
+        int moved, trailing, line, x;
+        velto_layout_move_cursor_visually(layout, seed & 1, index, seed & 2 ? 1 : 0,
+                                          seed & 4 ? -1 : 1, &moved, &trailing);
+        velto_layout_index_to_line_x(layout, index, seed & 8 ? 1 : 0, &line, &x);
+        VeltoLayoutLine *l = velto_layout_get_line_readonly(layout, line);
+        if (!l)
+            continue;
+        velto_layout_line_index_to_x(l, index, 0, &x);
+        velto_layout_line_x_to_index(l, x + (seed & 16 ? 1 : -1), &moved, &trailing);
+        int *ranges = nullptr, n = 0;
+        int end = (int) std::min<int64_t>((int64_t) index + (seed >> 5), G_MAXINT);
+        velto_layout_line_get_x_ranges(l, index, end, &ranges, &n);
+        g_free(ranges);
+    }
+    g_log_set_default_handler(old, nullptr);
 }
 
 } // namespace
@@ -56,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     velto_layout_set_single_paragraph_mode(layout, (s.flags & 16) != 0);
 
     walk_layout(layout);
+    walk_cursors(layout, s.rotate ^ s.flags);
 
     g_object_unref(layout);
     g_object_unref(context);

@@ -33,6 +33,15 @@ class Layout(Velto.Layout):
     def set_markup(self, markup, length=-1):
         super().set_markup(markup, _length(markup, length))
 
+    def get_log_attrs(self):
+        """get_log_attrs() -> [Velto.LogAttr]: one entry per character of
+        the text and one for its end."""
+        return _layout_log_attrs(self)
+
+    def get_log_attrs_readonly(self):
+        """get_log_attrs_readonly() -> [Velto.LogAttr], as get_log_attrs()."""
+        return _layout_log_attrs(self)
+
 
 Layout = override(Layout)
 __all__.append("Layout")
@@ -66,6 +75,9 @@ def _velto_library():
         lib.velto_get_log_attrs.restype = None
         lib.velto_language_from_string.argtypes = [ctypes.c_char_p]
         lib.velto_language_from_string.restype = ctypes.c_void_p
+        lib.velto_layout_get_log_attrs_readonly.argtypes = [ctypes.c_void_p,
+                                                             ctypes.POINTER(ctypes.c_int)]
+        lib.velto_layout_get_log_attrs_readonly.restype = ctypes.POINTER(ctypes.c_uint32)
         _library = lib
     return _library
 
@@ -90,6 +102,10 @@ def get_log_attrs(text, length=-1, level=0, language=None):
     lang = lib.velto_language_from_string(language.to_string().encode("utf-8")) if language else None
     words = (ctypes.c_uint32 * count)()
     lib.velto_get_log_attrs(data, len(data), level, lang, words, count)
+    return _log_attrs_of_words(words)
+
+
+def _log_attrs_of_words(words):
     attrs = []
     for word in words:
         attr = Velto.LogAttr()
@@ -97,6 +113,21 @@ def get_log_attrs(text, length=-1, level=0, language=None):
             setattr(attr, name, (word >> bit) & 1)
         attrs.append(attr)
     return attrs
+
+
+def _layout_log_attrs(layout):
+    """The layout's log attributes, read from the library directly for the
+    reason above."""
+    if not isinstance(layout, Velto.Layout):
+        raise TypeError("Expected Velto.Layout, but got %s" % type(layout).__name__)
+    lib = _velto_library()
+    get_pointer = ctypes.pythonapi.PyCapsule_GetPointer
+    get_pointer.argtypes = [ctypes.py_object, ctypes.c_char_p]
+    get_pointer.restype = ctypes.c_void_p
+    n = ctypes.c_int(0)
+    words = lib.velto_layout_get_log_attrs_readonly(get_pointer(layout.__gpointer__, None),
+                                                     ctypes.byref(n))
+    return _log_attrs_of_words(words[:n.value] if words else [])
 
 
 __all__.append("get_log_attrs")

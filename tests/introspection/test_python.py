@@ -118,6 +118,34 @@ class LayoutFromPython(unittest.TestCase):
         self.assertTrue(inside)
         self.assertEqual((index, trailing), (second.start_index, 0))
 
+    def test_editing_functions(self):
+        # "abc שלום": the caret after "abc " is at the space's end (strong)
+        # and at the Hebrew word's right end (weak).
+        layout = Velto.Layout.new(self.context)
+        layout.set_font_description(Velto.FontDescription.from_string(FONT))
+        layout.set_text("abc שלום")
+        strong, weak = layout.get_cursor_pos(4)
+        self.assertEqual(strong.x, layout.index_to_pos(3).x + layout.index_to_pos(3).width)
+        self.assertEqual(weak.x, layout.get_size()[0])
+        walk, index = [0], 0
+        while 0 <= index < 2**31 - 1:
+            index, trailing = layout.move_cursor_visually(True, index, 0, 1)
+            walk.append(index)
+        self.assertEqual(walk, [0, 1, 2, 3, 4, 10, 8, 6, 12, 2**31 - 1])
+        attrs = layout.get_log_attrs()
+        self.assertEqual(len(attrs), 9)
+        self.assertEqual([a.is_word_start for a in attrs], [1, 0, 0, 0, 1, 0, 0, 0, 0])
+        self.assertEqual(len(layout.get_log_attrs_readonly()), 9)
+        line_no, x = layout.index_to_line_x(4, 0)
+        self.assertEqual((line_no, x), (0, weak.x))
+        line = layout.get_line_readonly(0)
+        self.assertEqual(line.index_to_x(4, 0), weak.x)
+        inside, index, trailing = line.x_to_index(1)
+        self.assertEqual((inside, index, trailing), (True, 0, 0))
+        ranges = line.get_x_ranges(2, 6)
+        self.assertEqual(len(ranges), 4)
+        self.assertEqual(ranges, sorted(ranges))
+
     def test_copied_line_outlives_a_new_text(self):
         line = self.layout.get_line_readonly(1)
         ink, logical = line.get_extents()

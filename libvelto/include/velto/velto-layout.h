@@ -7,6 +7,7 @@
 
 #include <velto/velto-types.h>
 #include <velto/velto-attributes.h>
+#include <velto/velto-break.h>
 #include <velto/velto-context.h>
 #include <velto/velto-font.h>
 
@@ -268,6 +269,124 @@ gboolean velto_layout_xy_to_index(VeltoLayout *layout, int x, int y, int *index,
  */
 void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_rect,
                                    VeltoRectangle *logical_rect);
+
+/* Editing.  Indices are byte offsets into the layout's text; a trailing
+ * value above 0 means one grapheme past the index.  An index outside the
+ * text is clamped to it, one inside a UTF-8 sequence moved to the
+ * sequence's start; both log a warning. */
+
+/**
+ * velto_layout_get_cursor_pos:
+ * @layout: a layout
+ * @index: the byte index of the cursor
+ * @strong_pos: (out caller-allocates) (optional): the strong caret
+ * @weak_pos: (out caller-allocates) (optional): the weak caret
+ *
+ * The carets of a cursor before @index, as zero-width rectangles the
+ * height of their line, in layout coordinates.  The strong caret is where
+ * text of the paragraph's direction typed at @index appears, the weak one
+ * where text of the other direction appears; they differ only where the
+ * direction changes.  An index inside a grapheme, or inside the text an
+ * ellipsis hides, is taken at the grapheme's (the ellipsis's) start.  On a
+ * NULL layout both are zero rectangles.
+ */
+void velto_layout_get_cursor_pos(VeltoLayout *layout, int index, VeltoRectangle *strong_pos,
+                                 VeltoRectangle *weak_pos);
+/**
+ * velto_layout_move_cursor_visually:
+ * @layout: a layout
+ * @strong: whether the moving cursor is the strong one (else the weak)
+ * @old_index: the byte index of the cursor
+ * @old_trailing: above 0 when the cursor is after the grapheme at @old_index
+ * @direction: below 0 to move left, above 0 to move right (0 stays)
+ * @new_index: (out): the new cursor position; -1 when the move went before
+ *   the start of the text, G_MAXINT when it went past its end
+ * @new_trailing: (out): always 0 (the position is in @new_index)
+ *
+ * Moves the cursor one cursor position to the left or right on the
+ * screen: within a line, to the neighbouring position by its (strong or
+ * weak) caret, so a right-to-left run is crossed as it shows; past the
+ * end of a line, onto the neighbouring line (the next one in the line's
+ * direction) at the end that faces it.  On a NULL layout @new_index is
+ * @old_index.
+ */
+void velto_layout_move_cursor_visually(VeltoLayout *layout, gboolean strong, int old_index,
+                                       int old_trailing, int direction, int *new_index,
+                                       int *new_trailing);
+/**
+ * velto_layout_get_log_attrs_readonly:
+ * @layout: a layout
+ * @n_attrs: (out): the number of entries, the text's characters plus one
+ *
+ * The log attributes of the whole text (grapheme, word and line
+ * boundaries, white space) with the language of each paragraph, for word
+ * and sentence motion.
+ *
+ * Returns: (transfer none) (array length=n_attrs): the entries, lent and
+ *   valid until the layout changes; NULL on a NULL layout
+ */
+const VeltoLogAttr *velto_layout_get_log_attrs_readonly(VeltoLayout *layout, int *n_attrs);
+/**
+ * velto_layout_get_log_attrs:
+ * @layout: a layout
+ * @attrs: (out) (array length=n_attrs) (transfer full): the entries of
+ *   velto_layout_get_log_attrs_readonly(), the caller's, to free with g_free()
+ * @n_attrs: (out): their number, the text's characters plus one
+ */
+void velto_layout_get_log_attrs(VeltoLayout *layout, VeltoLogAttr **attrs, int *n_attrs);
+/**
+ * velto_layout_index_to_line_x:
+ * @layout: a layout
+ * @index: a byte index of the text
+ * @trailing: above 0 for the trailing edge of the grapheme at @index,
+ *   else its leading edge
+ * @line: (out) (optional): the number of the line holding @index, from 0
+ *   (-1 on a NULL layout)
+ * @x_pos: (out) (optional): the edge's x from the line's left edge, in
+ *   layout units
+ */
+void velto_layout_index_to_line_x(VeltoLayout *layout, int index, int trailing, int *line,
+                                  int *x_pos);
+/**
+ * velto_layout_line_x_to_index:
+ * @line: a line of a layout, lent by it
+ * @x_pos: x from the line's left edge, in layout units
+ * @index: (out) (optional): the byte index of the grapheme at @x_pos
+ * @trailing: (out) (optional): the number of characters of that grapheme
+ *   when @x_pos is in its trailing half, else 0
+ *
+ * Hit testing on one line.  The text an ellipsis hides is one grapheme.
+ *
+ * Returns: FALSE when @x_pos is outside the line: then @index and
+ *   @trailing give the nearest end of it
+ */
+gboolean velto_layout_line_x_to_index(VeltoLayoutLine *line, int x_pos, int *index, int *trailing);
+/**
+ * velto_layout_line_index_to_x:
+ * @line: a line of a layout, lent by it
+ * @index: a byte index of the text
+ * @trailing: above 0 for the trailing edge of the grapheme at @index,
+ *   else its leading edge
+ * @x_pos: (out): the edge's x from the line's left edge in layout units;
+ *   the line's start (end) edge for an index before (after) its text
+ */
+void velto_layout_line_index_to_x(VeltoLayoutLine *line, int index, int trailing, int *x_pos);
+/**
+ * velto_layout_line_get_x_ranges:
+ * @line: a line of a layout, lent by it
+ * @start_index: the byte index where the selection starts
+ * @end_index: the byte index where it ends (not included)
+ * @ranges: (out) (array length=n_ranges) (transfer full): pairs of x, the
+ *   left and right edge of each stretch of the selection on the line,
+ *   left to right, from the line's left edge in layout units; NULL when
+ *   none; the caller frees it with g_free()
+ * @n_ranges: (out): the number of values in @ranges, two per stretch
+ *
+ * The selection of [@start_index, @end_index) on one line as it shows: a
+ * line with text of both directions gives several stretches.
+ */
+void velto_layout_line_get_x_ranges(VeltoLayoutLine *line, int start_index, int end_index,
+                                    int **ranges, int *n_ranges);
 
 GType velto_layout_iter_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_LAYOUT_ITER (velto_layout_iter_get_type())

@@ -222,6 +222,10 @@ struct LayoutImpl {
     int unknown_glyphs = 0;
     bool draw_list_valid = false;
     velto::DrawList draw_list;
+    // The whole text's log attributes with word bounds, made when asked
+    // for (cursor.cc).
+    bool log_attrs_known = false;
+    std::vector<VeltoLogAttr> log_attrs;
 
     ~LayoutImpl();
     void invalidate();

@@ -75,6 +75,7 @@ void LayoutImpl::ensure()
     unknown_glyphs = 0;
     draw_list_valid = false;
     ink_known = false;
+    log_attrs_known = false;
     // Fonts may have gone with the font map's caches: glyph extents are
     // looked up afresh.
     ink_cache.clear();

@@ -5,6 +5,7 @@
 // the breaker (runs in logical order); gives them in visual order with
 // their positions in the layout and the runs' within the line.
 #include "layout/lines.hh"
+#include "layout/cursor.hh"
 #include "layout/draw-list.hh"
 #include "layout/font-choice.hh"
 #include "layout/ink.hh"
@@ -316,35 +317,6 @@ static void index_to_pos(const LayoutImpl *impl, int index, VeltoRectangle *pos)
         line->x + (index <= line->start_index ? (rtl ? line->width : 0) : (rtl ? 0 : line->width));
 }
 
-static int grapheme_chars(const LayoutImpl *impl, const Line &line, int index)
-{
-    const Paragraph &p = impl->paragraphs[line.paragraph];
-    int c = p.char_at_byte(index), n = 1;
-    while (c + n < p.n_chars() && !p.attrs[c + n].is_cursor_position)
-        n++;
-    return n;
-}
-
-// The visual edge of a line: its leftmost or rightmost grapheme.
-static void line_edge(const LayoutImpl *impl, const Line &line, bool right, int *index,
-                      int *trailing)
-{
-    *index = line.start_index;
-    *trailing = 0;
-    if (line.runs.empty())
-        return;
-    const Run &run = right ? line.runs.back() : line.runs.front();
-    // Right of a left-to-right run (left of a right-to-left one) is after
-    // its logically last grapheme.
-    bool at_end = right != (bool) (run.level & 1);
-    int cluster = run.offset;
-    if (at_end && !run.ellipsis)
-        for (const Glyph &g : run.glyphs)
-            cluster = std::max(cluster, (int) g.cluster);
-    *index = cluster;
-    *trailing = at_end ? grapheme_chars(impl, line, cluster) : 0;
-}
-
 static gboolean xy_to_index(const LayoutImpl *impl, int x, int y, int *index, int *trailing)
 {
     if (impl->lines.empty())
@@ -360,31 +332,9 @@ static gboolean xy_to_index(const LayoutImpl *impl, int x, int y, int *index, in
     if (y >= line->y + line->ascent + line->descent)
         inside = FALSE;
     int lx = unit_clamp((int64_t) x - line->x);
-    if (lx < 0 || lx >= line->width || line->runs.empty()) {
-        line_edge(impl, *line, lx >= line->width && !line->runs.empty(), index, trailing);
+    if (!line_x_hit(impl, *line, lx, index, trailing))
         return FALSE;
-    }
-    for (const Run &run : line->runs) {
-        if (lx < run.x || lx >= run.x + run.width)
-            continue;
-        std::vector<int> lefts;
-        run_glyph_lefts(run, lefts);
-        for (size_t i = 0; i < run.glyphs.size(); i++) {
-            int a = run.x + lefts[i], b = a + run.glyphs[i].advance;
-            if (lx < a || lx >= b)
-                continue;
-            *index = run.ellipsis ? run.offset : (int) run.glyphs[i].cluster;
-            bool rtl = run.level & 1;
-            bool second_half = (lx - a) * 2 >= b - a;
-            *trailing = (second_half != rtl) ? grapheme_chars(impl, *line, *index) : 0;
-            return inside;
-        }
-        *index = run.offset;
-        *trailing = 0;
-        return inside;
-    }
-    line_edge(impl, *line, true, index, trailing);
-    return FALSE;
+    return inside;
 }
 
 } // namespace velto
