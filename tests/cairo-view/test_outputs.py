@@ -10,8 +10,8 @@ import subprocess
 import unittest
 from xml.etree import ElementTree
 
-from cvtest import (VIEW, ViewTest, difference, is_dark, is_not_white, png_size, rasterise,
-                    read_png, run_view)
+from cvtest import (VIEW, ViewTest, difference, is_dark, is_not_white, on_white, png_size,
+                    rasterise, read_png, run_view)
 
 FONT = ["--font", "DejaVu Sans 20"]
 TEXT = ["-t", "Velto cairo"]
@@ -202,6 +202,81 @@ class VectorText(ViewTest):
                 page = rasterise(self.path(name), self.path(name + ".png"))
                 px0, _, px1, _ = page.ink_box(is_not_white)
                 self.assertLessEqual(abs((px1 - px0) - (x1 - x0)), 2)
+
+
+# Emoji texts, each with its number of emoji presentation sequences, for
+# text fonts named alone and with the emoji font after them.
+EMOJI_TEXTS = [
+    ("keycaps", "1\ufe0f\u20e3 2 #\ufe0f\u20e3 3 *\ufe0f\u20e3 4", 3),
+    ("flag and modifier", "x \U0001F1EB\U0001F1F7 5 \U0001F44D\U0001F3FD, 6", 2),
+    ("joiner and tags", "\U0001F469\U0001F3FD\u200d\U0001F4BB 7 "
+     "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F 8", 2),
+    ("presentation", "\u2764\ufe0f 9 \U0001F600 (10)", 2),
+]
+TEXT_FAMILIES = ["DejaVu Sans", "Noto Sans", "Inter"]
+
+
+def is_colourful(rgba):
+    r, g, b, a = on_white(rgba)
+    return max(r, g, b) - min(r, g, b) > 60
+
+
+def ink_stretches(image):
+    """The horizontal stretches of ink, blank columns between them, as
+    (x0, x1, colourful pixels)."""
+    out = []
+    start = None
+    colourful = 0
+    for x in range(image.width + 1):
+        column = [image.at(x, y) for y in range(image.height)] if x < image.width else []
+        if any(is_not_white(px) for px in column):
+            if start is None:
+                start, colourful = x, 0
+            colourful += sum(1 for px in column if is_colourful(px))
+        elif start is not None:
+            out.append((start, x, colourful))
+            start = None
+    return out
+
+
+class EmojiFontLists(ViewTest):
+    """Naming the emoji font after a text font changes nothing but where
+    emoji come from: each sequence is one colour glyph, the text between
+    keeps the text font, in every output."""
+
+    def check_colour_glyphs(self, image, sequences, size):
+        # One colourful stretch per sequence, no wider than a glyph; the
+        # digits, the letters and the punctuation are not colourful (a
+        # keycap drawn as a text digit and a box would be).
+        stretches = ink_stretches(image)
+        colour = [(x0, x1) for x0, x1, n in stretches if n > 0.2 * size * size]
+        self.assertEqual(len(colour), sequences, stretches)
+        for x0, x1 in colour:
+            self.assertLessEqual(x1 - x0, 1.4 * size)
+
+    def test_same_pictures_and_text_with_or_without_the_emoji_font(self):
+        for family in TEXT_FAMILIES:
+            for name, text, sequences in EMOJI_TEXTS:
+                with self.subTest(family=family, text=name):
+                    alone = ["--font", family + " 24", "-t", text]
+                    listed = ["--font", family + ", Noto Color Emoji 24", "-t", text]
+                    png = self.render("a.png", "--dpi", "72", *alone)
+                    self.check_colour_glyphs(png, sequences, 24)
+                    same = self.render("l.png", "--dpi", "72", *listed).pixels == png.pixels
+                    self.assertTrue(same, "naming the emoji font changes the picture")
+                    for args, tag in ((alone, "a"), (listed, "l")):
+                        self.view_ok("-q", "-o", tag + ".pdf", *args)
+                        out = subprocess.run(["pdftotext", self.path(tag + ".pdf"), "-"],
+                                             capture_output=True, check=True).stdout
+                        self.assertEqual(out.decode("utf-8").strip("\f\n"), text)
+                        page = rasterise(self.path(tag + ".pdf"), self.path(tag + "-pdf.png"))
+                        self.check_colour_glyphs(page, sequences, 24)
+                        self.assertLess(difference(page, png, threshold=96), 0.03)
+                        self.view_ok("-q", "-o", tag + ".svg", *args)
+                        with open(self.path(tag + ".svg")) as f:
+                            svg = f.read()
+                        # Colour glyphs are pictures, one per sequence.
+                        self.assertEqual(len(re.findall(r"<image\b", svg)), sequences)
 
 
 class Backgrounds(ViewTest):

@@ -103,6 +103,44 @@ class Ft2View(unittest.TestCase):
         self.assertLess(height, 60)
         self.assertGreater(sum(1 for p in pixels if p < 16), 1500)
 
+    def test_emoji_silhouettes_with_or_without_the_emoji_font_named(self):
+        # Each text with its number of emoji presentation sequences: each
+        # one solid silhouette (a keycap drawn as a text digit and a box
+        # would be thin strokes), the same picture whether or not the emoji
+        # font follows the text font.
+        texts = [
+            ("1\ufe0f\u20e3 2 #\ufe0f\u20e3 3 *\ufe0f\u20e3 4", 3),
+            ("x \U0001F1EB\U0001F1F7 5 \U0001F44D\U0001F3FD, 6", 2),
+            ("\U0001F469\U0001F3FD\u200d\U0001F4BB 7 \u2764\ufe0f 8", 2),
+        ]
+        out = os.path.join(self.dir, "e.pgm")
+        for family in ("DejaVu Sans", "Noto Sans", "Inter"):
+            for text, sequences in texts:
+                with self.subTest(family=family, text=text):
+                    pictures = []
+                    for names in (family, family + ", Noto Color Emoji"):
+                        result = run("-q", "--dpi", "72", "--font", names + " 24", "-t", text,
+                                     "-o", out)
+                        self.assertEqual(result.returncode, 0, result.stderr)
+                        with open(out, "rb") as f:
+                            pictures.append(f.read())
+                    self.assertEqual(pictures[0], pictures[1])
+                    width, height, pixels = parse_pgm(pictures[0])
+                    # Stretches of ink between blank columns, by solid pixels.
+                    solid, start, stretches = 0, None, []
+                    for x in range(width + 1):
+                        column = pixels[x::width] if x < width else b""
+                        if any(p < 255 for p in column):
+                            solid += sum(1 for p in column if p < 16)
+                            start = x if start is None else start
+                        elif start is not None:
+                            stretches.append((start, x, solid))
+                            solid, start = 0, None
+                    silhouettes = [st for st in stretches if st[2] > 0.5 * 24 * 24]
+                    self.assertEqual(len(silhouettes), sequences, stretches)
+                    for x0, x1, _ in silhouettes:
+                        self.assertLessEqual(x1 - x0, 1.4 * 24)
+
     def test_empty_ink_is_all_white(self):
         width, height, pixels = parse_pgm(self.render("--font", FONT, "-t", " "))
         self.assertGreater(width * height, 0)

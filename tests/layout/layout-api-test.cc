@@ -6,6 +6,8 @@
 #include "layout-fixture.h"
 #include "text/text.h"
 
+#include <hb-ot.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -697,6 +699,100 @@ TEST_F(EmojiLayoutTest, SequencesAreOneClusterInOneFont)
     }
 }
 
+// Emoji texts in three text fonts, each named alone and with the emoji
+// font after it: the characters between sequences (spaces, digits,
+// punctuation) keep the text font's advances whichever list names them,
+// and every emoji presentation sequence (keycaps, flags, modifier, tag and
+// ZWJ sequences) is one colour glyph.
+TEST_F(EmojiLayoutTest, TextAroundSequencesKeepsTheTextFont)
+{
+    const char *texts[] = {
+        "😀 x",
+        "a 😀 b, 1️⃣ 2 #️⃣ 3 *️⃣ 4 😀.",
+        "👍🏽 5 🇫🇷 6 👨‍👩‍👧 7 🏴󠁧󠁢󠁳󠁣󠁴󠁿 8",
+        "❤️ 9 😀😀 (10) 👩🏽‍💻!",
+    };
+    // The advance of the character at byte of layout.
+    auto advance = [](VeltoLayout *layout, int byte) {
+        VeltoRectangle pos;
+        velto_layout_index_to_pos(layout, byte, &pos);
+        return pos.width;
+    };
+    for (const char *family : {"DejaVu Sans", "Noto Sans", "Inter"}) {
+        for (const char *text : texts) {
+            SCOPED_TRACE(std::string(family) + ": " + text);
+            std::vector<gunichar> chars;
+            std::vector<int> bytes;
+            for (const char *c = text; *c; c = g_utf8_next_char(c)) {
+                chars.push_back(g_utf8_get_char(c));
+                bytes.push_back((int) (c - text));
+            }
+            bytes.push_back((int) strlen(text));
+            std::vector<velto::EmojiSequence> seqs;
+            velto::emoji_sequences(chars.data(), (int) chars.size(), seqs, false);
+            std::vector<int> in_sequence(chars.size(), -1);
+            for (size_t q = 0; q < seqs.size(); q++)
+                for (int i = seqs[q].start; i < seqs[q].end; i++)
+                    in_sequence[i] = (int) q;
+
+            VeltoLayout *alone = make_layout((std::string(family) + " 24px").c_str(), text);
+            VeltoLayout *listed =
+                make_layout((std::string(family) + ", Noto Color Emoji 24px").c_str(), text);
+            for (VeltoLayout *layout : {alone, listed}) {
+                SCOPED_TRACE(layout == alone ? "alone" : "with the emoji font");
+                EXPECT_EQ(velto_layout_get_unknown_glyphs_count(layout), 0);
+                // Glyphs per sequence, and whether all are colour pictures.
+                std::vector<int> glyphs(seqs.size(), 0);
+                std::vector<bool> colour(seqs.size(), true);
+                const char *base = velto_layout_get_text(layout);
+                for (const velto::GlyphRun &run : layout_draw_list(layout).runs) {
+                    for (const velto::PositionedGlyph &g : run.glyphs) {
+                        int byte = (int) (run.text.data() - base) + (int) g.cluster;
+                        int i = (int) (std::upper_bound(bytes.begin(), bytes.end(), byte) -
+                                       bytes.begin()) -
+                                1;
+                        if (in_sequence[i] < 0)
+                            continue;
+                        hb_blob_t *png = hb_ot_color_glyph_reference_png(run.font->hb, g.glyph);
+                        glyphs[in_sequence[i]]++;
+                        colour[in_sequence[i]] =
+                            colour[in_sequence[i]] && run.font->color && hb_blob_get_length(png);
+                        hb_blob_destroy(png);
+                    }
+                }
+                for (size_t q = 0; q < seqs.size(); q++) {
+                    if (seqs[q].presentation != velto::EmojiPresentation::Emoji)
+                        continue;
+                    SCOPED_TRACE("sequence at character " + std::to_string(seqs[q].start));
+                    EXPECT_EQ(glyphs[q], 1);
+                    EXPECT_TRUE(colour[q]);
+                }
+                for (size_t i = 0; i < chars.size(); i++) {
+                    if (in_sequence[i] >= 0 &&
+                        seqs[in_sequence[i]].presentation == velto::EmojiPresentation::Emoji)
+                        continue;
+                    SCOPED_TRACE("character " + std::to_string(i));
+                    // Every character between sequences as wide as with
+                    // the text font alone; spaces and digits as wide as
+                    // the text font's own glyph.
+                    EXPECT_EQ(advance(layout, bytes[i]), advance(alone, bytes[i]));
+                    if (chars[i] != ' ' && !g_unichar_isdigit(chars[i]))
+                        continue;
+                    std::string one(text + bytes[i], text + bytes[i + 1]);
+                    VeltoLayout *single =
+                        make_layout((std::string(family) + " 24px").c_str(), one.c_str());
+                    int own = 0;
+                    EXPECT_EQ(fonts_of(single, &own), family);
+                    EXPECT_EQ(advance(layout, bytes[i]), advance(single, 0));
+                    g_object_unref(single);
+                }
+            }
+            g_object_unref(alone);
+            g_object_unref(listed);
+        }
+    }
+}
+
 TEST_F(EmojiLayoutTest, BitmapFontIsScaledToTheSize)
 {
     VeltoLayout *layout = make_layout("Sans 24", "😀😀");
@@ -739,6 +835,35 @@ TEST_F(EmojiLayoutTest, NamedFamilyWinsAndTextPresentationAvoidsColour)
     int colour = 0;
     EXPECT_EQ(fonts_of(layout, &colour), "DejaVu Sans,Noto Color Emoji");
     EXPECT_EQ(colour, 2);
+    g_object_unref(layout);
+}
+
+// A named font wins for an emoji presentation sequence only when it has
+// the whole sequence in colour: DejaVu Sans has ❤, 😀, the digits and the
+// enclosing keycap, all without colour.
+TEST_F(EmojiLayoutTest, NamedFontWinsOnlyInColour)
+{
+    const EmojiCase cases[] = {
+        // text, clusters (unused), colour glyphs, fonts
+        {"❤❤️❤︎😀", 0, 2, "DejaVu Sans,Noto Color Emoji,DejaVu Sans,Noto Color Emoji"},
+        {"1️⃣1#️⃣#", 0, 2, "Noto Color Emoji,DejaVu Sans,Noto Color Emoji,DejaVu Sans"},
+        {"1⃣ ☺ ☺️", 0, 2, "Noto Color Emoji,DejaVu Sans,Noto Color Emoji"},
+    };
+    for (const char *list : {"DejaVu Sans 24px", "DejaVu Sans, Noto Color Emoji 24px"}) {
+        for (const EmojiCase &c : cases) {
+            SCOPED_TRACE(std::string(list) + ": " + c.text);
+            VeltoLayout *layout = make_layout(list, c.text);
+            int colour = 0;
+            EXPECT_EQ(fonts_of(layout, &colour), c.fonts);
+            EXPECT_EQ(colour, c.colour_glyphs);
+            g_object_unref(layout);
+        }
+    }
+    // A colour font named first is the text font too: the space is its own.
+    VeltoLayout *layout = make_layout("Noto Color Emoji, DejaVu Sans 24px", "😀 ❤️a");
+    int colour = 0;
+    EXPECT_EQ(fonts_of(layout, &colour), "Noto Color Emoji,DejaVu Sans");
+    EXPECT_EQ(colour, 3);
     g_object_unref(layout);
 }
 

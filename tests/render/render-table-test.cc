@@ -392,17 +392,30 @@ TEST_P(EmojiSilhouette, SolidAtTheSize)
 {
     struct Case {
         const char *name, *text;
-        int width, solid;
+        int width, solid, glyphs;
     } cases[] = {
-        {"face", "\xF0\x9F\x98\x80", 80, 500},
-        {"face and flag", "\xF0\x9F\x98\x80\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 120, 800},
+        {"face", "\xF0\x9F\x98\x80", 80, 500, 1},
+        {"face-flag", "\xF0\x9F\x98\x80\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 120, 800, 2},
+        // Sequences in text fonts that have their first character (or
+        // all of them, without colour): one colour glyph each.
+        {"keycap-1", "<span font_family='DejaVu Sans'>1\uFE0F\u20E3</span>", 80, 500, 1},
+        {"keycap-hash", "<span font_family='Noto Sans, Noto Color Emoji'>#\uFE0F\u20E3</span>", 80,
+         500, 1},
+        {"heart", "<span font_family='DejaVu Sans'>\u2764\uFE0F</span>", 80, 400, 1},
+        {"modifier", "<span font_family='Inter'>\U0001F44D\U0001F3FD</span>", 80, 400, 1},
+        {"family",
+         "<span font_family='DejaVu Sans, Noto Color Emoji'>"
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467</span>",
+         80, 400, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         VeltoLayout *layout = emoji_layout(map, c.text);
         Gray img = binding->draw_layout(layout, c.width, 60, 10, 5);
-        save_for_review(img, review_name("emoji-" + std::to_string(c.width)));
+        save_for_review(img, review_name("emoji-" + std::string(c.name)));
         expect_emoji_ink(img, layout, 10, 5);
+        Box ink = img.ink_box();
+        EXPECT_LE(ink.x1 - ink.x0, 40 * c.glyphs) << describe(ink);
         EXPECT_GT(img.count(250), c.solid);
         if (binding->crisp()) {
             EXPECT_EQ(partial_pixels(img), 0);

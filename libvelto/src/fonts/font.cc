@@ -278,4 +278,52 @@ bool font_has_char(const Font *font, gunichar ch)
     return hb_font_get_nominal_glyph(font->hb, ch, &glyph);
 }
 
+// Whether the face draws glyph in colour; known is false when the face
+// has colour glyphs of a kind HarfBuzz cannot tell per glyph.
+static bool glyph_in_color(hb_font_t *hb, hb_codepoint_t glyph, bool *known)
+{
+    hb_face_t *face = hb_font_get_face(hb);
+    bool layers = hb_ot_color_has_layers(face), png = hb_ot_color_has_png(face),
+         svg = hb_ot_color_has_svg(face);
+    *known = layers || png || svg;
+    if (layers && hb_ot_color_glyph_get_layers(face, glyph, 0, nullptr, nullptr) > 0)
+        return true;
+    for (int kind = 0; kind < 2; kind++) {
+        if (!(kind ? svg : png))
+            continue;
+        hb_blob_t *blob = kind ? hb_ot_color_glyph_reference_svg(face, glyph)
+                               : hb_ot_color_glyph_reference_png(hb, glyph);
+        bool has = hb_blob_get_length(blob) > 0;
+        hb_blob_destroy(blob);
+        if (has)
+            return true;
+    }
+    return false;
+}
+
+bool font_has_color_glyphs(Font *font, const gunichar *chars, int n)
+{
+    if (!font || !font->hb || !font->color || n <= 0)
+        return false;
+    std::vector<uint32_t> clusters(n);
+    for (int i = 0; i < n; i++)
+        clusters[i] = (uint32_t) i;
+    std::vector<Glyph> glyphs;
+    shape_chars(font, chars, clusters.data(), n, HB_SCRIPT_COMMON, HB_DIRECTION_LTR,
+                hb_language_get_default(), glyphs);
+    bool any = false;
+    for (const Glyph &g : glyphs) {
+        if (g.glyph == 0)
+            return false;
+        bool known = false;
+        bool color = glyph_in_color(font->hb, g.glyph, &known);
+        if (!known)
+            return true; // COLR paint graphs and the like: fontconfig's word
+        if (!color && g.advance != 0)
+            return false;
+        any = any || color;
+    }
+    return any;
+}
+
 } // namespace velto

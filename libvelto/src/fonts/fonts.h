@@ -47,6 +47,13 @@ Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch);
 // Whether name (stripped) is a generic alias: sans, sans-serif, serif,
 // monospace, mono, cursive, fantasy, system-ui, emoji, math (any case).
 bool family_is_generic(const char *name);
+// The first font of the set that has a glyph for each of chars[0 .. n),
+// or NULL when none has them all.
+Font *fontset_font_for_chars(FontSet *set, const gunichar *chars, int n);
+// Whether font draws chars[0 .. n), shaped together, in colour: every
+// glyph that takes room is a colour glyph (COLR layers, a PNG or SVG
+// picture), and none is missing.
+bool font_has_color_glyphs(Font *font, const gunichar *chars, int n);
 // Whether desc's family list names font by one of the font's own family
 // names; generic aliases (Sans, Serif, Monospace, ...) name no font.
 bool font_is_named_by(const Font *font, const VeltoFontDescription *desc);

@@ -87,17 +87,23 @@ std::shared_ptr<FontSet> context_load_fontset(VeltoContext *context,
     return cache->sets.insert(request, std::move(set));
 }
 
-// The first entry that covers ch (and, with skip_color, is no colour
-// font), sorting the fallbacks when the entries so far have none.  The
-// set's lock is held.
-static Font *first_covering(FontSet *set, gunichar ch, bool skip_color)
+// Whether the entry is a colour font, as fontconfig sees it.
+static bool entry_is_color(const FontSet::Entry &entry)
+{
+    FcBool color = FcFalse;
+    return FcPatternGetBool(entry.font, FC_COLOR, 0, &color) == FcResultMatch && color;
+}
+
+// The first entry whose charset covers (see first_covering below) and,
+// with skip_color, that is no colour font, sorting the fallbacks when the
+// entries so far have none.  The set's lock is held.
+template <typename Covers>
+static Font *first_entry(FontSet *set, Covers covers, bool skip_color)
 {
     for (;;) {
         for (auto &entry : set->entries) {
-            FcBool color = FcFalse;
-            if (entry.failed || !entry.charset || !FcCharSetHasChar(entry.charset, ch) ||
-                (skip_color && FcPatternGetBool(entry.font, FC_COLOR, 0, &color) == FcResultMatch &&
-                 color))
+            if (entry.failed || !entry.charset || !covers(entry.charset) ||
+                (skip_color && entry_is_color(entry)))
                 continue;
             if (Font *font = load_entry(set, entry))
                 return font;
@@ -106,6 +112,15 @@ static Font *first_covering(FontSet *set, gunichar ch, bool skip_color)
             return nullptr;
         sort_fallbacks(set);
     }
+}
+
+// The first entry that covers ch (and, with skip_color, is no colour
+// font).  The set's lock is held.
+static Font *first_covering(FontSet *set, gunichar ch, bool skip_color)
+{
+    return first_entry(
+        set, [ch](FcCharSet *charset) { return FcCharSetHasChar(charset, ch) != FcFalse; },
+        skip_color);
 }
 
 // Fibonacci hashing: the top bits of the product.
@@ -153,6 +168,24 @@ Font *fontset_font_for_char_without_color(FontSet *set, gunichar ch)
     if (!set->complete)
         sort_fallbacks(set);
     return first_covering(set, ch, true);
+}
+
+Font *fontset_font_for_chars(FontSet *set, const gunichar *chars, int n)
+{
+    if (!set || n <= 0)
+        return nullptr;
+    if (n == 1)
+        return fontset_font_for_char(set, chars[0]);
+    std::lock_guard<std::mutex> guard(set->mutex);
+    return first_entry(
+        set,
+        [chars, n](FcCharSet *charset) {
+            for (int i = 0; i < n; i++)
+                if (!FcCharSetHasChar(charset, chars[i]))
+                    return false;
+            return true;
+        },
+        false);
 }
 
 bool family_is_generic(const char *name)

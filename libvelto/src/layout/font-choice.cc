@@ -3,8 +3,9 @@
 // their bidi levels, scripts, emoji sequences and styles; gives each
 // character its gravity and font: the style's font set under that
 // gravity, the first font of it that covers the character (a neighbour's
-// font where it covers a joining character too), colour fonts for emoji
-// presentation and last otherwise, and capitals of a smaller font for
+// font where it covers a joining character too), for an emoji
+// presentation sequence a font that has the whole sequence, in colour
+// first, colour fonts last otherwise, and capitals of a smaller font for
 // small capitals that the font lacks.
 #include "layout/font-choice.hh"
 #include "fonts/features.hh"
@@ -95,6 +96,27 @@ public:
             it = without_color_.emplace(key, fontset_font_for_char_without_color(set, ch)).first;
         return it->second;
     }
+    // The first font of set with every character of chars.
+    Font *font_for_chars(FontSet *set, const std::vector<gunichar> &chars)
+    {
+        if (chars.size() == 1)
+            return font_for_char(set, chars[0]);
+        auto key = std::make_pair(set, chars);
+        auto it = for_chars_.find(key);
+        if (it == for_chars_.end())
+            it = for_chars_
+                     .emplace(key, fontset_font_for_chars(set, chars.data(), (int) chars.size()))
+                     .first;
+        return it->second;
+    }
+    bool draws_in_color(Font *font, const gunichar *chars, int n)
+    {
+        auto key = std::make_pair(font, std::vector<gunichar>(chars, chars + n));
+        auto it = in_color_.find(key);
+        if (it == in_color_.end())
+            it = in_color_.emplace(key, font_has_color_glyphs(font, chars, n)).first;
+        return it->second;
+    }
     bool named_by(const Font *font, const Style &style)
     {
         auto key = std::make_pair(font, style.desc.get());
@@ -128,6 +150,8 @@ private:
     std::vector<HasChar> has_char_;
     std::map<std::pair<FontSet *, gunichar>, Font *> without_color_;
     std::map<std::pair<const Font *, const VeltoFontDescription *>, bool> named_;
+    std::map<std::pair<FontSet *, std::vector<gunichar>>, Font *> for_chars_;
+    std::map<std::pair<Font *, std::vector<gunichar>>, bool> in_color_;
 };
 
 // Small capitals made from capitals for fonts without them: per style and
@@ -212,19 +236,42 @@ static CharFont font_for(CoverageCache &cache, const Style &style, FontSet *set,
     return {f, false};
 }
 
-// An emoji presentation sequence takes the font of a family the list
-// names by the font's own name, else the first colour font that has it.
-static CharFont emoji_font_for(CoverageCache &cache, LayoutImpl *impl, int style,
-                               VeltoGravity gravity, FontSet *set, gunichar ch)
+// The characters of a sequence that a font must have to draw it: all but
+// the joiners and variation selectors, which shaping hides.
+static std::vector<gunichar> needed_chars(const gunichar *chars, int n)
 {
-    Font *regular = set ? cache.font_for_char(set, ch) : nullptr;
-    if (regular && cache.named_by(regular, impl->styles[style]))
+    std::vector<gunichar> needed;
+    for (int i = 0; i < n; i++)
+        if (chars[i] != 0x200D && !(chars[i] >= 0xFE00 && chars[i] <= 0xFE0F))
+            needed.push_back(chars[i]);
+    return needed;
+}
+
+// An emoji presentation sequence (chars[0 .. n)) takes a font that has
+// all of it: a font the family list names by its own name when that font
+// draws the sequence in colour, else the first colour font that has it,
+// else the first font of the style's own set that has it.  A sequence no
+// font has whole takes the font of its first character.
+static CharFont emoji_font_for(CoverageCache &cache, LayoutImpl *impl, int style,
+                               VeltoGravity gravity, FontSet *set, const gunichar *chars, int n)
+{
+    const std::vector<gunichar> needed = needed_chars(chars, n);
+    if (needed.empty())
+        return {set ? fontset_primary(set) : nullptr, false};
+    Font *regular = set ? cache.font_for_chars(set, needed) : nullptr;
+    if (regular && cache.named_by(regular, impl->styles[style]) &&
+        cache.draws_in_color(regular, chars, n))
         return {regular, false};
     FontSet *emoji = load_style_fontset(impl, style, gravity, true);
-    if (Font *f = emoji ? cache.font_for_char(emoji, ch) : nullptr)
-        return {f, false};
+    Font *colour = emoji ? cache.font_for_chars(emoji, needed) : nullptr;
+    if (colour && colour->color)
+        return {colour, false};
     if (regular)
         return {regular, false};
+    if (Font *f = emoji ? cache.font_for_char(emoji, needed[0]) : nullptr)
+        return {f, false};
+    if (Font *f = set ? cache.font_for_char(set, needed[0]) : nullptr)
+        return {f, false};
     Font *primary = set ? fontset_primary(set) : nullptr;
     return {primary, true};
 }
@@ -271,8 +318,13 @@ void FontChooser::choose(const Paragraph &p, const ParagraphChars &text,
     VeltoGravityHint context_hint = velto_context_get_gravity_hint(impl->context);
     VeltoGravity context_gravity = velto_context_get_gravity(impl->context);
     info.assign(n, CharInfo{});
-    CharFont previous;
-    FontSet *previous_set = nullptr;
+    // The font of the character before, which the rest of its cluster
+    // takes, and the last font of text outside emoji presentation
+    // sequences, which neighbours may take: the spaces, digits and
+    // punctuation around an emoji take the font of the text around them.
+    CharFont previous, text_previous;
+    bool previous_emoji = false; // previous is an emoji's font
+    FontSet *text_previous_set = nullptr;
     // What follows from the style and the script, worked out again only
     // where one of them changes.
     int style = -1;
@@ -328,11 +380,12 @@ void FontChooser::choose(const Paragraph &p, const ParagraphChars &text,
         else if (ci.separator)
             ci.font = font_for(cache, s, set, 0x23CE, G_UNICODE_SCRIPT_COMMON, CharFont{});
         else if (emoji && s.fallback)
-            ci.font = emoji_font_for(cache, impl, ci.style, ci.gravity, set, chars[i]);
+            ci.font = emoji_font_for(cache, impl, ci.style, ci.gravity, set, &chars[i],
+                                     sequence->end - i);
         else {
             // A neighbour's font carries over only within one font set.
             CharFont chosen = font_for(cache, s, set, chars[i], g_unichar_get_script(chars[i]),
-                                       set == previous_set ? previous : CharFont{});
+                                       set == text_previous_set ? text_previous : CharFont{});
             if (s.fallback)
                 chosen = prefer_without_color(cache, s, set, chars[i], chosen);
             ci.font = small_caps ? caps.apply(impl, cache, ci.style, ci.gravity, chars[i], chosen)
@@ -340,7 +393,11 @@ void FontChooser::choose(const Paragraph &p, const ParagraphChars &text,
         }
         if (!ci.separator && !ci.shown_ignorable) {
             previous = ci.font;
-            previous_set = set;
+            previous_emoji = emoji || (continuation && previous_emoji);
+            if (!previous_emoji) {
+                text_previous = ci.font;
+                text_previous_set = set;
+            }
         }
     }
 }

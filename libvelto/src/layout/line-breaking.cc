@@ -173,6 +173,7 @@ struct Breaker {
     LayoutImpl *impl;
     const Paragraph &p;
     mutable std::vector<int> hyphen_widths = {}; // per item, -1 until shaped
+    mutable HyphenWords words = {};
 
     int hyphen_width(int end) const
     {
@@ -188,7 +189,7 @@ struct Breaker {
     // only when the hyphen fits too (x: the width before i).
     bool fits(int i, int x, int avail) const
     {
-        return avail < 0 || !line_needs_hyphen(impl, p, i) ||
+        return avail < 0 || !line_needs_hyphen(impl, p, i, &words) ||
                (int64_t) x + hyphen_width(i) <= avail;
     }
 

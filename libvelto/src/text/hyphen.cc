@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Hyphens at line breaks inside words: after a soft hyphen (U+00AD, which
 // otherwise has no ink and no width), and between two letters of a script
-// written with hyphens when a word is broken by graphemes.
+// written with hyphens when a word is broken by graphemes, unless the word
+// is an address (it holds @, / or a digit), where a hyphen would change
+// what a reader types.
 #include "text/hyphen.hh"
 #include "layout/font-choice.hh"
 #include "text/utf8.hh"
@@ -37,7 +39,34 @@ static bool hyphenating_letter(gunichar ch)
     return g_unichar_isalpha(ch) && hyphenating_script(g_unichar_get_script(ch));
 }
 
-bool line_needs_hyphen(const LayoutImpl *impl, const Paragraph &p, int end)
+bool refuses_hyphens(gunichar ch)
+{
+    return ch == '@' || ch == '/' || g_unichar_isdigit(ch);
+}
+
+// Whether the word around the break before character end, up to white
+// space on either side, holds an address character (refuses_hyphens).
+// words remembers the last word looked at.
+static bool word_refuses_hyphens(const LayoutImpl *impl, const Paragraph &p, int end,
+                                 HyphenWords *words)
+{
+    if (words && words->paragraph == &p && words->start <= end && end < words->end)
+        return words->refuses;
+    const int n = p.n_chars();
+    int start = end, stop = end;
+    while (start > 0 && !p.attrs[start - 1].is_white)
+        start--;
+    while (stop < n && !p.attrs[stop].is_white)
+        stop++;
+    bool refuses = false;
+    for (int i = start; i < stop && !refuses; i++)
+        refuses = refuses_hyphens(char_at(impl, p, i));
+    if (words)
+        *words = {&p, start, stop, refuses};
+    return refuses;
+}
+
+bool line_needs_hyphen(const LayoutImpl *impl, const Paragraph &p, int end, HyphenWords *words)
 {
     if (end <= 0 || end >= p.n_chars())
         return false;
@@ -50,7 +79,7 @@ bool line_needs_hyphen(const LayoutImpl *impl, const Paragraph &p, int end)
     while (before > 0 && g_unichar_ismark(char_at(impl, p, before)))
         before--;
     return hyphenating_letter(char_at(impl, p, before)) && inserts_hyphens(impl, p, before) &&
-           inserts_hyphens(impl, p, end);
+           inserts_hyphens(impl, p, end) && !word_refuses_hyphens(impl, p, end, words);
 }
 
 void soft_hyphen_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs)
