@@ -9,6 +9,8 @@
 #include <velto/velto.h>
 #include <velto/velto-cairo.h>
 
+#include "fuzz-common.h"
+
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -168,11 +170,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Settings s = {};
-    if (size < sizeof s)
+    const char *text;
+    int length;
+    if (!split_input(data, size, s, text, length))
         return 0;
-    std::memcpy(&s, data, sizeof s);
-    const char *text = reinterpret_cast<const char *>(data + sizeof s);
-    int length = int(size - sizeof s);
 
     VeltoContext *context = velto_font_map_create_context(fontmap(s.font & 128));
     velto_context_set_base_gravity(context, VeltoGravity(pick(s.gravity, 5)));

@@ -6,7 +6,25 @@
 #include <velto/velto.h>
 #include <velto/velto-ft2.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 namespace {
+
+// Splits an input into the settings record at its start and the text after
+// it; false when the input is shorter than the record.
+template <class Settings>
+bool split_input(const uint8_t *data, size_t size, Settings &settings, const char *&text,
+                 int &length)
+{
+    if (size < sizeof settings)
+        return false;
+    std::memcpy(&settings, data, sizeof settings);
+    text = reinterpret_cast<const char *>(data + sizeof settings);
+    length = int(size - sizeof settings);
+    return true;
+}
 
 inline VeltoFontMap *fontmap()
 {

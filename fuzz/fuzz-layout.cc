@@ -58,11 +58,10 @@ void walk_cursors(VeltoLayout *layout, uint8_t seed)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Settings s = {};
-    if (size < sizeof s)
+    const char *text;
+    int length;
+    if (!split_input(data, size, s, text, length))
         return 0;
-    std::memcpy(&s, data, sizeof s);
-    const char *text = reinterpret_cast<const char *>(data + sizeof s);
-    int length = int(size - sizeof s);
 
     VeltoContext *context = velto_font_map_create_context(fontmap());
     VeltoMatrix matrix = VELTO_MATRIX_INIT;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "threads-fixture.h"
+
 #include <cairo.h>
 #include <glib.h>
 
@@ -27,18 +29,9 @@ constexpr int kFonts = 1000;
 constexpr int kFontsPerThread = kFonts / 4;
 constexpr int kWidth = 320, kHeight = 40;
 
-// The markup of font i: Inter at weight 100 + 0.8 i (fractions make every
-// font distinct), its features switched on and off, an emoji at the size
-// of the text.
 std::string markup_of(int i)
 {
-    char *s = g_strdup_printf(
-        "<span font=\"Inter %d @wght=%.1f\">Af%d <span font_features=\"%s\">ffi 1/2</span> "
-        "\xf0\x9f\x98\x80</span>",
-        12 + i % 7, 100 + 0.8 * i, i, i % 2 ? "smcp, frac" : "-liga, ss01, cv11");
-    std::string markup(s);
-    g_free(s);
-    return markup;
+    return threads_test::many_fonts_markup(i, 0.8);
 }
 
 // The picture of font i: a white ARGB image, text in dark blue.
@@ -57,9 +50,7 @@ std::string draw(VeltoContext *context, int i)
     velto_cairo_show_layout(cr, layout);
     g_object_unref(layout);
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    std::string bytes(reinterpret_cast<const char *>(cairo_image_surface_get_data(surface)),
-                      size_t(cairo_image_surface_get_stride(surface)) * kHeight);
+    std::string bytes = threads_test::image_bytes(surface);
     cairo_surface_destroy(surface);
     return bytes;
 }

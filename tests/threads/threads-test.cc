@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "threads-fixture.h"
+
 #include <cairo.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,9 +123,7 @@ std::string draw_cairo(VeltoContext *context, const Job &job)
     velto_cairo_show_layout(cr, layout);
     g_object_unref(layout);
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    std::string bytes(reinterpret_cast<const char *>(cairo_image_surface_get_data(surface)),
-                      size_t(cairo_image_surface_get_stride(surface)) * kHeight);
+    std::string bytes = threads_test::image_bytes(surface);
     cairo_surface_destroy(surface);
     return bytes;
 }

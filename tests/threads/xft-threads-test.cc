@@ -7,6 +7,8 @@
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 
+#include "threads-fixture.h"
+
 #include <velto/velto-xft.h>
 
 #include <X11/Xlib.h>
@@ -25,13 +27,7 @@ constexpr int kWidth = 320, kHeight = 40;
 
 std::string markup_of(int i)
 {
-    char *s = g_strdup_printf(
-        "<span font=\"Inter %d @wght=%.1f\">Af%d <span font_features=\"%s\">ffi 1/2</span> "
-        "\xf0\x9f\x98\x80</span>",
-        12 + i % 7, 100 + 2.0 * i, i, i % 2 ? "smcp, frac" : "-liga, ss01, cv11");
-    std::string markup(s);
-    g_free(s);
-    return markup;
+    return threads_test::many_fonts_markup(i, 2.0);
 }
 
 // Pixels that are neither white nor the grey-blue of the text: the emoji.

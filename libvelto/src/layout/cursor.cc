@@ -475,6 +475,20 @@ static int index_x(const LayoutImpl *impl, const Line &line, int index, int trai
 
 } // namespace velto
 
+namespace velto {
+
+// Lays the layout out and finds the line that shows index (checked, as
+// checked_index warns for func); false when the layout has no line.
+static bool laid_out_line(LayoutImpl *impl, int &index, int &line, const char *func)
+{
+    impl->ensure();
+    index = checked_index(impl, index, func);
+    line = line_number_for_index(impl, index);
+    return line >= 0;
+}
+
+} // namespace velto
+
 using namespace velto;
 
 extern "C" {
@@ -488,10 +502,8 @@ void velto_layout_get_cursor_pos(VeltoLayout *layout, int index, VeltoRectangle 
         *weak_pos = {0, 0, 0, 0};
     g_return_if_fail(VELTO_IS_LAYOUT(layout));
     LayoutImpl *impl = layout_impl(layout);
-    impl->ensure();
-    index = checked_index(impl, index, __func__);
-    int li = line_number_for_index(impl, index);
-    if (li < 0)
+    int li;
+    if (!laid_out_line(impl, index, li, __func__))
         return;
     const Line &line = *impl->lines[li];
     std::vector<CaretCell> cells;
@@ -563,10 +575,8 @@ void velto_layout_index_to_line_x(VeltoLayout *layout, int index, int trailing, 
         *x_pos = 0;
     g_return_if_fail(VELTO_IS_LAYOUT(layout));
     LayoutImpl *impl = layout_impl(layout);
-    impl->ensure();
-    index = checked_index(impl, index, __func__);
-    int li = line_number_for_index(impl, index);
-    if (li < 0)
+    int li;
+    if (!laid_out_line(impl, index, li, __func__))
         return;
     const Line &l = *impl->lines[li];
     if (line)
