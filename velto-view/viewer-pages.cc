@@ -39,18 +39,20 @@ static const PageUnit page_units[] = {
     {"in", 72.0},
 };
 
-/* A number of the C locale at *p, which moves past it; FALSE when there
- * is none. */
+/* A decimal number at *p, which moves past it; FALSE when there is none.
+ * Only signs, digits and a point are read: "0x100" is no hexadecimal. */
 static gboolean scan_side(const char **p, double *side)
 {
-    if (!g_ascii_isdigit(**p) && **p != '.' && **p != '-' && **p != '+')
+    size_t length = strspn(*p, "+-0123456789.");
+    if (length == 0)
         return FALSE;
+    char *number = g_strndup(*p, length);
     char *end = NULL;
-    *side = g_ascii_strtod(*p, &end);
-    if (end == *p)
-        return FALSE;
-    *p = end;
-    return TRUE;
+    *side = g_ascii_strtod(number, &end);
+    gboolean whole = *end == '\0';
+    g_free(number);
+    *p += length;
+    return whole;
 }
 
 /* "WxH" with an optional unit after H: the size in points, or FALSE. */

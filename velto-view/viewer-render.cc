@@ -839,9 +839,10 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
     for (int size = opt_waterfall ? 8 : -1; size <= (opt_waterfall ? 48 : -1);
          size += opt_waterfall ? 4 : 1) {
         VeltoLayout *layout = make_layout(context, text, text_length, size);
+        /* The room between the margins, in whole points as --width gives. */
         if (opt_width <= 0)
             velto_layout_set_width(
-                layout, (int) floor((opt_page_width - opt_margin_l - opt_margin_r) * VELTO_SCALE));
+                layout, (int) floor(opt_page_width - opt_margin_l - opt_margin_r) * VELTO_SCALE);
         g_ptr_array_add(layouts, layout);
     }
 
