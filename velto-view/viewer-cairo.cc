@@ -196,7 +196,11 @@ static gpointer cairo_vector_view_create_surface(gpointer instance, int width, i
         output_file_discard(finished_output);
         finished_output = NULL;
     }
-    cairo_surface_t *surface = target->surface_constructor(target->filename, width, height);
+    /* A page has the size asked for, not one rounded to whole points. */
+    double page_width = page_output() ? opt_page_width : width;
+    double page_height = page_output() ? opt_page_height : height;
+    cairo_surface_t *surface =
+        target->surface_constructor(target->filename, page_width, page_height);
     cairo_status_t status = cairo_surface_status(surface);
     if (status != CAIRO_STATUS_SUCCESS)
         fail("Cannot open output file %s: %s", target->filename, cairo_status_to_string(status));
@@ -378,6 +382,10 @@ void cairo_viewer_iface_check_size(const CairoViewerIface *iface, gpointer insta
     if (iface == &cairo_vector_viewer_iface && !opt_display) {
         const VectorFileTarget *target = (const VectorFileTarget *) instance;
         int min_side = find_vector_format(target->filename)->min_side;
+        if (height > max_surface_side && size_within(width, 1, min_side))
+            fail("Cannot create a page of %d x %d points (each side must be %d to %d): "
+                 "write a long text as pages with --page-size",
+                 width, height, min_side, max_surface_side);
         if (!size_within(width, height, min_side))
             fail("Cannot create a page of %d x %d points (each side must be %d to %d)", width,
                  height, min_side, max_surface_side);

@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <locale.h>
+#include <math.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/types.h>
@@ -317,13 +318,17 @@ int main(int argc, char *argv[])
     VeltoContext *context = view->get_context(instance);
     prepare_fonts(context);
 
-    /* The sizing pass only learns how large the output is. */
-    int width = 1, height = 1;
-    gpointer surface = view->create_surface(instance, 1, 1);
-    view->render(instance, surface, context, &width, &height, NULL);
-    view->destroy_surface(instance, surface);
+    /* The sizing pass only learns how large the output is; pages have
+     * their size from the start. */
+    int width = (int) ceil(opt_page_width), height = (int) ceil(opt_page_height);
+    if (!page_output()) {
+        width = height = 1;
+        gpointer surface = view->create_surface(instance, 1, 1);
+        view->render(instance, surface, context, &width, &height, NULL);
+        view->destroy_surface(instance, surface);
+    }
 
-    surface = view->create_surface(instance, width, height);
+    gpointer surface = view->create_surface(instance, width, height);
     for (int run = 0; run < MAX(opt_runs, 1); run++)
         view->render(instance, surface, context, &width, &height, NULL);
 

@@ -337,6 +337,7 @@ static gboolean parse_background(const char *option_name, const char *value, gpo
 static gboolean parse_margin(const char *option_name, const char *value, gpointer data,
                              GError **error)
 {
+    opt_margin_set = TRUE;
     /* A blank argument scans as end of input (EOF); it is refused like one
      * that does not start with a number. */
     switch (
@@ -424,6 +425,10 @@ static const GOptionEntry option_template[] = {
     {"markup", 0, 0, G_OPTION_ARG_NONE, &opt_markup, "Interpret text as Velto markup", NULL},
     {"output", 'o', 0, G_OPTION_ARG_STRING, &opt_output, "Save rendered image to output file",
      "file"},
+    {"page-numbers", 0, 0, G_OPTION_ARG_NONE, &opt_page_numbers,
+     "Number the pages \"N / M\" in the bottom margin", NULL},
+    {"page-size", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_page_size),
+     "Write PDF or PostScript as pages of this size", "a3/a4/a5/letter/legal/WxH[pt|mm|in]"},
     {"veltorc", 0, 0, G_OPTION_ARG_STRING, &opt_veltorc,
      "veltorc file to use (default is ./veltorc)", "file"},
     {"pixels", 0, 0, G_OPTION_ARG_NONE, &opt_pixels,
@@ -582,6 +587,8 @@ void parse_options(int argc, char *argv[])
         if (!opt_viewer)
             fail("No viewer backend found");
     }
+
+    check_page_options();
 
     load_text(argc, argv);
 
@@ -903,4 +910,149 @@ void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallbac
     velto_context_set_matrix(context, saved);
     velto_matrix_free(saved);
     g_object_unref(body);
+}
+
+/* ------------------------------------------------------- page output */
+
+/* Appends the lines of layout to the flow, offset places below its top;
+ * returns the height the layout takes in the flow, as output_body counts
+ * it. */
+static int add_page_lines(VeltoLayout *layout, int offset, GArray *lines)
+{
+    size_t first = lines->len;
+    VeltoLayoutIter *iter = velto_layout_get_iter(layout);
+    do {
+        VeltoLayoutLine *line = velto_layout_iter_get_line_readonly(iter);
+        VeltoRectangle logical = {};
+        velto_layout_iter_get_line_extents(iter, NULL, &logical);
+        PageLine page_line;
+        page_line.line = line;
+        page_line.x = logical.x;
+        page_line.baseline = offset + velto_layout_iter_get_baseline(iter);
+        page_line.top = offset + logical.y;
+        page_line.bottom = offset + logical.y + logical.height;
+        size_t index = lines->len;
+        gboolean starts = index == first || (line && line->is_paragraph_start);
+        page_line.paragraph = starts ? index : g_array_index(lines, PageLine, index - 1).paragraph;
+        g_array_append_val(lines, page_line);
+    } while (velto_layout_iter_next_line(iter));
+    velto_layout_iter_free(iter);
+
+    for (size_t i = lines->len; i-- > first;) {
+        PageLine &l = g_array_index(lines, PageLine, i);
+        l.paragraph_end =
+            i + 1 < lines->len && g_array_index(lines, PageLine, i + 1).paragraph == l.paragraph
+                ? g_array_index(lines, PageLine, i + 1).paragraph_end
+                : i + 1;
+    }
+
+    VeltoRectangle logical = {};
+    velto_layout_get_extents(layout, NULL, &logical);
+    return MAX(logical.y + logical.height, velto_layout_get_height(layout));
+}
+
+/* "N / M" centred in the bottom margin. */
+static void output_page_number(VeltoContext *context, RenderCallback render_cb, gpointer target,
+                               gpointer data, size_t page, size_t pages)
+{
+    char *number = g_strdup_printf("%zu / %zu", page, pages);
+    VeltoLayout *layout = velto_layout_new(context);
+    velto_layout_set_text(layout, number, -1);
+    VeltoFontDescription *desc = velto_font_description_from_string(opt_font);
+    velto_font_description_set_size(desc, 10 * VELTO_SCALE);
+    velto_layout_set_font_description(layout, desc);
+    velto_font_description_free(desc);
+
+    VeltoRectangle logical = {};
+    velto_layout_get_pixel_extents(layout, NULL, &logical);
+    if (logical.height > opt_margin_b)
+        fail("--page-numbers needs a bottom margin of at least %d points", logical.height);
+    int x = (int) floor((opt_page_width - logical.width) / 2.0);
+    int y = (int) floor(opt_page_height - opt_margin_b + (opt_margin_b - logical.height) / 2.0);
+    render_cb(layout, x, y, target, data);
+
+    g_object_unref(layout);
+    g_free(number);
+}
+
+void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallback line_cb,
+                    PageCallback page_cb, TransformCallback transform_cb, gpointer target,
+                    gpointer data, int *width_out, int *height_out)
+{
+    VeltoMatrix *saved = velto_matrix_copy(velto_context_get_matrix(context));
+    /* Lines are drawn from their layouts as laid out now: nothing may
+     * change the context until the last is drawn. */
+    set_transform(context, transform_cb, target, data, NULL);
+    velto_context_set_language(context, opt_language ? velto_language_from_string(opt_language)
+                                                     : velto_language_get_default());
+    velto_context_set_base_dir(context, opt_rtl ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR);
+
+    int header_height = 0;
+    if (opt_header) {
+        int header_width;
+        output_header(context, NULL, NULL, NULL, 0, 0, &header_width, &header_height);
+    }
+    velto_context_set_base_gravity(context, opt_gravity);
+    velto_context_set_gravity_hint(context, opt_gravity_hint);
+
+    int top = opt_margin_t + header_height;
+    double room = opt_page_height - opt_margin_b - top;
+    if (room < 1.0)
+        fail("--margin and --header leave no room for text on a page of %g x %g points",
+             opt_page_width, opt_page_height);
+
+    /* A waterfall is the text at each size in turn, one flow. */
+    GPtrArray *layouts = g_ptr_array_new_with_free_func(g_object_unref);
+    for (int size = opt_waterfall ? 8 : -1; size <= (opt_waterfall ? 48 : -1);
+         size += opt_waterfall ? 4 : 1) {
+        VeltoLayout *layout = make_layout(context, text, text_length, size);
+        /* The room between the margins, in whole points as --width gives. */
+        if (opt_width <= 0)
+            velto_layout_set_width(
+                layout, (int) floor(opt_page_width - opt_margin_l - opt_margin_r) * VELTO_SCALE);
+        g_ptr_array_add(layouts, layout);
+    }
+
+    GArray *lines = g_array_new(FALSE, FALSE, sizeof(PageLine));
+    int offset = 0;
+    for (guint i = 0; i < layouts->len; i++) {
+        int height = add_page_lines((VeltoLayout *) g_ptr_array_index(layouts, i), offset, lines);
+        offset = add_pixels(offset, height);
+    }
+
+    size_t *starts = g_new(size_t, MAX(lines->len, 1));
+    const PageLine *flow = (const PageLine *) (gpointer) lines->data;
+    size_t pages = break_pages(flow, lines->len, (int) floor(room * VELTO_SCALE), starts);
+    if (pages == 0)
+        fail("A line of the text is taller than the room on the page (%g points)", floor(room));
+
+    if (render_cb) {
+        for (size_t page = 0; page < pages; page++) {
+            if (page > 0)
+                page_cb(target, data);
+            if (opt_header) {
+                int header_width;
+                output_header(context, render_cb, target, data, opt_margin_l, opt_margin_t,
+                              &header_width, &header_height);
+            }
+            size_t end = page + 1 < pages ? starts[page + 1] : lines->len;
+            int origin = flow[starts[page]].top;
+            for (size_t i = starts[page]; i < end; i++)
+                line_cb(flow[i].line, opt_margin_l + flow[i].x / (double) VELTO_SCALE,
+                        top + (flow[i].baseline - origin) / (double) VELTO_SCALE, target, data);
+            if (opt_page_numbers)
+                output_page_number(context, render_cb, target, data, page + 1, pages);
+        }
+    }
+
+    if (width_out)
+        *width_out = (int) ceil(opt_page_width);
+    if (height_out)
+        *height_out = (int) ceil(opt_page_height);
+
+    g_free(starts);
+    g_array_free(lines, TRUE);
+    g_ptr_array_free(layouts, TRUE);
+    velto_context_set_matrix(context, saved);
+    velto_matrix_free(saved);
 }

@@ -280,6 +280,41 @@ static void render_callback(VeltoLayout *layout, int x, int y, gpointer target, 
     cairo_restore(cr);
 }
 
+/* ---------------------------------------------------------------- pages */
+
+static void line_callback(VeltoLayoutLine *line, double x, double y, gpointer target, gpointer data)
+{
+    cairo_t *cr = (cairo_t *) target;
+    cairo_move_to(cr, x, y);
+    velto_cairo_show_layout_line(cr, line);
+}
+
+static void begin_page(CairoView *view, cairo_t *cr)
+{
+    view->iface->paint_background(view, cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgba(cr, opt_fg_color.red / 65535.0, opt_fg_color.green / 65535.0,
+                          opt_fg_color.blue / 65535.0, opt_fg_alpha / 65535.0);
+}
+
+typedef struct {
+    CairoView *view;
+    cairo_t *cr;
+} PageTarget;
+
+static void page_callback(gpointer target, gpointer data)
+{
+    PageTarget *page = (PageTarget *) data;
+    cairo_show_page(page->cr);
+    begin_page(page->view, page->cr);
+}
+
+/* The pages' own callbacks take the page target as their data. */
+static void page_render_callback(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
+{
+    render_callback(layout, x, y, target, NULL);
+}
+
 static void veltocairo_view_render(gpointer instance, gpointer surface_, VeltoContext *context,
                                    int *width, int *height, gpointer state)
 {
@@ -289,11 +324,14 @@ static void veltocairo_view_render(gpointer instance, gpointer surface_, VeltoCo
 
     cairo_t *cr = cairo_create(surface->cairo_surface);
     transform_callback(context, NULL, cr, state);
-    view->iface->paint_background(view, cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_source_rgba(cr, opt_fg_color.red / 65535.0, opt_fg_color.green / 65535.0,
-                          opt_fg_color.blue / 65535.0, opt_fg_alpha / 65535.0);
-    do_output(context, render_callback, transform_callback, cr, state, width, height);
+    begin_page(view, cr);
+    if (page_output()) {
+        PageTarget page = {view, cr};
+        do_page_output(context, page_render_callback, line_callback, page_callback,
+                       transform_callback, cr, &page, width, height);
+    } else {
+        do_output(context, render_callback, transform_callback, cr, state, width, height);
+    }
     cairo_destroy(cr);
     /* Without RENDER, cairo draws an X pixmap in memory and sends it to
      * the server only when flushed: core requests that read the pixmap

@@ -164,4 +164,48 @@ typedef void (*TransformCallback)(VeltoContext *context, const VeltoMatrix *matr
 void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallback transform_cb,
                gpointer target, gpointer data, int *width_out, int *height_out);
 
+/* ---------------------------------------------------------------- pages */
+
+/* The page size in points, 0 without --page-size; --page-numbers; whether
+ * --margin was given (pages have margins of their own otherwise). */
+extern double opt_page_width, opt_page_height;
+extern gboolean opt_page_numbers;
+extern gboolean opt_margin_set;
+
+gboolean parse_page_size(const char *option_name, const char *value, gpointer data, GError **error);
+/* Whether the output is written as pages. */
+gboolean page_output(void);
+/* Ends the program through fail when the page settings do not go with
+ * the others; sets the page margins.  After the backend is chosen. */
+void check_page_options(void);
+
+/* A line of the text flowing over pages, in layout units from the top of
+ * the flow.  Lines of one paragraph are paragraph to paragraph_end - 1 (the
+ * indices of the flow). */
+typedef struct {
+    VeltoLayoutLine *line; /* lent by its layout */
+    int x, baseline;       /* the left end of its baseline */
+    int top, bottom;       /* of its logical extents */
+    size_t paragraph, paragraph_end;
+} PageLine;
+
+/* Stores the index of the first line of each page in starts (room for
+ * count) and returns the number of pages, where a page holds room layout
+ * units of lines; 0 when a line is taller than room. */
+size_t break_pages(const PageLine *lines, size_t count, int room, size_t *starts);
+
+/* Draws line with the left end of its baseline at (x, y) in points. */
+typedef void (*LineCallback)(VeltoLayoutLine *line, double x, double y, gpointer target,
+                             gpointer data);
+/* Ends the page drawn so far; what is drawn next goes on a new page. */
+typedef void (*PageCallback)(gpointer target, gpointer data);
+
+/* As do_output, with the text flowing over pages of opt_page_width x
+ * opt_page_height: render_cb draws the header and page numbers, line_cb
+ * the lines of the text, page_cb ends each page but the last.  The output
+ * size is that of a page, rounded up. */
+void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallback line_cb,
+                    PageCallback page_cb, TransformCallback transform_cb, gpointer target,
+                    gpointer data, int *width_out, int *height_out);
+
 G_END_DECLS

@@ -226,6 +226,9 @@ struct DrawList {
 // The draw list of the layout as it is laid out now (lays it out if
 // needed).  Lent: valid until the layout or its context changes.
 const DrawList &layout_draw_list(VeltoLayout *layout);
+// What one line of its layout paints, with the line's baseline at y 0 and
+// its left edge at x 0, appended to out (lays the layout out if needed).
+void layout_line_draw_list(VeltoLayoutLine *line, DrawList &out);
 
 } // namespace velto
 

@@ -434,6 +434,52 @@ TEST_F(CairoLayout, MarkupColoursAndAlphaPerRun)
     EXPECT_NEAR(blue.r, 127, 6);
 }
 
+// Each line drawn alone at its own baseline gives the picture of the
+// whole layout, underlines and colours included; a copy of a line, which
+// its layout does not hold, draws nothing.
+TEST_F(CairoLayout, LinesDrawnOneByOneMakeTheLayout)
+{
+    velto_layout_set_markup(layout,
+                            "Hello <u>world</u>\n<span foreground=\"red\">two</span> more\n"
+                            "\u05e9\u05dc\u05d5\u05dd right",
+                            -1);
+    velto_layout_set_width(layout, 100 * VELTO_SCALE);
+    velto_layout_set_alignment(layout, VELTO_ALIGN_CENTER);
+    ASSERT_GE(velto_layout_get_line_count(layout), 4);
+
+    cairo_surface_t *whole = white_surface(160, 200);
+    cairo_t *w = cairo_create(whole);
+    cairo_set_source_rgb(w, 0, 0, 0);
+    cairo_move_to(w, 10, 10);
+    velto_cairo_show_layout(w, layout);
+    cairo_destroy(w);
+
+    cairo_surface_t *lines = white_surface(160, 200);
+    cairo_t *l = cairo_create(lines);
+    cairo_set_source_rgb(l, 0, 0, 0);
+    VeltoLayoutIter *iter = velto_layout_get_iter(layout);
+    do {
+        VeltoRectangle logical;
+        velto_layout_iter_get_line_extents(iter, nullptr, &logical);
+        cairo_move_to(l, 10 + logical.x / 1024.0,
+                      10 + velto_layout_iter_get_baseline(iter) / 1024.0);
+        velto_cairo_show_layout_line(l, velto_layout_iter_get_line_readonly(iter));
+    } while (velto_layout_iter_next_line(iter));
+    velto_layout_iter_free(iter);
+
+    VeltoLayoutLine *copy = velto_layout_line_copy(velto_layout_get_line_readonly(layout, 0));
+    cairo_move_to(l, 10, 150);
+    velto_cairo_show_layout_line(l, copy);
+    velto_layout_line_free(copy);
+    cairo_destroy(l);
+
+    Gray a = gray_of(whole), b = gray_of(lines);
+    EXPECT_GT(a.count(128), 100);
+    EXPECT_EQ(a.px, b.px);
+    cairo_surface_destroy(whole);
+    cairo_surface_destroy(lines);
+}
+
 // Colour glyphs keep their colours whatever the source; the source's and
 // the run's alpha fade them.
 TEST_F(CairoLayout, EmojiInColourFadedByAlpha)

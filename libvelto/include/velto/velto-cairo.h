@@ -56,6 +56,17 @@ VeltoLayout *velto_cairo_create_layout(cairo_t *cr);
  * @cr's current source; colour attributes override the source for their runs.
  */
 void velto_cairo_show_layout(cairo_t *cr, VeltoLayout *layout);
+/**
+ * velto_cairo_show_layout_line:
+ * @cr: a cairo context
+ * @line: a line of a layout, as lent by the layout or its iterator
+ *
+ * Draws @line with the left end of its baseline at @cr's current point,
+ * in @cr's current source, as velto_cairo_show_layout() draws it.  A line
+ * that its layout no longer holds (a copy, or a line from before the
+ * layout changed) draws nothing.
+ */
+void velto_cairo_show_layout_line(cairo_t *cr, VeltoLayoutLine *line);
 
 G_END_DECLS
 

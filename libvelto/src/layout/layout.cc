@@ -137,6 +137,25 @@ const DrawList &layout_draw_list(VeltoLayout *layout)
     return impl->draw_list;
 }
 
+void layout_line_draw_list(VeltoLayoutLine *line, DrawList &out)
+{
+    if (!line || !VELTO_IS_LAYOUT(line->layout))
+        return;
+    LayoutImpl *impl = line->layout->impl;
+    // Only a line the layout holds now: a copy, or a line of an earlier
+    // layout, no longer matches the paragraphs.  The lines are in text
+    // order, so the search is by start index.
+    const auto &lines = impl->lines;
+    auto it = std::lower_bound(
+        lines.begin(), lines.end(), line->start_index,
+        [](const std::unique_ptr<Line> &l, int index) { return l->start_index < index; });
+    for (; it != lines.end() && (*it)->start_index == line->start_index; ++it)
+        if (it->get() == line) {
+            draw_line(impl, **it, 0, -(*it)->ascent, out);
+            return;
+        }
+}
+
 } // namespace velto
 
 using namespace velto;

@@ -549,4 +549,15 @@ void velto_cairo_show_layout(cairo_t *cr, VeltoLayout *layout)
     cairo_render_draw_list(cr, list, o ? o->merged : nullptr);
 }
 
+void velto_cairo_show_layout_line(cairo_t *cr, VeltoLayoutLine *line)
+{
+    g_return_if_fail(cr != nullptr);
+    g_return_if_fail(line != nullptr);
+    DrawList list;
+    layout_line_draw_list(line, list);
+    VeltoContext *context = velto_layout_get_context(line->layout);
+    CairoContextOptions *o = context ? context_options(context, false) : nullptr;
+    cairo_render_draw_list(cr, list, o ? o->merged : nullptr);
+}
+
 } // extern "C"

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+// Pages against one page: English prose of 64 KB to 1 MB laid out at the
+// width of an A4 page less 54-point margins (487 points, Sans 12 at 72
+// dpi) and written to PDF, drawn whole on one small page
+// (velto_cairo_show_layout; cairo leaves out what falls off the page),
+// drawn whole on one page as tall as the text, and flowed over A4 pages line by line
+// (velto_cairo_show_layout_line, a page break where the next line would
+// pass the bottom margin), as velto-view --page-size does.  The ratio of
+// the two is the page flow's cost; both include the layout.
+#include <velto/velto.h>
+#include <velto/velto-cairo.h>
+
+#include <benchmark/benchmark.h>
+#include <cairo-pdf.h>
+
+#include <string>
+
+namespace {
+
+const double page_width = 595.28, page_height = 841.89, margin = 54.0;
+
+std::string prose(size_t size)
+{
+    static const char *const words[] = {"the",  "quick", "brown", "fox",   "jumps", "over",
+                                        "lazy", "dog",   "paper", "print", "line",  "page",
+                                        "text", "with",  "of",    "and",   "ink"};
+    std::string text;
+    unsigned seed = 1;
+    int in_paragraph = 0;
+    while (text.size() < size) {
+        seed = seed * 1103515245u + 12345u;
+        text += words[(seed >> 16) % G_N_ELEMENTS(words)];
+        if (++in_paragraph > 20 + (int) ((seed >> 8) % 100)) {
+            text += '\n';
+            in_paragraph = 0;
+        } else {
+            text += ' ';
+        }
+    }
+    text.resize(size);
+    return text;
+}
+
+cairo_status_t discard(void *, const unsigned char *, unsigned int)
+{
+    return CAIRO_STATUS_SUCCESS;
+}
+
+VeltoLayout *make_layout(VeltoContext *context, const std::string &text)
+{
+    VeltoLayout *layout = velto_layout_new(context);
+    velto_layout_set_text(layout, text.data(), (int) text.size());
+    VeltoFontDescription *desc = velto_font_description_from_string("Sans 12");
+    velto_layout_set_font_description(layout, desc);
+    velto_font_description_free(desc);
+    velto_layout_set_width(layout, 487 * VELTO_SCALE);
+    return layout;
+}
+
+enum Kind {
+    small_page,
+    tall_page,
+    pages
+};
+
+template <Kind kind>
+void run(benchmark::State &state)
+{
+    std::string text = prose(state.range(0));
+    VeltoFontMap *map = velto_cairo_font_map_new();
+    velto_cairo_font_map_set_resolution(map, 72);
+    VeltoContext *context = velto_font_map_create_context(map);
+    int page_count = 0;
+    for (auto _ : state) {
+        cairo_surface_t *surface =
+            cairo_pdf_surface_create_for_stream(discard, nullptr, page_width, page_height);
+        cairo_t *cr = cairo_create(surface);
+        velto_cairo_update_context(cr, context);
+        VeltoLayout *layout = make_layout(context, text);
+        page_count = 1;
+        if (kind == tall_page) {
+            int width, height;
+            velto_layout_get_pixel_size(layout, &width, &height);
+            cairo_pdf_surface_set_size(surface, page_width, height + 2 * margin);
+        }
+        if (kind != pages) {
+            cairo_move_to(cr, margin, margin);
+            velto_cairo_show_layout(cr, layout);
+        } else {
+            const int room = (int) ((page_height - 2 * margin) * VELTO_SCALE);
+            int origin = 0;
+            VeltoLayoutIter *iter = velto_layout_get_iter(layout);
+            do {
+                VeltoRectangle logical;
+                velto_layout_iter_get_line_extents(iter, nullptr, &logical);
+                if (logical.y + logical.height - origin > room) {
+                    cairo_show_page(cr);
+                    page_count++;
+                    origin = logical.y;
+                }
+                double baseline = (velto_layout_iter_get_baseline(iter) - origin) / 1024.0;
+                cairo_move_to(cr, margin + logical.x / 1024.0, margin + baseline);
+                velto_cairo_show_layout_line(cr, velto_layout_iter_get_line_readonly(iter));
+            } while (velto_layout_iter_next_line(iter));
+            velto_layout_iter_free(iter);
+        }
+        g_object_unref(layout);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+    }
+    state.counters["pages"] = page_count;
+    state.SetBytesProcessed((int64_t) state.iterations() * state.range(0));
+    g_object_unref(context);
+    g_object_unref(map);
+}
+
+void BM_OneSmallPage(benchmark::State &state)
+{
+    run<small_page>(state);
+}
+void BM_OneTallPage(benchmark::State &state)
+{
+    run<tall_page>(state);
+}
+void BM_Pages(benchmark::State &state)
+{
+    run<pages>(state);
+}
+
+BENCHMARK(BM_OneSmallPage)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneTallPage)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pages)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

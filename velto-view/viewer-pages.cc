@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+/* velto-view: the page settings (--page-size, --page-numbers), the
+ * checks that they go with the rest of the command line, and the choice
+ * of where pages break. */
+#include "viewer.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+double opt_page_width = 0.0;
+double opt_page_height = 0.0;
+gboolean opt_page_numbers = FALSE;
+gboolean opt_margin_set = FALSE;
+
+/* The margin of a page when none is asked for: three quarters of an inch. */
+static const int default_page_margin = 54;
+/* The largest page side readers accept: 200 inches. */
+static const double max_page_side = 14400.0;
+
+typedef struct {
+    const char *name;
+    double width, height; /* points */
+} PaperSize;
+
+static const PaperSize paper_sizes[] = {
+    {"a3", 841.89, 1190.55},  {"a4", 595.28, 841.89},   {"a5", 419.53, 595.28},
+    {"letter", 612.0, 792.0}, {"legal", 612.0, 1008.0},
+};
+
+typedef struct {
+    const char *suffix;
+    double points; /* per unit */
+} PageUnit;
+
+static const PageUnit page_units[] = {
+    {"pt", 1.0},
+    {"mm", 72.0 / 25.4},
+    {"in", 72.0},
+};
+
+/* A decimal number at *p, which moves past it; FALSE when there is none.
+ * Only signs, digits and a point are read: "0x100" is no hexadecimal. */
+static gboolean scan_side(const char **p, double *side)
+{
+    size_t length = strspn(*p, "+-0123456789.");
+    if (length == 0)
+        return FALSE;
+    char *number = g_strndup(*p, length);
+    char *end = NULL;
+    *side = g_ascii_strtod(number, &end);
+    gboolean whole = *end == '\0';
+    g_free(number);
+    *p += length;
+    return whole;
+}
+
+/* "WxH" with an optional unit after H: the size in points, or FALSE. */
+static gboolean parse_dimensions(const char *value, double *width, double *height)
+{
+    const char *p = value;
+    if (!scan_side(&p, width) || (*p != 'x' && *p != 'X'))
+        return FALSE;
+    p++;
+    if (!scan_side(&p, height))
+        return FALSE;
+    double scale = 1.0;
+    if (*p) {
+        const PageUnit *unit = NULL;
+        for (const auto &u : page_units)
+            if (g_ascii_strcasecmp(p, u.suffix) == 0)
+                unit = &u;
+        if (!unit)
+            return FALSE;
+        scale = unit->points;
+    }
+    *width *= scale;
+    *height *= scale;
+    return TRUE;
+}
+
+gboolean parse_page_size(const char *option_name, const char *value, gpointer data, GError **error)
+{
+    for (const auto &paper : paper_sizes)
+        if (g_ascii_strcasecmp(value, paper.name) == 0) {
+            opt_page_width = paper.width;
+            opt_page_height = paper.height;
+            return TRUE;
+        }
+
+    double width = 0.0, height = 0.0;
+    if (!parse_dimensions(value, &width, &height)) {
+        g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                    "Argument for --page-size must be a3, a4, a5, letter, legal or "
+                    "WIDTHxHEIGHT in pt (the default), mm or in, such as 210x297mm");
+        return FALSE;
+    }
+    if (!(width >= 1.0 && height >= 1.0 && width <= max_page_side && height <= max_page_side)) {
+        g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
+                    "Argument for --page-size must give each side from 1 to %g points, "
+                    "not %s",
+                    max_page_side, value);
+        return FALSE;
+    }
+    opt_page_width = width;
+    opt_page_height = height;
+    return TRUE;
+}
+
+gboolean page_output(void)
+{
+    return opt_page_width > 0.0;
+}
+
+static gboolean has_extension(const char *name, const char *extension)
+{
+    const char *dot = strrchr(name, '.');
+    return dot && g_ascii_strcasecmp(dot + 1, extension) == 0;
+}
+
+void check_page_options(void)
+{
+    if (!page_output()) {
+        if (opt_page_numbers)
+            fail("--page-numbers needs --page-size");
+        return;
+    }
+
+    if (!opt_viewer->id || strcmp(opt_viewer->id, "cairo") != 0)
+        fail("--page-size needs the cairo backend");
+    if (!opt_output || !(has_extension(opt_output, "pdf") || has_extension(opt_output, "ps")))
+        fail("--page-size writes PDF or PostScript only: the output file must end in .pdf or .ps");
+    if (opt_display)
+        fail("--page-size writes a file and shows nothing: add -q (--no-display)");
+    if (opt_rotate != 0.0)
+        fail("--rotate cannot be used with --page-size: pages are not rotated");
+    if (opt_gravity != VELTO_GRAVITY_SOUTH)
+        fail("--gravity other than south cannot be used with --page-size");
+    if (opt_runs > 1)
+        fail("--runs cannot be used with --page-size");
+
+    if (!opt_margin_set)
+        opt_margin_t = opt_margin_r = opt_margin_b = opt_margin_l = default_page_margin;
+    if (opt_margin_t < 0 || opt_margin_r < 0 || opt_margin_b < 0 || opt_margin_l < 0)
+        fail("--margin must not be negative with --page-size");
+    double room_width = opt_page_width - opt_margin_l - opt_margin_r;
+    double room_height = opt_page_height - opt_margin_t - opt_margin_b;
+    if (room_width < 1.0 || room_height < 1.0)
+        fail("--margin leaves no room for text on a page of %g x %g points", opt_page_width,
+             opt_page_height);
+    if (opt_width > room_width)
+        fail("--width %d is wider than the room between the page margins (%g points)", opt_width,
+             floor(room_width));
+}
+
+/* ------------------------------------------------------------ page breaks */
+
+/* Where the line after last breaks the page that begins at first: the
+ * index of the next page's first line, moved back so that a paragraph of
+ * four lines or more leaves neither its first line alone at the foot nor
+ * its last line alone at the head, where the page keeps a line. */
+static size_t keep_paragraph_lines(const PageLine *lines, size_t first, size_t next)
+{
+    const PageLine &foot = lines[next - 1];
+    if (lines[next].paragraph != foot.paragraph || foot.paragraph_end - foot.paragraph < 4)
+        return next;
+    if (next - 1 == foot.paragraph && foot.paragraph > first)
+        return foot.paragraph;
+    if (next == foot.paragraph_end - 1 && next - 1 > first)
+        return next - 1;
+    return next;
+}
+
+size_t break_pages(const PageLine *lines, size_t count, int room, size_t *starts)
+{
+    size_t pages = 0;
+    size_t first = 0;
+    while (first < count) {
+        starts[pages++] = first;
+        int origin = lines[first].top;
+        size_t next = first;
+        while (next < count && lines[next].bottom - origin <= room)
+            next++;
+        if (next == first)
+            return 0;
+        if (next < count)
+            next = keep_paragraph_lines(lines, first, next);
+        first = next;
+    }
+    return pages;
+}
