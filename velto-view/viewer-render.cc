@@ -21,6 +21,8 @@ VeltoEllipsizeMode opt_ellipsize = VELTO_ELLIPSIZE_NONE;
 gboolean opt_justify = FALSE;
 gboolean opt_single_par = FALSE;
 VeltoWrapMode opt_wrap = VELTO_WRAP_WORD_CHAR;
+VeltoHyphens opt_hyphens = VELTO_HYPHENS_MANUAL;
+VeltoWrapStrategy opt_wrap_strategy = VELTO_WRAP_STRATEGY_GREEDY;
 const char *opt_font = "";
 int opt_width = -1;
 int opt_dpi = 96;
@@ -195,6 +197,19 @@ static gboolean parse_ellipsis(const char *option_name, const char *value, gpoin
 {
     return parse_enum_setting(VELTO_TYPE_ELLIPSIZE_MODE, &opt_ellipsize, option_name, value, data,
                               error);
+}
+
+static gboolean parse_hyphens(const char *option_name, const char *value, gpointer data,
+                              GError **error)
+{
+    return parse_enum_setting(VELTO_TYPE_HYPHENS, &opt_hyphens, option_name, value, data, error);
+}
+
+static gboolean parse_wrap_strategy(const char *option_name, const char *value, gpointer data,
+                                    GError **error)
+{
+    return parse_enum_setting(VELTO_TYPE_WRAP_STRATEGY, &opt_wrap_strategy, option_name, value,
+                              data, error);
 }
 
 static gboolean parse_gravity(const char *option_name, const char *value, gpointer data,
@@ -380,6 +395,12 @@ static const GOptionEntry option_template[] = {
      "Width in points to which to wrap lines or ellipsize", "points"},
     {"wrap", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_wrap),
      "Text wrapping mode (needs a width to be set)", "word/char/word-char"},
+    {"hyphens", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_hyphens),
+     "Where words break with hyphens: none, soft hyphens only, or also by dictionary",
+     "none/manual/auto"},
+    {"wrap-strategy", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_wrap_strategy),
+     "How wrapped lines are chosen: each in turn, for the whole paragraph, or evened out",
+     "greedy/optimal/balanced"},
 };
 
 /* GLib prints --help through g_print and then exits with status 0: a help
@@ -564,6 +585,8 @@ static VeltoLayout *make_layout(VeltoContext *context, const char *layout_text, 
     velto_layout_set_justify(layout, opt_justify);
     velto_layout_set_single_paragraph_mode(layout, opt_single_par);
     velto_layout_set_wrap(layout, opt_wrap);
+    velto_layout_set_hyphens(layout, opt_hyphens);
+    velto_layout_set_wrap_strategy(layout, opt_wrap_strategy);
 
     VeltoFontDescription *desc = velto_font_description_from_string(opt_font);
     if (size > 0.0)
