@@ -284,7 +284,16 @@ TEST_F(ParagraphTest, BalancedLinesAreCloserInLength)
 // breaks inside a paragraph hold.
 TEST_F(ParagraphTest, StrategiesWorkWithTheOtherSettings)
 {
-    enum Setting { kPlain, kJustify, kIndent, kHanging, kEllipsize, kRtl, kSeparator, kLongWord };
+    enum Setting {
+        kPlain,
+        kJustify,
+        kIndent,
+        kHanging,
+        kEllipsize,
+        kRtl,
+        kSeparator,
+        kLongWord
+    };
     const char *rtl = "\u05D6\u05D4\u05D5 \u05D8\u05E7\u05E1\u05D8 \u05E2\u05D1\u05E8\u05D9 "
                       "\u05D0\u05E8\u05D5\u05DA \u05E9\u05E0\u05E9\u05D1\u05E8 \u05DC\u05E9\u05D5"
                       "\u05E8\u05D5\u05EA \u05E8\u05D1\u05D5\u05EA \u05D1\u05E6\u05D5\u05E8\u05D4 "
@@ -293,13 +302,13 @@ TEST_F(ParagraphTest, StrategiesWorkWithTheOtherSettings)
     const std::string separated = std::string(kProse).insert(60, "\u2028");
     const std::string long_word =
         std::string(kProse).insert(40, "Donaudampfschifffahrtsgesellschaftskapitän ");
-    for (Setting setting : {kPlain, kJustify, kIndent, kHanging, kEllipsize, kRtl, kSeparator,
-                            kLongWord}) {
+    for (Setting setting :
+         {kPlain, kJustify, kIndent, kHanging, kEllipsize, kRtl, kSeparator, kLongWord}) {
         for (VeltoWrapStrategy s : {VELTO_WRAP_STRATEGY_GREEDY, VELTO_WRAP_STRATEGY_OPTIMAL,
                                     VELTO_WRAP_STRATEGY_BALANCED}) {
             for (VeltoWrapMode mode : {VELTO_WRAP_WORD, VELTO_WRAP_WORD_CHAR, VELTO_WRAP_CHAR}) {
-                SCOPED_TRACE(testing::Message() << "setting " << setting << " strategy " << s
-                                                << " wrap " << mode);
+                SCOPED_TRACE(testing::Message()
+                             << "setting " << setting << " strategy " << s << " wrap " << mode);
                 const char *text = setting == kRtl         ? rtl
                                    : setting == kSeparator ? separated.c_str()
                                    : setting == kLongWord  ? long_word.c_str()

@@ -22,7 +22,7 @@ namespace velto {
 namespace {
 
 // Costs, in squared shares of the width (or of the spaces' width).
-constexpr double kHyphen = 0.02, kHyphens = 0.1;         // ragged lines
+constexpr double kHyphen = 0.003, kHyphens = 0.012;      // ragged lines
 constexpr double kJustHyphen = 0.15, kJustHyphens = 0.6; // justified lines
 constexpr double kGrapheme = 50;                         // a word-char break inside a word
 constexpr double kOverflow = 1e6;                        // a line wider than the width
