@@ -183,7 +183,7 @@ int main()
         g_object_unref(make(s, entry.second[0], entry.first.c_str(), 1, VELTO_WRAP_STRATEGY_GREEDY,
                             VELTO_HYPHENS_AUTO, false));
 
-    printf("Corpus: %d paragraphs (en, de, fr) at %d, %d and %d points, %d layouts per row.\n\n",
+    printf("Corpus: %d paragraphs (en, de, fr) at %d, %d and %d pixels, %d layouts per row.\n\n",
            count, kWidths[0], kWidths[1], kWidths[2], count * 3);
     printf("| strategy | raggedness | vs greedy | largest stretch | mean largest stretch | "
            "lines | hyphens |\n|---|---|---|---|---|---|---|\n");
@@ -209,7 +209,7 @@ int main()
             big += (big.empty() ? "" : " ") + p;
     big.resize(10240);
     big.erase(big.find_last_of(' '));
-    printf("\nA %zu-byte paragraph, justified at 320 points (median of 15 layouts):\n\n",
+    printf("\nA %zu-byte paragraph, justified at 320 pixels (median of 15 layouts):\n\n",
            big.size());
     printf("| strategy | manual hyphens | dictionary hyphens |\n|---|---|---|\n");
     double base[2] = {0, 0};

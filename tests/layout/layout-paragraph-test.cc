@@ -274,6 +274,23 @@ TEST_F(ParagraphTest, BalancedLinesAreCloserInLength)
     };
     EXPECT_LT(spread(w[2]), spread(w[0]));
     EXPECT_GT(w[2].back(), w[0].back());
+    // A longer paragraph keeps its number of lines too, each within the
+    // width, and its shortest line grows.
+    for (int width : {150, 210, 270}) {
+        SCOPED_TRACE(width);
+        std::vector<int> lines[3];
+        for (VeltoWrapStrategy s : {VELTO_WRAP_STRATEGY_GREEDY, VELTO_WRAP_STRATEGY_BALANCED}) {
+            VeltoLayout *layout = layout_in("en", kProse, VELTO_HYPHENS_AUTO);
+            velto_layout_set_width(layout, width * VELTO_SCALE);
+            velto_layout_set_wrap_strategy(layout, s);
+            lines[s] = widths(layout);
+            g_object_unref(layout);
+        }
+        ASSERT_EQ(lines[2].size(), lines[0].size());
+        EXPECT_LE(*std::max_element(lines[2].begin(), lines[2].end()), width * VELTO_SCALE);
+        EXPECT_GT(*std::min_element(lines[2].begin(), lines[2].end()),
+                  *std::min_element(lines[0].begin(), lines[0].end()));
+    }
     EXPECT_LE(*std::max_element(w[2].begin(), w[2].end()), 360 * VELTO_SCALE);
 }
 

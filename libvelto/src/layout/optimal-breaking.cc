@@ -13,6 +13,7 @@
 // of the characters' advances, as greedy breaking measures them.
 #include "layout/optimal-breaking.hh"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -27,6 +28,8 @@ constexpr double kJustHyphen = 0.15, kJustHyphens = 0.6; // justified lines
 constexpr double kGrapheme = 50;                         // a word-char break inside a word
 constexpr double kOverflow = 1e6;                        // a line wider than the width
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// Costs balanced breaking keeps at most (candidates times line counts).
+constexpr size_t kMaxBalancedCells = size_t(1) << 22;
 
 struct Planner {
     const LayoutImpl *impl;
@@ -138,59 +141,102 @@ struct Planner {
         }
     }
 
+    // Calls f(j) for each start j of a line ending at candidate index k
+    // (j -1: the segment's start): back over the starts, nearest first,
+    // while the line fits; the nearest is taken even when it does not.
+    template <typename F>
+    void starts_of(int s, int first, int k, F f) const
+    {
+        const int64_t bound = std::max(avail_first, avail_rest);
+        const int ib = first + k;
+        for (int j = k - 1; j >= -1; j--) {
+            const int ia = j < 0 ? -1 : first + j;
+            const int start = ia < 0 ? s : cands[ia];
+            const int64_t w = line_width(start, cands[ib], hyphen[ib]);
+            if (w > avail(start) && j < k - 1) {
+                if (w > bound)
+                    break;
+                continue;
+            }
+            f(j);
+        }
+    }
+
     // The lines of the segment from s to candidate last (a mandatory
     // break or the end), candidates first..last, appended to ends.
     void segment(int s, int first, int last, bool balanced, std::vector<int> &ends) const
     {
         const int m = last - first + 1; // candidates of the segment; index k is first + k
-        int max_lines = balanced ? greedy_lines(s, first, last) : 0;
-        // Balanced keeps one row of costs per line count.
-        const int rows = balanced ? max_lines : 1;
-        std::vector<double> best((size_t) rows * m, kInf);
-        std::vector<int> from((size_t) rows * m, -1);
-        auto at = [&](int row, int k) { return (size_t) row * m + k; };
-        const int64_t bound = std::max(avail_first, avail_rest);
-        for (int k = 0; k < m; k++) {
-            const int ib = first + k;
-            // Back over the starts, nearest first, while the line fits;
-            // the nearest is taken even when it does not.
-            for (int j = k - 1; j >= -1; j--) {
-                const int ia = j < 0 ? -1 : first + j;
-                bool wide;
-                double c = line_cost(s, ia, ib, ib == last, balanced, &wide);
-                if (wide && j < k - 1) {
-                    int start = ia < 0 ? s : cands[ia];
-                    if (line_width(start, cands[ib], hyphen[ib]) > bound)
-                        break;
-                    continue;
-                }
-                for (int row = 0; row < rows; row++) {
-                    double prev;
-                    if (j < 0)
-                        prev = row == 0 ? 0 : kInf;
-                    else if (!balanced)
-                        prev = best[at(0, j)];
-                    else
-                        prev = row == 0 ? kInf : best[at(row - 1, j)];
-                    if (prev + c < best[at(row, k)]) {
-                        best[at(row, k)] = prev + c;
-                        from[at(row, k)] = j;
-                    }
-                }
+        // Balanced: costs by candidate and number of lines, kept only for
+        // the numbers of lines that can end there and still make greedy's
+        // count (between the fewest lines that reach it and the count less
+        // the fewest that finish from it).
+        std::vector<int> lo(m, 0), hi(m, 0);
+        int count = 1;
+        if (balanced) {
+            count = greedy_lines(s, first, last);
+            std::vector<int> fewest(m, INT_MAX), rest(m + 1, INT_MAX);
+            std::vector<std::pair<int, int>> edges;
+            for (int k = 0; k < m; k++) {
+                starts_of(s, first, k, [&](int j) {
+                    int before = j < 0 ? 0 : fewest[j];
+                    if (before != INT_MAX)
+                        fewest[k] = std::min(fewest[k], before + 1);
+                    edges.push_back({j, k});
+                });
+            }
+            rest[m] = INT_MAX; // index j + 1: rest[0] is the segment's start
+            rest[m - 1 + 1] = 0;
+            for (auto e = edges.rbegin(); e != edges.rend(); ++e) {
+                if (rest[e->second + 1] != INT_MAX)
+                    rest[e->first + 1] = std::min(rest[e->first + 1], rest[e->second + 1] + 1);
+            }
+            for (int k = 0; k < m; k++) {
+                lo[k] = fewest[k] == INT_MAX ? 1 : fewest[k] - 1;
+                hi[k] = rest[k + 1] == INT_MAX ? -1 : count - 1 - rest[k + 1];
             }
         }
-        int row = 0;
-        if (balanced) {
-            row = max_lines - 1;
-            // Fewer lines only when the count cannot be met.
-            while (row > 0 && best[at(row, m - 1)] == kInf)
-                row--;
+        std::vector<size_t> offset(m + 1, 0);
+        for (int k = 0; k < m; k++)
+            offset[k + 1] = offset[k] + (size_t) std::max(0, hi[k] - lo[k] + 1);
+        // Too many to keep: the paragraph is broken optimally instead.
+        if (balanced && offset[m] > kMaxBalancedCells)
+            return segment(s, first, last, false, ends);
+        std::vector<double> best(offset[m], kInf);
+        std::vector<int> from(offset[m], -1);
+        auto cell = [&](int row, int k) -> long {
+            return row < lo[k] || row > hi[k] ? -1 : (long) (offset[k] + (size_t) (row - lo[k]));
+        };
+        for (int k = 0; k < m; k++) {
+            const int ib = first + k;
+            starts_of(s, first, k, [&](int j) {
+                bool wide;
+                double c = line_cost(s, j < 0 ? -1 : first + j, ib, ib == last, balanced, &wide);
+                for (int row = lo[k]; row <= hi[k]; row++) {
+                    double prev = kInf;
+                    if (j < 0)
+                        prev = row == 0 ? 0 : kInf;
+                    else if (long at = cell(balanced ? row - 1 : 0, j); at >= 0)
+                        prev = best[(size_t) at];
+                    size_t here = (size_t) cell(row, k);
+                    if (prev + c < best[here]) {
+                        best[here] = prev + c;
+                        from[here] = j;
+                    }
+                }
+            });
         }
+        int row = balanced ? count - 1 : 0;
+        if (balanced && (cell(row, m - 1) < 0 || best[(size_t) cell(row, m - 1)] == kInf))
+            return segment(s, first, last, false, ends);
         std::vector<int> picked;
         for (int k = m - 1; k >= 0;) {
             picked.push_back(cands[first + k]);
-            k = from[at(row, k)];
-            if (balanced && row > 0)
+            long at = cell(row, k);
+            if (at < 0)
+                break;
+            k = from[(size_t) at];
+            if (balanced)
                 row--;
         }
         ends.insert(ends.end(), picked.rbegin(), picked.rend());
