@@ -6,7 +6,9 @@
 // (pieces of items, reshaped where a break falls inside a cluster that
 // HarfBuzz marks unsafe) and metrics, not yet positioned.  Every
 // character is measured once per line it is tried on, so the cost is
-// linear in the text length.
+// linear in the text length.  Greedy breaking finds each line in turn;
+// the optimal and balanced strategies choose a paragraph's line ends
+// beforehand (optimal-breaking.cc), and the lines follow them.
 #include "layout/line-breaking.hh"
 #include "layout/font-choice.hh"
 #include "layout/item-shaping.hh"
