@@ -21,6 +21,8 @@ VeltoEllipsizeMode opt_ellipsize = VELTO_ELLIPSIZE_NONE;
 gboolean opt_justify = FALSE;
 gboolean opt_single_par = FALSE;
 VeltoWrapMode opt_wrap = VELTO_WRAP_WORD_CHAR;
+VeltoHyphens opt_hyphens = VELTO_HYPHENS_MANUAL;
+VeltoWrapStrategy opt_wrap_strategy = VELTO_WRAP_STRATEGY_GREEDY;
 const char *opt_font = "";
 int opt_width = -1;
 int opt_dpi = 96;
@@ -242,6 +244,19 @@ static gboolean parse_ellipsis(const char *option_name, const char *value, gpoin
                               error);
 }
 
+static gboolean parse_hyphens(const char *option_name, const char *value, gpointer data,
+                              GError **error)
+{
+    return parse_enum_setting(VELTO_TYPE_HYPHENS, &opt_hyphens, option_name, value, data, error);
+}
+
+static gboolean parse_wrap_strategy(const char *option_name, const char *value, gpointer data,
+                                    GError **error)
+{
+    return parse_enum_setting(VELTO_TYPE_WRAP_STRATEGY, &opt_wrap_strategy, option_name, value,
+                              data, error);
+}
+
 static gboolean parse_gravity(const char *option_name, const char *value, gpointer data,
                               GError **error)
 {
@@ -448,6 +463,12 @@ static const GOptionEntry option_template[] = {
      "Width in points to which to wrap lines or ellipsize", "points"},
     {"wrap", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_wrap),
      "Text wrapping mode (needs a width to be set)", "word/char/word-char"},
+    {"hyphens", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_hyphens),
+     "Where words break with hyphens: none, soft hyphens only, or also by dictionary",
+     "none/manual/auto"},
+    {"wrap-strategy", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_wrap_strategy),
+     "How wrapped lines are chosen: each in turn, for the whole paragraph, or evened out",
+     "greedy/optimal/balanced"},
 };
 
 static const GOptionEntry font_testing_entries[] = {
@@ -467,7 +488,11 @@ static const GOptionEntry font_testing_entries[] = {
  * text that did not arrive must not pass for success. */
 static void print_to_standard_output(const char *string)
 {
-    fputs(string, stdout);
+    /* A text longer than the stream's buffer fails inside fputs: its errno
+     * is the reason, which the flush that follows no longer sees. */
+    errno = 0;
+    if (fputs(string, stdout) == EOF && errno)
+        fail("Cannot write to standard output: %s", g_strerror(errno));
     check_standard_output();
 }
 
@@ -738,6 +763,8 @@ static VeltoLayout *make_layout(VeltoContext *context, const char *layout_text, 
         velto_layout_set_line_spacing(layout, (float) opt_line_spacing);
     if (opt_spacing != 0)
         velto_layout_set_spacing(layout, convert_points(opt_spacing, "--spacing"));
+    velto_layout_set_hyphens(layout, opt_hyphens);
+    velto_layout_set_wrap_strategy(layout, opt_wrap_strategy);
 
     VeltoFontDescription *desc = settings_font_description();
     if (size > 0.0)

@@ -72,6 +72,8 @@ extern VeltoEllipsizeMode opt_ellipsize;
 extern gboolean opt_justify;
 extern gboolean opt_single_par;
 extern VeltoWrapMode opt_wrap;
+extern VeltoHyphens opt_hyphens;
+extern VeltoWrapStrategy opt_wrap_strategy;
 extern const char *opt_font;
 extern int opt_width;
 extern int opt_dpi;

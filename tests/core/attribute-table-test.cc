@@ -9,7 +9,7 @@ namespace {
 
 TEST(AttributeTable, RowsHaveEffectsAndMarkupNamesHaveReaders)
 {
-    for (int t = VELTO_ATTR_LANGUAGE; t <= VELTO_ATTR_SHOW; t++) {
+    for (int t = VELTO_ATTR_LANGUAGE; t <= VELTO_ATTR_HYPHENS; t++) {
         const velto::AttrInfo *row = velto::attr_info((VeltoAttrType) t);
         ASSERT_NE(row, nullptr) << t;
         EXPECT_EQ(row->type, t);

@@ -46,6 +46,7 @@ TEST(Attributes, ConstructorsSetTypeValueAndWholeRange)
         {velto_attr_insert_hyphens_new(5), VELTO_ATTR_INSERT_HYPHENS, 1},
         {velto_attr_show_new((VeltoShowFlags) (VELTO_SHOW_SPACES | VELTO_SHOW_IGNORABLES)),
          VELTO_ATTR_SHOW, 5},
+        {velto_attr_hyphens_new(VELTO_HYPHENS_AUTO), VELTO_ATTR_HYPHENS, 2},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.attr->type, c.type);

@@ -19,7 +19,7 @@ const char *type_name(VeltoAttrType t)
         "underline-color", "strikethrough", "strikethrough-color", "rise", "scale",
         "letter-spacing", "fallback", "gravity", "gravity-hint", "font-features", "overline",
         "overline-color", "line-height", "absolute-line-height", "baseline-shift", "font-scale",
-        "text-transform", "allow-breaks", "insert-hyphens", "show",
+        "text-transform", "allow-breaks", "insert-hyphens", "show", "hyphens",
     };
     // clang-format on
     return names[t];
@@ -261,6 +261,9 @@ TEST(Markup, SpanAttributes)
         {"allow_breaks='false'", "allow-breaks[0,1]=0"},
         {"insert_hyphens='false'", "insert-hyphens[0,1]=0"},
         {"insert_hyphens='true'", "insert-hyphens[0,1]=1"},
+        {"hyphens='none'", "hyphens[0,1]=0"},
+        {"hyphens='manual'", "hyphens[0,1]=1"},
+        {"hyphens='auto'", "hyphens[0,1]=2"},
         {"show='none'", "show[0,1]=0"},
         {"show='spaces'", "show[0,1]=1"},
         {"show='spaces|line-breaks'", "show[0,1]=3"},
@@ -359,7 +362,7 @@ TEST(Markup, BadAttributeValues)
         "size='-5%'", "size='%'", "size='abc%'", "overline='double'", "overline_color='x'",
         "line_height='0'", "line_height='-1'", "line_height='x'", "line_height='0pt'",
         "baseline_shift='up'", "baseline_shift='1.5'", "baseline_shift='pt'",
-        "font_scale='big'", "text_transform='title'", "allow_breaks='maybe'",
+        "font_scale='big'", "text_transform='title'", "allow_breaks='maybe'", "hyphens='always'",
         "insert_hyphens='2'", "show='tabs'", "show='spaces|'", "show=''",
     };
     // clang-format on

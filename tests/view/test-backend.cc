@@ -146,15 +146,17 @@ void log_draw(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
     char *m = matrix_text(velto_context_get_matrix(velto_layout_get_context(layout)));
     log_line("draw\tsurface=%d\tstate=%ld\tx=%d\ty=%d\tlx=%d\tly=%d\tlw=%d\tlh=%d"
              "\tlayout_width=%d\tlayout_height=%d\tindent=%d\talign=%d\twrap=%d"
-             "\tellipsize=%d\tjustify=%d\tauto_dir=%d\tsingle_par=%d\tmatrix=%s"
+             "\tellipsize=%d\tjustify=%d\tauto_dir=%d\tsingle_par=%d\thyphens=%d"
+             "\twrap_strategy=%d\tmatrix=%s"
              "\tfont=%s\ttext=%s",
              static_cast<TestSurface *>(target)->id, (long) (gintptr) data, x, y, logical.x,
              logical.y, logical.width, logical.height, velto_layout_get_width(layout),
              velto_layout_get_height(layout), velto_layout_get_indent(layout),
              velto_layout_get_alignment(layout), velto_layout_get_wrap(layout),
              velto_layout_get_ellipsize(layout), velto_layout_get_justify(layout),
-             velto_layout_get_auto_dir(layout), velto_layout_get_single_paragraph_mode(layout), m,
-             font_text, layout_text);
+             velto_layout_get_auto_dir(layout), velto_layout_get_single_paragraph_mode(layout),
+             velto_layout_get_hyphens(layout), velto_layout_get_wrap_strategy(layout), m, font_text,
+             layout_text);
     g_free(m);
     g_free(layout_text);
     g_free(font_text);

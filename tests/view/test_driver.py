@@ -235,7 +235,7 @@ class LayoutSettingsTest(DriverTestCase):
     def test_settings_reach_the_layout(self):
         cases = [
             ([], {"align": "0", "wrap": "2", "ellipsize": "0", "justify": "0",
-                  "auto_dir": "1", "single_par": "0"}),
+                  "auto_dir": "1", "single_par": "0", "hyphens": "1", "wrap_strategy": "0"}),
             (["--align", "center"], {"align": "1"}),
             (["--align", "RIGHT"], {"align": "2"}),
             (["--align", "2"], {"align": "2"}),
@@ -247,6 +247,11 @@ class LayoutSettingsTest(DriverTestCase):
             (["--justify"], {"justify": "1"}),
             (["--no-auto-dir"], {"auto_dir": "0"}),
             (["--single-par"], {"single_par": "1"}),
+            (["--hyphens", "auto"], {"hyphens": "2"}),
+            (["--hyphens", "none"], {"hyphens": "0"}),
+            (["--wrap-strategy", "optimal"], {"wrap_strategy": "1"}),
+            (["--wrap-strategy", "balanced", "--hyphens", "manual"],
+             {"wrap_strategy": "2", "hyphens": "1"}),
         ]
         for args, expected in cases:
             with self.subTest(args=args):

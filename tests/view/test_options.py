@@ -48,6 +48,10 @@ OPTIONS = [
     ("waterfall", None, None, "Create a waterfall display"),
     ("width", "w", "points", "Width in points to which to wrap lines or ellipsize"),
     ("wrap", None, "word/char/word-char", "Text wrapping mode (needs a width to be set)"),
+    ("hyphens", None, "none/manual/auto",
+     "Where words break with hyphens: none, soft hyphens only, or also by dictionary"),
+    ("wrap-strategy", None, "greedy/optimal/balanced",
+     "How wrapped lines are chosen: each in turn, for the whole paragraph, or evened out"),
 ]
 
 # The group of options for testing fonts, after the backends' groups.
@@ -194,6 +198,9 @@ class ParseFailureTest(viewtest.ViewTestCase):
             (["--gravity", "up", "-t", "x"], enum % ("--gravity", "south/east/north/west/auto")),
             (["--gravity-hint", "x", "-t", "x"], enum % ("--gravity-hint", "natural/strong/line")),
             (["--wrap", "none", "-t", "x"], enum % ("--wrap", "word/char/word-char")),
+            (["--hyphens", "soft", "-t", "x"], enum % ("--hyphens", "none/manual/auto")),
+            (["--wrap-strategy", "tex", "-t", "x"],
+             enum % ("--wrap-strategy", "greedy/optimal/balanced")),
             (["--hinting", "Full", "-t", "x"],
              "velto-view: Argument for --hinting must be one of none/auto/full\n"),
             (["--foreground", "nosuchcolor", "-t", "x"], color % "--foreground"),

@@ -46,6 +46,13 @@ typedef enum {
     VELTO_TEXT_TRANSFORM_CAPITALIZE
 } VeltoTextTransform;
 
+/* Where words may break with a hyphen. */
+typedef enum {
+    VELTO_HYPHENS_NONE,   /* never inside a word with a hyphen, soft hyphens included */
+    VELTO_HYPHENS_MANUAL, /* after soft hyphens (U+00AD) only: the default */
+    VELTO_HYPHENS_AUTO    /* also where the language's hyphenation dictionary allows */
+} VeltoHyphens;
+
 /* Invisible characters that a span shows. */
 typedef enum {
     VELTO_SHOW_NONE = 0,
@@ -60,12 +67,14 @@ GType velto_baseline_shift_get_type(void) G_GNUC_CONST;
 GType velto_font_scale_get_type(void) G_GNUC_CONST;
 GType velto_text_transform_get_type(void) G_GNUC_CONST;
 GType velto_show_flags_get_type(void) G_GNUC_CONST;
+GType velto_hyphens_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_UNDERLINE (velto_underline_get_type())
 #define VELTO_TYPE_OVERLINE (velto_overline_get_type())
 #define VELTO_TYPE_BASELINE_SHIFT (velto_baseline_shift_get_type())
 #define VELTO_TYPE_FONT_SCALE (velto_font_scale_get_type())
 #define VELTO_TYPE_TEXT_TRANSFORM (velto_text_transform_get_type())
 #define VELTO_TYPE_SHOW_FLAGS (velto_show_flags_get_type())
+#define VELTO_TYPE_HYPHENS (velto_hyphens_get_type())
 
 typedef enum {
     VELTO_ATTR_INVALID,
@@ -104,7 +113,8 @@ typedef enum {
     VELTO_ATTR_TEXT_TRANSFORM,       /* value.integer: VeltoTextTransform */
     VELTO_ATTR_ALLOW_BREAKS,         /* value.integer: boolean */
     VELTO_ATTR_INSERT_HYPHENS,       /* value.integer: boolean */
-    VELTO_ATTR_SHOW                  /* value.integer: VeltoShowFlags */
+    VELTO_ATTR_SHOW,                 /* value.integer: VeltoShowFlags */
+    VELTO_ATTR_HYPHENS               /* value.integer: VeltoHyphens */
 } VeltoAttrType;
 
 /**
@@ -432,6 +442,20 @@ VeltoAttribute *velto_attr_insert_hyphens_new(gboolean insert_hyphens);
  *   (velto_attribute_destroy(), unless a list takes it).
  */
 VeltoAttribute *velto_attr_show_new(VeltoShowFlags flags);
+/**
+ * velto_attr_hyphens_new:
+ * @hyphens: where words of the text may break with a hyphen
+ *
+ * Overrides the layout's setting (velto_layout_set_hyphens()) for the
+ * text.  With %VELTO_HYPHENS_AUTO, words of five letters or more that
+ * hold no digit, '@' or '/' also break where the hyphenation dictionary
+ * of the text's language allows; a language without a dictionary
+ * behaves as %VELTO_HYPHENS_MANUAL.
+ *
+ * Returns: (transfer full): a new attribute over the whole text
+ *   (velto_attribute_destroy(), unless a list takes it).
+ */
+VeltoAttribute *velto_attr_hyphens_new(VeltoHyphens hyphens);
 /**
  * velto_attribute_copy:
  * @attr: (nullable): an attribute

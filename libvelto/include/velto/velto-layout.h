@@ -32,12 +32,21 @@ typedef enum {
     VELTO_ELLIPSIZE_END
 } VeltoEllipsizeMode;
 
+/* How the breaks of a wrapped paragraph are chosen. */
+typedef enum {
+    VELTO_WRAP_STRATEGY_GREEDY,  /* each line as full as it can be: the default */
+    VELTO_WRAP_STRATEGY_OPTIMAL, /* the breaks of the whole paragraph with the least slack */
+    VELTO_WRAP_STRATEGY_BALANCED /* as many lines as greedy, all as close to one length as can be */
+} VeltoWrapStrategy;
+
 GType velto_alignment_get_type(void) G_GNUC_CONST;
 GType velto_wrap_mode_get_type(void) G_GNUC_CONST;
 GType velto_ellipsize_mode_get_type(void) G_GNUC_CONST;
+GType velto_wrap_strategy_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_ALIGNMENT (velto_alignment_get_type())
 #define VELTO_TYPE_WRAP_MODE (velto_wrap_mode_get_type())
 #define VELTO_TYPE_ELLIPSIZE_MODE (velto_ellipsize_mode_get_type())
+#define VELTO_TYPE_WRAP_STRATEGY (velto_wrap_strategy_get_type())
 
 GType velto_layout_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_LAYOUT (velto_layout_get_type())
@@ -142,6 +151,46 @@ void velto_layout_set_height(VeltoLayout *layout, int height); /* < 0: lines per
 int velto_layout_get_height(VeltoLayout *layout);
 void velto_layout_set_wrap(VeltoLayout *layout, VeltoWrapMode wrap);
 VeltoWrapMode velto_layout_get_wrap(VeltoLayout *layout);
+/**
+ * velto_layout_set_wrap_strategy:
+ * @layout: a layout
+ * @strategy: how the breaks of wrapped paragraphs are chosen
+ *
+ * %VELTO_WRAP_STRATEGY_OPTIMAL chooses the breaks of each paragraph
+ * together, so that the sum of the squared slack of its lines but the
+ * last (with justification, of their spaces' stretch) is least, with a
+ * cost for each hyphen and more for two hyphenated lines in a row.
+ * %VELTO_WRAP_STRATEGY_BALANCED keeps greedy's number of lines and makes
+ * them as even as it can, for headings and captions.  Either works with
+ * every wrap mode, indents, justification and ellipsizing; a paragraph
+ * holding a tab is broken greedily.
+ */
+void velto_layout_set_wrap_strategy(VeltoLayout *layout, VeltoWrapStrategy strategy);
+/**
+ * velto_layout_get_wrap_strategy:
+ * @layout: a layout
+ *
+ * Returns: the wrap strategy, %VELTO_WRAP_STRATEGY_GREEDY by default.
+ */
+VeltoWrapStrategy velto_layout_get_wrap_strategy(VeltoLayout *layout);
+/**
+ * velto_layout_set_hyphens:
+ * @layout: a layout
+ * @hyphens: where words may break with a hyphen
+ *
+ * The setting for text that no hyphens attribute covers
+ * (%VELTO_HYPHENS_MANUAL by default); see velto_attr_hyphens_new().
+ * Dictionaries are read from /usr/share/hyphen, once per process and
+ * language, and only for text whose setting is %VELTO_HYPHENS_AUTO.
+ */
+void velto_layout_set_hyphens(VeltoLayout *layout, VeltoHyphens hyphens);
+/**
+ * velto_layout_get_hyphens:
+ * @layout: a layout
+ *
+ * Returns: the hyphens setting of the layout.
+ */
+VeltoHyphens velto_layout_get_hyphens(VeltoLayout *layout);
 void velto_layout_set_ellipsize(VeltoLayout *layout, VeltoEllipsizeMode ellipsize);
 VeltoEllipsizeMode velto_layout_get_ellipsize(VeltoLayout *layout);
 void velto_layout_set_indent(VeltoLayout *layout, int indent);

@@ -453,6 +453,8 @@ static constexpr AttrInfo rows[] = {
     {VELTO_ATTR_SHOW, K::Integer, {"show"}, flags_value,
      "none, or spaces, line-breaks and ignorables joined by '|'", velto_show_flags_get_type,
      set_field<&Style::show>},
+    {VELTO_ATTR_HYPHENS, K::Integer, {"hyphens"}, enum_value, nullptr, velto_hyphens_get_type,
+     set_field<&Style::hyphens>},
 };
 // clang-format on
 

@@ -224,6 +224,11 @@ VeltoAttribute *velto_attr_show_new(VeltoShowFlags flags)
     return int_attr_new(VELTO_ATTR_SHOW, flags);
 }
 
+VeltoAttribute *velto_attr_hyphens_new(VeltoHyphens hyphens)
+{
+    return int_attr_new(VELTO_ATTR_HYPHENS, hyphens);
+}
+
 VeltoAttribute *velto_attribute_copy(const VeltoAttribute *attr)
 {
     if (!attr)

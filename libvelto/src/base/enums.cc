@@ -27,6 +27,12 @@ static const GEnumValue alignment_values[] = {VALUE(VELTO_ALIGN_LEFT, "left"),
 static const GEnumValue wrap_mode_values[] = {VALUE(VELTO_WRAP_WORD, "word"),
                                               VALUE(VELTO_WRAP_CHAR, "char"),
                                               VALUE(VELTO_WRAP_WORD_CHAR, "word-char"), END};
+static const GEnumValue wrap_strategy_values[] = {
+    VALUE(VELTO_WRAP_STRATEGY_GREEDY, "greedy"), VALUE(VELTO_WRAP_STRATEGY_OPTIMAL, "optimal"),
+    VALUE(VELTO_WRAP_STRATEGY_BALANCED, "balanced"), END};
+static const GEnumValue hyphens_values[] = {VALUE(VELTO_HYPHENS_NONE, "none"),
+                                            VALUE(VELTO_HYPHENS_MANUAL, "manual"),
+                                            VALUE(VELTO_HYPHENS_AUTO, "auto"), END};
 static const GEnumValue ellipsize_mode_values[] = {
     VALUE(VELTO_ELLIPSIZE_NONE, "none"), VALUE(VELTO_ELLIPSIZE_START, "start"),
     VALUE(VELTO_ELLIPSIZE_MIDDLE, "middle"), VALUE(VELTO_ELLIPSIZE_END, "end"), END};
@@ -235,6 +241,8 @@ DEFINE_ENUM_TYPE(velto_overline_get_type, "VeltoOverline", overline_values)
 DEFINE_ENUM_TYPE(velto_baseline_shift_get_type, "VeltoBaselineShift", baseline_shift_values)
 DEFINE_ENUM_TYPE(velto_font_scale_get_type, "VeltoFontScale", font_scale_values)
 DEFINE_ENUM_TYPE(velto_text_transform_get_type, "VeltoTextTransform", text_transform_values)
+DEFINE_ENUM_TYPE(velto_wrap_strategy_get_type, "VeltoWrapStrategy", wrap_strategy_values)
+DEFINE_ENUM_TYPE(velto_hyphens_get_type, "VeltoHyphens", hyphens_values)
 
 #undef DEFINE_ENUM_TYPE
 

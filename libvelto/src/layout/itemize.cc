@@ -7,6 +7,7 @@
 // The stages: styles, paragraphs, bidi, script runs, font choice, item
 // shaping.
 #include "layout/itemize.hh"
+#include "text/dictionary-hyphens.hh"
 #include "layout/bidi.hh"
 #include "layout/font-choice.hh"
 #include "layout/item-shaping.hh"
@@ -84,6 +85,7 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     forbid_breaks(impl, p, info);
     p.char_item.assign(n, 0);
     make_items(impl, p, info);
+    hyphenate_paragraph(impl, p, text.chars.data());
     shape_items(impl, p);
 }
 

@@ -84,6 +84,7 @@ struct Style {
     bool allow_breaks = true;
     bool insert_hyphens = true;
     int show = VELTO_SHOW_NONE;         // VeltoShowFlags
+    int hyphens = -1;                   // VeltoHyphens, -1: the layout's
     std::vector<hb_feature_t> features; // of font_features attributes, merged in order
 };
 
@@ -116,6 +117,9 @@ struct Paragraph {
     std::vector<VeltoLogAttr> attrs;
     std::vector<int> char_width;
     std::vector<int> char_item; // index of the item holding each character
+    // Per character (n + 1, or none): 1 where a hyphenation dictionary lets
+    // a line end before it with a hyphen.
+    std::vector<uint8_t> hyphen_points;
 
     int n_chars() const { return (int) char_offset.size() - 1; }
     int char_at_byte(int byte) const; // the character containing byte
@@ -194,6 +198,8 @@ struct LayoutImpl {
     velto::DescPtr desc;
     int width = -1, height = -1;
     VeltoWrapMode wrap = VELTO_WRAP_WORD;
+    VeltoWrapStrategy wrap_strategy = VELTO_WRAP_STRATEGY_GREEDY;
+    VeltoHyphens hyphens = VELTO_HYPHENS_MANUAL;
     VeltoEllipsizeMode ellipsize = VELTO_ELLIPSIZE_NONE;
     int indent = 0;
     VeltoAlignment alignment = VELTO_ALIGN_LEFT;

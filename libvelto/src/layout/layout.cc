@@ -303,6 +303,8 @@ const VeltoFontDescription *velto_layout_get_font_description(VeltoLayout *layou
 LAYOUT_SETTER(width, width, int, width_value)
 LAYOUT_SETTER(height, height, int, SAME)
 LAYOUT_SETTER(wrap, wrap, VeltoWrapMode, SAME)
+LAYOUT_SETTER(wrap_strategy, wrap_strategy, VeltoWrapStrategy, SAME)
+LAYOUT_SETTER(hyphens, hyphens, VeltoHyphens, SAME)
 LAYOUT_SETTER(ellipsize, ellipsize, VeltoEllipsizeMode, SAME)
 LAYOUT_SETTER(indent, indent, int, SAME)
 LAYOUT_SETTER(alignment, alignment, VeltoAlignment, SAME)

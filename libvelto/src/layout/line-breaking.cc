@@ -6,11 +6,15 @@
 // (pieces of items, reshaped where a break falls inside a cluster that
 // HarfBuzz marks unsafe) and metrics, not yet positioned.  Every
 // character is measured once per line it is tried on, so the cost is
-// linear in the text length.
+// linear in the text length.  Greedy breaking finds each line in turn;
+// the optimal and balanced strategies choose a paragraph's line ends
+// beforehand (optimal-breaking.cc), and the lines follow them.
 #include "layout/line-breaking.hh"
 #include "layout/font-choice.hh"
 #include "layout/item-shaping.hh"
 #include "layout/lines.hh"
+#include "layout/optimal-breaking.hh"
+#include "text/dictionary-hyphens.hh"
 #include "text/hyphen.hh"
 #include "text/utf8.hh"
 
@@ -189,7 +193,7 @@ struct Breaker {
     // only when the hyphen fits too (x: the width before i).
     bool fits(int i, int x, int avail) const
     {
-        return avail < 0 || !line_needs_hyphen(impl, p, i, &words) ||
+        return avail < 0 || !break_needs_hyphen(impl, p, i, &words) ||
                (int64_t) x + hyphen_width(i) <= avail;
     }
 
@@ -331,7 +335,7 @@ struct LineBuilder {
         make_runs(impl, p, white, end, line->runs);
         for (size_t i = trailing; i < line->runs.size(); i++)
             line->runs[i].level = p.level;
-        if (wrapped && line_needs_hyphen(impl, p, end))
+        if (wrapped && break_needs_hyphen(impl, p, end))
             line->runs.push_back(hyphen_run(impl, p, end));
         // Every glyph's cluster lies in the line's bytes.
         const int lo = p.char_offset[first], hi = p.char_offset[end];
@@ -477,6 +481,18 @@ void break_lines(LayoutImpl *impl)
         const int n = p.n_chars();
         int start = 0, count = 0;
         bool stop = false;
+        // The optimal and balanced strategies choose the ends beforehand.
+        const int avail_rest =
+            impl->width < 0 ? -1 : std::max(0, impl->width - line_indent(impl, false));
+        const std::vector<int> ends = plan_line_ends(
+            impl, p,
+            {[&](int i) { return breaker.mandatory(i); },
+             [&](int i) {
+                 return break_needs_hyphen(impl, p, i, &breaker.words) ? breaker.hyphen_width(i)
+                                                                       : 0;
+             }},
+            impl->width < 0 ? -1 : std::max(0, impl->width - line_indent(impl, true)), avail_rest);
+        size_t next_end = 0;
         do {
             int avail =
                 impl->width < 0 ? -1 : std::max(0, impl->width - line_indent(impl, start == 0));
@@ -492,6 +508,11 @@ void break_lines(LayoutImpl *impl)
                 bool more = by_height && pi + 1 < impl->paragraphs.size();
                 line = builder.ellipsized(start, n, avail, more);
                 stop = by_height;
+            } else if (!ends.empty()) {
+                while (next_end + 1 < ends.size() && ends[next_end] <= start)
+                    next_end++;
+                int end = ends[next_end];
+                line = builder.plain(start, end, end < n && !breaker.mandatory(end));
             } else {
                 Break br = breaker.find(start, avail);
                 line = builder.plain(start, br.end, br.wrapped);

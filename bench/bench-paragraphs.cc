@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: MIT
+// Paragraph typography: how ragged and how stretched the lines of a prose
+// corpus come out with the greedy and optimal wrap strategies, without and
+// with hyphenation from dictionaries, and the time of each strategy on a
+// 10 KB paragraph.  A plain program that prints Markdown tables.
+//
+// The corpus is bench/corpus/{en,de,fr}.txt, paragraphs separated by
+// blank lines, each laid out at three widths in DejaVu Serif 11 on an FT2
+// font map at 96 dpi.  Raggedness: the sum over the lines but the last of
+// the squared slack as a share of the width (not justified).  Stretch: the
+// widening of a justified line's spaces, as a multiple of the space's own
+// width (the largest of the corpus, and the mean of each paragraph's
+// largest).  Hyphens: lines that end with one.
+#include "layout/layout-internal.h"
+
+#include <velto/velto-ft2.h>
+#include <velto/velto.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const kLanguages[] = {"en", "de", "fr"};
+const int kWidths[] = {240, 320, 400}; // points
+
+std::vector<std::string> paragraphs_of(const std::string &path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> out;
+    std::string line, para;
+    while (std::getline(in, line)) {
+        if (line.empty()) {
+            if (!para.empty())
+                out.push_back(para);
+            para.clear();
+            continue;
+        }
+        para += (para.empty() ? "" : " ") + line;
+    }
+    if (!para.empty())
+        out.push_back(para);
+    return out;
+}
+
+struct Setup {
+    VeltoContext *context;
+    VeltoFontDescription *desc;
+};
+
+VeltoLayout *make(const Setup &s, const std::string &text, const char *lang, int width,
+                  VeltoWrapStrategy strategy, VeltoHyphens hyphens, bool justify)
+{
+    VeltoLayout *layout = velto_layout_new(s.context);
+    velto_layout_set_font_description(layout, s.desc);
+    velto_layout_set_text(layout, text.data(), (int) text.size());
+    VeltoAttrList *attrs = velto_attr_list_new();
+    velto_attr_list_insert(attrs, velto_attr_language_new(velto_language_from_string(lang)));
+    velto_layout_set_attributes(layout, attrs);
+    velto_attr_list_unref(attrs);
+    if (width > 0)
+        velto_layout_set_width(layout, width);
+    velto_layout_set_wrap(layout, VELTO_WRAP_WORD);
+    velto_layout_set_wrap_strategy(layout, strategy);
+    velto_layout_set_hyphens(layout, hyphens);
+    velto_layout_set_justify(layout, justify);
+    return layout;
+}
+
+int natural_width(const Setup &s, const std::string &text)
+{
+    VeltoLayout *layout =
+        make(s, text, "en", -1, VELTO_WRAP_STRATEGY_GREEDY, VELTO_HYPHENS_MANUAL, false);
+    int w;
+    velto_layout_get_size(layout, &w, nullptr);
+    g_object_unref(layout);
+    return w;
+}
+
+struct Figures {
+    double raggedness = 0;
+    double max_stretch = 0, sum_para_max = 0;
+    int paragraphs = 0, hyphens = 0, lines = 0;
+};
+
+bool hyphenated(VeltoLayout *layout, int i)
+{
+    for (const auto &run : layout->impl->lines[(size_t) i]->runs)
+        if (run.hyphen)
+            return true;
+    return false;
+}
+
+void measure(const Setup &s, const std::string &text, const char *lang, int width,
+             VeltoWrapStrategy strategy, VeltoHyphens hyphens, int space_w, Figures &f)
+{
+    VeltoLayout *ragged = make(s, text, lang, width, strategy, hyphens, false);
+    int n = velto_layout_get_line_count(ragged);
+    for (int i = 0; i < n; i++) {
+        VeltoRectangle r;
+        velto_layout_line_get_extents(velto_layout_get_line_readonly(ragged, i), nullptr, &r);
+        if (i + 1 < n)
+            f.raggedness +=
+                ((double) (width - r.width) / width) * ((double) (width - r.width) / width);
+        f.hyphens += hyphenated(ragged, i);
+    }
+    f.lines += n;
+    g_object_unref(ragged);
+
+    VeltoLayout *justified = make(s, text, lang, width, strategy, hyphens, true);
+    n = velto_layout_get_line_count(justified);
+    double para_max = 0;
+    for (int i = 0; i + 1 < n; i++) {
+        auto *line = velto_layout_get_line_readonly(justified, i);
+        std::string t = text.substr((size_t) line->start_index, (size_t) line->length);
+        while (!t.empty() && t.back() == ' ')
+            t.pop_back();
+        int spaces = (int) std::count(t.begin(), t.end(), ' ');
+        if (hyphenated(justified, i))
+            t += "\u2010";
+        if (spaces == 0)
+            continue;
+        double stretch = (double) (width - natural_width(s, t)) / ((double) spaces * space_w);
+        para_max = std::max(para_max, stretch);
+    }
+    f.max_stretch = std::max(f.max_stretch, para_max);
+    f.sum_para_max += para_max;
+    f.paragraphs++;
+    g_object_unref(justified);
+}
+
+double time_layout(const Setup &s, const std::string &text, VeltoWrapStrategy strategy,
+                   VeltoHyphens hyphens)
+{
+    std::vector<double> runs;
+    for (int k = 0; k < 15; k++) {
+        auto t0 = std::chrono::steady_clock::now();
+        VeltoLayout *layout = make(s, text, "en", 320 * VELTO_SCALE, strategy, hyphens, true);
+        int w, h;
+        velto_layout_get_size(layout, &w, &h);
+        auto t1 = std::chrono::steady_clock::now();
+        g_object_unref(layout);
+        runs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+} // namespace
+
+int main()
+{
+    VeltoFontMap *map = velto_ft2_font_map_new();
+    Setup s{velto_font_map_create_context(map),
+            velto_font_description_from_string("DejaVu Serif 11")};
+    const int space_w = natural_width(s, "a a") - natural_width(s, "aa");
+
+    struct Config {
+        const char *name;
+        VeltoWrapStrategy strategy;
+        VeltoHyphens hyphens;
+    };
+    const Config configs[] = {
+        {"greedy", VELTO_WRAP_STRATEGY_GREEDY, VELTO_HYPHENS_MANUAL},
+        {"optimal", VELTO_WRAP_STRATEGY_OPTIMAL, VELTO_HYPHENS_MANUAL},
+        {"greedy + hyphens", VELTO_WRAP_STRATEGY_GREEDY, VELTO_HYPHENS_AUTO},
+        {"optimal + hyphens", VELTO_WRAP_STRATEGY_OPTIMAL, VELTO_HYPHENS_AUTO},
+    };
+    std::vector<std::pair<std::string, std::vector<std::string>>> corpus;
+    int count = 0;
+    for (const char *lang : kLanguages) {
+        corpus.push_back(
+            {lang, paragraphs_of(std::string(BENCH_CORPUS_DIR) + "/" + lang + ".txt")});
+        count += (int) corpus.back().second.size();
+    }
+    // Dictionaries are opened once, before anything is timed.
+    for (const auto &entry : corpus)
+        g_object_unref(make(s, entry.second[0], entry.first.c_str(), 1, VELTO_WRAP_STRATEGY_GREEDY,
+                            VELTO_HYPHENS_AUTO, false));
+
+    printf("Corpus: %d paragraphs (en, de, fr) at %d, %d and %d pixels, %d layouts per row.\n\n",
+           count, kWidths[0], kWidths[1], kWidths[2], count * 3);
+    printf("| strategy | raggedness | vs greedy | largest stretch | mean largest stretch | "
+           "lines | hyphens |\n|---|---|---|---|---|---|---|\n");
+    double greedy_ragged = 0;
+    for (const Config &c : configs) {
+        Figures f;
+        for (const auto &entry : corpus)
+            for (const std::string &p : entry.second)
+                for (int w : kWidths)
+                    measure(s, p, entry.first.c_str(), w * VELTO_SCALE, c.strategy, c.hyphens,
+                            space_w, f);
+        if (c.strategy == VELTO_WRAP_STRATEGY_GREEDY && c.hyphens == VELTO_HYPHENS_MANUAL)
+            greedy_ragged = f.raggedness;
+        printf("| %s | %.3f | %+.0f %% | %.2f | %.2f | %d | %d |\n", c.name, f.raggedness,
+               100 * (f.raggedness / greedy_ragged - 1), f.max_stretch,
+               f.sum_para_max / f.paragraphs, f.lines, f.hyphens);
+    }
+
+    // One paragraph of 10 KB of English prose, justified at 320 points.
+    std::string big;
+    while (big.size() < 10240)
+        for (const std::string &p : corpus[0].second)
+            big += (big.empty() ? "" : " ") + p;
+    big.resize(10240);
+    big.erase(big.find_last_of(' '));
+    printf("\nA %zu-byte paragraph, justified at 320 pixels (median of 15 layouts):\n\n",
+           big.size());
+    printf("| strategy | manual hyphens | dictionary hyphens |\n|---|---|---|\n");
+    double base[2] = {0, 0};
+    for (VeltoWrapStrategy st :
+         {VELTO_WRAP_STRATEGY_GREEDY, VELTO_WRAP_STRATEGY_OPTIMAL, VELTO_WRAP_STRATEGY_BALANCED}) {
+        double t[2] = {time_layout(s, big, st, VELTO_HYPHENS_MANUAL),
+                       time_layout(s, big, st, VELTO_HYPHENS_AUTO)};
+        if (st == VELTO_WRAP_STRATEGY_GREEDY)
+            base[0] = t[0], base[1] = t[1];
+        const char *names[] = {"greedy", "optimal", "balanced"};
+        printf("| %s | %.2f ms (%.2fx) | %.2f ms (%.2fx) |\n", names[st], t[0], t[0] / base[0],
+               t[1], t[1] / base[1]);
+    }
+    velto_font_description_free(s.desc);
+    g_object_unref(s.context);
+    g_object_unref(map);
+    return 0;
+}

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// Breaks of a whole paragraph for the optimal and balanced wrap
+// strategies (optimal-breaking.cc), which line breaking follows.
+#pragma once
+
+#include "layout/layout-internal.h"
+
+#include <functional>
+#include <vector>
+
+namespace velto {
+
+// What line breaking knows of a paragraph's breaks.
+struct BreakRules {
+    std::function<bool(int)> mandatory;   // a line must end before character i
+    std::function<int(int)> hyphen_width; // of the hyphen a line wrapped before i shows, 0 none
+};
+
+// The ends of the lines of paragraph p (ascending, the last p.n_chars())
+// for the strategy, with avail_first for the first line's width and
+// avail_rest for the others'; empty where greedy breaking applies (the
+// greedy strategy, no width, a paragraph with tabs).
+std::vector<int> plan_line_ends(const LayoutImpl *impl, const Paragraph &p, const BreakRules &rules,
+                                int avail_first, int avail_rest);
+
+} // namespace velto
