@@ -3,11 +3,7 @@
 """Lists every public function, type and enumeration value of the given
 GIR files that carries no documentation, and fails if there is one.
 
-    python3 tools/check-docs.py [--known FILE] build/gir/Velto-1.0.gir ...
-
---known FILE names symbols (one a line, as this script prints them) still
-waiting for their doc blocks: those are tolerated, but one of them that
-has since been documented fails too, so the list only shrinks.
+    python3 tools/check-docs.py build/gir/Velto-1.0.gir build/gir/VeltoCairo-1.0.gir
 
 The scanner copies each doc block of the headers into a <doc> element,
 so a symbol without one is a symbol the reference would show bare.
@@ -61,27 +57,14 @@ def check(path):
 
 
 def main(argv):
-    known = None
-    if len(argv) > 2 and argv[1] == "--known":
-        with open(argv[2], encoding="utf-8") as f:
-            known = {line.strip() for line in f if line.strip() and not line.startswith("#")}
-        argv = argv[2:]
     failed = False
-    seen = set()
     for path in argv[1:]:
         count, missing = check(path)
-        seen.update(missing)
-        new = [m for m in missing if known is None or m not in known]
-        for m in new:
+        for m in missing:
             print(f"{path}: undocumented {m}", file=sys.stderr)
-        if new:
+        if missing:
             failed = True
         print(f"{path}: {count - len(missing)} of {count} public symbols documented")
-    if known is not None:
-        for m in sorted(known - seen):
-            print(f"documented now, take it off the list: {m}", file=sys.stderr)
-            failed = True
-        print(f"{len(known & seen)} symbols on the list still undocumented")
     return 1 if failed or len(argv) < 2 else 0
 
 

@@ -23,6 +23,8 @@ typedef void (*VeltoSubstituteFunc)(void *pattern, gpointer data);
  * velto_font_map_create_context:
  * @fontmap: a font map
  *
+ * A context that lays text out in the fonts of @fontmap.
+ *
  * Returns: (transfer full): a new context on @fontmap (the context keeps a
  *   reference to the map)
  */

@@ -109,6 +109,12 @@ VeltoLayoutLine *velto_layout_line_copy(VeltoLayoutLine *line);
  */
 void velto_layout_line_free(VeltoLayoutLine *line);
 
+/**
+ * VeltoLayoutIter:
+ *
+ * An iterator over the lines of a layout, from velto_layout_get_iter();
+ * valid until the layout changes.
+ */
 typedef struct _VeltoLayoutIter VeltoLayoutIter;
 
 /**
@@ -381,6 +387,8 @@ void velto_layout_set_spacing(VeltoLayout *layout, int spacing);
  * velto_layout_get_spacing:
  * @layout: a layout
  *
+ * The spacing set with velto_layout_set_spacing().
+ *
  * Returns: the spacing between lines in layout units.
  */
 int velto_layout_get_spacing(VeltoLayout *layout);
@@ -390,11 +398,15 @@ int velto_layout_get_spacing(VeltoLayout *layout);
  * @factor: the distance between baselines as a factor of each line's
  *   height (ascent plus descent); 0 (the default, also for values that are
  *   not positive) leaves it at the height
+ *
+ * Sets the distance between baselines as a factor of each line's height.
  */
 void velto_layout_set_line_spacing(VeltoLayout *layout, float factor);
 /**
  * velto_layout_get_line_spacing:
  * @layout: a layout
+ *
+ * The factor set with velto_layout_set_line_spacing().
  *
  * Returns: the line spacing factor, 0 when unset.
  */
