@@ -30,11 +30,14 @@ for f in usr/bin/velto-view usr/bin/velto-querymodules usr/share/man/man1/velto-
          usr/include/velto-1.0/velto/velto.h usr/share/gir-1.0/Velto-1.0.gir \
          usr/lib/$arch/girepository-1.0/Velto-1.0.typelib usr/lib/$arch/girepository-1.0/VeltoCairo-1.0.typelib \
          usr/lib/python3/dist-packages/gi/overrides/Velto.py usr/share/doc/velto/Velto-1.0/index.html \
-         usr/share/doc/velto/Velto-1.0/markup.html usr/share/doc/velto/VeltoCairo-1.0/index.html \
-         usr/share/doc/velto/markup.md; do
+         usr/share/doc/velto/Velto-1.0/markup.html usr/share/doc/velto/Velto-1.0/markup/tags.png \
+         usr/share/doc/velto/VeltoCairo-1.0/index.html; do
     [ -e "$root/$f" ] || fail "not in the packages: $f"
 done
-ls "$root"/usr/share/doc/velto/NEWS.md* >/dev/null 2>&1 || fail "not in the packages: NEWS.md"
+# (dh_compress may compress the longer texts.)
+for f in NEWS.md markup.md; do
+    ls "$root/usr/share/doc/velto/$f"* >/dev/null 2>&1 || fail "not in the packages: $f"
+done
 # The packaged libraries share the system's C++ runtime and declare ICU,
 # which they open by name.
 readelf -d "$lib/libvelto.so.0" | grep -q 'NEEDED.*libstdc++' || fail "libvelto links no shared libstdc++"
