@@ -448,7 +448,8 @@ void velto_layout_get_size(VeltoLayout *layout, int *width, int *height);
  * @width: (out) (optional): the logical width in device units
  * @height: (out) (optional): the logical height in device units
  *
- * Gives the size of the layout's logical extents in device pixels, rounded out.
+ * Gives the size of the layout's logical extents in device pixels, the
+ * edges rounded to the nearest pixel.
  */
 void velto_layout_get_pixel_size(VeltoLayout *layout, int *width, int *height);
 /* Baseline of the first line, from the top of the layout. */
