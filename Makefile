@@ -25,7 +25,7 @@ ifneq ($(CI),)
   CMAKE_FLAGS += -DVELTO_WERROR=ON
 endif
 
-.PHONY: all deps configure build demo gallery check bench install fuzz clean
+.PHONY: all deps configure build demo gallery docs deb check bench install fuzz clean
 
 all: build
 
@@ -44,6 +44,17 @@ demo: build
 # The README's pictures, re-rendered into docs/gallery/ (see tools/gallery.sh).
 gallery: build
 	sh tools/gallery.sh $(BUILD)
+
+# The HTML API reference in $(BUILD)/docs/reference/ (gi-docgen).
+docs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target docs
+
+# The Debian packages, built by dpkg-buildpackage from a copy of the source
+# tree in $(BUILD)/deb/ (the tree itself stays clean), land in
+# $(BUILD)/deb/; the test labelled package builds them (tools/make-deb.sh)
+# and installs and uses them.
+deb: build
+	cd $(BUILD) && ctest --output-on-failure -L package
 
 check: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 $(CTEST_FLAGS)

@@ -3,6 +3,9 @@
 # Renders the pictures of the README's gallery into docs/gallery/ with the
 # built velto-view, and rewrites the gallery section of README.md (between
 # its two gallery markers) with each picture and the command that made it.
+# Then the markup reference's pictures: each picture docs/markup.md shows
+# (![...](markup/NAME.png)) is the example just above it, rendered into
+# docs/markup/NAME.png.
 #
 #   sh tools/gallery.sh [BUILD_DIR]      (default build; run from the source tree)
 #
@@ -91,6 +94,33 @@ shot rotate "Rotated text with a header line" \
 shot ft2 "The FreeType bitmap backend (8-bit grey), right to left and centred" \
     --backend ft2 --font "Noto Sans 16" --rtl --align center --width 300 \
     --text "الخط العربي يُرسم هنا بطبقة FreeType، بالرمادي على ثماني بتات."
+
+# The markup reference: an example is the indented block before its picture.
+mkdir -p docs/markup "$tmp/markup"
+awk -v dir="$tmp/markup" '
+    /^    / { block = block substr($0, 5) "\n"; next }
+    /^!\[.*\]\(markup\/.*\.png\)/ {
+        name = $0; sub(/.*\(markup\//, "", name); sub(/\.png\).*/, "", name)
+        printf "%s", block > (dir "/" name ".txt"); close(dir "/" name ".txt")
+    }
+    /^$/ { next }
+    { block = "" }
+' docs/markup.md
+for example in "$tmp"/markup/*.txt; do
+    [ -f "$example" ] || continue
+    name=$(basename "$example" .txt)
+    png=docs/markup/$name.png
+    rm -f "$png"
+    # Without the last line feed: the example's lines, no empty one after.
+    printf '%s' "$(cat "$example")" >"$example.in"
+    if "$VIEW" -q -o "$png" --markup --font "DejaVu Sans 15" --width 640 "$example.in" 2>"$tmp/err" && [ -s "$png" ]; then
+        echo "$png"
+    else
+        echo "gallery.sh: markup/$name failed: $(cat "$tmp/err")" >&2
+        rm -f "$png"
+        failed=1
+    fi
+done
 
 if [ -s "$section" ]; then
     awk -v section="$section" '

@@ -14,7 +14,8 @@ fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji fonts-wqy-microhei font
 x11-common
 libharfbuzz-bin hyperfine valgrind
 gobject-introspection libgirepository1.0-dev gir1.2-freedesktop python3-gi python3-gi-cairo python3-cairo
-man-db groff-base"
+man-db groff-base
+debhelper dpkg-dev fakeroot lintian gi-docgen"
 
 missing=""
 for p in $PACKAGES; do

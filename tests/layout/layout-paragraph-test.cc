@@ -355,22 +355,26 @@ TEST_F(ParagraphTest, StrategiesWorkWithTheOtherSettings)
                     if ((setting == kIndent && i == 0) || (setting == kHanging && i > 0))
                         room -= indent;
                     bool overlong = setting == kLongWord && mode == VELTO_WRAP_WORD;
-                    if (!overlong)
+                    if (!overlong) {
                         EXPECT_LE(w[i], room) << i;
+                    }
                     const auto &impl_line = *layout->impl->lines[i];
-                    if (setting == kJustify && !impl_line.last_of_paragraph)
+                    if (setting == kJustify && !impl_line.last_of_paragraph) {
                         EXPECT_NEAR(w[i], width, VELTO_SCALE) << i;
+                    }
                 }
                 EXPECT_EQ(at, (int) strlen(text));
                 if (setting == kEllipsize) {
                     EXPECT_EQ(n, 3);
                     EXPECT_TRUE(layout->impl->lines.back()->ellipsized);
                 }
-                if (setting == kRtl)
+                if (setting == kRtl) {
                     EXPECT_EQ(velto_layout_get_line_readonly(layout, 0)->resolved_dir,
                               VELTO_DIRECTION_RTL);
-                if (setting == kSeparator)
+                }
+                if (setting == kSeparator) {
                     EXPECT_GT(n, 2);
+                }
                 g_object_unref(layout);
             }
         }

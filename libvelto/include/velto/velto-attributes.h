@@ -11,6 +11,16 @@
 
 G_BEGIN_DECLS
 
+/**
+ * VeltoUnderline:
+ * @VELTO_UNDERLINE_NONE: no underline
+ * @VELTO_UNDERLINE_SINGLE: one line under the baseline
+ * @VELTO_UNDERLINE_DOUBLE: two lines
+ * @VELTO_UNDERLINE_LOW: one line under the ink of the descenders
+ * @VELTO_UNDERLINE_ERROR: a wavy line, as under a misspelt word
+ *
+ * The lines drawn under text.
+ */
 typedef enum {
     VELTO_UNDERLINE_NONE,
     VELTO_UNDERLINE_SINGLE,
@@ -19,6 +29,13 @@ typedef enum {
     VELTO_UNDERLINE_ERROR
 } VeltoUnderline;
 
+/**
+ * VeltoOverline:
+ * @VELTO_OVERLINE_NONE: no overline
+ * @VELTO_OVERLINE_SINGLE: one line over the text
+ *
+ * The lines drawn over text.
+ */
 typedef enum {
     VELTO_OVERLINE_NONE,
     VELTO_OVERLINE_SINGLE
@@ -26,12 +43,30 @@ typedef enum {
 
 /* The named values of VELTO_ATTR_BASELINE_SHIFT; every other value is a
  * shift in layout units. */
+/**
+ * VeltoBaselineShift:
+ * @VELTO_BASELINE_SHIFT_SUBSCRIPT: down by the font's subscript offset
+ * @VELTO_BASELINE_SHIFT_NONE: no shift
+ * @VELTO_BASELINE_SHIFT_SUPERSCRIPT: up by the font's superscript offset
+ *
+ * The named values of %VELTO_ATTR_BASELINE_SHIFT; every other value is a
+ * shift upward in layout units.
+ */
 typedef enum {
     VELTO_BASELINE_SHIFT_SUBSCRIPT = G_MININT, /* the font's subscript offset down */
     VELTO_BASELINE_SHIFT_NONE = 0,
     VELTO_BASELINE_SHIFT_SUPERSCRIPT = G_MAXINT /* the font's superscript offset up */
 } VeltoBaselineShift;
 
+/**
+ * VeltoFontScale:
+ * @VELTO_FONT_SCALE_NONE: no change of size
+ * @VELTO_FONT_SCALE_SUPERSCRIPT: the size the font gives superscripts
+ * @VELTO_FONT_SCALE_SUBSCRIPT: the size the font gives subscripts
+ * @VELTO_FONT_SCALE_SMALL_CAPS: the size of small capitals
+ *
+ * A change of size taken from the font's metrics.
+ */
 typedef enum {
     VELTO_FONT_SCALE_NONE,
     VELTO_FONT_SCALE_SUPERSCRIPT,
@@ -39,6 +74,15 @@ typedef enum {
     VELTO_FONT_SCALE_SMALL_CAPS
 } VeltoFontScale;
 
+/**
+ * VeltoTextTransform:
+ * @VELTO_TEXT_TRANSFORM_NONE: the text as it is
+ * @VELTO_TEXT_TRANSFORM_LOWERCASE: in lower case
+ * @VELTO_TEXT_TRANSFORM_UPPERCASE: in upper case
+ * @VELTO_TEXT_TRANSFORM_CAPITALIZE: each word with a capital first letter
+ *
+ * A change of case applied to text as it is laid out (the text itself is kept).
+ */
 typedef enum {
     VELTO_TEXT_TRANSFORM_NONE,
     VELTO_TEXT_TRANSFORM_LOWERCASE,
@@ -46,7 +90,14 @@ typedef enum {
     VELTO_TEXT_TRANSFORM_CAPITALIZE
 } VeltoTextTransform;
 
-/* Where words may break with a hyphen. */
+/**
+ * VeltoHyphens:
+ * @VELTO_HYPHENS_NONE: words never break with a hyphen, soft hyphens included
+ * @VELTO_HYPHENS_MANUAL: words break with a hyphen after soft hyphens (U+00AD) only: the default
+ * @VELTO_HYPHENS_AUTO: also where the hyphenation dictionary of the text's language allows
+ *
+ * Where words may break with a hyphen.
+ */
 typedef enum {
     VELTO_HYPHENS_NONE,   /* never inside a word with a hyphen, soft hyphens included */
     VELTO_HYPHENS_MANUAL, /* after soft hyphens (U+00AD) only: the default */
@@ -54,6 +105,15 @@ typedef enum {
 } VeltoHyphens;
 
 /* Invisible characters that a span shows. */
+/**
+ * VeltoShowFlags:
+ * @VELTO_SHOW_NONE: nothing shown
+ * @VELTO_SHOW_SPACES: spaces as U+00B7 centred in their advance
+ * @VELTO_SHOW_LINE_BREAKS: line and paragraph breaks as U+23CE
+ * @VELTO_SHOW_IGNORABLES: default-ignorable characters as hex boxes
+ *
+ * Invisible characters a span shows.
+ */
 typedef enum {
     VELTO_SHOW_NONE = 0,
     VELTO_SHOW_SPACES = 1 << 0,      /* spaces as U+00B7 centred in their advance */
@@ -76,6 +136,47 @@ GType velto_hyphens_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_SHOW_FLAGS (velto_show_flags_get_type())
 #define VELTO_TYPE_HYPHENS (velto_hyphens_get_type())
 
+/**
+ * VeltoAttrType:
+ * @VELTO_ATTR_INVALID: not an attribute
+ * @VELTO_ATTR_LANGUAGE: the language (value.language)
+ * @VELTO_ATTR_FAMILY: the family list (value.string)
+ * @VELTO_ATTR_STYLE: the style (value.integer: VeltoStyle)
+ * @VELTO_ATTR_WEIGHT: the weight (value.integer: VeltoWeight or 100..1000)
+ * @VELTO_ATTR_VARIANT: the capitals variant (value.integer: VeltoVariant)
+ * @VELTO_ATTR_STRETCH: the stretch (value.integer: VeltoStretch)
+ * @VELTO_ATTR_SIZE: the size in points (value.integer: points * VELTO_SCALE)
+ * @VELTO_ATTR_ABSOLUTE_SIZE: the size in device units (value.integer: device units * VELTO_SCALE)
+ * @VELTO_ATTR_FONT_DESC: the fields a font description sets (value.font_desc: its set fields apply)
+ * @VELTO_ATTR_FOREGROUND: the text colour (value.color)
+ * @VELTO_ATTR_BACKGROUND: the background colour (value.color)
+ * @VELTO_ATTR_FOREGROUND_ALPHA: the alpha of the text (value.integer: 1..65535)
+ * @VELTO_ATTR_BACKGROUND_ALPHA: the alpha of the background (value.integer: 1..65535)
+ * @VELTO_ATTR_UNDERLINE: the underline (value.integer: VeltoUnderline)
+ * @VELTO_ATTR_UNDERLINE_COLOR: the underline colour (value.color)
+ * @VELTO_ATTR_STRIKETHROUGH: whether the text is struck through (value.integer: boolean)
+ * @VELTO_ATTR_STRIKETHROUGH_COLOR: the strikethrough colour (value.color)
+ * @VELTO_ATTR_RISE: how far the text is raised (value.integer: layout units, upward)
+ * @VELTO_ATTR_SCALE: a factor on the font size (value.real: factor on the size)
+ * @VELTO_ATTR_LETTER_SPACING: the space added between letters (value.integer: layout units)
+ * @VELTO_ATTR_FALLBACK: whether other fonts fill in missing characters (value.integer: boolean)
+ * @VELTO_ATTR_GRAVITY: the gravity (value.integer: VeltoGravity)
+ * @VELTO_ATTR_GRAVITY_HINT: the gravity hint (value.integer: VeltoGravityHint)
+ * @VELTO_ATTR_FONT_FEATURES: OpenType features (value.string: HarfBuzz feature strings, comma-separated)
+ * @VELTO_ATTR_OVERLINE: the overline (value.integer: VeltoOverline)
+ * @VELTO_ATTR_OVERLINE_COLOR: the overline colour (value.color)
+ * @VELTO_ATTR_LINE_HEIGHT: the line height as a factor (value.real: factor on the line height)
+ * @VELTO_ATTR_ABSOLUTE_LINE_HEIGHT: the line height (value.integer: layout units)
+ * @VELTO_ATTR_BASELINE_SHIFT: a shift of the baseline (value.integer: layout units upward, or VELTO_BASELINE_SHIFT_SUPERSCRIPT / _SUBSCRIPT; overlapping shifts add up)
+ * @VELTO_ATTR_FONT_SCALE: a size from the font's metrics (value.integer: VeltoFontScale)
+ * @VELTO_ATTR_TEXT_TRANSFORM: a case transform (value.integer: VeltoTextTransform)
+ * @VELTO_ATTR_ALLOW_BREAKS: whether lines may break (value.integer: boolean)
+ * @VELTO_ATTR_INSERT_HYPHENS: whether broken words show a hyphen (value.integer: boolean)
+ * @VELTO_ATTR_SHOW: invisible characters shown (value.integer: VeltoShowFlags)
+ * @VELTO_ATTR_HYPHENS: where words may break with a hyphen (value.integer: VeltoHyphens)
+ *
+ * The kinds of attribute, and which member of the value each holds.
+ */
 typedef enum {
     VELTO_ATTR_INVALID,
     VELTO_ATTR_LANGUAGE,             /* value.language */
@@ -152,12 +253,16 @@ GType velto_attribute_get_type(void) G_GNUC_CONST;
  * velto_attr_language_new:
  * @language: (nullable): a language
  *
+ * An attribute that sets the language.
+ *
  * Returns: (transfer full): a new attribute covering the whole text
  */
 VeltoAttribute *velto_attr_language_new(VeltoLanguage *language);
 /**
  * velto_attr_family_new:
  * @family: the value
+ *
+ * An attribute that sets the family list.
  *
  * Returns: (transfer full): a new attribute covering the whole text
  */
@@ -166,12 +271,16 @@ VeltoAttribute *velto_attr_family_new(const char *family);
  * velto_attr_style_new:
  * @style: the value
  *
+ * An attribute that sets the style.
+ *
  * Returns: (transfer full): a new attribute covering the whole text
  */
 VeltoAttribute *velto_attr_style_new(VeltoStyle style);
 /**
  * velto_attr_weight_new:
  * @weight: the value
+ *
+ * An attribute that sets the weight.
  *
  * Returns: (transfer full): a new attribute covering the whole text
  */
@@ -180,12 +289,16 @@ VeltoAttribute *velto_attr_weight_new(VeltoWeight weight);
  * velto_attr_variant_new:
  * @variant: the value
  *
+ * An attribute that sets the capitals variant.
+ *
  * Returns: (transfer full): a new attribute covering the whole text
  */
 VeltoAttribute *velto_attr_variant_new(VeltoVariant variant);
 /**
  * velto_attr_stretch_new:
  * @stretch: the value
+ *
+ * An attribute that sets the stretch.
  *
  * Returns: (transfer full): a new attribute covering the whole text
  */
@@ -194,6 +307,8 @@ VeltoAttribute *velto_attr_stretch_new(VeltoStretch stretch);
  * velto_attr_size_new:
  * @size: the value
  *
+ * An attribute that sets the size in points times %VELTO_SCALE.
+ *
  * Returns: (transfer full): a new attribute covering the whole text
  */
 VeltoAttribute *velto_attr_size_new(int size);
@@ -201,12 +316,16 @@ VeltoAttribute *velto_attr_size_new(int size);
  * velto_attr_size_new_absolute:
  * @size: the value
  *
+ * An attribute that sets the size in device units times %VELTO_SCALE.
+ *
  * Returns: (transfer full): a new attribute covering the whole text
  */
 VeltoAttribute *velto_attr_size_new_absolute(int size);
 /**
  * velto_attr_font_desc_new:
  * @desc: a description; its set fields apply
+ *
+ * An attribute that sets the fields a font description sets.
  *
  * Returns: (transfer full): a new attribute covering the whole text
  */
@@ -217,6 +336,8 @@ VeltoAttribute *velto_attr_font_desc_new(const VeltoFontDescription *desc);
  * @green: the value
  * @blue: the value
  *
+ * An attribute that sets the text colour.
+ *
  * Returns: (transfer full): a new attribute covering the whole text
  */
 VeltoAttribute *velto_attr_foreground_new(guint16 red, guint16 green, guint16 blue);
@@ -226,12 +347,16 @@ VeltoAttribute *velto_attr_foreground_new(guint16 red, guint16 green, guint16 bl
  * @green: the value
  * @blue: the value
  *
+ * An attribute that sets the background colour.
+ *
  * Returns: (transfer full): a new attribute covering the whole text
  */
 VeltoAttribute *velto_attr_background_new(guint16 red, guint16 green, guint16 blue);
 /**
  * velto_attr_foreground_alpha_new:
  * @alpha: the value
+ *
+ * An attribute that sets the alpha of the text (1 to 65535).
  *
  * Returns: (transfer full): a new attribute covering the whole text
  */
@@ -240,12 +365,16 @@ VeltoAttribute *velto_attr_foreground_alpha_new(guint16 alpha);
  * velto_attr_background_alpha_new:
  * @alpha: the value
  *
+ * An attribute that sets the alpha of the background (1 to 65535).
+ *
  * Returns: (transfer full): a new attribute covering the whole text
  */
 VeltoAttribute *velto_attr_background_alpha_new(guint16 alpha);
 /**
  * velto_attr_underline_new:
  * @underline: the value
+ *
+ * An attribute that sets the underline.
  *
  * Returns: (transfer full): a new attribute covering the whole text
  */
@@ -256,12 +385,16 @@ VeltoAttribute *velto_attr_underline_new(VeltoUnderline underline);
  * @green: the value
  * @blue: the value
  *
+ * An attribute that sets the underline colour.
+ *
  * Returns: (transfer full): a new attribute covering the whole text
  */
 VeltoAttribute *velto_attr_underline_color_new(guint16 red, guint16 green, guint16 blue);
 /**
  * velto_attr_strikethrough_new:
  * @strikethrough: the value
+ *
+ * An attribute that sets whether the text is struck through.
  *
  * Returns: (transfer full): a new attribute covering the whole text
  */
@@ -272,12 +405,16 @@ VeltoAttribute *velto_attr_strikethrough_new(gboolean strikethrough);
  * @green: the value
  * @blue: the value
  *
+ * An attribute that sets the strikethrough colour.
+ *
  * Returns: (transfer full): a new attribute covering the whole text
  */
 VeltoAttribute *velto_attr_strikethrough_color_new(guint16 red, guint16 green, guint16 blue);
 /**
  * velto_attr_rise_new:
  * @rise: the value
+ *
+ * An attribute that sets how far the text is raised, in layout units.
  *
  * Returns: (transfer full): a new attribute covering the whole text
  */
@@ -286,12 +423,16 @@ VeltoAttribute *velto_attr_rise_new(int rise);
  * velto_attr_scale_new:
  * @scale_factor: the value
  *
+ * An attribute that sets a factor on the font size.
+ *
  * Returns: (transfer full): a new attribute covering the whole text
  */
 VeltoAttribute *velto_attr_scale_new(double scale_factor);
 /**
  * velto_attr_letter_spacing_new:
  * @letter_spacing: the value
+ *
+ * An attribute that sets the space added between letters, in layout units.
  *
  * Returns: (transfer full): a new attribute covering the whole text
  */
@@ -300,6 +441,8 @@ VeltoAttribute *velto_attr_letter_spacing_new(int letter_spacing);
  * velto_attr_fallback_new:
  * @enable_fallback: the value
  *
+ * An attribute that sets whether other fonts fill in characters the font lacks.
+ *
  * Returns: (transfer full): a new attribute covering the whole text
  */
 VeltoAttribute *velto_attr_fallback_new(gboolean enable_fallback);
@@ -307,12 +450,16 @@ VeltoAttribute *velto_attr_fallback_new(gboolean enable_fallback);
  * velto_attr_gravity_new:
  * @gravity: the value
  *
+ * An attribute that sets the gravity.
+ *
  * Returns: (transfer full): a new attribute covering the whole text
  */
 VeltoAttribute *velto_attr_gravity_new(VeltoGravity gravity);
 /**
  * velto_attr_gravity_hint_new:
  * @hint: the value
+ *
+ * An attribute that sets the gravity hint.
  *
  * Returns: (transfer full): a new attribute covering the whole text
  */
@@ -460,6 +607,8 @@ VeltoAttribute *velto_attr_hyphens_new(VeltoHyphens hyphens);
  * velto_attribute_copy:
  * @attr: (nullable): an attribute
  *
+ * Copies an attribute.
+ *
  * Returns: (transfer full) (nullable): a copy (with its own text or font
  *   description), or NULL when @attr is NULL
  */
@@ -467,6 +616,8 @@ VeltoAttribute *velto_attribute_copy(const VeltoAttribute *attr);
 /**
  * velto_attribute_destroy:
  * @attr: (nullable): an attribute
+ *
+ * Frees an attribute.
  */
 void velto_attribute_destroy(VeltoAttribute *attr);
 /**
@@ -474,13 +625,19 @@ void velto_attribute_destroy(VeltoAttribute *attr);
  * @a: (nullable): an attribute
  * @b: (nullable): an attribute
  *
+ * Whether two attributes set the same thing.
+ *
  * Returns: TRUE when both are NULL or have the same type and value (the
  *   ranges are not compared)
  */
 gboolean velto_attribute_equal(const VeltoAttribute *a, const VeltoAttribute *b);
 
-/* A reference-counted list of attributes kept sorted by start index;
- * attributes inserted later win over earlier ones where they overlap. */
+/**
+ * VeltoAttrList:
+ *
+ * A reference-counted list of attributes kept sorted by start index;
+ * attributes inserted later win over earlier ones where they overlap.
+ */
 typedef struct _VeltoAttrList VeltoAttrList;
 
 GType velto_attr_list_get_type(void) G_GNUC_CONST;
@@ -489,12 +646,16 @@ GType velto_attr_list_get_type(void) G_GNUC_CONST;
 /**
  * velto_attr_list_new:
  *
+ * A new list of attributes.
+ *
  * Returns: (transfer full): an empty list with one reference
  */
 VeltoAttrList *velto_attr_list_new(void);
 /**
  * velto_attr_list_ref:
  * @list: (nullable): a list
+ *
+ * Takes a reference to a list.
  *
  * Returns: (transfer full) (nullable): @list, with one more reference
  */
@@ -509,6 +670,8 @@ void velto_attr_list_unref(VeltoAttrList *list);
 /**
  * velto_attr_list_copy:
  * @list: (nullable): a list
+ *
+ * Copies a list and its attributes.
  *
  * Returns: (transfer full) (nullable): a new list with copies of the
  *   attributes, or NULL when @list is NULL
@@ -534,6 +697,8 @@ void velto_attr_list_insert_before(VeltoAttrList *list, VeltoAttribute *attr);
  * velto_attr_list_get_attributes:
  * @list: a list
  * @n_attrs: (out): the number of attributes
+ *
+ * The attributes of the list.
  *
  * Returns: (array length=n_attrs) (transfer none): the attributes in list
  *   order, lent: valid until the list changes

@@ -38,6 +38,9 @@ typedef struct {
  * @language: (nullable): the language of the text
  * @attrs: (array length=attrs_len): the entries to fill
  * @attrs_len: the number of characters plus one
+ *
+ * Finds where lines, words and graphemes may break in a text, from ICU:
+ * entry i of @attrs describes the position before character i.
  */
 void velto_get_log_attrs(const char *text, int length, int level, VeltoLanguage *language,
                          VeltoLogAttr *attrs, int attrs_len);

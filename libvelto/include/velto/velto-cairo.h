@@ -11,22 +11,44 @@ G_BEGIN_DECLS
 /**
  * velto_cairo_font_map_new:
  *
+ * A font map of fontconfig's fonts through cairo-ft, whose layouts
+ * velto_cairo_show_layout() draws.
+ *
  * Returns: (transfer full): a new font map of the caller's (one
  *   reference) at 96 dpi
  */
 VeltoFontMap *velto_cairo_font_map_new(void);
+/**
+ * velto_cairo_font_map_set_resolution:
+ * @fontmap: a font map from velto_cairo_font_map_new()
+ * @dpi: the resolution in dots per inch
+ *
+ * Sets the resolution that sizes in points are scaled by (96 dpi by default).
+ */
 void velto_cairo_font_map_set_resolution(VeltoFontMap *fontmap, double dpi);
+/**
+ * velto_cairo_font_map_get_resolution:
+ * @fontmap: a font map from velto_cairo_font_map_new()
+ *
+ * The resolution set with velto_cairo_font_map_set_resolution().
+ *
+ * Returns: the resolution in dots per inch
+ */
 double velto_cairo_font_map_get_resolution(VeltoFontMap *fontmap);
 /**
  * velto_cairo_context_set_font_options:
  * @context: a context on a cairo font map
  * @options: (nullable): the font options, copied; NULL clears them
+ *
+ * Sets the cairo font options (antialiasing, hinting) the context's fonts are drawn with.
  */
 void velto_cairo_context_set_font_options(VeltoContext *context,
                                           const cairo_font_options_t *options);
 /**
  * velto_cairo_context_get_font_options:
  * @context: a context on a cairo font map
+ *
+ * The font options set with velto_cairo_context_set_font_options().
  *
  * Returns: (transfer none) (nullable): the font options set, lent, or NULL
  */
@@ -43,6 +65,9 @@ void velto_cairo_update_context(cairo_t *cr, VeltoContext *context);
 /**
  * velto_cairo_create_layout:
  * @cr: a cairo context
+ *
+ * A layout for drawing on @cr: its context is made on a new cairo
+ * font map and updated from @cr with velto_cairo_update_context().
  *
  * Returns: (transfer full): a new layout on a context made for @cr
  */

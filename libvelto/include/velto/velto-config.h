@@ -11,6 +11,8 @@ G_BEGIN_DECLS
  * velto_config_key_get:
  * @key: "Group/Key"
  *
+ * Looks a key up in the library's rc files.
+ *
  * Returns: (transfer full) (nullable): the value of @key from the rc
  *   files (see the README), a new text, or NULL
  */
@@ -18,11 +20,15 @@ char *velto_config_key_get(const char *key);
 /**
  * velto_get_lib_subdirectory:
  *
+ * The directory of the library's modules.
+ *
  * Returns: (transfer none): <libdir>/velto, or $VELTO_LIBDIR; a static text
  */
 const char *velto_get_lib_subdirectory(void);
 /**
  * velto_get_sysconf_subdirectory:
+ *
+ * The directory of the library's system-wide configuration.
  *
  * Returns: (transfer none): <sysconfdir>/velto; a static text
  */

@@ -10,6 +10,14 @@
 
 G_BEGIN_DECLS
 
+/**
+ * VeltoStyle:
+ * @VELTO_STYLE_NORMAL: upright
+ * @VELTO_STYLE_OBLIQUE: slanted
+ * @VELTO_STYLE_ITALIC: italic
+ *
+ * The slant of a font.
+ */
 typedef enum {
     VELTO_STYLE_NORMAL,
     VELTO_STYLE_OBLIQUE,
@@ -20,6 +28,20 @@ typedef enum {
  * smcp, all-small-caps smcp and c2sc, petite-caps pcap, all-petite-caps
  * pcap and c2pc, unicase unic, title-caps titl.  A font without smcp gets
  * small capitals made from its capitals at 0.8 of the size. */
+/**
+ * VeltoVariant:
+ * @VELTO_VARIANT_NORMAL: no capitals variant
+ * @VELTO_VARIANT_SMALL_CAPS: lower-case letters as small capitals (smcp)
+ * @VELTO_VARIANT_ALL_SMALL_CAPS: every letter as a small capital (smcp and c2sc)
+ * @VELTO_VARIANT_PETITE_CAPS: lower-case letters as petite capitals (pcap)
+ * @VELTO_VARIANT_ALL_PETITE_CAPS: every letter as a petite capital (pcap and c2pc)
+ * @VELTO_VARIANT_UNICASE: capitals and lower-case letters at one height (unic)
+ * @VELTO_VARIANT_TITLE_CAPS: capitals for titles (titl)
+ *
+ * The capitals variants of a font: each but normal turns on the OpenType
+ * features named.  A font without smcp gets small capitals made from its
+ * capitals at 0.8 of the size.
+ */
 typedef enum {
     VELTO_VARIANT_NORMAL,
     VELTO_VARIANT_SMALL_CAPS,
@@ -30,6 +52,23 @@ typedef enum {
     VELTO_VARIANT_TITLE_CAPS
 } VeltoVariant;
 
+/**
+ * VeltoWeight:
+ * @VELTO_WEIGHT_THIN: 100
+ * @VELTO_WEIGHT_ULTRALIGHT: 200
+ * @VELTO_WEIGHT_LIGHT: 300
+ * @VELTO_WEIGHT_SEMILIGHT: 350
+ * @VELTO_WEIGHT_BOOK: 380
+ * @VELTO_WEIGHT_NORMAL: 400, the regular weight
+ * @VELTO_WEIGHT_MEDIUM: 500
+ * @VELTO_WEIGHT_SEMIBOLD: 600
+ * @VELTO_WEIGHT_BOLD: 700
+ * @VELTO_WEIGHT_ULTRABOLD: 800
+ * @VELTO_WEIGHT_HEAVY: 900
+ * @VELTO_WEIGHT_ULTRAHEAVY: 1000
+ *
+ * Named weights of a font; any number from 100 to 1000 is a weight too.
+ */
 typedef enum {
     VELTO_WEIGHT_THIN = 100,
     VELTO_WEIGHT_ULTRALIGHT = 200,
@@ -45,6 +84,20 @@ typedef enum {
     VELTO_WEIGHT_ULTRAHEAVY = 1000
 } VeltoWeight;
 
+/**
+ * VeltoStretch:
+ * @VELTO_STRETCH_ULTRA_CONDENSED: the narrowest
+ * @VELTO_STRETCH_EXTRA_CONDENSED: narrower than condensed
+ * @VELTO_STRETCH_CONDENSED: condensed
+ * @VELTO_STRETCH_SEMI_CONDENSED: a little narrower than normal
+ * @VELTO_STRETCH_NORMAL: the normal width
+ * @VELTO_STRETCH_SEMI_EXPANDED: a little wider than normal
+ * @VELTO_STRETCH_EXPANDED: expanded
+ * @VELTO_STRETCH_EXTRA_EXPANDED: wider than expanded
+ * @VELTO_STRETCH_ULTRA_EXPANDED: the widest
+ *
+ * The width of a font's letters.
+ */
 typedef enum {
     VELTO_STRETCH_ULTRA_CONDENSED,
     VELTO_STRETCH_EXTRA_CONDENSED,
@@ -57,6 +110,19 @@ typedef enum {
     VELTO_STRETCH_ULTRA_EXPANDED
 } VeltoStretch;
 
+/**
+ * VeltoFontMask:
+ * @VELTO_FONT_MASK_FAMILY: the family list
+ * @VELTO_FONT_MASK_STYLE: the style
+ * @VELTO_FONT_MASK_VARIANT: the variant
+ * @VELTO_FONT_MASK_WEIGHT: the weight
+ * @VELTO_FONT_MASK_STRETCH: the stretch
+ * @VELTO_FONT_MASK_SIZE: the size
+ * @VELTO_FONT_MASK_GRAVITY: the gravity
+ * @VELTO_FONT_MASK_VARIATIONS: the variation coordinates
+ *
+ * The fields of a font description, as bits: which are set, or which to unset.
+ */
 typedef enum {
     VELTO_FONT_MASK_FAMILY = 1 << 0,
     VELTO_FONT_MASK_STYLE = 1 << 1,
@@ -79,6 +145,13 @@ GType velto_font_mask_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_STRETCH (velto_stretch_get_type())
 #define VELTO_TYPE_FONT_MASK (velto_font_mask_get_type())
 
+/**
+ * VeltoFontDescription:
+ *
+ * A description of a font to look for: a family list, style, variant,
+ * weight, stretch, size, gravity and variation coordinates, each set or
+ * not.  Its text form is read by velto_font_description_from_string().
+ */
 typedef struct _VeltoFontDescription VeltoFontDescription;
 
 GType velto_font_description_get_type(void) G_GNUC_CONST;
@@ -86,6 +159,8 @@ GType velto_font_description_get_type(void) G_GNUC_CONST;
 
 /**
  * velto_font_description_new:
+ *
+ * A font description with no field set.
  *
  * Returns: (transfer full): a description with no field set, to release
  *   with velto_font_description_free()
@@ -95,15 +170,37 @@ VeltoFontDescription *velto_font_description_new(void);
  * velto_font_description_copy:
  * @desc: (nullable): a description
  *
+ * Copies a font description.
+ *
  * Returns: (transfer full) (nullable): a copy, or NULL when @desc is NULL
  */
 VeltoFontDescription *velto_font_description_copy(const VeltoFontDescription *desc);
 /**
  * velto_font_description_free:
  * @desc: (nullable): a description
+ *
+ * Frees a font description.
  */
 void velto_font_description_free(VeltoFontDescription *desc);
+/**
+ * velto_font_description_equal:
+ * @a: a font description
+ * @b: another
+ *
+ * Whether two font descriptions set the same fields to the same values
+ * (families compare ASCII case-insensitively).
+ *
+ * Returns: %TRUE when they are equal
+ */
 gboolean velto_font_description_equal(const VeltoFontDescription *a, const VeltoFontDescription *b);
+/**
+ * velto_font_description_hash:
+ * @desc: a font description
+ *
+ * A hash of the font description, equal for equal descriptions.
+ *
+ * Returns: the hash
+ */
 guint velto_font_description_hash(const VeltoFontDescription *desc);
 
 /**
@@ -123,6 +220,8 @@ VeltoFontDescription *velto_font_description_from_string(const char *str);
  * velto_font_description_to_string:
  * @desc: a description
  *
+ * The description in the form velto_font_description_from_string() reads.
+ *
  * Returns: (transfer full): the canonical form, a new text; the empty
  *   description gives ""
  */
@@ -132,30 +231,139 @@ char *velto_font_description_to_string(const VeltoFontDescription *desc);
  * velto_font_description_set_family:
  * @desc: a description
  * @family: (nullable): a comma-separated list of families; NULL unsets it
+ *
+ * Sets the family list: names separated by commas, tried in order.
  */
 void velto_font_description_set_family(VeltoFontDescription *desc, const char *family);
 /**
  * velto_font_description_get_family:
  * @desc: a description
  *
+ * The family list of the description.
+ *
  * Returns: (transfer none) (nullable): the family list, or NULL when unset
  */
 const char *velto_font_description_get_family(const VeltoFontDescription *desc);
+/**
+ * velto_font_description_set_style:
+ * @desc: a font description
+ * @style: the style
+ *
+ * Sets the style.
+ */
 void velto_font_description_set_style(VeltoFontDescription *desc, VeltoStyle style);
+/**
+ * velto_font_description_get_style:
+ * @desc: a font description
+ *
+ * The style, %VELTO_STYLE_NORMAL when unset.
+ *
+ * Returns: the style
+ */
 VeltoStyle velto_font_description_get_style(const VeltoFontDescription *desc);
+/**
+ * velto_font_description_set_variant:
+ * @desc: a font description
+ * @variant: the variant
+ *
+ * Sets the capitals variant.
+ */
 void velto_font_description_set_variant(VeltoFontDescription *desc, VeltoVariant variant);
+/**
+ * velto_font_description_get_variant:
+ * @desc: a font description
+ *
+ * The variant, %VELTO_VARIANT_NORMAL when unset.
+ *
+ * Returns: the variant
+ */
 VeltoVariant velto_font_description_get_variant(const VeltoFontDescription *desc);
+/**
+ * velto_font_description_set_weight:
+ * @desc: a font description
+ * @weight: a weight from 100 to 1000
+ *
+ * Sets the weight.
+ */
 void velto_font_description_set_weight(VeltoFontDescription *desc, VeltoWeight weight);
+/**
+ * velto_font_description_get_weight:
+ * @desc: a font description
+ *
+ * The weight, %VELTO_WEIGHT_NORMAL when unset.
+ *
+ * Returns: the weight
+ */
 VeltoWeight velto_font_description_get_weight(const VeltoFontDescription *desc);
+/**
+ * velto_font_description_set_stretch:
+ * @desc: a font description
+ * @stretch: the stretch
+ *
+ * Sets the stretch.
+ */
 void velto_font_description_set_stretch(VeltoFontDescription *desc, VeltoStretch stretch);
+/**
+ * velto_font_description_get_stretch:
+ * @desc: a font description
+ *
+ * The stretch, %VELTO_STRETCH_NORMAL when unset.
+ *
+ * Returns: the stretch
+ */
 VeltoStretch velto_font_description_get_stretch(const VeltoFontDescription *desc);
 /* Size in points * VELTO_SCALE. */
+/**
+ * velto_font_description_set_size:
+ * @desc: a font description
+ * @size: the size in points times %VELTO_SCALE
+ *
+ * Sets the size in points, scaled by the resolution when drawn.
+ */
 void velto_font_description_set_size(VeltoFontDescription *desc, gint size);
 /* Size in device units * VELTO_SCALE. */
+/**
+ * velto_font_description_set_absolute_size:
+ * @desc: a font description
+ * @size: the size in device units times %VELTO_SCALE
+ *
+ * Sets the size in device units, whatever the resolution.
+ */
 void velto_font_description_set_absolute_size(VeltoFontDescription *desc, double size);
+/**
+ * velto_font_description_get_size:
+ * @desc: a font description
+ *
+ * The size, in points or device units (see velto_font_description_get_size_is_absolute()) times %VELTO_SCALE; 0 when unset.
+ *
+ * Returns: the size
+ */
 gint velto_font_description_get_size(const VeltoFontDescription *desc);
+/**
+ * velto_font_description_get_size_is_absolute:
+ * @desc: a font description
+ *
+ * Whether the size is in device units rather than points.
+ *
+ * Returns: %TRUE for an absolute size
+ */
 gboolean velto_font_description_get_size_is_absolute(const VeltoFontDescription *desc);
+/**
+ * velto_font_description_set_gravity:
+ * @desc: a font description
+ * @gravity: the gravity
+ *
+ * Sets the gravity of the font's glyphs.
+ */
 void velto_font_description_set_gravity(VeltoFontDescription *desc, VeltoGravity gravity);
+/**
+ * velto_font_description_get_gravity:
+ * @desc: a font description
+ *
+ * The gravity, %VELTO_GRAVITY_SOUTH when unset.
+ *
+ * Returns: the gravity
+ */
 VeltoGravity velto_font_description_get_gravity(const VeltoFontDescription *desc);
 /**
  * velto_font_description_set_variations:
@@ -173,12 +381,29 @@ void velto_font_description_set_variations(VeltoFontDescription *desc, const cha
  * velto_font_description_get_variations:
  * @desc: (nullable): a font description
  *
+ * The variation coordinates set with velto_font_description_set_variations().
+ *
  * Returns: (nullable) (transfer none): the variations in canonical form
  *   ("wght=650,opsz=14", without the "@"), or NULL when the field is unset.
  *   Lent: valid until desc changes.
  */
 const char *velto_font_description_get_variations(const VeltoFontDescription *desc);
+/**
+ * velto_font_description_get_set_fields:
+ * @desc: a font description
+ *
+ * Which fields of the description are set.
+ *
+ * Returns: the set fields
+ */
 VeltoFontMask velto_font_description_get_set_fields(const VeltoFontDescription *desc);
+/**
+ * velto_font_description_unset_fields:
+ * @desc: a font description
+ * @to_unset: the fields to unset
+ *
+ * Unsets fields of the description, which then take their defaults.
+ */
 void velto_font_description_unset_fields(VeltoFontDescription *desc, VeltoFontMask to_unset);
 /**
  * velto_font_description_merge:

@@ -24,6 +24,8 @@ typedef void (*VeltoSubstituteFunc)(void *pattern, gpointer data);
  * velto_font_map_create_context:
  * @fontmap: a font map
  *
+ * A context that lays text out in the fonts of @fontmap.
+ *
  * Returns: (transfer full): a new context on @fontmap (the context keeps a
  *   reference to the map)
  */
@@ -56,6 +58,8 @@ gboolean velto_font_map_add_font_file(VeltoFontMap *fontmap, const char *path, i
  * @fontmap: a font map
  * @family: (nullable): a family name (case and blanks are ignored)
  *
+ * Whether a font of the map has a family.
+ *
  * Returns: TRUE when one of the fonts of @fontmap (installed or added with
  *   velto_font_map_add_font_file()) has @family among its family names,
  *   or when @family is a generic alias (sans, sans-serif, serif,
@@ -68,6 +72,8 @@ gboolean velto_font_map_has_family(VeltoFontMap *fontmap, const char *family);
  * @fontmap: a font map
  * @desc: (nullable): a font description (NULL: the defaults)
  * @language: (nullable): the language of the text
+ *
+ * The family that really draws a description.
  *
  * Returns: (transfer full) (nullable): the family name of the font
  *   @fontmap chooses first for @desc (the one that draws what it covers),

@@ -12,9 +12,20 @@ G_BEGIN_DECLS
 /**
  * velto_ft2_font_map_new:
  *
+ * A font map of fontconfig's fonts through FreeType, whose layouts
+ * velto_ft2_render_layout() draws into grey bitmaps.
+ *
  * Returns: (transfer full): a new font map (one reference, the caller's) at 96 dpi
  */
 VeltoFontMap *velto_ft2_font_map_new(void);
+/**
+ * velto_ft2_font_map_set_resolution:
+ * @fontmap: a font map from velto_ft2_font_map_new()
+ * @dpi_x: the horizontal resolution in dots per inch
+ * @dpi_y: the vertical resolution in dots per inch
+ *
+ * Sets the resolution that sizes in points are scaled by (96 dpi by default).
+ */
 void velto_ft2_font_map_set_resolution(VeltoFontMap *fontmap, double dpi_x, double dpi_y);
 /**
  * velto_ft2_font_map_set_default_substitute:
@@ -24,6 +35,8 @@ void velto_ft2_font_map_set_resolution(VeltoFontMap *fontmap, double dpi_x, doub
  *   second argument
  * @data: the data for @func
  * @notify: (nullable): releases @data when replaced or when the map is finalized
+ *
+ * Sets a function that edits each fontconfig pattern before fonts are chosen.
  */
 void velto_ft2_font_map_set_default_substitute(VeltoFontMap *fontmap, VeltoSubstituteFunc func,
                                                gpointer data, GDestroyNotify notify);

@@ -13,18 +13,43 @@
 
 G_BEGIN_DECLS
 
+/**
+ * VeltoAlignment:
+ * @VELTO_ALIGN_LEFT: lines start at the left edge (the right edge in a right-to-left paragraph)
+ * @VELTO_ALIGN_CENTER: lines are centred in the width
+ * @VELTO_ALIGN_RIGHT: lines end at the right edge (the left edge in a right-to-left paragraph)
+ *
+ * Where lines shorter than the layout's width are placed in it.
+ */
 typedef enum {
     VELTO_ALIGN_LEFT,
     VELTO_ALIGN_CENTER,
     VELTO_ALIGN_RIGHT
 } VeltoAlignment;
 
+/**
+ * VeltoWrapMode:
+ * @VELTO_WRAP_WORD: break lines between words
+ * @VELTO_WRAP_CHAR: break lines between any two characters
+ * @VELTO_WRAP_WORD_CHAR: break between words, and between characters where a word alone is wider than the line
+ *
+ * How a layout with a width breaks its paragraphs into lines.
+ */
 typedef enum {
     VELTO_WRAP_WORD,
     VELTO_WRAP_CHAR,
     VELTO_WRAP_WORD_CHAR
 } VeltoWrapMode;
 
+/**
+ * VeltoEllipsizeMode:
+ * @VELTO_ELLIPSIZE_NONE: never ellipsize
+ * @VELTO_ELLIPSIZE_START: leave out text at the start of the line
+ * @VELTO_ELLIPSIZE_MIDDLE: leave out text in the middle of the line
+ * @VELTO_ELLIPSIZE_END: leave out text at the end of the line
+ *
+ * Where an ellipsis ("…") replaces the text that does not fit the layout's width and height.
+ */
 typedef enum {
     VELTO_ELLIPSIZE_NONE,
     VELTO_ELLIPSIZE_START,
@@ -32,7 +57,14 @@ typedef enum {
     VELTO_ELLIPSIZE_END
 } VeltoEllipsizeMode;
 
-/* How the breaks of a wrapped paragraph are chosen. */
+/**
+ * VeltoWrapStrategy:
+ * @VELTO_WRAP_STRATEGY_GREEDY: each line as full as it can be: the default
+ * @VELTO_WRAP_STRATEGY_OPTIMAL: the breaks of the whole paragraph with the least slack
+ * @VELTO_WRAP_STRATEGY_BALANCED: as many lines as greedy, all as close to one length as can be
+ *
+ * How the breaks of a wrapped paragraph are chosen.
+ */
 typedef enum {
     VELTO_WRAP_STRATEGY_GREEDY,  /* each line as full as it can be: the default */
     VELTO_WRAP_STRATEGY_OPTIMAL, /* the breaks of the whole paragraph with the least slack */
@@ -89,14 +121,25 @@ VeltoLayoutLine *velto_layout_line_copy(VeltoLayoutLine *line);
  * velto_layout_line_free:
  * @line: (nullable): a line from velto_layout_line_copy() (never one of a
  *   layout's own lines)
+ *
+ * Frees a copy of a line made by velto_layout_line_copy().
  */
 void velto_layout_line_free(VeltoLayoutLine *line);
 
+/**
+ * VeltoLayoutIter:
+ *
+ * An iterator over the lines of a layout, from velto_layout_get_iter();
+ * valid until the layout changes.
+ */
 typedef struct _VeltoLayoutIter VeltoLayoutIter;
 
 /**
  * velto_layout_new:
  * @context: the context to lay out in (the layout keeps a reference)
+ *
+ * A layout of the text to come in @context: set its text with
+ * velto_layout_set_text() or velto_layout_set_markup().
  *
  * Returns: (transfer full): a new layout with no text
  */
@@ -105,28 +148,69 @@ VeltoLayout *velto_layout_new(VeltoContext *context);
  * velto_layout_get_context:
  * @layout: a layout
  *
+ * The context the layout was made in.
+ *
  * Returns: (transfer none): the layout's context, lent
  */
 VeltoContext *velto_layout_get_context(VeltoLayout *layout);
 /* Re-lays the layout out after a change of its context. */
+/**
+ * velto_layout_context_changed:
+ * @layout: a layout
+ *
+ * Lays the text out again after a change of the layout's context (its font
+ * map, language, base direction, gravity or matrix).
+ */
 void velto_layout_context_changed(VeltoLayout *layout);
 
 /* length -1: NUL-terminated; with a length, a NUL byte is a character that
  * lays out as a hex box.  Invalid UTF-8 bytes lay out as U+FFFD. */
+/**
+ * velto_layout_set_text:
+ * @layout: a layout
+ * @text: the text, in UTF-8
+ * @length: its length in bytes, or -1 when @text ends with a NUL byte
+ *
+ * Sets the text to lay out, replacing the text and the attributes of
+ * markup set before.  With a length, a NUL byte is a character that lays
+ * out as a hex box; invalid UTF-8 bytes lay out as U+FFFD.
+ */
 void velto_layout_set_text(VeltoLayout *layout, const char *text, int length);
 /* The text as laid out, lent; a NUL that was set in it ends it as a C string. */
+/**
+ * velto_layout_get_text:
+ * @layout: a layout
+ *
+ * The text as laid out, lent and valid until the text changes; a NUL byte
+ * set in it ends it as a C string.
+ *
+ * Returns: (transfer none): the text
+ */
 const char *velto_layout_get_text(VeltoLayout *layout);
 /* Invalid markup lays out as empty text and logs a warning. */
+/**
+ * velto_layout_set_markup:
+ * @layout: a layout
+ * @markup: text in Velto markup, in UTF-8
+ * @length: its length in bytes, or -1 when @markup ends with a NUL byte
+ *
+ * Sets the text and its attributes from markup (see the markup reference).
+ * Markup that does not parse lays out as empty text and logs a warning.
+ */
 void velto_layout_set_markup(VeltoLayout *layout, const char *markup, int length);
 /**
  * velto_layout_set_attributes:
  * @layout: a layout
  * @attrs: (nullable): the attributes (the layout takes a reference); NULL clears them
+ *
+ * Sets the attributes applied to the layout's text, over those of markup.
  */
 void velto_layout_set_attributes(VeltoLayout *layout, VeltoAttrList *attrs);
 /**
  * velto_layout_get_attributes:
  * @layout: a layout
+ *
+ * The attributes set with velto_layout_set_attributes().
  *
  * Returns: (transfer none) (nullable): the attributes, lent, or NULL when none are set
  */
@@ -135,21 +219,72 @@ VeltoAttrList *velto_layout_get_attributes(VeltoLayout *layout);
  * velto_layout_set_font_description:
  * @layout: a layout
  * @desc: (nullable): the font description, copied; NULL uses the context's
+ *
+ * Sets the font the text is laid out in where no attribute says otherwise.
  */
 void velto_layout_set_font_description(VeltoLayout *layout, const VeltoFontDescription *desc);
 /**
  * velto_layout_get_font_description:
  * @layout: a layout
  *
+ * The font description set with velto_layout_set_font_description().
+ *
  * Returns: (transfer none) (nullable): the description set, lent, or NULL when none is set
  */
 const VeltoFontDescription *velto_layout_get_font_description(VeltoLayout *layout);
 
+/**
+ * velto_layout_set_width:
+ * @layout: a layout
+ * @width: the width in Velto units, or -1 for none
+ *
+ * Sets the width lines wrap or are ellipsized at; -1 lays each paragraph out in one line.
+ */
 void velto_layout_set_width(VeltoLayout *layout, int width); /* -1: no wrapping */
+/**
+ * velto_layout_get_width:
+ * @layout: a layout
+ *
+ * The width set with velto_layout_set_width(), in Velto units.
+ *
+ * Returns: the width, or -1 for none
+ */
 int velto_layout_get_width(VeltoLayout *layout);
+/**
+ * velto_layout_set_height:
+ * @layout: a layout
+ * @height: the height in Velto units, or a negative number of lines per paragraph
+ *
+ * Sets how high an ellipsized layout may grow: a height in Velto units or,
+ * when negative, at most that many lines per paragraph (-1: one line).
+ * The height counts only with a width and an ellipsize mode.
+ */
 void velto_layout_set_height(VeltoLayout *layout, int height); /* < 0: lines per paragraph */
+/**
+ * velto_layout_get_height:
+ * @layout: a layout
+ *
+ * The height set with velto_layout_set_height().
+ *
+ * Returns: the height in Velto units, or a negative number of lines per paragraph
+ */
 int velto_layout_get_height(VeltoLayout *layout);
+/**
+ * velto_layout_set_wrap:
+ * @layout: a layout
+ * @wrap: the wrap mode
+ *
+ * Sets how paragraphs wider than the width break into lines (the default: by word).
+ */
 void velto_layout_set_wrap(VeltoLayout *layout, VeltoWrapMode wrap);
+/**
+ * velto_layout_get_wrap:
+ * @layout: a layout
+ *
+ * The wrap mode set with velto_layout_set_wrap().
+ *
+ * Returns: the wrap mode
+ */
 VeltoWrapMode velto_layout_get_wrap(VeltoLayout *layout);
 /**
  * velto_layout_set_wrap_strategy:
@@ -170,6 +305,8 @@ void velto_layout_set_wrap_strategy(VeltoLayout *layout, VeltoWrapStrategy strat
  * velto_layout_get_wrap_strategy:
  * @layout: a layout
  *
+ * The strategy set with velto_layout_set_wrap_strategy().
+ *
  * Returns: the wrap strategy, %VELTO_WRAP_STRATEGY_GREEDY by default.
  */
 VeltoWrapStrategy velto_layout_get_wrap_strategy(VeltoLayout *layout);
@@ -188,20 +325,116 @@ void velto_layout_set_hyphens(VeltoLayout *layout, VeltoHyphens hyphens);
  * velto_layout_get_hyphens:
  * @layout: a layout
  *
+ * The setting made with velto_layout_set_hyphens().
+ *
  * Returns: the hyphens setting of the layout.
  */
 VeltoHyphens velto_layout_get_hyphens(VeltoLayout *layout);
+/**
+ * velto_layout_set_ellipsize:
+ * @layout: a layout
+ * @ellipsize: the ellipsize mode
+ *
+ * Sets where text that does not fit the width (and height) is left out for
+ * an ellipsis; the default leaves nothing out and wraps instead.
+ */
 void velto_layout_set_ellipsize(VeltoLayout *layout, VeltoEllipsizeMode ellipsize);
+/**
+ * velto_layout_get_ellipsize:
+ * @layout: a layout
+ *
+ * The ellipsize mode set with velto_layout_set_ellipsize().
+ *
+ * Returns: the ellipsize mode
+ */
 VeltoEllipsizeMode velto_layout_get_ellipsize(VeltoLayout *layout);
+/**
+ * velto_layout_set_indent:
+ * @layout: a layout
+ * @indent: the indent in Velto units
+ *
+ * Sets the indent of each paragraph's first line; a negative indent
+ * indents every line but the first.
+ */
 void velto_layout_set_indent(VeltoLayout *layout, int indent);
+/**
+ * velto_layout_get_indent:
+ * @layout: a layout
+ *
+ * The indent set with velto_layout_set_indent().
+ *
+ * Returns: the indent in Velto units
+ */
 int velto_layout_get_indent(VeltoLayout *layout);
+/**
+ * velto_layout_set_alignment:
+ * @layout: a layout
+ * @alignment: the alignment
+ *
+ * Sets where lines narrower than the width are placed in it.
+ */
 void velto_layout_set_alignment(VeltoLayout *layout, VeltoAlignment alignment);
+/**
+ * velto_layout_get_alignment:
+ * @layout: a layout
+ *
+ * The alignment set with velto_layout_set_alignment().
+ *
+ * Returns: the alignment
+ */
 VeltoAlignment velto_layout_get_alignment(VeltoLayout *layout);
+/**
+ * velto_layout_set_justify:
+ * @layout: a layout
+ * @justify: whether to justify
+ *
+ * Sets whether the lines of a paragraph but its last are stretched to the width.
+ */
 void velto_layout_set_justify(VeltoLayout *layout, gboolean justify);
+/**
+ * velto_layout_get_justify:
+ * @layout: a layout
+ *
+ * Whether the layout justifies its lines.
+ *
+ * Returns: %TRUE when it does
+ */
 gboolean velto_layout_get_justify(VeltoLayout *layout);
+/**
+ * velto_layout_set_auto_dir:
+ * @layout: a layout
+ * @auto_dir: whether each paragraph finds its own direction
+ *
+ * Sets whether each paragraph takes its base direction from its first
+ * strong character (the default) or from the context.
+ */
 void velto_layout_set_auto_dir(VeltoLayout *layout, gboolean auto_dir);
+/**
+ * velto_layout_get_auto_dir:
+ * @layout: a layout
+ *
+ * Whether each paragraph finds its own base direction.
+ *
+ * Returns: %TRUE when it does
+ */
 gboolean velto_layout_get_auto_dir(VeltoLayout *layout);
+/**
+ * velto_layout_set_single_paragraph_mode:
+ * @layout: a layout
+ * @setting: whether the text is one paragraph
+ *
+ * Sets whether paragraph separators are laid out as characters in one
+ * paragraph instead of separating paragraphs.
+ */
 void velto_layout_set_single_paragraph_mode(VeltoLayout *layout, gboolean setting);
+/**
+ * velto_layout_get_single_paragraph_mode:
+ * @layout: a layout
+ *
+ * Whether the layout lays its text out as one paragraph.
+ *
+ * Returns: %TRUE when it does
+ */
 gboolean velto_layout_get_single_paragraph_mode(VeltoLayout *layout);
 /**
  * velto_layout_set_spacing:
@@ -215,6 +448,8 @@ void velto_layout_set_spacing(VeltoLayout *layout, int spacing);
  * velto_layout_get_spacing:
  * @layout: a layout
  *
+ * The spacing set with velto_layout_set_spacing().
+ *
  * Returns: the spacing between lines in layout units.
  */
 int velto_layout_get_spacing(VeltoLayout *layout);
@@ -224,11 +459,15 @@ int velto_layout_get_spacing(VeltoLayout *layout);
  * @factor: the distance between baselines as a factor of each line's
  *   height (ascent plus descent); 0 (the default, also for values that are
  *   not positive) leaves it at the height
+ *
+ * Sets the distance between baselines as a factor of each line's height.
  */
 void velto_layout_set_line_spacing(VeltoLayout *layout, float factor);
 /**
  * velto_layout_get_line_spacing:
  * @layout: a layout
+ *
+ * The factor set with velto_layout_set_line_spacing().
  *
  * Returns: the line spacing factor, 0 when unset.
  */
@@ -260,6 +499,8 @@ void velto_layout_get_pixel_extents(VeltoLayout *layout, VeltoRectangle *ink_rec
  * @layout: a layout
  * @width: (out) (optional): the logical width in layout units
  * @height: (out) (optional): the logical height in layout units
+ *
+ * Gives the size of the layout's logical extents in Velto units.
  */
 void velto_layout_get_size(VeltoLayout *layout, int *width, int *height);
 /**
@@ -267,23 +508,68 @@ void velto_layout_get_size(VeltoLayout *layout, int *width, int *height);
  * @layout: a layout
  * @width: (out) (optional): the logical width in device units
  * @height: (out) (optional): the logical height in device units
+ *
+ * Gives the size of the layout's logical extents in device pixels, the
+ * edges rounded to the nearest pixel.
  */
 void velto_layout_get_pixel_size(VeltoLayout *layout, int *width, int *height);
 /* Baseline of the first line, from the top of the layout. */
+/**
+ * velto_layout_get_baseline:
+ * @layout: a layout
+ *
+ * The distance from the top of the layout to the baseline of its first line.
+ *
+ * Returns: the baseline in Velto units
+ */
 int velto_layout_get_baseline(VeltoLayout *layout);
 
+/**
+ * velto_layout_get_line_count:
+ * @layout: a layout
+ *
+ * The number of lines of the layout as laid out.
+ *
+ * Returns: the number of lines (at least one)
+ */
 int velto_layout_get_line_count(VeltoLayout *layout);
 /**
  * velto_layout_get_line_readonly:
  * @layout: a layout
  * @line: the line's number, from 0
  *
+ * A line of the layout, lent until the layout changes.
+ *
  * Returns: (transfer none) (nullable): the line, lent and valid until the
  *   layout changes; NULL when @line is out of range
  */
 VeltoLayoutLine *velto_layout_get_line_readonly(VeltoLayout *layout, int line);
+/**
+ * velto_layout_is_wrapped:
+ * @layout: a layout
+ *
+ * Whether a paragraph was broken into lines at the width.
+ *
+ * Returns: %TRUE when a line was wrapped
+ */
 gboolean velto_layout_is_wrapped(VeltoLayout *layout);
+/**
+ * velto_layout_is_ellipsized:
+ * @layout: a layout
+ *
+ * Whether text was left out for an ellipsis.
+ *
+ * Returns: %TRUE when the layout is ellipsized
+ */
 gboolean velto_layout_is_ellipsized(VeltoLayout *layout);
+/**
+ * velto_layout_get_unknown_glyphs_count:
+ * @layout: a layout
+ *
+ * The number of characters no font could show (drawn as hex boxes).
+ *
+ * Returns: the number of unknown glyphs
+ */
 int velto_layout_get_unknown_glyphs_count(VeltoLayout *layout);
 
 /**
@@ -292,6 +578,8 @@ int velto_layout_get_unknown_glyphs_count(VeltoLayout *layout);
  * @index: a byte index of the text
  * @pos: (out caller-allocates): the logical rectangle of the grapheme at
  *   @index, in layout coordinates (width negative for right-to-left)
+ *
+ * Gives the logical rectangle of the character at a byte index of the text.
  */
 void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *pos);
 /**
@@ -302,6 +590,8 @@ void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *p
  * @index: (out) (optional): the byte index of the grapheme at (@x, @y)
  * @trailing: (out) (optional): the number of characters past the
  *   grapheme's start when (@x, @y) is in its trailing half, else 0
+ *
+ * Finds the character at a point of the layout.
  *
  * Returns: FALSE when the point is outside the text (@index and
  *   @trailing are then those of the nearest position)
@@ -381,6 +671,8 @@ const VeltoLogAttr *velto_layout_get_log_attrs_readonly(VeltoLayout *layout, int
  * @attrs: (out) (array length=n_attrs) (transfer full): the entries of
  *   velto_layout_get_log_attrs_readonly(), the caller's, to free with g_free()
  * @n_attrs: (out): their number, the text's characters plus one
+ *
+ * A copy of the log attributes of the whole text, for bindings.
  */
 void velto_layout_get_log_attrs(VeltoLayout *layout, VeltoLogAttr **attrs, int *n_attrs);
 /**
@@ -393,6 +685,8 @@ void velto_layout_get_log_attrs(VeltoLayout *layout, VeltoLogAttr **attrs, int *
  *   (-1 on a NULL layout)
  * @x_pos: (out) (optional): the edge's x from the line's left edge, in
  *   layout units
+ *
+ * The line that shows a caret at @index, and the caret's x on it.
  */
 void velto_layout_index_to_line_x(VeltoLayout *layout, int index, int trailing, int *line,
                                   int *x_pos);
@@ -418,6 +712,8 @@ gboolean velto_layout_line_x_to_index(VeltoLayoutLine *line, int x_pos, int *ind
  *   else its leading edge
  * @x_pos: (out): the edge's x from the line's left edge in layout units;
  *   the line's start (end) edge for an index before (after) its text
+ *
+ * The x of a caret at @index on one line.
  */
 void velto_layout_line_index_to_x(VeltoLayoutLine *line, int index, int trailing, int *x_pos);
 /**
@@ -443,6 +739,8 @@ GType velto_layout_iter_get_type(void) G_GNUC_CONST;
  * velto_layout_get_iter:
  * @layout: a layout
  *
+ * An iterator at the layout's first line.
+ *
  * Returns: (transfer full): an iterator at the first line (it keeps a
  *   reference to @layout), to release with velto_layout_iter_free()
  */
@@ -451,17 +749,23 @@ VeltoLayoutIter *velto_layout_get_iter(VeltoLayout *layout);
  * velto_layout_iter_copy:
  * @iter: (nullable): an iterator
  *
+ * A copy of an iterator, at the same line.
+ *
  * Returns: (transfer full) (nullable): a copy at the same line, or NULL when @iter is NULL
  */
 VeltoLayoutIter *velto_layout_iter_copy(VeltoLayoutIter *iter);
 /**
  * velto_layout_iter_free:
  * @iter: (nullable): an iterator
+ *
+ * Frees an iterator.
  */
 void velto_layout_iter_free(VeltoLayoutIter *iter);
 /**
  * velto_layout_iter_get_line_readonly:
  * @iter: an iterator
+ *
+ * The line the iterator is at, lent until the layout changes.
  *
  * Returns: (transfer none) (nullable): the current line, lent
  */
@@ -470,10 +774,21 @@ VeltoLayoutLine *velto_layout_iter_get_line_readonly(VeltoLayoutIter *iter);
  * velto_layout_iter_get_line:
  * @iter: an iterator
  *
+ * The line the iterator is at, lent until the layout changes (the same as
+ * velto_layout_iter_get_line_readonly()).
+ *
  * Returns: (transfer none) (nullable): the current line, lent
  */
 VeltoLayoutLine *velto_layout_iter_get_line(VeltoLayoutIter *iter);
 /* Baseline of the current line from the top of the layout. */
+/**
+ * velto_layout_iter_get_baseline:
+ * @iter: a layout iterator
+ *
+ * The baseline of the iterator's line, from the top of the layout.
+ *
+ * Returns: the baseline in Velto units
+ */
 int velto_layout_iter_get_baseline(VeltoLayoutIter *iter);
 /**
  * velto_layout_iter_get_line_extents:
@@ -485,7 +800,23 @@ int velto_layout_iter_get_baseline(VeltoLayoutIter *iter);
  */
 void velto_layout_iter_get_line_extents(VeltoLayoutIter *iter, VeltoRectangle *ink_rect,
                                         VeltoRectangle *logical_rect);
+/**
+ * velto_layout_iter_next_line:
+ * @iter: a layout iterator
+ *
+ * Moves the iterator to the next line.
+ *
+ * Returns: %TRUE when it moved, %FALSE at the last line
+ */
 gboolean velto_layout_iter_next_line(VeltoLayoutIter *iter);
+/**
+ * velto_layout_iter_at_last_line:
+ * @iter: a layout iterator
+ *
+ * Whether the iterator is at the layout's last line.
+ *
+ * Returns: %TRUE at the last line
+ */
 gboolean velto_layout_iter_at_last_line(VeltoLayoutIter *iter);
 
 G_END_DECLS

@@ -8,8 +8,24 @@
 
 G_BEGIN_DECLS
 
+/**
+ * velto_markup_error_quark:
+ *
+ * The error domain of markup errors, %VELTO_MARKUP_ERROR.
+ *
+ * Returns: the domain
+ */
 #define VELTO_MARKUP_ERROR (velto_markup_error_quark())
 GQuark velto_markup_error_quark(void);
+/**
+ * VeltoMarkupError:
+ * @VELTO_MARKUP_ERROR_INVALID: malformed XML or invalid UTF-8
+ * @VELTO_MARKUP_ERROR_UNKNOWN_TAG: a tag that is not one of the markup's
+ * @VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE: an attribute the tag does not take
+ * @VELTO_MARKUP_ERROR_BAD_VALUE: an attribute's value that does not parse
+ *
+ * The errors of velto_parse_markup(), in the %VELTO_MARKUP_ERROR domain.
+ */
 typedef enum {
     VELTO_MARKUP_ERROR_INVALID, /* malformed XML or invalid UTF-8 */
     VELTO_MARKUP_ERROR_UNKNOWN_TAG,
