@@ -11,48 +11,64 @@ so a symbol without one is a symbol the reference would show bare.
 import sys
 import xml.etree.ElementTree as ET
 
-CORE = "{http://www.gtk.org/introspection/core/1.0}"
-C = "{http://www.gtk.org/introspection/c/1.0}"
+# Elements and attributes are read by their local names: the file's own
+# namespaces say nothing more here.
 TYPES = ("class", "interface", "record", "union", "enumeration", "bitfield", "alias",
-         "callback", "constant", "glib:boxed")
+         "callback", "constant", "boxed")
 FUNCTIONS = ("function", "method", "constructor", "virtual-method", "function-macro")
 
 
+def local(name):
+    return name.rsplit("}", 1)[-1]
+
+
+def prefixed(element, name):
+    """The value of the namespaced attribute whose local name is name."""
+    for key, value in element.attrib.items():
+        if key.startswith("{") and local(key) == name:
+            return value
+    return None
+
+
+def child(element, tag):
+    return next((c for c in element if local(c.tag) == tag), None)
+
+
 def documented(element):
-    doc = element.find(CORE + "doc")
+    doc = child(element, "doc")
     return doc is not None and (doc.text or "").strip() != ""
 
 
 def name_of(element, parent):
-    c_name = (element.get(C + "identifier") or element.get(C + "type")
-              or element.get("{http://www.gtk.org/introspection/glib/1.0}type-name"))
+    c_name = (prefixed(element, "identifier") or prefixed(element, "type")
+              or prefixed(element, "type-name"))
     return c_name or (parent + "." + element.get("name", "?"))
 
 
 def check(path):
     missing = []
     count = 0
-    namespace = ET.parse(path).getroot().find(CORE + "namespace")
+    namespace = child(ET.parse(path).getroot(), "namespace")
     for element in namespace:
-        tag = element.tag.replace(CORE, "")
+        tag = local(element.tag)
         if tag not in TYPES and tag not in FUNCTIONS:
             continue
         # Types made only for the type system (a class's struct) are not
         # the user's to read.
-        if element.get("{http://www.gtk.org/introspection/glib/1.0}is-gtype-struct-for"):
+        if prefixed(element, "is-gtype-struct-for"):
             continue
         count += 1
         kind = "function" if tag in FUNCTIONS else tag
         if not documented(element):
             missing.append(f"{kind} {name_of(element, namespace.get('name'))}")
         owner = name_of(element, namespace.get("name"))
-        for child in element:
-            ctag = child.tag.replace(CORE, "")
+        for member in element:
+            ctag = local(member.tag)
             if ctag in FUNCTIONS or ctag == "member":
                 count += 1
-                if not documented(child):
+                if not documented(member):
                     what = "value" if ctag == "member" else "function"
-                    missing.append(f"{what} {name_of(child, owner)}")
+                    missing.append(f"{what} {name_of(member, owner)}")
     return count, missing
 
 
