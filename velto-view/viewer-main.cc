@@ -62,14 +62,6 @@ static int write_image(const Viewer *view, gpointer instance, gpointer surface, 
     return flush_stream(stream);
 }
 
-/* Closes stream; returns error, else the error number of a failed close. */
-static int close_stream(FILE *stream, int error)
-{
-    if (fclose(stream) != 0 && !error)
-        error = errno ? errno : EIO;
-    return error;
-}
-
 /* Writes the surface into a helper's pipe.  A helper that stops reading
  * must not kill us with SIGPIPE: the write fails instead. */
 static int write_to_helper(const Viewer *view, gpointer instance, gpointer surface, FILE *stream,
@@ -88,8 +80,7 @@ static void write_native(const Viewer *view, gpointer instance, gpointer surface
     if (!file)
         fail("Cannot open output file %s: %s\n", opt_output, g_strerror(errno));
     FILE *stream = output_file_get_stream(file);
-    int error =
-        output_file_close(file, write_image(view, instance, surface, stream, width, height));
+    int error = write_image(view, instance, surface, stream, width, height);
     if (error)
         output_file_discard(file);
     else

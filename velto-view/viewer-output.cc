@@ -197,9 +197,7 @@ int output_file_close(OutputFile *file, int error)
      * the system. */
     if (!error && file->temporary && fsync(fileno(stream)) != 0)
         error = errno;
-    if (fclose(stream) != 0 && !error)
-        error = errno ? errno : EIO;
-    return error;
+    return close_stream(stream, error);
 }
 
 static void output_file_free(OutputFile *file)

@@ -89,6 +89,13 @@ int flush_stream(FILE *stream)
     return errno ? errno : EIO;
 }
 
+int close_stream(FILE *stream, int error)
+{
+    if (fclose(stream) != 0 && !error)
+        error = errno ? errno : EIO;
+    return error;
+}
+
 void check_standard_output(void)
 {
     int error = flush_stream(stdout);
@@ -663,6 +670,12 @@ static void load_font_files(VeltoFontMap *fontmap)
     }
 }
 
+/* The language of --language, else the default one. */
+static VeltoLanguage *settings_language(void)
+{
+    return opt_language ? velto_language_from_string(opt_language) : velto_language_get_default();
+}
+
 /* A family that no font has is drawn in another: say which. */
 static void warn_of_missing_families(VeltoFontMap *fontmap)
 {
@@ -672,8 +685,7 @@ static void warn_of_missing_families(VeltoFontMap *fontmap)
         return;
     }
     char **families = g_strsplit(velto_font_description_get_family(given), ",", -1);
-    VeltoLanguage *language =
-        opt_language ? velto_language_from_string(opt_language) : velto_language_get_default();
+    VeltoLanguage *language = settings_language();
     char *used = NULL;
     for (char **f = families; *f; f++) {
         g_strstrip(*f);
@@ -888,8 +900,7 @@ void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallbac
 
     set_transform(context, transform_cb, target, data, NULL);
 
-    velto_context_set_language(context, opt_language ? velto_language_from_string(opt_language)
-                                                     : velto_language_get_default());
+    velto_context_set_language(context, settings_language());
     velto_context_set_base_dir(context, opt_rtl ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR);
 
     if (opt_header) {
@@ -985,7 +996,7 @@ static void output_page_number(VeltoContext *context, RenderCallback render_cb, 
     char *number = g_strdup_printf("%zu / %zu", page, pages);
     VeltoLayout *layout = velto_layout_new(context);
     velto_layout_set_text(layout, number, -1);
-    VeltoFontDescription *desc = velto_font_description_from_string(opt_font);
+    VeltoFontDescription *desc = settings_font_description();
     velto_font_description_set_size(desc, 10 * VELTO_SCALE);
     velto_layout_set_font_description(layout, desc);
     velto_font_description_free(desc);
@@ -1010,8 +1021,7 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
     /* Lines are drawn from their layouts as laid out now: nothing may
      * change the context until the last is drawn. */
     set_transform(context, transform_cb, target, data, NULL);
-    velto_context_set_language(context, opt_language ? velto_language_from_string(opt_language)
-                                                     : velto_language_get_default());
+    velto_context_set_language(context, settings_language());
     velto_context_set_base_dir(context, opt_rtl ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR);
 
     int header_height = 0;
@@ -1036,7 +1046,8 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
         /* The room between the margins, in whole points as --width gives. */
         if (opt_width <= 0)
             velto_layout_set_width(
-                layout, (int) floor(opt_page_width - opt_margin_l - opt_margin_r) * VELTO_SCALE);
+                layout, convert_points((int) floor(opt_page_width - opt_margin_l - opt_margin_r),
+                                       "--page-size"));
         g_ptr_array_add(layouts, layout);
     }
 

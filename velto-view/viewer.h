@@ -117,6 +117,8 @@ G_NORETURN void fail(const char *format, ...) G_GNUC_PRINTF(1, 2);
 /* Flushes stream; returns 0, or the error number of a write to it that
  * failed, now or before. */
 int flush_stream(FILE *stream);
+/* Closes stream; returns error, else the error number of a failed close. */
+int close_stream(FILE *stream, int error);
 /* Ends the program through fail when something written to standard output
  * has not reached it. */
 void check_standard_output(void);

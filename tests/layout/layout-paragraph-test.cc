@@ -192,6 +192,11 @@ TEST_F(ParagraphTest, WhatIsNotHyphenated)
     velto_layout_set_markup(layout, "<span lang='en' hyphens='auto'>hyphenation</span>", -1);
     velto_layout_set_hyphens(layout, VELTO_HYPHENS_MANUAL);
     EXPECT_EQ(velto_layout_get_line_count(layout), 3);
+    // Text that allows no breaks gets no dictionary points either.
+    velto_layout_set_markup(
+        layout, "<span lang='en' hyphens='auto' allow_breaks='false'>internationalization</span>",
+        -1);
+    EXPECT_EQ(velto_layout_get_line_count(layout), 1);
     g_object_unref(layout);
 }
 

@@ -8,8 +8,8 @@
 // ellipsis hides is one cell: indices inside it map to the ellipsis.
 #include "layout/cursor.hh"
 #include "layout/draw-list.hh"
+#include "layout/lines.hh"
 #include "text/text.h"
-#include "text/utf8.hh"
 
 #include <hb-ot.h>
 
@@ -210,15 +210,6 @@ static int checked_index(const LayoutImpl *impl, int index, const char *func)
     return i;
 }
 
-static int line_number_for_index(const LayoutImpl *impl, int index)
-{
-    if (impl->lines.empty())
-        return -1;
-    auto after = std::upper_bound(impl->lines.begin(), impl->lines.end(), index,
-                                  [](int i, const auto &line) { return i < line->start_index; });
-    return after == impl->lines.begin() ? 0 : (int) (after - impl->lines.begin()) - 1;
-}
-
 static int line_end_index(const Line &line)
 {
     return line.start_index + line.length;
@@ -357,7 +348,7 @@ static void move_visually(const LayoutImpl *impl, bool strong, int index, int tr
     *new_trailing = 0;
     if (trailing > 0)
         index = next_position(impl, index);
-    int li = line_number_for_index(impl, index);
+    int li = line_number_at(impl, index);
     if (li < 0)
         return;
     const Line *line = impl->lines[li].get();
@@ -403,11 +394,7 @@ static void whole_text_attrs(LayoutImpl *impl)
     const std::string &t = impl->text;
     std::vector<gunichar> chars;
     std::vector<int> offsets;
-    utf8_each(t.data(), t.size(), [&](gunichar ch, size_t at) {
-        chars.push_back(ch);
-        offsets.push_back((int) at);
-    });
-    offsets.push_back((int) t.size());
+    utf8_decode(t.data(), (int) t.size(), chars, &offsets);
     int n = (int) chars.size();
     impl->log_attrs.assign(n + 1, VeltoLogAttr{});
     std::vector<VeltoLogAttr> chunk;
@@ -483,7 +470,7 @@ static bool laid_out_line(LayoutImpl *impl, int &index, int &line, const char *f
 {
     impl->ensure();
     index = checked_index(impl, index, func);
-    line = line_number_for_index(impl, index);
+    line = line_number_at(impl, index);
     return line >= 0;
 }
 

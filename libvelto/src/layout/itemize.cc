@@ -82,10 +82,11 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
 
     std::vector<CharInfo> info;
     fonts.choose(p, text, segments, seg, info);
-    forbid_breaks(impl, p, info);
     p.char_item.assign(n, 0);
     make_items(impl, p, info);
     hyphenate_paragraph(impl, p, text.chars.data());
+    // Last, so that no break it adds falls where the text allows none.
+    forbid_breaks(impl, p, info);
     shape_items(impl, p);
 }
 

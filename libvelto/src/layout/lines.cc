@@ -248,15 +248,21 @@ static Line *line_of(VeltoLayoutLine *line)
     return static_cast<Line *>(line);
 }
 
-// The line holding byte index: the last one starting at or before it.
-static const Line *line_for_index(const LayoutImpl *impl, int index)
+int line_number_at(const LayoutImpl *impl, int index)
 {
     if (impl->lines.empty())
-        return nullptr;
+        return -1;
     // Lines are in text order.
     auto after = std::upper_bound(impl->lines.begin(), impl->lines.end(), index,
                                   [](int i, const auto &line) { return i < line->start_index; });
-    return after == impl->lines.begin() ? impl->lines[0].get() : (after - 1)->get();
+    return after == impl->lines.begin() ? 0 : (int) (after - impl->lines.begin()) - 1;
+}
+
+// The line holding byte index, or NULL when there is none.
+static const Line *line_for_index(const LayoutImpl *impl, int index)
+{
+    int number = line_number_at(impl, index);
+    return number < 0 ? nullptr : impl->lines[(size_t) number].get();
 }
 
 struct ClusterBox {

@@ -17,5 +17,8 @@ void line_metrics(LayoutImpl *impl, Line &line);
 VeltoRectangle line_logical(const Line &line);
 // Upward shift of a run's baseline: rise plus baseline shifts.
 int run_rise(const LayoutImpl *impl, const Run &run);
+// The number of the line holding byte index (the last line starting at or
+// before it), or -1 for a layout without lines.
+int line_number_at(const LayoutImpl *impl, int index);
 
 } // namespace velto

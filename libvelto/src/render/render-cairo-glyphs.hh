@@ -26,7 +26,9 @@ namespace velto {
 // the other holds the cache's and evicts that font's glyphs.  Every call
 // of the binding that looks glyphs up in cairo (their extents, drawing
 // them, their paths) is made under this lock; drawing from masks already
-// made takes it not.  It is the last lock: none of ours is taken under it.
+// made takes it not.  It is taken with none of ours held, and the scaled
+// fonts it is used with are made before it; under it only the FreeType
+// library's leaf lock may follow, should cairo free a face inside.
 std::mutex &cairo_glyph_lock();
 
 // A glyph's coverage, cairo's rendering of it: the glyph origin lies at

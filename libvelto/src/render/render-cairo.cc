@@ -6,7 +6,9 @@
 // Threads.  Locks, in the order they may be taken: the font map's, a font
 // set's and a font's (Font::mutex), a GlyphMasks' own; then cairo's locks
 // (inside cairo calls); last the FreeType library's (FtLibrary::mutex, a
-// leaf: nothing else is taken or called under it but FreeType).
+// leaf: nothing else is taken or called under it but FreeType).  The
+// glyph lock (cairo_glyph_lock) is taken with none of ours held, around
+// cairo's glyph look-ups only; the scaled fonts they use are made before.
 // - No cairo call that may free a scaled font or a font face is made with
 //   one of our locks held: cairo_scaled_font_create (it may drop cairo's
 //   oldest held-over font), cairo_ft_font_face_create_for_pattern, the
@@ -135,8 +137,10 @@ void draw_fills(cairo_t *cr, const std::vector<Fill> &fills, cairo_pattern_t *so
 // (PDF), so that the text can be extracted and searched.
 void show_glyphs(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph_t> &glyphs)
 {
-    std::lock_guard<std::mutex> glyphs_guard(cairo_glyph_lock());
+    // Made (and a font it replaces dropped) before the glyph lock.
+    cairo_get_scaled_font(cr);
     if (run.text.empty() || !cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) {
+        std::lock_guard<std::mutex> glyphs_guard(cairo_glyph_lock());
         cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
         return;
     }
@@ -156,6 +160,7 @@ void show_glyphs(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph
         std::reverse(clusters.begin(), clusters.end());
         shown = logical.data();
     }
+    std::lock_guard<std::mutex> glyphs_guard(cairo_glyph_lock());
     cairo_show_text_glyphs(cr, run.text.data(), (int) run.text.size(), shown, (int) glyphs.size(),
                            clusters.data(), (int) clusters.size(), cairo_text_cluster_flags_t(0));
 }
@@ -177,14 +182,14 @@ void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_
     cairo_glyph_t *blank = nullptr;
     int count = 0;
     cairo_text_extents_t extents;
+    cairo_scaled_font_t *plain = cairo_get_scaled_font(cr); // made before the glyph lock
     std::unique_lock<std::mutex> glyphs_guard(cairo_glyph_lock());
-    bool found =
-        cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, ".", 1, &blank, &count,
-                                         nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
-        count == 1;
+    bool found = cairo_scaled_font_text_to_glyphs(plain, 0, 0, ".", 1, &blank, &count, nullptr,
+                                                  nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+                 count == 1;
     // As wide as the pictures, so no gap reads as a word space.
     if (found)
-        cairo_scaled_font_glyph_extents(cairo_get_scaled_font(cr), blank, 1, &extents);
+        cairo_scaled_font_glyph_extents(plain, blank, 1, &extents);
     glyphs_guard.unlock();
     if (found) {
         double wide =
@@ -279,6 +284,7 @@ bool show_huge_colour_glyphs(cairo_t *cr, const ScaledFont &font, const GlyphRun
     cairo_set_font_matrix(pc, &fm);
     cairo_set_font_options(pc, font.options);
     cairo_set_source_rgb(pc, 0, 0, 0);
+    cairo_get_scaled_font(pc); // made before the glyph lock
     {
         std::lock_guard<std::mutex> glyphs_guard(cairo_glyph_lock());
         cairo_show_glyphs(pc, placed.data(), (int) placed.size());

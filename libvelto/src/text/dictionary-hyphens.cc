@@ -217,12 +217,6 @@ static bool word_letter(gunichar ch)
     return g_unichar_isalpha(ch) || g_unichar_ismark(ch);
 }
 
-// Numbers, addresses and paths keep whole.
-static bool keeps_word_whole(gunichar ch)
-{
-    return g_unichar_isdigit(ch) || ch == '@' || ch == '/';
-}
-
 void hyphenate_paragraph(const LayoutImpl *impl, Paragraph &p, const gunichar *chars)
 {
     const int n = p.n_chars();
@@ -248,7 +242,7 @@ void hyphenate_paragraph(const LayoutImpl *impl, Paragraph &p, const gunichar *c
         int end = w;
         bool whole = false;
         while (end < n && !g_unichar_isspace(chars[end])) {
-            whole = whole || keeps_word_whole(chars[end]);
+            whole = whole || refuses_hyphens(chars[end]);
             end++;
         }
         for (int a = w; !whole && a < end;) {
