@@ -243,7 +243,11 @@ class AttrList(Velto.AttrList):
         if not callable(func):
             raise TypeError("argument func: Expected a callable, but got %s"
                             % type(func).__name__)
-        return super().filter(lambda attr, *rest: bool(func(attr, *data)), None)
+        # Asked first, so that an exception of func leaves the list whole
+        # and reaches the caller; the library then calls once per attribute
+        # in the same order.
+        chosen = iter([bool(func(a, *data)) for a in self.get_attributes()])
+        return super().filter(lambda attr, *rest: next(chosen, False), None)
 
 
 AttrList = override(AttrList)
