@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,66 @@ TEST(AttrListChange, ReplacesAndMergesWithEqualNeighbours)
         EXPECT_EQ(describe(list), c.expected) << c.what;
         for (guint at = 0; at < 14; at++)
             EXPECT_EQ(shown(list, VELTO_ATTR_WEIGHT, at), expected[at]) << c.what << " at " << at;
+        velto_attr_list_unref(list);
+    }
+}
+
+// Random lists of overlapping attributes of two types, then random
+// changes and deletions: what shows at every byte follows a plain model
+// of one value per byte, and the list stays in start order.
+TEST(AttrListChange, RandomEditsShowWhatAModelShows)
+{
+    constexpr guint N = 24;
+    const VeltoAttrType types[] = {VELTO_ATTR_WEIGHT, VELTO_ATTR_UNDERLINE};
+    std::mt19937 random(7);
+    auto below = [&](guint n) { return (guint) (random() % n); };
+    auto sorted = [](VeltoAttrList *list) {
+        guint n = 0;
+        const VeltoAttribute *const *a = velto_attr_list_get_attributes(list, &n);
+        for (guint i = 1; i < n; i++) {
+            if (a[i - 1]->start_index > a[i]->start_index)
+                return false;
+        }
+        return true;
+    };
+    for (int round = 0; round < 200; round++) {
+        VeltoAttrList *list = velto_attr_list_new();
+        for (int i = 0, n = (int) below(6); i < n; i++) {
+            guint s = below(N), e = s + 1 + below(N - s);
+            velto_attr_list_insert(list, make({below(2) ? 'W' : 'U', (int) below(3), s, e}));
+        }
+        std::vector<std::vector<int>> model(2);
+        for (int t = 0; t < 2; t++) {
+            for (guint at = 0; at < N; at++)
+                model[t].push_back(shown(list, types[t], at));
+        }
+        std::string steps = describe(list);
+        for (int step = 0; step < 8; step++) {
+            int t = (int) below(2);
+            if (below(4) == 0) {
+                guint pos = below((guint) model[0].size() + 1);
+                guint removed = below((guint) model[0].size() - pos + 1);
+                velto_attr_list_update(list, (int) pos, (int) removed, 0);
+                for (auto &m : model)
+                    m.erase(m.begin() + pos, m.begin() + pos + removed);
+                steps += " | delete " + std::to_string(pos) + "+" + std::to_string(removed);
+            } else {
+                guint s = below(N), e = s + 1 + below(N - s);
+                Spec c = {t ? 'U' : 'W', (int) below(3), s, e};
+                VeltoAttribute *a = make(c);
+                steps += " | change " + describe(a);
+                velto_attr_list_change(list, a);
+                for (guint at = s; at < e && at < model[t].size(); at++)
+                    model[t][at] = c.value;
+            }
+            ASSERT_TRUE(sorted(list)) << steps << " -> " << describe(list);
+            for (int k = 0; k < 2; k++) {
+                for (guint at = 0; at < model[k].size(); at++) {
+                    ASSERT_EQ(shown(list, types[k], at), model[k][at])
+                        << steps << " -> " << describe(list) << " at " << at;
+                }
+            }
+        }
         velto_attr_list_unref(list);
     }
 }
