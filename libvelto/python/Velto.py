@@ -328,10 +328,21 @@ def get_log_attrs(text, length=-1, level=0, language=None):
     return _log_attrs_of_words(words)
 
 
+# A plain struct (no GType to register an override for): the lists above
+# are made of this subclass.
+class LogAttr(Velto.LogAttr):
+    def __repr__(self):
+        return "Velto.LogAttr(%s)" % ", ".join(n for n in _LOG_ATTR_FIELDS if getattr(self, n))
+
+
+LogAttr.__name__ = LogAttr.__qualname__ = "LogAttr"
+__all__.append("LogAttr")
+
+
 def _log_attrs_of_words(words):
     attrs = []
     for word in words:
-        attr = Velto.LogAttr()
+        attr = LogAttr()
         for bit, name in enumerate(_LOG_ATTR_FIELDS):
             setattr(attr, name, (word >> bit) & 1)
         attrs.append(attr)

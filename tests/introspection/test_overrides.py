@@ -4,7 +4,6 @@ and walked with for loops, font descriptions from text, attribute values
 read as Python values, attribute lists edited and walked, a drawing that
 shows the edited attributes, and misuse that raises instead of crashing."""
 
-import re
 import unittest
 
 import gi
@@ -83,6 +82,9 @@ class Layouts(unittest.TestCase):
         self.assertEqual(repr(layout.get_line_readonly(0)),
                          "Velto.LayoutLine(start_index=0, length=2, resolved_dir=0)")
         self.assertEqual(repr(Velto.Language.from_string("pt_BR")), "Velto.Language('pt-br')")
+        self.assertEqual([repr(a) for a in Velto.get_log_attrs("a b")][:2], [
+            "Velto.LogAttr(is_cursor_position, is_word_start)",
+            "Velto.LogAttr(is_char_break, is_white, is_cursor_position, is_word_end)"])
 
 
 class AttributeValues(unittest.TestCase):
