@@ -333,9 +333,14 @@ TEST(AttrIterator, WholeTextAndEmptyLists)
     velto_attr_iterator_destroy(it);
     velto_attr_list_unref(list);
 
-    auto *boxed = (VeltoAttrIterator *) g_boxed_copy(
-        VELTO_TYPE_ATTR_ITERATOR, velto_attr_list_get_iterator(list = list_of({})));
+    // A boxed copy outlives the list and the original.
+    list = list_of({{'W', 700, 1, 2}});
+    it = velto_attr_list_get_iterator(list);
+    auto *boxed = (VeltoAttrIterator *) g_boxed_copy(VELTO_TYPE_ATTR_ITERATOR, it);
     velto_attr_list_unref(list);
+    velto_attr_iterator_destroy(it);
+    ASSERT_TRUE(velto_attr_iterator_next(boxed));
+    EXPECT_EQ(velto_attr_iterator_get(boxed, VELTO_ATTR_WEIGHT)->value.integer, 700);
     g_boxed_free(VELTO_TYPE_ATTR_ITERATOR, boxed);
     EXPECT_EQ(velto_attr_iterator_copy(nullptr), nullptr);
     velto_attr_iterator_destroy(nullptr);
@@ -426,7 +431,7 @@ TEST(AttributeViews, OneViewPerValueKind)
     EXPECT_EQ(velto_attribute_as_int(nullptr), nullptr);
     VeltoAttribute odd = {};
     EXPECT_EQ(velto_attribute_as_int(&odd), nullptr);
-    odd.type = (VeltoAttrType) 1000;
+    odd.type = (VeltoAttrType) 60; // past the last type, inside the enumeration's range
     EXPECT_EQ(velto_attribute_as_int(&odd), nullptr);
     EXPECT_EQ(velto_attribute_as_string(&odd), nullptr);
 }
