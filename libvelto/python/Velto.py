@@ -27,6 +27,19 @@ def _length(text, length):
 
 
 class Layout(Velto.Layout):
+    # A layout laid out without a context has no fonts: made from Python it
+    # takes one, as Velto.Layout.new(context) does.
+    def __new__(cls, context=None):
+        _expect("context", context, Velto.Context)
+        return Velto.Layout.new(context)
+
+    def __init__(self, *args, **kwargs):
+        pass
+
+    def __iter__(self):
+        """iter(layout): its lines, as layout.get_iter() gives them."""
+        return iter(self.get_iter())
+
     def set_text(self, text, length=-1):
         super().set_text(text, _length(text, length))
 
@@ -45,6 +58,216 @@ class Layout(Velto.Layout):
 
 Layout = override(Layout)
 __all__.append("Layout")
+
+
+def _expect(name, value, kind):
+    if not isinstance(value, kind):
+        raise TypeError("argument %s: Expected Velto.%s, but got %s"
+                        % (name, kind.__name__, type(value).__name__))
+
+
+def _fields_repr(value, names):
+    return "Velto.%s(%s)" % (type(value).__name__,
+                             ", ".join("%s=%r" % (n, getattr(value, n)) for n in names))
+
+
+class Context(Velto.Context):
+    # Only a font map makes a context that can find fonts.
+    def __new__(cls, *args, **kwargs):
+        raise TypeError("Velto.Context cannot be made directly: use font_map.create_context()")
+
+
+Context = override(Context)
+__all__.append("Context")
+
+
+class LayoutLine(Velto.LayoutLine):
+    # A line belongs to its layout, which holds what it measures.
+    def __new__(cls, *args, **kwargs):
+        raise TypeError("Velto.LayoutLine cannot be made directly: "
+                        "use layout.get_line_readonly(i) or iterate the layout")
+
+    def __repr__(self):
+        return _fields_repr(self, ("start_index", "length", "resolved_dir"))
+
+
+LayoutLine = override(LayoutLine)
+__all__.append("LayoutLine")
+
+
+class LayoutIter(Velto.LayoutIter):
+    def __iter__(self):
+        """Iterating gives the lines from the one the iterator is at to the
+        last, moving the iterator along."""
+        line = self.get_line_readonly()
+        while line is not None:
+            yield line
+            if not self.next_line():
+                break
+            line = self.get_line_readonly()
+
+
+LayoutIter = override(LayoutIter)
+__all__.append("LayoutIter")
+
+
+class FontDescription(Velto.FontDescription):
+    def __new__(cls, description=None):
+        """FontDescription() is empty; FontDescription("Sans Bold 12") reads
+        the description from its text."""
+        if description is None:
+            return Velto.FontDescription.new()
+        if not isinstance(description, str):
+            raise TypeError("argument description: Expected str, but got %s"
+                            % type(description).__name__)
+        return Velto.FontDescription.from_string(description)
+
+    def __init__(self, description=None):
+        pass
+
+    def __repr__(self):
+        return "Velto.FontDescription(%r)" % self.to_string()
+
+
+FontDescription = override(FontDescription)
+__all__.append("FontDescription")
+
+
+class Language(Velto.Language):
+    def __repr__(self):
+        return "Velto.Language(%r)" % self.to_string()
+
+
+Language = override(Language)
+__all__.append("Language")
+
+
+class Rectangle(Velto.Rectangle):
+    def __repr__(self):
+        return _fields_repr(self, ("x", "y", "width", "height"))
+
+    def __eq__(self, other):
+        if not isinstance(other, Velto.Rectangle):
+            return NotImplemented
+        return (self.x, self.y, self.width, self.height) == \
+            (other.x, other.y, other.width, other.height)
+
+    __hash__ = None
+
+
+Rectangle = override(Rectangle)
+__all__.append("Rectangle")
+
+
+class Color(Velto.Color):
+    def __repr__(self):
+        return _fields_repr(self, ("red", "green", "blue"))
+
+
+Color = override(Color)
+__all__.append("Color")
+
+
+# The typed views of an attribute's value: the library answers for the
+# attribute's own kind and gives None for the others.
+_VALUE_VIEWS = ("as_int", "as_float", "as_string", "as_color", "as_font_desc", "as_language")
+_INDEX_END = 2 ** 32 - 1  # VELTO_ATTR_INDEX_TO_TEXT_END
+
+
+def _index_field(name):
+    field = getattr(Velto.Attribute, name)
+
+    def get(self):
+        return field.__get__(self)
+
+    def set(self, index):
+        if isinstance(index, bool) or not isinstance(index, int):
+            raise TypeError("%s: Expected int, but got %s" % (name, type(index).__name__))
+        if not 0 <= index <= _INDEX_END:
+            raise ValueError("%s: %d is not a byte index (0 to %d)" % (name, index, _INDEX_END))
+        field.__set__(self, index)
+
+    return property(get, set, doc="The %s of the attribute's range, in bytes." % name)
+
+
+class Attribute(Velto.Attribute):
+    start_index = _index_field("start_index")
+    end_index = _index_field("end_index")
+
+    @property
+    def value(self):
+        """The attribute's value: an int (enumerations and booleans too), a
+        float, a str, a Velto.Color, a Velto.FontDescription or a
+        Velto.Language, as its type holds; None for none."""
+        for name in _VALUE_VIEWS:
+            view = getattr(Velto.Attribute, name)(self)
+            if view is not None:
+                return view.value if isinstance(view, (Velto.AttrInt, Velto.AttrFloat)) else view
+        return None
+
+    def __repr__(self):
+        end = "END" if self.end_index == _INDEX_END else self.end_index
+        return "Velto.Attribute(%s, %s..%s, %r)" % (self.type.value_nick, self.start_index, end,
+                                                    self.value)
+
+
+Attribute = override(Attribute)
+__all__.append("Attribute")
+
+
+def _counts(**counts):
+    for name, n in counts.items():
+        if isinstance(n, bool) or not isinstance(n, int):
+            raise TypeError("argument %s: Expected int, but got %s" % (name, type(n).__name__))
+        if not 0 <= n <= 2 ** 31 - 1:
+            raise ValueError("argument %s: %d is not a byte count (0 to 2**31 - 1)" % (name, n))
+
+
+class AttrList(Velto.AttrList):
+    def __iter__(self):
+        """Its attributes (copies) in list order."""
+        return iter(self.get_attributes())
+
+    def __len__(self):
+        return len(self.get_attributes())
+
+    def update(self, pos, removed, added):
+        """update(pos, removed, added): the ranges after removed bytes at
+        pos were replaced by added ones."""
+        _counts(pos=pos, removed=removed, added=added)
+        super().update(pos, removed, added)
+
+    def filter(self, func, *data):
+        """filter(func[, data]) -> Velto.AttrList or None: takes out the
+        attributes for which func(attr[, data]) is true."""
+        if not callable(func):
+            raise TypeError("argument func: Expected a callable, but got %s"
+                            % type(func).__name__)
+        # Asked first, so that an exception of func leaves the list whole
+        # and reaches the caller; the library then calls once per attribute
+        # in the same order.
+        chosen = iter([bool(func(a, *data)) for a in self.get_attributes()])
+        return super().filter(lambda attr, *rest: next(chosen, False), None)
+
+
+AttrList = override(AttrList)
+__all__.append("AttrList")
+
+
+class AttrIterator(Velto.AttrIterator):
+    def __iter__(self):
+        """Iterating gives (start, end, attributes) for the ranges from the
+        one the iterator is at to the last (end 2**31 - 1: the rest of any
+        text), moving the iterator along."""
+        while True:
+            start, end = self.range()
+            yield start, end, self.get_attrs()
+            if not self.next():
+                break
+
+
+AttrIterator = override(AttrIterator)
+__all__.append("AttrIterator")
 
 
 def parse_markup(markup_text, length=-1, accel_marker="\0"):
@@ -105,10 +328,21 @@ def get_log_attrs(text, length=-1, level=0, language=None):
     return _log_attrs_of_words(words)
 
 
+# A plain struct (no GType to register an override for): the lists above
+# are made of this subclass.
+class LogAttr(Velto.LogAttr):
+    def __repr__(self):
+        return "Velto.LogAttr(%s)" % ", ".join(n for n in _LOG_ATTR_FIELDS if getattr(self, n))
+
+
+LogAttr.__name__ = LogAttr.__qualname__ = "LogAttr"
+__all__.append("LogAttr")
+
+
 def _log_attrs_of_words(words):
     attrs = []
     for word in words:
-        attr = Velto.LogAttr()
+        attr = LogAttr()
         for bit, name in enumerate(_LOG_ATTR_FIELDS):
             setattr(attr, name, (word >> bit) & 1)
         attrs.append(attr)

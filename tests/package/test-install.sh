@@ -76,6 +76,8 @@ layout.set_text("two\nlines", -1)
 assert layout.get_line_count() == 2, layout.get_line_count()
 layout.set_text("one", 1000)
 assert layout.get_text() == "one", layout.get_text()
+assert [line.length for line in layout] == [3]
+assert Velto.FontDescription("Sans 12").get_size() == 12 * Velto.SCALE
 print("introspection:", Velto.version_string())
 ' || fail "the installed typelibs or overrides do not load"
 fi

@@ -705,6 +705,240 @@ void velto_attr_list_insert_before(VeltoAttrList *list, VeltoAttribute *attr);
  */
 const VeltoAttribute *const *velto_attr_list_get_attributes(VeltoAttrList *list, guint *n_attrs);
 
+/**
+ * VeltoAttrInt:
+ * @value: the attribute's integer
+ *
+ * The value of an attribute whose value is an integer (an enumeration, a
+ * boolean, a size or a distance in layout units), as
+ * velto_attribute_as_int() shows it.
+ */
+typedef struct {
+    int value;
+} VeltoAttrInt;
+
+/**
+ * VeltoAttrFloat:
+ * @value: the attribute's factor
+ *
+ * The value of an attribute whose value is a factor (%VELTO_ATTR_SCALE,
+ * %VELTO_ATTR_LINE_HEIGHT), as velto_attribute_as_float() shows it.
+ */
+typedef struct {
+    double value;
+} VeltoAttrFloat;
+
+GType velto_attr_int_get_type(void) G_GNUC_CONST;
+GType velto_attr_float_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_ATTR_INT (velto_attr_int_get_type())
+#define VELTO_TYPE_ATTR_FLOAT (velto_attr_float_get_type())
+
+/**
+ * velto_attribute_as_int:
+ * @attr: (nullable): an attribute
+ *
+ * The value of an attribute that holds an integer.
+ *
+ * Returns: (transfer none) (nullable): the value, inside @attr; NULL when
+ *   @attr is NULL or holds another kind of value
+ */
+const VeltoAttrInt *velto_attribute_as_int(const VeltoAttribute *attr);
+/**
+ * velto_attribute_as_float:
+ * @attr: (nullable): an attribute
+ *
+ * The value of an attribute that holds a factor.
+ *
+ * Returns: (transfer none) (nullable): the value, inside @attr; NULL when
+ *   @attr is NULL or holds another kind of value
+ */
+const VeltoAttrFloat *velto_attribute_as_float(const VeltoAttribute *attr);
+/**
+ * velto_attribute_as_string:
+ * @attr: (nullable): an attribute
+ *
+ * The value of an attribute that holds a text (%VELTO_ATTR_FAMILY,
+ * %VELTO_ATTR_FONT_FEATURES).
+ *
+ * Returns: (transfer none) (nullable): the text, owned by @attr; NULL when
+ *   @attr is NULL or holds another kind of value
+ */
+const char *velto_attribute_as_string(const VeltoAttribute *attr);
+/**
+ * velto_attribute_as_color:
+ * @attr: (nullable): an attribute
+ *
+ * The value of an attribute that holds a colour.
+ *
+ * Returns: (transfer none) (nullable): the colour, inside @attr; NULL when
+ *   @attr is NULL or holds another kind of value
+ */
+const VeltoColor *velto_attribute_as_color(const VeltoAttribute *attr);
+/**
+ * velto_attribute_as_font_desc:
+ * @attr: (nullable): an attribute
+ *
+ * The value of a %VELTO_ATTR_FONT_DESC attribute.
+ *
+ * Returns: (transfer none) (nullable): the description, owned by @attr;
+ *   NULL when @attr is NULL or holds another kind of value
+ */
+const VeltoFontDescription *velto_attribute_as_font_desc(const VeltoAttribute *attr);
+/**
+ * velto_attribute_as_language:
+ * @attr: (nullable): an attribute
+ *
+ * The value of a %VELTO_ATTR_LANGUAGE attribute.
+ *
+ * Returns: (transfer none) (nullable): the language; NULL when @attr is
+ *   NULL, holds another kind of value or no language
+ */
+VeltoLanguage *velto_attribute_as_language(const VeltoAttribute *attr);
+
+/**
+ * velto_attr_list_change:
+ * @list: a list
+ * @attr: (transfer full): the attribute, which the list takes over
+ *
+ * Gives the range of @attr the value of @attr.  Attributes of its type
+ * lose the part of their range that @attr covers (one that covers more
+ * on both sides is split in two).  Then @attr joins with the attributes
+ * of its type and value that touch its range, as long as no other
+ * attribute of the type overlaps them; otherwise it is inserted as with
+ * velto_attr_list_insert().  An attribute with an empty range is freed
+ * and changes nothing.
+ */
+void velto_attr_list_change(VeltoAttrList *list, VeltoAttribute *attr);
+/**
+ * velto_attr_list_update:
+ * @list: a list
+ * @pos: the byte index of the edit in the text
+ * @removed: the number of bytes removed at @pos
+ * @added: the number of bytes inserted at @pos in their place
+ *
+ * Moves the ranges of the attributes after an edit of the text they
+ * apply to.  Indices after the removed bytes move by @added - @removed;
+ * an attribute that covers the edit grows or shrinks with it (text
+ * inserted at its end joins it, text inserted at its start does not,
+ * unless it starts at 0); a
+ * range that starts or ends inside the removed bytes loses them, and an
+ * attribute left with an empty range is removed.  Ranges that reach
+ * %VELTO_ATTR_INDEX_TO_TEXT_END keep reaching it.
+ */
+void velto_attr_list_update(VeltoAttrList *list, int pos, int removed, int added);
+
+/**
+ * VeltoAttrFilterFunc:
+ * @attr: an attribute of the list
+ * @user_data: (closure): the data given to velto_attr_list_filter()
+ *
+ * Chooses attributes for velto_attr_list_filter().
+ *
+ * Returns: TRUE to take @attr out of the list
+ */
+typedef gboolean (*VeltoAttrFilterFunc)(VeltoAttribute *attr, gpointer user_data);
+
+/**
+ * velto_attr_list_filter:
+ * @list: a list
+ * @func: (scope call) (closure data): called once for every attribute of
+ *   @list, in list order; it may insert into @list (not remove from it)
+ * @data: (nullable): passed to @func
+ *
+ * Takes the attributes for which @func returns TRUE out of @list.
+ *
+ * Returns: (transfer full) (nullable): a new list of the attributes taken,
+ *   in their order, or NULL when @func took none
+ */
+VeltoAttrList *velto_attr_list_filter(VeltoAttrList *list, VeltoAttrFilterFunc func, gpointer data);
+
+/**
+ * VeltoAttrIterator:
+ *
+ * A walk over the ranges of a list of attributes: the text between two
+ * neighbouring start or end indices of its attributes, from 0 to
+ * %G_MAXINT, with the attributes that cover each.  The iterator walks the
+ * list as it was when the iterator was made; later changes of the list
+ * do not reach it.
+ */
+typedef struct _VeltoAttrIterator VeltoAttrIterator;
+
+GType velto_attr_iterator_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_ATTR_ITERATOR (velto_attr_iterator_get_type())
+
+/**
+ * velto_attr_list_get_iterator:
+ * @list: a list
+ *
+ * An iterator over the ranges of @list, at the first one (which starts
+ * at 0).
+ *
+ * Returns: (transfer full): a new iterator, to release with
+ *   velto_attr_iterator_destroy()
+ */
+VeltoAttrIterator *velto_attr_list_get_iterator(VeltoAttrList *list);
+/**
+ * velto_attr_iterator_copy:
+ * @iterator: (nullable): an iterator
+ *
+ * Copies an iterator, at the same range.
+ *
+ * Returns: (transfer full) (nullable): a new iterator, or NULL when
+ *   @iterator is NULL
+ */
+VeltoAttrIterator *velto_attr_iterator_copy(VeltoAttrIterator *iterator);
+/**
+ * velto_attr_iterator_destroy:
+ * @iterator: (nullable): an iterator
+ *
+ * Frees an iterator.
+ */
+void velto_attr_iterator_destroy(VeltoAttrIterator *iterator);
+/**
+ * velto_attr_iterator_next:
+ * @iterator: an iterator
+ *
+ * Moves to the next range.
+ *
+ * Returns: FALSE when the iterator was at the last range (it stays there)
+ */
+gboolean velto_attr_iterator_next(VeltoAttrIterator *iterator);
+/**
+ * velto_attr_iterator_range:
+ * @iterator: an iterator
+ * @start: (out) (optional): the first byte of the range
+ * @end: (out) (optional): the byte after the range; %G_MAXINT for the
+ *   range that goes on to the end of any text
+ *
+ * The range the iterator is at.
+ */
+void velto_attr_iterator_range(VeltoAttrIterator *iterator, int *start, int *end);
+/**
+ * velto_attr_iterator_get:
+ * @iterator: an iterator
+ * @type: an attribute type
+ *
+ * The attribute of @type that applies to the range: of those covering
+ * it, the last in list order.
+ *
+ * Returns: (transfer none) (nullable): the attribute, owned by the
+ *   iterator, or NULL when none of @type covers the range
+ */
+VeltoAttribute *velto_attr_iterator_get(VeltoAttrIterator *iterator, VeltoAttrType type);
+/**
+ * velto_attr_iterator_get_attrs:
+ * @iterator: an iterator
+ *
+ * The attributes in force over the range: every attribute covering it,
+ * in list order (where two of a type overlap, the later one wins, or
+ * they add up as their type says).
+ *
+ * Returns: (transfer full) (element-type VeltoAttribute): a new list of
+ *   copies of the attributes; free with
+ *   g_slist_free_full(list, (GDestroyNotify) velto_attribute_destroy)
+ */
+GSList *velto_attr_iterator_get_attrs(VeltoAttrIterator *iterator);
+
 G_END_DECLS
 
 #endif /* VELTO_ATTRIBUTES_H */

@@ -2,21 +2,11 @@
 // Attributes and attribute lists.
 #include <velto/velto.h>
 
+#include "base/attr-list.hh"
 #include "base/attribute-table.hh"
 
 #include <algorithm>
 #include <vector>
-
-struct _VeltoAttrList {
-    int ref_count = 1;
-    std::vector<VeltoAttribute *> attrs; // sorted by start_index, owned
-
-    ~_VeltoAttrList()
-    {
-        for (VeltoAttribute *a : attrs)
-            velto_attribute_destroy(a);
-    }
-};
 
 namespace velto {
 
@@ -273,6 +263,60 @@ gboolean velto_attribute_equal(const VeltoAttribute *a, const VeltoAttribute *b)
     case ValueKind::FontDesc: return velto_font_description_equal(x.font_desc, y.font_desc);
     }
     return FALSE;
+}
+
+static VeltoAttrInt *attr_int_copy(const VeltoAttrInt *v)
+{
+    return (VeltoAttrInt *) g_memdup2(v, sizeof *v);
+}
+
+static VeltoAttrFloat *attr_float_copy(const VeltoAttrFloat *v)
+{
+    return (VeltoAttrFloat *) g_memdup2(v, sizeof *v);
+}
+
+G_DEFINE_BOXED_TYPE(VeltoAttrInt, velto_attr_int, attr_int_copy, g_free)
+G_DEFINE_BOXED_TYPE(VeltoAttrFloat, velto_attr_float, attr_float_copy, g_free)
+
+// The views point into the value union: each view struct holds the one
+// member of its kind, so it has that member's layout.
+static bool attr_is(const VeltoAttribute *attr, ValueKind kind)
+{
+    return attr && attr->type != VELTO_ATTR_INVALID && attr_info(attr->type) &&
+           attr_kind(attr->type) == kind;
+}
+
+const VeltoAttrInt *velto_attribute_as_int(const VeltoAttribute *attr)
+{
+    static_assert(sizeof(VeltoAttrInt) == sizeof(int));
+    return attr_is(attr, ValueKind::Integer) ? (const VeltoAttrInt *) &attr->value.integer
+                                             : nullptr;
+}
+
+const VeltoAttrFloat *velto_attribute_as_float(const VeltoAttribute *attr)
+{
+    static_assert(sizeof(VeltoAttrFloat) == sizeof(double));
+    return attr_is(attr, ValueKind::Real) ? (const VeltoAttrFloat *) &attr->value.real : nullptr;
+}
+
+const char *velto_attribute_as_string(const VeltoAttribute *attr)
+{
+    return attr_is(attr, ValueKind::String) ? attr->value.string : nullptr;
+}
+
+const VeltoColor *velto_attribute_as_color(const VeltoAttribute *attr)
+{
+    return attr_is(attr, ValueKind::Color) ? &attr->value.color : nullptr;
+}
+
+const VeltoFontDescription *velto_attribute_as_font_desc(const VeltoAttribute *attr)
+{
+    return attr_is(attr, ValueKind::FontDesc) ? attr->value.font_desc : nullptr;
+}
+
+VeltoLanguage *velto_attribute_as_language(const VeltoAttribute *attr)
+{
+    return attr_is(attr, ValueKind::Language) ? attr->value.language : nullptr;
 }
 
 G_DEFINE_BOXED_TYPE(VeltoAttrList, velto_attr_list, velto_attr_list_ref, velto_attr_list_unref)

@@ -380,7 +380,7 @@ void velto_layout_line_free(VeltoLayoutLine *line)
 void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_rect,
                                    VeltoRectangle *logical_rect)
 {
-    g_return_if_fail(line != nullptr);
+    g_return_if_fail(line != nullptr && VELTO_IS_LAYOUT(line->layout));
     Line *l = line_of(line);
     if (ink_rect)
         *ink_rect = line_ink(layout_impl(l->layout), *l);
