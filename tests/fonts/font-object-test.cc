@@ -200,10 +200,11 @@ TEST_F(FontObjectTest, DescribeGivesTheFaceReallyUsed)
         EXPECT_EQ(velto_font_description_get_weight(d), c.weight);
         EXPECT_EQ(velto_font_description_get_stretch(d), c.stretch);
         const char *variations = velto_font_description_get_variations(d);
-        if (c.variations)
+        if (c.variations) {
             EXPECT_TRUE(variations && strstr(variations, c.variations)) << variations;
-        else
+        } else {
             EXPECT_EQ(variations, nullptr);
+        }
         velto_font_description_free(d);
         g_object_unref(font);
     }
@@ -236,10 +237,11 @@ TEST_F(FontObjectTest, FamiliesAndFacesAreFontconfigs)
     ASSERT_EQ(n, (int) want.size());
     std::map<std::string, VeltoFontFamily *> by_name;
     for (int i = 0; i < n; i++) {
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(g_ascii_strcasecmp(velto_font_family_get_name(families[i - 1]),
                                          velto_font_family_get_name(families[i])),
                       0);
+        }
         by_name[velto_font_family_get_name(families[i])] = families[i];
     }
     for (const auto &[name, styles] : want) {

@@ -171,6 +171,8 @@ class Misuse(unittest.TestCase):
         "it.get_run_readonly(), it.get_index(), it.get_char_extents()",
         "it.get_cluster_extents(), it.get_run_extents()",
         "layout.set_text(None)",
+        "it.next_char(); layout.set_text('x y ' * 40); layout.set_width(3000);"
+        " [(it.next_char(), it.get_char_extents(), it.get_run_readonly()) for _ in range(200)]",
         "VeltoCairo.font_get_scaled_font(None)",
         "fm.list_families()[0].list_faces()[0].describe()",
     ]

@@ -213,9 +213,8 @@ TEST_F(InspectTest, ClustersAndCharactersTileEachLine)
                 std::vector<Stop> stops = line.stops;
                 std::stable_sort(stops.begin(), stops.end(),
                                  [](const Stop &a, const Stop &b) { return a.rect.x < b.rect.x; });
-                if (!chars)
-                    for (size_t k = 0; k < stops.size(); k++)
-                        EXPECT_EQ(stops[k].index, line.stops[k].index);
+                for (size_t k = 0; !chars && k < stops.size(); k++)
+                    EXPECT_EQ(stops[k].index, line.stops[k].index);
                 int x = stops.front().rect.x;
                 EXPECT_EQ(x, line.line.x);
                 for (const Stop &s : stops) {
@@ -228,10 +227,11 @@ TEST_F(InspectTest, ClustersAndCharactersTileEachLine)
                 }
                 // A wrapped line's trailing space hangs past its logical width.
                 if (ll->start_index + ll->length == (int) text.size() ||
-                    text[ll->start_index + ll->length - 1] != ' ')
+                    text[ll->start_index + ll->length - 1] != ' ') {
                     EXPECT_EQ(x, line.line.x + line.line.width);
-                else
+                } else {
                     EXPECT_GE(x, line.line.x + line.line.width);
+                }
             }
             if (chars) {
                 // Every character is a stop once.
@@ -257,6 +257,7 @@ TEST_F(InspectTest, RunsCoverTheTextWithLevelsAndFonts)
     while (VeltoLayoutRun *run = velto_layout_iter_get_run_readonly(iter)) {
         ranges.push_back({velto_layout_run_get_start_index(run), velto_layout_run_get_length(run)});
         rtl = rtl || (velto_layout_run_get_level(run) & 1);
+        EXPECT_EQ(velto_layout_run_get_gravity(run), VELTO_GRAVITY_SOUTH);
         VeltoFontDescription *d = velto_font_describe(velto_layout_run_get_font(run));
         families.insert(velto_font_description_get_family(d));
         velto_font_description_free(d);
@@ -287,6 +288,22 @@ TEST_F(InspectTest, RunsCoverTheTextWithLevelsAndFonts)
     velto_layout_run_unref(kept);
 }
 
+TEST_F(InspectTest, RunsOfVerticalTextTellTheirGravity)
+{
+    velto_context_set_base_gravity(context_, VELTO_GRAVITY_EAST);
+    VeltoLayout *l = layout("DejaVu Sans 14", "\xe4\xb8\xad\xe6\x96\x87 ab");
+    VeltoLayoutIter *iter = velto_layout_get_iter(l);
+    std::set<int> gravities;
+    while (VeltoLayoutRun *run = velto_layout_iter_get_run_readonly(iter)) {
+        gravities.insert(velto_layout_run_get_gravity(run));
+        velto_layout_iter_next_run(iter);
+    }
+    EXPECT_EQ(gravities, (std::set<int>{VELTO_GRAVITY_SOUTH, VELTO_GRAVITY_EAST}))
+        << "upright Han, Latin along the line";
+    velto_layout_iter_free(iter);
+    g_object_unref(l);
+}
+
 TEST_F(InspectTest, EmptyLayoutHasOneLineEndAndNoRun)
 {
     VeltoLayout *l = layout("DejaVu Sans 14", "");
@@ -302,6 +319,40 @@ TEST_F(InspectTest, EmptyLayoutHasOneLineEndAndNoRun)
     EXPECT_FALSE(velto_layout_iter_next_run(iter));
     velto_layout_iter_free(iter);
     g_object_unref(l);
+}
+
+TEST_F(InspectTest, IteratorKeptAcrossAChangeOfTheLayoutStaysInIt)
+{
+    // Documented as invalid after a change, but it must read only what
+    // the layout holds then.
+    for (const char *after : {"", "a much longer text of several lines to walk through",
+                              "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"}) {
+        VeltoLayout *l = layout("DejaVu Sans 14", "some text \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d end",
+                                60 * VELTO_SCALE);
+        VeltoLayoutIter *iter = velto_layout_get_iter(l);
+        for (int i = 0; i < 7; i++)
+            velto_layout_iter_next_char(iter);
+        EXPECT_NE(velto_layout_iter_get_run_readonly(iter), nullptr);
+        velto_layout_set_text(l, after, -1);
+        const int length = (int) strlen(after);
+        int steps = 0;
+        do {
+            VeltoRectangle r;
+            velto_layout_iter_get_char_extents(iter, &r);
+            velto_layout_iter_get_cluster_extents(iter, &r, &r);
+            velto_layout_iter_get_run_extents(iter, &r, &r);
+            int index = velto_layout_iter_get_index(iter);
+            EXPECT_GE(index, 0);
+            EXPECT_LE(index, length);
+            if (VeltoLayoutRun *run = velto_layout_iter_get_run_readonly(iter)) {
+                EXPECT_LE(velto_layout_run_get_start_index(run) + velto_layout_run_get_length(run),
+                          length);
+            }
+        } while (velto_layout_iter_next_char(iter) && ++steps < 1000);
+        EXPECT_LT(steps, 1000);
+        velto_layout_iter_free(iter);
+        g_object_unref(l);
+    }
 }
 
 } // namespace

@@ -936,6 +936,16 @@ int velto_layout_run_get_length(VeltoLayoutRun *run);
  */
 int velto_layout_run_get_level(VeltoLayoutRun *run);
 /**
+ * velto_layout_run_get_gravity:
+ * @run: a run
+ *
+ * The gravity of the run's glyphs: other than south, each glyph is drawn
+ * turned by velto_gravity_to_rotation() of it about its origin.
+ *
+ * Returns: the gravity (south, east, north or west)
+ */
+VeltoGravity velto_layout_run_get_gravity(VeltoLayoutRun *run);
+/**
  * velto_layout_run_get_font:
  * @run: a run
  *

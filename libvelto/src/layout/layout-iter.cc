@@ -32,7 +32,12 @@ struct _VeltoLayoutIter {
     VeltoLayout *layout = nullptr; // a reference
     int line = 0;
     // The stops of the line the iterator is at, made when it gets there.
+    // What the stops were made from: a layout laid out again makes new
+    // lines, which may come back at the same address.
     const Line *built = nullptr;
+    const Run *built_runs = nullptr;
+    int built_start = 0, built_length = 0;
+    size_t built_n_runs = 0;
     std::vector<IterCluster> clusters;    // left to right
     std::vector<int> run_first;           // per run, its first cluster; then clusters.size()
     int run = 0;                          // == the line's run count at its end
@@ -59,8 +64,7 @@ bool reversed_gravity(const Run &run)
            (run.item->gravity == VELTO_GRAVITY_NORTH || run.item->gravity == VELTO_GRAVITY_WEST);
 }
 
-void build_clusters(LayoutImpl *impl, const Line &line, std::vector<IterCluster> &out,
-                    std::vector<int> &run_first)
+void build_clusters(const Line &line, std::vector<IterCluster> &out, std::vector<int> &run_first)
 {
     out.clear();
     run_first.clear();
@@ -102,20 +106,19 @@ void build_clusters(LayoutImpl *impl, const Line &line, std::vector<IterCluster>
             int cs, ce;
             range_of(starts[i], &cs, &ce);
             int a = unit_add(base, lefts[i]), b = unit_add(a, run.glyphs[i].advance);
-            auto found = std::find_if(run_clusters.begin(), run_clusters.end(),
-                                      [&](const IterCluster &c) { return c.start == cs; });
-            if (found == run_clusters.end()) {
+            // A cluster's glyphs are next to each other in visual order.
+            if (run_clusters.empty() || run_clusters.back().start != cs) {
                 IterCluster c = proto;
                 c.start = cs;
                 c.end = ce;
                 c.x0 = std::min(a, b);
                 c.x1 = std::max(a, b);
                 run_clusters.push_back(std::move(c));
-                found = run_clusters.end() - 1;
             }
-            found->x0 = std::min(found->x0, std::min(a, b));
-            found->x1 = std::max(found->x1, std::max(a, b));
-            found->glyphs.push_back((int) i);
+            IterCluster &c = run_clusters.back();
+            c.x0 = std::min(c.x0, std::min(a, b));
+            c.x1 = std::max(c.x1, std::max(a, b));
+            c.glyphs.push_back((int) i);
         }
         std::stable_sort(run_clusters.begin(), run_clusters.end(),
                          [](const IterCluster &a, const IterCluster &b) { return a.x0 < b.x0; });
@@ -123,7 +126,6 @@ void build_clusters(LayoutImpl *impl, const Line &line, std::vector<IterCluster>
             out.push_back(std::move(c));
     }
     run_first.push_back((int) out.size());
-    (void) impl;
 }
 
 void drop_run_object(VeltoLayoutIter *iter)
@@ -144,11 +146,19 @@ Line *current(VeltoLayoutIter *iter)
         iter->run = iter->cluster = iter->char_in_cluster = 0;
         return nullptr;
     }
-    if (iter->built != line) {
-        build_clusters(layout_impl(iter->layout), *line, iter->clusters, iter->run_first);
+    if (iter->built != line || iter->built_runs != line->runs.data() ||
+        iter->built_n_runs != line->runs.size() || iter->built_start != line->start_index ||
+        iter->built_length != line->length) {
+        build_clusters(*line, iter->clusters, iter->run_first);
         iter->built = line;
-        iter->run = std::min(iter->run, (int) line->runs.size());
+        iter->built_runs = line->runs.data();
+        iter->built_n_runs = line->runs.size();
+        iter->built_start = line->start_index;
+        iter->built_length = line->length;
         iter->cluster = std::clamp(iter->cluster, 0, (int) iter->clusters.size());
+        iter->run = iter->cluster < (int) iter->clusters.size() ? iter->clusters[iter->cluster].run
+                                                                : (int) line->runs.size();
+        iter->char_in_cluster = 0;
         drop_run_object(iter);
     }
     return line;

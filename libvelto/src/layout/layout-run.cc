@@ -15,6 +15,7 @@ static_assert(velto::kGlyphUnknownFlag == VELTO_GLYPH_UNKNOWN_FLAG, "the public 
 struct _VeltoLayoutRun {
     gatomicrefcount ref;
     int offset = 0, length = 0, level = 0;
+    VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
     VeltoFont *font = nullptr; // a reference
     std::vector<VeltoGlyphInfo> glyphs;
 };
@@ -68,6 +69,12 @@ int velto_layout_run_get_level(VeltoLayoutRun *run)
     return run->level;
 }
 
+VeltoGravity velto_layout_run_get_gravity(VeltoLayoutRun *run)
+{
+    g_return_val_if_fail(run != nullptr, VELTO_GRAVITY_SOUTH);
+    return run->gravity;
+}
+
 VeltoFont *velto_layout_run_get_font(VeltoLayoutRun *run)
 {
     g_return_val_if_fail(run != nullptr, nullptr);
@@ -95,6 +102,7 @@ VeltoLayoutRun *layout_run_new(LayoutImpl *impl, const Run &run)
     out->offset = run.offset;
     out->length = run.length;
     out->level = run.item ? run.item->level : run.level;
+    out->gravity = run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH;
     VeltoFontMap *map = velto_context_get_font_map(impl->context);
     out->font = font_object_new(run.font, map ? font_map_info(map).dpi_y : 96.0);
 
