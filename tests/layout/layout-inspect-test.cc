@@ -146,29 +146,47 @@ struct Stop {
 // The stops of each line, walked by clusters or by characters.
 struct WalkedLine {
     std::vector<Stop> stops;
-    VeltoRectangle line;
+    VeltoRectangle line, line_ink;
+    VeltoRectangle cluster_ink = {0, 0, 0, 0}; // the union of the clusters' ink
     int end_index = 0;
 };
+
+void add_ink(VeltoRectangle &to, const VeltoRectangle &r)
+{
+    if (r.width <= 0 || r.height <= 0)
+        return;
+    if (to.width <= 0) {
+        to = r;
+        return;
+    }
+    int x1 = std::max(to.x + to.width, r.x + r.width),
+        y1 = std::max(to.y + to.height, r.y + r.height);
+    to.x = std::min(to.x, r.x);
+    to.y = std::min(to.y, r.y);
+    to.width = x1 - to.x;
+    to.height = y1 - to.y;
+}
 
 std::vector<WalkedLine> walk(VeltoLayout *l, bool chars)
 {
     std::vector<WalkedLine> lines(1);
     VeltoLayoutIter *iter = velto_layout_get_iter(l);
-    velto_layout_iter_get_line_extents(iter, nullptr, &lines.back().line);
+    velto_layout_iter_get_line_extents(iter, &lines.back().line_ink, &lines.back().line);
     for (;;) {
         Stop s;
         s.index = velto_layout_iter_get_index(iter);
+        VeltoRectangle ink;
+        velto_layout_iter_get_cluster_extents(iter, &ink, &s.rect);
+        add_ink(lines.back().cluster_ink, ink);
         if (chars)
             velto_layout_iter_get_char_extents(iter, &s.rect);
-        else
-            velto_layout_iter_get_cluster_extents(iter, nullptr, &s.rect);
         if (!velto_layout_iter_get_run_readonly(iter)) {
             EXPECT_EQ(s.rect.width, 0);
             lines.back().end_index = s.index;
             if (!(chars ? velto_layout_iter_next_char(iter) : velto_layout_iter_next_cluster(iter)))
                 break;
             lines.emplace_back();
-            velto_layout_iter_get_line_extents(iter, nullptr, &lines.back().line);
+            velto_layout_iter_get_line_extents(iter, &lines.back().line_ink, &lines.back().line);
             continue;
         }
         lines.back().stops.push_back(s);
@@ -192,6 +210,8 @@ TEST_F(InspectTest, ClustersAndCharactersTileEachLine)
          -1}, // Arabic: lam-alef ligatures, joined letters
         {"abc \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d def 123 \xd9\x84\xd8\xa7 ghi", -1},
         {"e\xcc\x81t\xc3\xa9 o\xcc\x88 na\xc3\xafve \xef\xac\x81", -1},
+        {"boxes \xf4\x8f\xbf\xbd and \xee\x80\x80\tafter a tab", -1}, // no font has these
+
         {"wrapped text in a narrow layout with \xd7\xa2\xd7\x91\xd7\xa8\xd7\x99\xd7\xaa words", 90},
     };
     for (const Case &c : cases) {
@@ -207,6 +227,11 @@ TEST_F(InspectTest, ClustersAndCharactersTileEachLine)
                 const WalkedLine &line = lines[n];
                 VeltoLayoutLine *ll = velto_layout_get_line_readonly(l, int(n));
                 EXPECT_EQ(line.end_index, ll->start_index + ll->length);
+                // The clusters' ink makes up the line's.
+                const VeltoRectangle &a = line.cluster_ink, &b = line.line_ink;
+                EXPECT_TRUE(a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height)
+                    << a.x << "," << a.y << " " << a.width << "x" << a.height << " against " << b.x
+                    << "," << b.y << " " << b.width << "x" << b.height;
                 ASSERT_FALSE(line.stops.empty());
                 // Clusters come left to right; the characters of a
                 // right-to-left cluster in the text's order.

@@ -228,10 +228,15 @@ VeltoRectangle glyphs_ink(LayoutImpl *impl, const Line &line, const Run &run,
             continue;
         VeltoRectangle r;
         if (glyph_is_unknown(g.glyph)) {
+            // The box's frame, as the draw list draws it: one dot in from
+            // each side of the advance, centred on the font's line.
+            const gunichar ch = g.glyph & ~kGlyphUnknownFlag;
             int w = 0, h = 0;
-            unknown_box_size(run.font, g.glyph & ~kGlyphUnknownFlag, &w, &h);
-            r = {unit_add(base, lefts[i]), baseline - run.font->ascent, w,
-                 run.font->ascent + run.font->descent};
+            unknown_box_size(run.font, ch, &w, &h);
+            const int dot = w / (5 + 4 * (ch > 0xFFFF ? 3 : 2));
+            const int em = run.font->ascent + run.font->descent;
+            r = {unit_add(base, lefts[i]) + dot, baseline - run.font->ascent + (em - h) / 2,
+                 w - 2 * dot, h};
         } else {
             int ox, oy;
             glyph_origin(run, g, unit_add(base, lefts[i]), baseline, &ox, &oy);
