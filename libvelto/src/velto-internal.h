@@ -54,7 +54,9 @@ struct Font;
 // FreeType cannot open the file.  Called with font->mutex held.
 FT_Face font_face(Font *font);
 
-struct Font {
+// Owned by shared pointers (the face cache's), so that a public font
+// object can hold one it finds from a run's font.
+struct Font : std::enable_shared_from_this<Font> {
     // Unique for the process's lifetime, unlike the font's address, which a
     // later font may reuse: caches outside the font map key on it.
     const uint64_t id = font_new_id();

@@ -93,6 +93,21 @@ void velto_cairo_show_layout(cairo_t *cr, VeltoLayout *layout);
  */
 void velto_cairo_show_layout_line(cairo_t *cr, VeltoLayoutLine *line);
 
+/**
+ * velto_cairo_font_get_scaled_font:
+ * @font: a font, as a run of a layout of a cairo font map gives it
+ *
+ * The cairo scaled font that draws @font's glyphs at its size, in user
+ * space of a target without a transformation, with the options of the
+ * font's own configuration: what velto_cairo_show_layout() draws that
+ * font's runs with.  Glyph positions of runs (in layout units) divided by
+ * %VELTO_SCALE are positions for cairo_show_glyphs() with it.
+ *
+ * Returns: (transfer full) (nullable): a reference to the scaled font, to
+ *   release with cairo_scaled_font_destroy(); NULL for a font of no size
+ */
+cairo_scaled_font_t *velto_cairo_font_get_scaled_font(VeltoFont *font);
+
 G_END_DECLS
 
 #endif

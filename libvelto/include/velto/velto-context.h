@@ -139,6 +139,22 @@ void velto_context_set_font_description(VeltoContext *context, const VeltoFontDe
  */
 const VeltoFontDescription *velto_context_get_font_description(VeltoContext *context);
 
+/**
+ * velto_context_get_metrics:
+ * @context: a context
+ * @desc: (nullable): a font description, its unset fields taken from the
+ *   context's; NULL for the context's own
+ * @language: (nullable): the language; NULL for the context's
+ *
+ * The metrics of the first font that the context's layouts would choose
+ * for @desc in that language.
+ *
+ * Returns: (transfer full): new metrics, to release with
+ *   velto_font_metrics_unref()
+ */
+VeltoFontMetrics *velto_context_get_metrics(VeltoContext *context, const VeltoFontDescription *desc,
+                                            VeltoLanguage *language);
+
 G_END_DECLS
 
 #endif /* VELTO_CONTEXT_H */

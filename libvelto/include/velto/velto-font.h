@@ -418,6 +418,169 @@ void velto_font_description_merge(VeltoFontDescription *desc,
                                   const VeltoFontDescription *desc_to_merge,
                                   gboolean replace_existing);
 
+/* ---------------------------------------------------------------- fonts */
+
+/**
+ * VeltoFont:
+ *
+ * A font a layout draws with: one face of one font file at one size,
+ * from velto_layout_run_get_font().  Holding one keeps the face loaded.
+ */
+typedef struct _VeltoFont VeltoFont;
+
+GType velto_font_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_FONT (velto_font_get_type())
+
+/**
+ * VeltoFontMetrics:
+ *
+ * The metrics of a font, in layout units: from velto_font_get_metrics()
+ * or velto_context_get_metrics().  Reference counted.
+ */
+typedef struct _VeltoFontMetrics VeltoFontMetrics;
+
+GType velto_font_metrics_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_FONT_METRICS (velto_font_metrics_get_type())
+
+/**
+ * velto_font_describe:
+ * @font: a font
+ *
+ * The face @font really is, which may differ from the description it was
+ * chosen for: its family, style, weight, stretch, size (in points at the
+ * resolution of the font map it came from) and, for a variable font, the
+ * coordinates of its axes.
+ *
+ * Returns: (transfer full): a new description, to free with
+ *   velto_font_description_free()
+ */
+VeltoFontDescription *velto_font_describe(VeltoFont *font);
+/**
+ * velto_font_get_metrics:
+ * @font: a font
+ * @language: (nullable): the language of the text, for the approximate
+ *   character width; NULL for the default language
+ *
+ * The metrics of @font: the ones a layout draws it with.
+ *
+ * Returns: (transfer full): new metrics, to release with
+ *   velto_font_metrics_unref()
+ */
+VeltoFontMetrics *velto_font_get_metrics(VeltoFont *font, VeltoLanguage *language);
+/**
+ * velto_font_get_file:
+ * @font: a font
+ * @index: (out) (optional): the face's index in the file, as FreeType's
+ *   FT_New_Face() takes it (a named instance of a variable font in the
+ *   upper 16 bits)
+ *
+ * The file the font's face comes from.
+ *
+ * Returns: (type filename) (transfer none): the path, lent as long as
+ *   @font lives
+ */
+const char *velto_font_get_file(VeltoFont *font, int *index);
+
+/**
+ * velto_font_metrics_ref:
+ * @metrics: (nullable): font metrics
+ *
+ * Takes a reference to font metrics.
+ *
+ * Returns: (transfer full) (nullable): @metrics
+ */
+VeltoFontMetrics *velto_font_metrics_ref(VeltoFontMetrics *metrics);
+/**
+ * velto_font_metrics_unref:
+ * @metrics: (nullable): font metrics
+ *
+ * Releases a reference to font metrics, freeing them with the last.
+ */
+void velto_font_metrics_unref(VeltoFontMetrics *metrics);
+/**
+ * velto_font_metrics_get_ascent:
+ * @metrics: font metrics
+ *
+ * The ascent: from the baseline up to the top of the font's line.
+ *
+ * Returns: the ascent in layout units
+ */
+int velto_font_metrics_get_ascent(VeltoFontMetrics *metrics);
+/**
+ * velto_font_metrics_get_descent:
+ * @metrics: font metrics
+ *
+ * The descent: from the baseline down to the bottom of the font's line.
+ *
+ * Returns: the descent in layout units (positive down)
+ */
+int velto_font_metrics_get_descent(VeltoFontMetrics *metrics);
+/**
+ * velto_font_metrics_get_height:
+ * @metrics: font metrics
+ *
+ * The height of a line of the font alone: its ascent plus its descent.
+ *
+ * Returns: the height in layout units
+ */
+int velto_font_metrics_get_height(VeltoFontMetrics *metrics);
+/**
+ * velto_font_metrics_get_approximate_char_width:
+ * @metrics: font metrics
+ *
+ * The mean advance of a character in a sample text of the metrics'
+ * language.
+ *
+ * Returns: the width in layout units
+ */
+int velto_font_metrics_get_approximate_char_width(VeltoFontMetrics *metrics);
+/**
+ * velto_font_metrics_get_approximate_digit_width:
+ * @metrics: font metrics
+ *
+ * The largest advance of the digits 0 to 9.
+ *
+ * Returns: the width in layout units
+ */
+int velto_font_metrics_get_approximate_digit_width(VeltoFontMetrics *metrics);
+/**
+ * velto_font_metrics_get_underline_position:
+ * @metrics: font metrics
+ *
+ * Where an underline's top edge is, from the baseline, positive up (so
+ * usually negative).
+ *
+ * Returns: the position in layout units
+ */
+int velto_font_metrics_get_underline_position(VeltoFontMetrics *metrics);
+/**
+ * velto_font_metrics_get_underline_thickness:
+ * @metrics: font metrics
+ *
+ * The thickness of an underline.
+ *
+ * Returns: the thickness in layout units
+ */
+int velto_font_metrics_get_underline_thickness(VeltoFontMetrics *metrics);
+/**
+ * velto_font_metrics_get_strikethrough_position:
+ * @metrics: font metrics
+ *
+ * Where a strikethrough's top edge is, from the baseline, positive up.
+ *
+ * Returns: the position in layout units
+ */
+int velto_font_metrics_get_strikethrough_position(VeltoFontMetrics *metrics);
+/**
+ * velto_font_metrics_get_strikethrough_thickness:
+ * @metrics: font metrics
+ *
+ * The thickness of a strikethrough.
+ *
+ * Returns: the thickness in layout units
+ */
+int velto_font_metrics_get_strikethrough_thickness(VeltoFontMetrics *metrics);
+
 G_END_DECLS
 
 #endif /* VELTO_FONT_H */

@@ -82,6 +82,109 @@ gboolean velto_font_map_has_family(VeltoFontMap *fontmap, const char *family);
 char *velto_font_map_match_family(VeltoFontMap *fontmap, const VeltoFontDescription *desc,
                                   VeltoLanguage *language);
 
+/**
+ * VeltoFontFamily:
+ *
+ * A family of installed fonts (or of fonts added to a font map), from
+ * velto_font_map_list_families().
+ */
+typedef struct _VeltoFontFamily VeltoFontFamily;
+/**
+ * VeltoFontFace:
+ *
+ * One face of a font family: a style of it (Regular, Bold Italic, ...).
+ */
+typedef struct _VeltoFontFace VeltoFontFace;
+
+GType velto_font_family_get_type(void) G_GNUC_CONST;
+GType velto_font_face_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_FONT_FAMILY (velto_font_family_get_type())
+#define VELTO_TYPE_FONT_FACE (velto_font_face_get_type())
+
+/**
+ * velto_font_map_list_families:
+ * @fontmap: a font map
+ * @families: (out) (array length=n_families) (transfer full): the
+ *   families, sorted by name; free each with g_object_unref() and the
+ *   array with g_free()
+ * @n_families: (out): the number of families
+ *
+ * The families of the fonts @fontmap chooses from, installed or added
+ * with velto_font_map_add_font_file().
+ */
+void velto_font_map_list_families(VeltoFontMap *fontmap, VeltoFontFamily ***families,
+                                  int *n_families);
+/**
+ * velto_font_family_get_name:
+ * @family: a family
+ *
+ * The family's name, as a font description names it.
+ *
+ * Returns: (transfer none): the name, lent as long as @family lives
+ */
+const char *velto_font_family_get_name(VeltoFontFamily *family);
+/**
+ * velto_font_family_is_monospace:
+ * @family: a family
+ *
+ * Whether every glyph of the family's fonts has one advance (or two, for
+ * the wide characters of a dual-width font).
+ *
+ * Returns: %TRUE for a monospace family
+ */
+gboolean velto_font_family_is_monospace(VeltoFontFamily *family);
+/**
+ * velto_font_family_is_variable:
+ * @family: a family
+ *
+ * Whether a font of the family is a variable font, whose axes a font
+ * description's variations place.
+ *
+ * Returns: %TRUE when the family has a variable font
+ */
+gboolean velto_font_family_is_variable(VeltoFontFamily *family);
+/**
+ * velto_font_family_list_faces:
+ * @family: a family
+ * @faces: (out) (array length=n_faces) (transfer full): the faces, by
+ *   weight, then slant, then width; free each with g_object_unref() and
+ *   the array with g_free()
+ * @n_faces: (out): the number of faces
+ *
+ * The faces of a family.
+ */
+void velto_font_family_list_faces(VeltoFontFamily *family, VeltoFontFace ***faces, int *n_faces);
+/**
+ * velto_font_face_get_face_name:
+ * @face: a face
+ *
+ * The face's style name, as the font names it ("Regular", "Bold
+ * Oblique", ...).
+ *
+ * Returns: (transfer none): the name, lent as long as @face lives
+ */
+const char *velto_font_face_get_face_name(VeltoFontFace *face);
+/**
+ * velto_font_face_describe:
+ * @face: a face
+ *
+ * A description that chooses this face: the family, style, weight and
+ * stretch, without a size.
+ *
+ * Returns: (transfer full): a new description, to free with
+ *   velto_font_description_free()
+ */
+VeltoFontDescription *velto_font_face_describe(VeltoFontFace *face);
+/**
+ * velto_font_face_get_family:
+ * @face: a face
+ *
+ * The family the face belongs to.
+ *
+ * Returns: (transfer none): the family, lent as long as @face lives
+ */
+VeltoFontFamily *velto_font_face_get_family(VeltoFontFace *face);
+
 G_END_DECLS
 
 #endif /* VELTO_FONTMAP_H */

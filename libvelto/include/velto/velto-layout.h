@@ -819,6 +819,261 @@ gboolean velto_layout_iter_next_line(VeltoLayoutIter *iter);
  */
 gboolean velto_layout_iter_at_last_line(VeltoLayoutIter *iter);
 
+/* ------------------------------------------------------ runs and glyphs */
+
+/**
+ * VELTO_GLYPH_EMPTY:
+ *
+ * The glyph id of a glyph that draws nothing (a tab, a separator).
+ */
+#define VELTO_GLYPH_EMPTY 0x0FFFFFFFu
+/**
+ * VELTO_GLYPH_UNKNOWN_FLAG:
+ *
+ * Set in the glyph id of a character that no font has, drawn as a hex
+ * box: the other bits are the character's code point.
+ */
+#define VELTO_GLYPH_UNKNOWN_FLAG 0x10000000u
+
+/**
+ * VeltoGlyphInfo:
+ * @glyph: the glyph id in the run's font, %VELTO_GLYPH_EMPTY, or a code
+ *   point with %VELTO_GLYPH_UNKNOWN_FLAG
+ * @width: the advance: the pen moves right by it after the glyph
+ * @x_offset: from the pen position to the glyph's origin, right
+ * @y_offset: from the line's baseline to the glyph's origin, down (the
+ *   run's rise and baseline shift included)
+ * @cluster: byte index in the layout's text of the first character the
+ *   glyph shows
+ *
+ * One glyph of a run, in layout units.  A run's glyphs are in visual
+ * order, left to right: the pen starts at the run's left edge.
+ */
+typedef struct {
+    guint32 glyph;
+    gint width;
+    gint x_offset;
+    gint y_offset;
+    gint cluster;
+} VeltoGlyphInfo;
+
+GType velto_glyph_info_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_GLYPH_INFO (velto_glyph_info_get_type())
+
+/**
+ * velto_glyph_info_copy:
+ * @info: (nullable): a glyph
+ *
+ * Copies a glyph.
+ *
+ * Returns: (transfer full) (nullable): a copy, to free with
+ *   velto_glyph_info_free(); NULL when @info is NULL
+ */
+VeltoGlyphInfo *velto_glyph_info_copy(const VeltoGlyphInfo *info);
+/**
+ * velto_glyph_info_free:
+ * @info: (nullable): a glyph from velto_glyph_info_copy()
+ *
+ * Frees a copy of a glyph.
+ */
+void velto_glyph_info_free(VeltoGlyphInfo *info);
+
+/**
+ * VeltoLayoutRun:
+ *
+ * A piece of a line drawn in one font with one bidi level: the glyphs of
+ * some text.  Reference counted; it keeps its font alive and stays valid
+ * after the layout changes.
+ */
+typedef struct _VeltoLayoutRun VeltoLayoutRun;
+
+GType velto_layout_run_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_LAYOUT_RUN (velto_layout_run_get_type())
+
+/**
+ * velto_layout_run_ref:
+ * @run: (nullable): a run
+ *
+ * Takes a reference to a run.
+ *
+ * Returns: (transfer full) (nullable): @run
+ */
+VeltoLayoutRun *velto_layout_run_ref(VeltoLayoutRun *run);
+/**
+ * velto_layout_run_unref:
+ * @run: (nullable): a run
+ *
+ * Releases a reference to a run, freeing it with the last.
+ */
+void velto_layout_run_unref(VeltoLayoutRun *run);
+/**
+ * velto_layout_run_get_start_index:
+ * @run: a run
+ *
+ * Where the run's text starts.
+ *
+ * Returns: the byte index in the layout's text
+ */
+int velto_layout_run_get_start_index(VeltoLayoutRun *run);
+/**
+ * velto_layout_run_get_length:
+ * @run: a run
+ *
+ * The length of the run's text: of the text an ellipsis stands for, 0
+ * for the hyphen that ends a line broken inside a word.
+ *
+ * Returns: the length in bytes
+ */
+int velto_layout_run_get_length(VeltoLayoutRun *run);
+/**
+ * velto_layout_run_get_level:
+ * @run: a run
+ *
+ * The bidi embedding level of the run's text: even left to right, odd
+ * right to left.
+ *
+ * Returns: the level
+ */
+int velto_layout_run_get_level(VeltoLayoutRun *run);
+/**
+ * velto_layout_run_get_gravity:
+ * @run: a run
+ *
+ * The gravity of the run's glyphs: other than south, each glyph is drawn
+ * turned by velto_gravity_to_rotation() of it about its origin.
+ *
+ * Returns: the gravity (south, east, north or west)
+ */
+VeltoGravity velto_layout_run_get_gravity(VeltoLayoutRun *run);
+/**
+ * velto_layout_run_get_font:
+ * @run: a run
+ *
+ * The font that draws the run.
+ *
+ * Returns: (transfer none) (nullable): the font, lent as long as @run
+ *   lives; NULL when no font could be loaded at all
+ */
+VeltoFont *velto_layout_run_get_font(VeltoLayoutRun *run);
+/**
+ * velto_layout_run_get_glyphs:
+ * @run: a run
+ * @n_glyphs: (out): the number of glyphs
+ *
+ * The glyphs of the run, as drawing shows them.
+ *
+ * Returns: (array length=n_glyphs) (transfer none): the glyphs in visual
+ *   order, lent as long as @run lives
+ */
+const VeltoGlyphInfo *velto_layout_run_get_glyphs(VeltoLayoutRun *run, int *n_glyphs);
+
+/**
+ * velto_layout_iter_get_run_readonly:
+ * @iter: an iterator
+ *
+ * The run the iterator is at.
+ *
+ * Returns: (transfer none) (nullable): the run, lent until the iterator
+ *   moves; NULL at the end of a line
+ */
+VeltoLayoutRun *velto_layout_iter_get_run_readonly(VeltoLayoutIter *iter);
+/**
+ * velto_layout_iter_get_run:
+ * @iter: an iterator
+ *
+ * The run the iterator is at, for the caller to keep.
+ *
+ * Returns: (transfer full) (nullable): a reference to the run, to release
+ *   with velto_layout_run_unref(); NULL at the end of a line
+ */
+VeltoLayoutRun *velto_layout_iter_get_run(VeltoLayoutIter *iter);
+/**
+ * velto_layout_iter_next_run:
+ * @iter: an iterator
+ *
+ * Moves to the next run of the line, left to right, then to the end of
+ * the line (where there is no run), then to the next line's first run.
+ *
+ * Returns: %TRUE when it moved, %FALSE at the end of the last line
+ */
+gboolean velto_layout_iter_next_run(VeltoLayoutIter *iter);
+/**
+ * velto_layout_iter_next_cluster:
+ * @iter: an iterator
+ *
+ * Moves to the next cluster (the characters some glyphs show together),
+ * left to right through the line's runs, then to the end of the line,
+ * then to the next line.
+ *
+ * Returns: %TRUE when it moved, %FALSE at the end of the last line
+ */
+gboolean velto_layout_iter_next_cluster(VeltoLayoutIter *iter);
+/**
+ * velto_layout_iter_next_char:
+ * @iter: an iterator
+ *
+ * Moves to the next character of the cluster, in the text's order, then
+ * on as velto_layout_iter_next_cluster() does.  A cluster without
+ * characters (a hyphen at a break) is one stop.
+ *
+ * Returns: %TRUE when it moved, %FALSE at the end of the last line
+ */
+gboolean velto_layout_iter_next_char(VeltoLayoutIter *iter);
+/**
+ * velto_layout_iter_get_index:
+ * @iter: an iterator
+ *
+ * The byte index of the character the iterator is at; at the end of a
+ * line, the index of the line's end.
+ *
+ * Returns: the byte index in the layout's text
+ */
+int velto_layout_iter_get_index(VeltoLayoutIter *iter);
+/**
+ * velto_layout_iter_get_char_extents:
+ * @iter: an iterator
+ * @logical_rect: (out caller-allocates): the logical extents of the
+ *   character: its share of its cluster's, in layout coordinates
+ *
+ * The logical extents of the character the iterator is at; at the end of
+ * a line, a rectangle of width 0 at its end.
+ */
+void velto_layout_iter_get_char_extents(VeltoLayoutIter *iter, VeltoRectangle *logical_rect);
+/**
+ * velto_layout_iter_get_cluster_extents:
+ * @iter: an iterator
+ * @ink_rect: (out caller-allocates) (optional): the ink of the cluster's glyphs
+ * @logical_rect: (out caller-allocates) (optional): the cluster's advances
+ *   across the line's height
+ *
+ * The extents of the cluster the iterator is at, in layout coordinates;
+ * at the end of a line, rectangles of width 0 at its end.
+ */
+void velto_layout_iter_get_cluster_extents(VeltoLayoutIter *iter, VeltoRectangle *ink_rect,
+                                           VeltoRectangle *logical_rect);
+/**
+ * velto_layout_iter_get_run_extents:
+ * @iter: an iterator
+ * @ink_rect: (out caller-allocates) (optional): the ink of the run's glyphs
+ * @logical_rect: (out caller-allocates) (optional): the run's width across
+ *   the line's height
+ *
+ * The extents of the run the iterator is at, in layout coordinates; at
+ * the end of a line, rectangles of width 0 at its end.
+ */
+void velto_layout_iter_get_run_extents(VeltoLayoutIter *iter, VeltoRectangle *ink_rect,
+                                       VeltoRectangle *logical_rect);
+/**
+ * velto_layout_iter_get_layout_extents:
+ * @iter: an iterator
+ * @ink_rect: (out caller-allocates) (optional): the ink of the layout
+ * @logical_rect: (out caller-allocates) (optional): the logical extents
+ *
+ * The extents of the iterator's layout (as velto_layout_get_extents()).
+ */
+void velto_layout_iter_get_layout_extents(VeltoLayoutIter *iter, VeltoRectangle *ink_rect,
+                                          VeltoRectangle *logical_rect);
+
 G_END_DECLS
 
 #endif /* VELTO_LAYOUT_H */

@@ -747,3 +747,8 @@ char *velto_font_map_match_family(VeltoFontMap *fontmap, const VeltoFontDescript
         return nullptr;
     return g_strdup((const char *) family);
 }
+
+FcConfig *velto::font_map_config(VeltoFontMap *map)
+{
+    return IS_FONT_MAP(map) ? map_config(impl_of(map)) : nullptr;
+}

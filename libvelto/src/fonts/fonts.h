@@ -8,6 +8,7 @@
 #include "velto-internal.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velto {
@@ -108,5 +109,21 @@ void shape_chars(Font *font, const gunichar *chars, const uint32_t *clusters, in
                  hb_script_t script, hb_direction_t dir, hb_language_t language,
                  std::vector<Glyph> &out, const hb_feature_t *features = nullptr,
                  unsigned n_features = 0);
+
+// ------------------------------------------------- public font objects
+
+// The public object for font (a new reference, NULL for NULL), which holds
+// the font alive; dpi is the resolution of the map the font came from (for
+// its size in points).  font-object.cc.
+VeltoFont *font_object_new(Font *font, double dpi);
+// The font of a public font object, NULL when font is none.
+Font *font_object_font(VeltoFont *font);
+// A description of the face pattern stands for (family, style, weight,
+// stretch; no size), placed at variations ("wght=650,...") for a variable
+// font.
+VeltoFontDescription *describe_pattern(FcPattern *pattern, const std::string &variations);
+// The fontconfig configuration map chooses fonts with, referenced (release
+// with FcConfigDestroy); NULL for fontconfig's current one.  fontmap-fc.cc.
+FcConfig *font_map_config(VeltoFontMap *map);
 
 } // namespace velto

@@ -118,7 +118,7 @@ static void draw_unknown(std::vector<Fill> &out, const Font *font, gunichar ch, 
 // ------------------------------------------------------------------ glyphs
 
 // The origin of a glyph whose advance box starts at left on the baseline.
-static void glyph_origin(const Run &run, const Glyph &g, int left, int baseline, int *x, int *y)
+void glyph_origin(const Run &run, const Glyph &g, int left, int baseline, int *x, int *y)
 {
     VeltoGravity gravity = run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH;
     bool vertical = run.font && run.font->vertical;

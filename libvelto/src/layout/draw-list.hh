@@ -18,5 +18,8 @@ void run_glyph_lefts(const Run &run, std::vector<int> &lefts);
 // The advance and height of the hex box that stands for ch in font (NULL:
 // a 12 pixel box); either pointer may be NULL.
 void unknown_box_size(const Font *font, gunichar ch, int *width, int *height);
+// The origin (*x, *y) of glyph g of run whose advance box starts at left
+// on the baseline (layout coordinates, y down).
+void glyph_origin(const Run &run, const Glyph &g, int left, int baseline, int *x, int *y);
 
 } // namespace velto

@@ -1,17 +1,54 @@
 // SPDX-License-Identifier: MIT
-// VeltoLayoutIter: walks the lines of a layout from the top.
+// VeltoLayoutIter: walks the lines of a layout from the top, and within a
+// line its runs, clusters and characters left to right, each line ending
+// in a stop without a run.
 #include "layout/layout-internal.h"
+#include "layout/draw-list.hh"
 #include "layout/ink.hh"
+#include "layout/layout-run.hh"
 #include "layout/lines.hh"
 
-struct _VeltoLayoutIter {
-    VeltoLayout *layout; // a reference
-    int line;
-};
+#include <algorithm>
+#include <climits>
 
 using namespace velto;
 
-static Line *iter_line(VeltoLayoutIter *iter)
+namespace {
+
+// A cluster of a line: the characters [start, end) that some glyphs of one
+// run show together, with the glyphs' advance boxes from x0 to x1 (layout
+// coordinates).
+struct IterCluster {
+    int run = 0;
+    int start = 0, end = 0;
+    int x0 = 0, x1 = 0;
+    bool backward = false;   // its characters run right to left
+    std::vector<int> glyphs; // indices in the run's glyphs
+};
+
+} // namespace
+
+struct _VeltoLayoutIter {
+    VeltoLayout *layout = nullptr; // a reference
+    int line = 0;
+    // The stops of the line the iterator is at, made when it gets there.
+    // What the stops were made from: a layout laid out again makes new
+    // lines, which may come back at the same address.
+    const Line *built = nullptr;
+    const Run *built_runs = nullptr;
+    int built_start = 0, built_length = 0;
+    size_t built_n_runs = 0;
+    std::vector<IterCluster> clusters;    // left to right
+    std::vector<int> run_first;           // per run, its first cluster; then clusters.size()
+    int run = 0;                          // == the line's run count at its end
+    int cluster = 0;                      // == clusters.size() at the line's end
+    int char_in_cluster = 0;              // in the text's order
+    VeltoLayoutRun *run_object = nullptr; // of `run`, made when asked for
+};
+
+namespace {
+
+Line *iter_line(VeltoLayoutIter *iter)
 {
     LayoutImpl *impl = layout_impl(iter->layout);
     impl->ensure();
@@ -21,6 +58,204 @@ static Line *iter_line(VeltoLayoutIter *iter)
     return impl->lines[i].get();
 }
 
+bool reversed_gravity(const Run &run)
+{
+    return run.item &&
+           (run.item->gravity == VELTO_GRAVITY_NORTH || run.item->gravity == VELTO_GRAVITY_WEST);
+}
+
+void build_clusters(const Line &line, std::vector<IterCluster> &out, std::vector<int> &run_first)
+{
+    out.clear();
+    run_first.clear();
+    std::vector<int> lefts, starts;
+    for (size_t r = 0; r < line.runs.size(); r++) {
+        const Run &run = line.runs[r];
+        run_first.push_back((int) out.size());
+        const int base = unit_add(line.x, run.x);
+        const int end = run.offset + run.length;
+        IterCluster proto;
+        proto.run = (int) r;
+        proto.backward = ((run.level & 1) != 0) != reversed_gravity(run);
+        if (run.ellipsis || run.hyphen || run.glyphs.empty()) {
+            IterCluster c = proto;
+            c.start = run.offset;
+            c.end = end;
+            c.x0 = base;
+            c.x1 = unit_add(base, run.width);
+            for (size_t i = 0; i < run.glyphs.size(); i++)
+                c.glyphs.push_back((int) i);
+            out.push_back(std::move(c));
+            continue;
+        }
+        run_glyph_lefts(run, lefts);
+        starts.clear();
+        for (const Glyph &g : run.glyphs)
+            starts.push_back(std::clamp((int) g.cluster, run.offset, end));
+        std::vector<int> sorted = starts;
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        // The text before the first start belongs to the first cluster.
+        auto range_of = [&](int s, int *cs, int *ce) {
+            size_t k = std::lower_bound(sorted.begin(), sorted.end(), s) - sorted.begin();
+            *cs = k == 0 ? run.offset : s;
+            *ce = k + 1 < sorted.size() ? sorted[k + 1] : end;
+        };
+        std::vector<IterCluster> run_clusters;
+        for (size_t i = 0; i < run.glyphs.size(); i++) {
+            int cs, ce;
+            range_of(starts[i], &cs, &ce);
+            int a = unit_add(base, lefts[i]), b = unit_add(a, run.glyphs[i].advance);
+            // A cluster's glyphs are next to each other in visual order.
+            if (run_clusters.empty() || run_clusters.back().start != cs) {
+                IterCluster c = proto;
+                c.start = cs;
+                c.end = ce;
+                c.x0 = std::min(a, b);
+                c.x1 = std::max(a, b);
+                run_clusters.push_back(std::move(c));
+            }
+            IterCluster &c = run_clusters.back();
+            c.x0 = std::min(c.x0, std::min(a, b));
+            c.x1 = std::max(c.x1, std::max(a, b));
+            c.glyphs.push_back((int) i);
+        }
+        std::stable_sort(run_clusters.begin(), run_clusters.end(),
+                         [](const IterCluster &a, const IterCluster &b) { return a.x0 < b.x0; });
+        for (IterCluster &c : run_clusters)
+            out.push_back(std::move(c));
+    }
+    run_first.push_back((int) out.size());
+}
+
+void drop_run_object(VeltoLayoutIter *iter)
+{
+    if (iter->run_object)
+        velto_layout_run_unref(iter->run_object);
+    iter->run_object = nullptr;
+}
+
+// The line the iterator is at, its stops made for it.
+Line *current(VeltoLayoutIter *iter)
+{
+    Line *line = iter_line(iter);
+    if (!line) {
+        iter->clusters.clear();
+        iter->run_first.assign(1, 0);
+        iter->built = nullptr;
+        iter->run = iter->cluster = iter->char_in_cluster = 0;
+        return nullptr;
+    }
+    if (iter->built != line || iter->built_runs != line->runs.data() ||
+        iter->built_n_runs != line->runs.size() || iter->built_start != line->start_index ||
+        iter->built_length != line->length) {
+        build_clusters(*line, iter->clusters, iter->run_first);
+        iter->built = line;
+        iter->built_runs = line->runs.data();
+        iter->built_n_runs = line->runs.size();
+        iter->built_start = line->start_index;
+        iter->built_length = line->length;
+        iter->cluster = std::clamp(iter->cluster, 0, (int) iter->clusters.size());
+        iter->run = iter->cluster < (int) iter->clusters.size() ? iter->clusters[iter->cluster].run
+                                                                : (int) line->runs.size();
+        iter->char_in_cluster = 0;
+        drop_run_object(iter);
+    }
+    return line;
+}
+
+int cluster_chars(LayoutImpl *impl, const Line &line, const IterCluster &c)
+{
+    const Paragraph &p = impl->paragraphs[line.paragraph];
+    if (c.end <= c.start)
+        return 0;
+    return std::max(1, p.char_at_byte(c.end - 1) - p.char_at_byte(c.start) + 1);
+}
+
+void go_to_line(VeltoLayoutIter *iter, int line)
+{
+    iter->line = line;
+    iter->run = iter->cluster = iter->char_in_cluster = 0;
+    iter->built = nullptr;
+    drop_run_object(iter);
+    current(iter);
+}
+
+// Moves to the stop at cluster (clusters.size(): the line's end), or to the
+// next line when already at the end.
+gboolean move_to_cluster(VeltoLayoutIter *iter, const Line &line, int cluster)
+{
+    const int n = (int) iter->clusters.size();
+    if (iter->cluster >= n && iter->run >= (int) line.runs.size()) {
+        if (velto_layout_iter_at_last_line(iter))
+            return FALSE;
+        go_to_line(iter, iter->line + 1);
+        return TRUE;
+    }
+    int old_run = iter->run;
+    iter->cluster = std::min(cluster, n);
+    iter->char_in_cluster = 0;
+    if (iter->cluster >= n)
+        iter->run = (int) line.runs.size();
+    else
+        iter->run = iter->clusters[iter->cluster].run;
+    if (iter->run != old_run)
+        drop_run_object(iter);
+    return TRUE;
+}
+
+VeltoRectangle end_rect(const Line &line)
+{
+    VeltoRectangle logical = line_logical(line);
+    int x = line.resolved_dir == VELTO_DIRECTION_RTL ? logical.x : logical.x + logical.width;
+    return {x, line.y, 0, line.ascent + line.descent};
+}
+
+// The ink of glyphs (indices) of run in layout coordinates.
+VeltoRectangle glyphs_ink(LayoutImpl *impl, const Line &line, const Run &run,
+                          const std::vector<int> &glyphs)
+{
+    std::vector<int> lefts;
+    run_glyph_lefts(run, lefts);
+    const int baseline = unit_add(line.y + line.ascent, -(int64_t) run_rise(impl, run));
+    const int base = unit_add(line.x, run.x);
+    const double rotation =
+        velto_gravity_to_rotation(run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH);
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    for (int i : glyphs) {
+        const Glyph &g = run.glyphs[i];
+        if (g.glyph == kGlyphEmpty || !run.font)
+            continue;
+        VeltoRectangle r;
+        if (glyph_is_unknown(g.glyph)) {
+            // The box's frame, as the draw list draws it: one dot in from
+            // each side of the advance, centred on the font's line.
+            const gunichar ch = g.glyph & ~kGlyphUnknownFlag;
+            int w = 0, h = 0;
+            unknown_box_size(run.font, ch, &w, &h);
+            const int dot = w / (5 + 4 * (ch > 0xFFFF ? 3 : 2));
+            const int em = run.font->ascent + run.font->descent;
+            r = {unit_add(base, lefts[i]) + dot, baseline - run.font->ascent + (em - h) / 2,
+                 w - 2 * dot, h};
+        } else {
+            int ox, oy;
+            glyph_origin(run, g, unit_add(base, lefts[i]), baseline, &ox, &oy);
+            r = glyph_ink(run.font, g.glyph, rotation, ox, oy);
+        }
+        if (r.width <= 0 || r.height <= 0)
+            continue;
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.width);
+        y1 = std::max(y1, r.y + r.height);
+    }
+    if (x0 > x1)
+        return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+} // namespace
+
 extern "C" {
 
 G_DEFINE_BOXED_TYPE(VeltoLayoutIter, velto_layout_iter, velto_layout_iter_copy,
@@ -29,9 +264,8 @@ G_DEFINE_BOXED_TYPE(VeltoLayoutIter, velto_layout_iter, velto_layout_iter_copy,
 VeltoLayoutIter *velto_layout_get_iter(VeltoLayout *layout)
 {
     g_return_val_if_fail(VELTO_IS_LAYOUT(layout), nullptr);
-    VeltoLayoutIter *iter = g_slice_new(VeltoLayoutIter);
+    auto *iter = new _VeltoLayoutIter;
     iter->layout = (VeltoLayout *) g_object_ref(layout);
-    iter->line = 0;
     return iter;
 }
 
@@ -39,9 +273,10 @@ VeltoLayoutIter *velto_layout_iter_copy(VeltoLayoutIter *iter)
 {
     if (!iter)
         return nullptr;
-    VeltoLayoutIter *copy = g_slice_new(VeltoLayoutIter);
-    copy->layout = (VeltoLayout *) g_object_ref(iter->layout);
-    copy->line = iter->line;
+    auto *copy = new _VeltoLayoutIter(*iter);
+    g_object_ref(copy->layout);
+    if (copy->run_object)
+        velto_layout_run_ref(copy->run_object);
     return copy;
 }
 
@@ -49,8 +284,9 @@ void velto_layout_iter_free(VeltoLayoutIter *iter)
 {
     if (!iter)
         return;
+    drop_run_object(iter);
     g_object_unref(iter->layout);
-    g_slice_free(VeltoLayoutIter, iter);
+    delete iter;
 }
 
 VeltoLayoutLine *velto_layout_iter_get_line_readonly(VeltoLayoutIter *iter)
@@ -96,7 +332,7 @@ gboolean velto_layout_iter_next_line(VeltoLayoutIter *iter)
     g_return_val_if_fail(iter != nullptr, FALSE);
     if (velto_layout_iter_at_last_line(iter))
         return FALSE;
-    iter->line++;
+    go_to_line(iter, iter->line + 1);
     return TRUE;
 }
 
@@ -106,6 +342,146 @@ gboolean velto_layout_iter_at_last_line(VeltoLayoutIter *iter)
     LayoutImpl *impl = layout_impl(iter->layout);
     impl->ensure();
     return iter->line + 1 >= (int) impl->lines.size();
+}
+
+VeltoLayoutRun *velto_layout_iter_get_run_readonly(VeltoLayoutIter *iter)
+{
+    g_return_val_if_fail(iter != nullptr, nullptr);
+    Line *line = current(iter);
+    if (!line || iter->run >= (int) line->runs.size())
+        return nullptr;
+    if (!iter->run_object)
+        iter->run_object = layout_run_new(layout_impl(iter->layout), line->runs[iter->run]);
+    return iter->run_object;
+}
+
+VeltoLayoutRun *velto_layout_iter_get_run(VeltoLayoutIter *iter)
+{
+    return velto_layout_run_ref(velto_layout_iter_get_run_readonly(iter));
+}
+
+gboolean velto_layout_iter_next_run(VeltoLayoutIter *iter)
+{
+    g_return_val_if_fail(iter != nullptr, FALSE);
+    Line *line = current(iter);
+    if (!line)
+        return FALSE;
+    if (iter->run >= (int) line->runs.size())
+        return move_to_cluster(iter, *line, (int) iter->clusters.size());
+    return move_to_cluster(iter, *line, iter->run_first[iter->run + 1]);
+}
+
+gboolean velto_layout_iter_next_cluster(VeltoLayoutIter *iter)
+{
+    g_return_val_if_fail(iter != nullptr, FALSE);
+    Line *line = current(iter);
+    if (!line)
+        return FALSE;
+    return move_to_cluster(iter, *line, iter->cluster + 1);
+}
+
+gboolean velto_layout_iter_next_char(VeltoLayoutIter *iter)
+{
+    g_return_val_if_fail(iter != nullptr, FALSE);
+    Line *line = current(iter);
+    if (!line)
+        return FALSE;
+    if (iter->cluster < (int) iter->clusters.size()) {
+        const IterCluster &c = iter->clusters[iter->cluster];
+        if (iter->char_in_cluster + 1 < cluster_chars(layout_impl(iter->layout), *line, c)) {
+            iter->char_in_cluster++;
+            return TRUE;
+        }
+    }
+    return move_to_cluster(iter, *line, iter->cluster + 1);
+}
+
+int velto_layout_iter_get_index(VeltoLayoutIter *iter)
+{
+    g_return_val_if_fail(iter != nullptr, 0);
+    Line *line = current(iter);
+    if (!line)
+        return 0;
+    if (iter->cluster >= (int) iter->clusters.size())
+        return line->start_index + line->length;
+    const IterCluster &c = iter->clusters[iter->cluster];
+    const Paragraph &p = layout_impl(iter->layout)->paragraphs[line->paragraph];
+    if (c.end <= c.start)
+        return c.start;
+    int ch = p.char_at_byte(c.start) + iter->char_in_cluster;
+    return std::clamp(p.char_offset[std::min(ch, p.n_chars())], c.start, c.end - 1);
+}
+
+void velto_layout_iter_get_char_extents(VeltoLayoutIter *iter, VeltoRectangle *logical_rect)
+{
+    g_return_if_fail(iter != nullptr);
+    VeltoRectangle logical = {0, 0, 0, 0};
+    Line *line = current(iter);
+    if (line && iter->cluster >= (int) iter->clusters.size()) {
+        logical = end_rect(*line);
+    } else if (line) {
+        const IterCluster &c = iter->clusters[iter->cluster];
+        int n = std::max(1, cluster_chars(layout_impl(iter->layout), *line, c));
+        int k = c.backward ? n - 1 - iter->char_in_cluster : iter->char_in_cluster;
+        int64_t w = (int64_t) c.x1 - c.x0;
+        int a = (int) (c.x0 + w * k / n), b = (int) (c.x0 + w * (k + 1) / n);
+        logical = {a, line->y, b - a, line->ascent + line->descent};
+    }
+    if (logical_rect)
+        *logical_rect = logical;
+}
+
+void velto_layout_iter_get_cluster_extents(VeltoLayoutIter *iter, VeltoRectangle *ink_rect,
+                                           VeltoRectangle *logical_rect)
+{
+    g_return_if_fail(iter != nullptr);
+    VeltoRectangle ink = {0, 0, 0, 0}, logical = {0, 0, 0, 0};
+    Line *line = current(iter);
+    if (line && iter->cluster >= (int) iter->clusters.size()) {
+        logical = end_rect(*line);
+        ink = {logical.x, logical.y + line->ascent, 0, 0};
+    } else if (line) {
+        const IterCluster &c = iter->clusters[iter->cluster];
+        logical = {c.x0, line->y, c.x1 - c.x0, line->ascent + line->descent};
+        if (ink_rect)
+            ink = glyphs_ink(layout_impl(iter->layout), *line, line->runs[c.run], c.glyphs);
+    }
+    if (ink_rect)
+        *ink_rect = ink;
+    if (logical_rect)
+        *logical_rect = logical;
+}
+
+void velto_layout_iter_get_run_extents(VeltoLayoutIter *iter, VeltoRectangle *ink_rect,
+                                       VeltoRectangle *logical_rect)
+{
+    g_return_if_fail(iter != nullptr);
+    VeltoRectangle ink = {0, 0, 0, 0}, logical = {0, 0, 0, 0};
+    Line *line = current(iter);
+    if (line && iter->run >= (int) line->runs.size()) {
+        logical = end_rect(*line);
+        ink = {logical.x, logical.y + line->ascent, 0, 0};
+    } else if (line) {
+        const Run &run = line->runs[iter->run];
+        logical = {unit_add(line->x, run.x), line->y, run.width, line->ascent + line->descent};
+        if (ink_rect) {
+            std::vector<int> all(run.glyphs.size());
+            for (size_t i = 0; i < all.size(); i++)
+                all[i] = (int) i;
+            ink = glyphs_ink(layout_impl(iter->layout), *line, run, all);
+        }
+    }
+    if (ink_rect)
+        *ink_rect = ink;
+    if (logical_rect)
+        *logical_rect = logical;
+}
+
+void velto_layout_iter_get_layout_extents(VeltoLayoutIter *iter, VeltoRectangle *ink_rect,
+                                          VeltoRectangle *logical_rect)
+{
+    g_return_if_fail(iter != nullptr);
+    velto_layout_get_extents(iter->layout, ink_rect, logical_rect);
 }
 
 } // extern "C"

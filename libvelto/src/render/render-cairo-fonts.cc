@@ -7,6 +7,7 @@
 // The locks and what may be called under them: see render-cairo.cc.
 #include "render/render-cairo-fonts.hh"
 #include "base/lru-cache.hh"
+#include "fonts/fonts.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fcfreetype.h>
@@ -335,3 +336,17 @@ std::shared_ptr<ScaledFont> scaled_font_for(const GlyphRun &run, const cairo_mat
 }
 
 } // namespace velto
+
+extern "C" cairo_scaled_font_t *velto_cairo_font_get_scaled_font(VeltoFont *font)
+{
+    velto::Font *f = velto::font_object_font(font);
+    g_return_val_if_fail(f != nullptr, nullptr);
+    if (!(f->size_px > 0))
+        return nullptr;
+    velto::GlyphRun run;
+    run.font = f;
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    std::shared_ptr<velto::ScaledFont> scaled = velto::scaled_font_for(run, identity, nullptr);
+    return scaled && scaled->font ? cairo_scaled_font_reference(scaled->font) : nullptr;
+}
