@@ -513,8 +513,9 @@ TEST_P(TabStops, ColumnsAlignInTheInk)
                 else
                     edges[col][l] = (start_edge != rtl) ? ink.x0 : ink.x1;
                 double stop = rtl ? right_edge - stops[col] : ox + stops[col];
-                if (start_edge || end_edge || kind == VELTO_TAB_CENTER)
+                if (start_edge || end_edge || kind == VELTO_TAB_CENTER) {
                     EXPECT_NEAR(edges[col][l], stop, 4);
+                }
                 col++;
             }
             ASSERT_EQ(col, 4);
