@@ -55,10 +55,11 @@ protected:
         VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 24px");
         velto_layout_set_font_description(layout, desc);
         velto_font_description_free(desc);
-        velto_layout_set_markup(layout,
-                                "Outlined <u>text</u>\n<s>struck</s> \u05e9\u05dc\u05d5\u05dd "
-                                "<span underline='double'>fig</span>\nffi \u0645\u0631\u062d\u0628\u0627",
-                                -1);
+        velto_layout_set_markup(
+            layout,
+            "Outlined <u>text</u>\n<s>struck</s> \u05e9\u05dc\u05d5\u05dd "
+            "<span underline='double'>fig</span>\nffi \u0645\u0631\u062d\u0628\u0627",
+            -1);
     }
     void TearDown() override
     {

@@ -128,8 +128,7 @@ void velto_cairo_layout_line_path(cairo_t *cr, VeltoLayoutLine *line);
  * Draws a wavy line, as under misspelt words, inside the rectangle in
  * @cr's current source.  @cr's path and current point are kept.
  */
-void velto_cairo_show_error_underline(cairo_t *cr, double x, double y, double width,
-                                      double height);
+void velto_cairo_show_error_underline(cairo_t *cr, double x, double y, double width, double height);
 /**
  * velto_cairo_context_set_resolution:
  * @context: a context on a cairo font map
