@@ -273,6 +273,34 @@ TEST(TabArray, SetGetCopyAndTheLayoutsCopy)
     g_object_unref(map);
 }
 
+// Setting stops that place every tab alike (the same positions in other
+// units, an empty array for none) keeps the laid-out lines; other stops
+// lay the text out again.
+TEST_F(TabsTest, EqualStopsKeepTheLines)
+{
+    VeltoLayout *layout = make_layout("DejaVu Sans 20px", "a\tb\tc");
+    struct Step {
+        std::vector<Stop> stops;
+        bool pixels, set, kept;
+    } steps[] = {
+        {{}, true, false, true},                                            // none, as at first
+        {{}, true, true, true},                                             // an empty array
+        {{{VELTO_TAB_LEFT, 50}}, true, true, false},                        // a stop
+        {{{VELTO_TAB_LEFT, 50}}, false, true, true},                        // the same in units
+        {{{VELTO_TAB_RIGHT, 50}}, true, true, false},                       // another alignment
+        {{{VELTO_TAB_RIGHT, 50}, {VELTO_TAB_LEFT, 90}}, true, true, false}, // one more
+        {{}, true, false, false},                                           // none again
+    };
+    for (const Step &step : steps) {
+        velto_layout_get_line_count(layout); // laid out
+        VeltoTabArray *tabs = step.set ? tab_array(step.stops, step.pixels) : nullptr;
+        velto_layout_set_tabs(layout, tabs);
+        velto_tab_array_free(tabs);
+        EXPECT_EQ(velto::layout_impl(layout)->valid, step.kept) << step.stops.size() << " stops";
+    }
+    g_object_unref(layout);
+}
+
 // Markup that does not parse: FALSE, velto_parse_markup's own error, and
 // the layout as velto_layout_set_markup leaves it (empty, no attributes);
 // good markup after it sets text and attributes again.

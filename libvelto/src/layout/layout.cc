@@ -8,6 +8,7 @@
 #include "layout/itemize.hh"
 #include "layout/line-breaking.hh"
 #include "layout/lines.hh"
+#include "layout/tabs.hh"
 
 #include <algorithm>
 #include <cmath>
@@ -318,8 +319,11 @@ const VeltoFontDescription *velto_layout_get_font_description(VeltoLayout *layou
 void velto_layout_set_tabs(VeltoLayout *layout, VeltoTabArray *tabs)
 {
     CHECK_LAYOUT_VOID(layout);
+    // The array is kept as given, for get_tabs; equal stops keep the lines.
+    bool same = tab_arrays_equal(layout->impl->tabs.get(), tabs);
     layout->impl->tabs.reset(velto_tab_array_copy(tabs));
-    layout->impl->invalidate();
+    if (!same)
+        layout->impl->invalidate();
 }
 
 VeltoTabArray *velto_layout_get_tabs(VeltoLayout *layout)

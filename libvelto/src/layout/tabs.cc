@@ -38,6 +38,22 @@ TabStop next_tab_stop(const VeltoTabArray *tabs, int x, int default_width)
     return {unit_clamp(last + k * step), alignment, point};
 }
 
+bool tab_arrays_equal(const VeltoTabArray *a, const VeltoTabArray *b)
+{
+    const size_t n = a ? a->stops.size() : 0;
+    if (n != (b ? b->stops.size() : 0))
+        return false;
+    if (n == 0)
+        return true;
+    for (size_t i = 0; i < n; i++) {
+        const auto &s = a->stops[i], &t = b->stops[i];
+        if (stop_position(a, i) != stop_position(b, i) || s.alignment != t.alignment ||
+            (s.decimal_point ? s.decimal_point : '.') != (t.decimal_point ? t.decimal_point : '.'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace velto
 
 using namespace velto;

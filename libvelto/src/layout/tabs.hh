@@ -30,4 +30,8 @@ struct TabStop {
 // A stop at x itself when no stop lies past it (default_width 0).
 TabStop next_tab_stop(const VeltoTabArray *tabs, int x, int default_width);
 
+// Whether two tab settings place every tab alike (NULL: the default
+// stops, as is an array without stops).
+bool tab_arrays_equal(const VeltoTabArray *a, const VeltoTabArray *b);
+
 } // namespace velto
