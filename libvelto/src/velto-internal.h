@@ -155,6 +155,10 @@ struct ContextInfo {
     // Opaque backend options (the cairo binding keeps a cairo_font_options_t here).
     void *font_options = nullptr;
     void (*font_options_free)(void *) = nullptr;
+
+    // The context's own resolution (dots per inch) for sizes in points;
+    // not positive: the font map's.
+    double dpi = -1;
 };
 ContextInfo &context_info(VeltoContext *context);
 // Marks the context changed so its layouts re-lay out on next use.

@@ -429,4 +429,105 @@ const BindingKind kCoverageBindings[] = {kFt2, kCairo, kX, kXWithoutRender};
 INSTANTIATE_TEST_SUITE_P(Coverage, EmojiSilhouette, ::testing::ValuesIn(kCoverageBindings),
                          binding_name);
 
+// ------------------------------------------------------------ tab stops
+
+class TabStops : public Table {};
+
+// Lines of numbers in columns at a left, a right, a decimal and a centre
+// stop, in a left-to-right and a right-to-left paragraph: each binding
+// draws the ink of a column where the layout put it, and the column's
+// aligned edge (the same digit ends and starts it on every line) at the
+// same pixel on every line, at its stop (from the right edge when the
+// paragraph runs right to left, the stops mirrored).
+TEST_P(TabStops, ColumnsAlignInTheInk)
+{
+    const int stops[] = {60, 170, 260, 350};
+    const VeltoTabAlign kinds[] = {VELTO_TAB_LEFT, VELTO_TAB_RIGHT, VELTO_TAB_DECIMAL,
+                                   VELTO_TAB_CENTER};
+    const char *rows = "%s\t1\t10\t1.5\t8\n%s\t101\t1000\t12.5\t888\n%s\t11\t100\t345.5\t88";
+    for (bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        const char *word = rtl ? "\u05d0" : "a";
+        char *text = g_strdup_printf(rows, word, word, word);
+        VeltoContext *context = velto_font_map_create_context(map);
+        VeltoLayout *layout = velto_layout_new(context);
+        g_object_unref(context);
+        VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 20px");
+        velto_layout_set_font_description(layout, desc);
+        velto_font_description_free(desc);
+        velto_layout_set_text(layout, text, -1);
+        VeltoTabArray *tabs = velto_tab_array_new(4, TRUE);
+        for (int k = 0; k < 4; k++)
+            velto_tab_array_set_tab(tabs, k, kinds[k], stops[k]);
+        velto_layout_set_tabs(layout, tabs);
+        velto_tab_array_free(tabs);
+
+        const int ox = 10, oy = 5;
+        VeltoRectangle logical;
+        velto_layout_get_extents(layout, nullptr, &logical);
+        Gray img = binding->draw_layout(layout, 420, 90, ox, oy);
+        save_for_review(img, review_name(rtl ? "tabs-rtl" : "tabs-ltr"));
+        const double right_edge = ox + (logical.x + logical.width) / 1024.0;
+        ASSERT_EQ(velto_layout_get_line_count(layout), 3);
+        int edges[4][3];
+        for (int l = 0; l < 3; l++) {
+            VeltoLayoutLine *line = velto_layout_get_line_readonly(layout, l);
+            VeltoRectangle line_box;
+            velto_layout_index_to_pos(layout, line->start_index, &line_box);
+            int col = 0;
+            for (int i = line->start_index; i < line->start_index + line->length; i++) {
+                if (text[i] != '\t')
+                    continue;
+                int end = i + 1;
+                while (end < line->start_index + line->length && text[end] != '\t')
+                    end++;
+                // The column's logical box, widened by a few pixels.
+                int x0 = INT32_MAX, x1 = INT32_MIN;
+                for (int b = i + 1; b < end; b++) {
+                    VeltoRectangle pos;
+                    velto_layout_index_to_pos(layout, b, &pos);
+                    x0 = std::min({x0, pos.x, pos.x + pos.width});
+                    x1 = std::max({x1, pos.x, pos.x + pos.width});
+                }
+                Box band = pixel_box({x0, line_box.y, x1 - x0, line_box.height}, ox, oy);
+                Box wide{band.x0 - 4, band.y0, band.x1 + 4, band.y1};
+                Box ink{img.width, img.height, 0, 0};
+                for (int y = wide.y0; y < wide.y1; y++)
+                    for (int x = std::max(0, wide.x0); x < std::min(img.width, wide.x1); x++)
+                        if (img.at(x, y) > 64) {
+                            ink.x0 = std::min(ink.x0, x);
+                            ink.x1 = std::max(ink.x1, x + 1);
+                            ink.y0 = std::min(ink.y0, y);
+                            ink.y1 = std::max(ink.y1, y + 1);
+                        }
+                SCOPED_TRACE("line " + std::to_string(l) + " column " + std::to_string(col));
+                ASSERT_FALSE(ink.empty());
+                EXPECT_TRUE(contains(Box{band.x0 - 1, band.y0, band.x1 + 1, band.y1}, ink))
+                    << describe(ink) << " not in " << describe(band);
+                VeltoTabAlign kind = kinds[col];
+                bool start_edge = kind == VELTO_TAB_LEFT, end_edge = kind == VELTO_TAB_RIGHT;
+                if (kind == VELTO_TAB_CENTER)
+                    edges[col][l] = (ink.x0 + ink.x1) / 2;
+                else if (kind == VELTO_TAB_DECIMAL)
+                    edges[col][l] = ink.x1; // every number ends in ".5"
+                else
+                    edges[col][l] = (start_edge != rtl) ? ink.x0 : ink.x1;
+                double stop = rtl ? right_edge - stops[col] : ox + stops[col];
+                if (start_edge || end_edge || kind == VELTO_TAB_CENTER) {
+                    EXPECT_NEAR(edges[col][l], stop, 4);
+                }
+                col++;
+            }
+            ASSERT_EQ(col, 4);
+        }
+        for (int k = 0; k < 4; k++)
+            for (int l = 1; l < 3; l++)
+                EXPECT_NEAR(edges[k][l], edges[k][0], 1) << "column " << k << " line " << l;
+        g_object_unref(layout);
+        g_free(text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, TabStops, ::testing::ValuesIn(kEveryBinding), binding_name);
+
 } // namespace

@@ -92,6 +92,64 @@ void velto_cairo_show_layout(cairo_t *cr, VeltoLayout *layout);
  * layout changed) draws nothing.
  */
 void velto_cairo_show_layout_line(cairo_t *cr, VeltoLayoutLine *line);
+/**
+ * velto_cairo_layout_path:
+ * @cr: a cairo context
+ * @layout: the layout whose outlines to add
+ *
+ * Adds the outlines of @layout's glyphs to @cr's current path, the
+ * layout's top-left corner at the current point, as
+ * velto_cairo_show_layout() would draw them; underlines, overlines,
+ * strikethroughs and the boxes of unknown glyphs go in as rectangles,
+ * backgrounds not at all.  Fill or stroke the path afterwards; the
+ * current point stays where it was.  Glyphs of bitmap fonts have no
+ * outline and add nothing.
+ */
+void velto_cairo_layout_path(cairo_t *cr, VeltoLayout *layout);
+/**
+ * velto_cairo_layout_line_path:
+ * @cr: a cairo context
+ * @line: a line of a layout, as lent by the layout or its iterator
+ *
+ * Adds the outlines of one line to @cr's current path, the left end of its
+ * baseline at the current point, as velto_cairo_show_layout_line() would
+ * draw it (see velto_cairo_layout_path()).  A line that its layout no
+ * longer holds adds nothing.
+ */
+void velto_cairo_layout_line_path(cairo_t *cr, VeltoLayoutLine *line);
+/**
+ * velto_cairo_show_error_underline:
+ * @cr: a cairo context
+ * @x: the left edge of the rectangle, in user units
+ * @y: its top edge
+ * @width: its width
+ * @height: its height
+ *
+ * Draws a wavy line, as under misspelt words, inside the rectangle in
+ * @cr's current source.  @cr's path and current point are kept.
+ */
+void velto_cairo_show_error_underline(cairo_t *cr, double x, double y, double width, double height);
+/**
+ * velto_cairo_context_set_resolution:
+ * @context: a context on a cairo font map
+ * @dpi: the resolution in dots per inch, or a negative value for the font
+ *   map's
+ *
+ * Sets the resolution that sizes in points are scaled by for the
+ * context's layouts, over the font map's: at 72, a 12-point font is 12
+ * user units high, as a PDF or PostScript surface counts points.
+ */
+void velto_cairo_context_set_resolution(VeltoContext *context, double dpi);
+/**
+ * velto_cairo_context_get_resolution:
+ * @context: a context on a cairo font map
+ *
+ * The resolution set with velto_cairo_context_set_resolution().
+ *
+ * Returns: the resolution in dots per inch, or -1 when the context uses
+ *   its font map's
+ */
+double velto_cairo_context_get_resolution(VeltoContext *context);
 
 /**
  * velto_cairo_font_get_scaled_font:

@@ -10,6 +10,7 @@
 #include <velto/velto-break.h>
 #include <velto/velto-context.h>
 #include <velto/velto-font.h>
+#include <velto/velto-tabs.h>
 
 G_BEGIN_DECLS
 
@@ -199,6 +200,22 @@ const char *velto_layout_get_text(VeltoLayout *layout);
  */
 void velto_layout_set_markup(VeltoLayout *layout, const char *markup, int length);
 /**
+ * velto_layout_set_markup_with_error:
+ * @layout: a layout
+ * @markup: text in Velto markup, in UTF-8
+ * @length: its length in bytes, or -1 when @markup ends with a NUL byte
+ * @error: (optional): where a parse error goes
+ *
+ * Sets the text and its attributes from markup, as
+ * velto_layout_set_markup() does, reporting bad markup instead of logging
+ * it: the layout then has empty text and no attributes, and @error the
+ * error of velto_parse_markup().
+ *
+ * Returns: %TRUE when the markup parsed
+ */
+gboolean velto_layout_set_markup_with_error(VeltoLayout *layout, const char *markup, int length,
+                                            GError **error);
+/**
  * velto_layout_set_attributes:
  * @layout: a layout
  * @attrs: (nullable): the attributes (the layout takes a reference); NULL clears them
@@ -232,6 +249,27 @@ void velto_layout_set_font_description(VeltoLayout *layout, const VeltoFontDescr
  * Returns: (transfer none) (nullable): the description set, lent, or NULL when none is set
  */
 const VeltoFontDescription *velto_layout_get_font_description(VeltoLayout *layout);
+
+/**
+ * velto_layout_set_tabs:
+ * @layout: a layout
+ * @tabs: (nullable): the tab stops, copied; NULL for the default, a stop
+ *   every 8 space widths
+ *
+ * Sets where the tabs of the layout's lines advance to, measured from the
+ * start of each line (in a right-to-left paragraph, from its right end).
+ */
+void velto_layout_set_tabs(VeltoLayout *layout, VeltoTabArray *tabs);
+/**
+ * velto_layout_get_tabs:
+ * @layout: a layout
+ *
+ * A copy of the tab stops set with velto_layout_set_tabs().
+ *
+ * Returns: (transfer full) (nullable): the stops, the caller's, to free
+ *   with velto_tab_array_free(); NULL when the layout has the default ones
+ */
+VeltoTabArray *velto_layout_get_tabs(VeltoLayout *layout);
 
 /**
  * velto_layout_set_width:

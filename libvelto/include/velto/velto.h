@@ -7,7 +7,8 @@
  * colours, languages, directions, scripts), gravity (velto-gravity.h),
  * font descriptions (velto-font.h), attributes (velto-attributes.h),
  * markup (velto-markup.h), log attributes (velto-break.h), font maps
- * (velto-fontmap.h), contexts (velto-context.h), layouts with their lines
+ * (velto-fontmap.h), contexts (velto-context.h), tab stops (velto-tabs.h),
+ * layouts with their lines
  * and iterators (velto-layout.h), and configuration (velto-config.h).
  *
  * Lengths are in layout units, VELTO_SCALE per device unit, unless a
@@ -54,6 +55,7 @@
 #include <velto/velto-break.h>
 #include <velto/velto-fontmap.h>
 #include <velto/velto-context.h>
+#include <velto/velto-tabs.h>
 #include <velto/velto-layout.h>
 #include <velto/velto-config.h>
 

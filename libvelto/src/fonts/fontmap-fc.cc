@@ -348,8 +348,12 @@ void prefer_app_fonts(const std::vector<AppFont> &fonts, const VeltoFontDescript
 
 std::shared_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescription *desc,
                                       VeltoLanguage *language, const VeltoMatrix *ctm,
-                                      VeltoGravity gravity)
+                                      VeltoGravity gravity, double dpi)
 {
+    // A context's own resolution stands in for the map's.
+    FontMapInfo info = impl->info;
+    if (dpi > 0)
+        info.dpi_x = info.dpi_y = dpi;
     auto set = std::make_shared<FontSet>();
     set->map = impl;
     if (ctm) {
@@ -358,8 +362,8 @@ std::shared_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescript
     }
     set->gravity = gravity;
 
-    RequestSize size = request_size(desc, impl->info.dpi_y);
-    set->request = request_pattern(impl->info, desc, language, size);
+    RequestSize size = request_size(desc, info.dpi_y);
+    set->request = request_pattern(info, desc, language, size);
     // Emoji text asks for colour: fontconfig ranks colour above family.
     const char *tag = language ? velto_language_to_string(language) : nullptr;
     if (tag && g_ascii_strcasecmp(tag, "und-zsye") == 0)
@@ -370,7 +374,7 @@ std::shared_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescript
             set->config = FcConfigReference(impl->config);
         prefer_app_fonts(impl->app_fonts, desc, set->request);
     }
-    substitute(impl->info, set->config, set->request, size);
+    substitute(info, set->config, set->request, size);
     set->size_px = size.absolute ? size.px : 0;
     FcPatternGetDouble(set->request, FC_PIXEL_SIZE, 0, &set->size_px);
     double points = size.points;
@@ -545,16 +549,20 @@ void font_map_set_substitute(VeltoFontMap *map, VeltoSubstituteFunc func, gpoint
 
 std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map, const VeltoFontDescription *desc,
                                                VeltoLanguage *language, const VeltoMatrix *ctm,
-                                               VeltoGravity gravity)
+                                               VeltoGravity gravity, double dpi)
 {
     FontMapImpl *impl = impl_of(map);
     std::string key = fontset_key(desc, language, ctm, gravity);
+    if (dpi > 0) {
+        char buf[G_ASCII_DTOSTR_BUF_SIZE];
+        key += std::string("|dpi ") + g_ascii_dtostr(buf, sizeof buf, dpi);
+    }
     {
         std::lock_guard<std::mutex> guard(impl->mutex);
         if (auto *set = impl->fontsets.find(key))
             return *set;
     }
-    auto set = make_fontset(impl, desc, language, ctm, gravity);
+    auto set = make_fontset(impl, desc, language, ctm, gravity, dpi);
     std::vector<std::shared_ptr<FontSet>> evicted; // freed after unlocking
     std::lock_guard<std::mutex> guard(impl->mutex);
     if (auto *other = impl->fontsets.find(key))

@@ -25,13 +25,15 @@ struct FontSet;
 // is in points * VELTO_SCALE (or absolute device units * VELTO_SCALE when
 // the description says so); an unset size means 12 points.  ctm may be
 // NULL (identity).  Never NULL.  The caller's reference keeps the set and
-// every font it hands out alive, whatever the cache evicts.
+// every font it hands out alive, whatever the cache evicts.  dpi, when
+// positive, replaces the map's resolution for sizes in points.
 std::shared_ptr<FontSet> font_map_load_fontset(VeltoFontMap *map, const VeltoFontDescription *desc,
                                                VeltoLanguage *language, const VeltoMatrix *ctm,
-                                               VeltoGravity gravity);
+                                               VeltoGravity gravity, double dpi = 0);
 // The same through the context's own cache of the sets its layouts asked
 // for, which needs no lock (a context is used by one thread at a time);
-// the cache follows the map's serial.
+// the cache follows the map's serial.  Sizes in points take the
+// context's own resolution when it has one (ContextInfo::dpi).
 std::shared_ptr<FontSet> context_load_fontset(VeltoContext *context,
                                               const VeltoFontDescription *desc,
                                               VeltoLanguage *language, const VeltoMatrix *ctm,

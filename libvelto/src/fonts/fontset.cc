@@ -45,6 +45,7 @@ struct ContextFontSets {
     };
 
     unsigned map_serial = 0; // of the map when the entries were made
+    double dpi = -1;         // the context's own resolution then
     LruCache<Request, std::shared_ptr<FontSet>, Hash> sets{kContextFontSetCacheSize};
 };
 
@@ -58,9 +59,11 @@ std::shared_ptr<FontSet> context_load_fontset(VeltoContext *context,
     if (!cache)
         cache = std::make_shared<ContextFontSets>();
     const unsigned serial = font_map_info(map).serial;
-    if (cache->map_serial != serial) {
+    const double dpi = context_info(context).dpi;
+    if (cache->map_serial != serial || cache->dpi != dpi) {
         cache->sets.clear();
         cache->map_serial = serial;
+        cache->dpi = dpi;
     }
     ContextFontSets::Request request;
     request.desc = desc;
@@ -78,7 +81,7 @@ std::shared_ptr<FontSet> context_load_fontset(VeltoContext *context,
     request.hash = h;
     if (auto *set = cache->sets.find(request))
         return *set;
-    std::shared_ptr<FontSet> set = font_map_load_fontset(map, desc, language, ctm, gravity);
+    std::shared_ptr<FontSet> set = font_map_load_fontset(map, desc, language, ctm, gravity, dpi);
     if (desc) {
         VeltoFontDescription *copy = velto_font_description_copy(desc);
         request.owned.reset(copy, velto_font_description_free);

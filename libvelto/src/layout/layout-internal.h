@@ -14,6 +14,7 @@
 #pragma once
 
 #include "fonts/fonts.h"
+#include "layout/tabs.hh"
 #include "text/emoji.h"
 #include "velto-internal.h"
 
@@ -208,6 +209,10 @@ struct LayoutImpl {
     bool single_paragraph = false;
     int spacing = 0;
     float line_spacing = 0;
+
+    // Tab stops (owned); NULL: every 8 space widths.  Shaping keeps tabs
+    // empty glyphs, so the stops matter from line breaking on.
+    std::unique_ptr<VeltoTabArray> tabs;
 
     // Laid-out state, valid while `valid`.
     bool valid = false;

@@ -8,6 +8,7 @@
 #include "layout/itemize.hh"
 #include "layout/line-breaking.hh"
 #include "layout/lines.hh"
+#include "layout/tabs.hh"
 
 #include <algorithm>
 #include <cmath>
@@ -250,23 +251,38 @@ const char *velto_layout_get_text(VeltoLayout *layout)
     return layout->impl->text.c_str();
 }
 
-void velto_layout_set_markup(VeltoLayout *layout, const char *markup, int length)
+// Bad markup leaves the layout with empty text and no attributes.
+static gboolean set_markup(VeltoLayout *layout, const char *markup, int length, GError **error)
 {
-    CHECK_LAYOUT_VOID(layout);
     VeltoAttrList *attrs = nullptr;
     char *text = nullptr;
-    GError *error = nullptr;
-    if (!velto_parse_markup(markup ? markup : "", length, 0, &attrs, &text, nullptr, &error)) {
-        g_warning("velto_layout_set_markup: %s", error ? error->message : "invalid markup");
-        g_clear_error(&error);
+    if (!velto_parse_markup(markup ? markup : "", length, 0, &attrs, &text, nullptr, error)) {
         velto_layout_set_text(layout, "", 0);
         velto_layout_set_attributes(layout, nullptr);
-        return;
+        return FALSE;
     }
     velto_layout_set_text(layout, text, -1);
     velto_layout_set_attributes(layout, attrs);
     velto_attr_list_unref(attrs);
     g_free(text);
+    return TRUE;
+}
+
+void velto_layout_set_markup(VeltoLayout *layout, const char *markup, int length)
+{
+    CHECK_LAYOUT_VOID(layout);
+    GError *error = nullptr;
+    if (!set_markup(layout, markup, length, &error))
+        g_warning("velto_layout_set_markup: %s", error ? error->message : "invalid markup");
+    g_clear_error(&error);
+}
+
+gboolean velto_layout_set_markup_with_error(VeltoLayout *layout, const char *markup, int length,
+                                            GError **error)
+{
+    CHECK_LAYOUT(layout, FALSE);
+    g_return_val_if_fail(error == nullptr || *error == nullptr, FALSE);
+    return set_markup(layout, markup, length, error);
 }
 
 void velto_layout_set_attributes(VeltoLayout *layout, VeltoAttrList *attrs)
@@ -298,6 +314,22 @@ const VeltoFontDescription *velto_layout_get_font_description(VeltoLayout *layou
 {
     CHECK_LAYOUT(layout, nullptr);
     return layout->impl->desc.get();
+}
+
+void velto_layout_set_tabs(VeltoLayout *layout, VeltoTabArray *tabs)
+{
+    CHECK_LAYOUT_VOID(layout);
+    // The array is kept as given, for get_tabs; equal stops keep the lines.
+    bool same = tab_arrays_equal(layout->impl->tabs.get(), tabs);
+    layout->impl->tabs.reset(velto_tab_array_copy(tabs));
+    if (!same)
+        layout->impl->invalidate();
+}
+
+VeltoTabArray *velto_layout_get_tabs(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, nullptr);
+    return velto_tab_array_copy(layout->impl->tabs.get());
 }
 
 LAYOUT_SETTER(width, width, int, width_value)

@@ -14,6 +14,7 @@
 #include "layout/item-shaping.hh"
 #include "layout/lines.hh"
 #include "layout/optimal-breaking.hh"
+#include "layout/tabs.hh"
 #include "text/dictionary-hyphens.hh"
 #include "text/hyphen.hh"
 #include "text/utf8.hh"
@@ -117,29 +118,118 @@ static int tab_width(const Item &item)
     return 8 * hb_font_get_glyph_h_advance(item.font->hb, space);
 }
 
-static int next_tab_stop(int x, int tab)
+// Where a tab at x (from the line's logical start) ends: at its stop, less
+// the part of what follows it (width, up to the next tab or the line's
+// end, and lead, the width before the decimal point from the side the
+// paragraph starts on) that the stop's alignment puts before the stop.
+static int tab_end(const TabStop &stop, int x, int64_t width, int64_t lead)
 {
-    if (tab <= 0 || x < 0)
-        return x;
-    return (x / tab + 1) * tab;
+    int64_t before = 0;
+    switch (stop.alignment) {
+    case VELTO_TAB_RIGHT: before = width; break;
+    case VELTO_TAB_CENTER: before = width / 2; break;
+    case VELTO_TAB_DECIMAL: before = lead; break;
+    default: break;
+    }
+    return std::max<int64_t>(x, stop.position - before);
 }
 
-// Tabs advance to the next stop counted from the line's logical start;
-// tabs false: the line has none.
-static void apply_tabs(LayoutImpl *impl, std::vector<Run> &runs, bool tabs = true)
+namespace {
+
+// A glyph of a line in logical order, with its run's level.
+struct LogicalGlyph {
+    Glyph *glyph;
+    const Item *item;
+    int level;
+    bool tab;
+};
+
+} // namespace
+
+// The width of glyphs [a, b) (logical order) before the first glyph of the
+// decimal point's cluster, counted from the paragraph's start side in
+// visual order; the whole width when the text has no decimal point.
+static int64_t decimal_lead(const LayoutImpl *impl, const std::vector<LogicalGlyph> &glyphs,
+                            size_t a, size_t b, gunichar point, bool rtl)
+{
+    int64_t width = 0;
+    uint32_t cluster = UINT32_MAX;
+    for (size_t i = a; i < b; i++) {
+        width += glyphs[i].glyph->advance;
+        uint32_t c = glyphs[i].glyph->cluster;
+        if (cluster == UINT32_MAX && glyphs[i].glyph->glyph != kGlyphEmpty &&
+            utf8_char_at(impl->text, (int) c) == point)
+            cluster = c;
+    }
+    if (cluster == UINT32_MAX)
+        return width;
+    // UAX #9 L2 over the glyphs: visual order, left to right.
+    std::vector<size_t> order;
+    int max_level = 0, min_odd = INT_MAX;
+    for (size_t i = a; i < b; i++) {
+        order.push_back(i);
+        max_level = std::max(max_level, glyphs[i].level);
+        if (glyphs[i].level & 1)
+            min_odd = std::min(min_odd, glyphs[i].level);
+    }
+    for (int level = max_level; level >= min_odd && level > 0; level--)
+        for (size_t i = 0; i < order.size();) {
+            if (glyphs[order[i]].level < level) {
+                i++;
+                continue;
+            }
+            size_t j = i;
+            while (j < order.size() && glyphs[order[j]].level >= level)
+                j++;
+            std::reverse(order.begin() + (long) i, order.begin() + (long) j);
+            i = j;
+        }
+    if (rtl)
+        std::reverse(order.begin(), order.end());
+    int64_t lead = 0;
+    for (size_t i : order) {
+        if (glyphs[i].glyph->cluster == cluster)
+            break;
+        lead += glyphs[i].glyph->advance;
+    }
+    return lead;
+}
+
+// Tabs advance to their stops counted from the line's logical start; tabs
+// false: the line has none.  A tab is a segment separator (UAX #9), at
+// the paragraph's level, so what lies between two tabs shows in one
+// piece, and logical widths measure visual distances from the start.
+static void apply_tabs(LayoutImpl *impl, std::vector<Run> &runs, bool tabs = true, bool rtl = false)
 {
     const char *t = impl->text.data();
-    int x = 0;
+    std::vector<LogicalGlyph> glyphs;
     for (size_t r = 0; tabs && r < runs.size(); r++) {
         Run &run = runs[r];
         int n = (int) run.glyphs.size();
-        bool rtl = run.level & 1;
+        bool reversed = run.level & 1;
         for (int k = 0; k < n; k++) {
-            Glyph &g = run.glyphs[rtl ? n - 1 - k : k];
-            if (g.glyph == kGlyphEmpty && t[g.cluster] == '\t' && !run.item->separator)
-                g.advance = next_tab_stop(x, tab_width(*run.item)) - x;
-            x = unit_add(x, g.advance);
+            Glyph &g = run.glyphs[reversed ? n - 1 - k : k];
+            bool tab = g.glyph == kGlyphEmpty && t[g.cluster] == '\t' && !run.item->separator;
+            glyphs.push_back({&g, run.item, run.level, tab});
         }
+    }
+    int x = 0;
+    for (size_t i = 0; i < glyphs.size(); i++) {
+        Glyph &g = *glyphs[i].glyph;
+        if (glyphs[i].tab) {
+            TabStop stop = next_tab_stop(impl->tabs.get(), x, tab_width(*glyphs[i].item));
+            int64_t width = 0, lead = 0;
+            if (stop.alignment != VELTO_TAB_LEFT) {
+                size_t end = i + 1;
+                while (end < glyphs.size() && !glyphs[end].tab)
+                    width += glyphs[end++].glyph->advance;
+                lead = stop.alignment == VELTO_TAB_DECIMAL
+                           ? decimal_lead(impl, glyphs, i + 1, end, stop.decimal_point, rtl)
+                           : width;
+            }
+            g.advance = tab_end(stop, x, width, lead) - x;
+        }
+        x = unit_add(x, g.advance);
     }
     for (Run &run : runs) {
         run.width = 0;
@@ -197,12 +287,29 @@ struct Breaker {
                (int64_t) x + hyphen_width(i) <= avail;
     }
 
-    int char_advance(int i, int x) const
+    bool is_tab(int i) const
     {
         // A byte of 0x09 is a tab wherever a character starts.
-        if (impl->text[p.char_offset[i]] == '\t')
-            return next_tab_stop(x, tab_width(p.items[p.char_item[i]])) - x;
-        return p.char_width[i];
+        return impl->text[p.char_offset[i]] == '\t';
+    }
+
+    // A tab measured as if the text after it, up to the next tab or a
+    // mandatory break, were all on the line, its decimal point reckoned in
+    // logical order.
+    int char_advance(int i, int x) const
+    {
+        if (!is_tab(i))
+            return p.char_width[i];
+        TabStop stop = next_tab_stop(impl->tabs.get(), x, tab_width(p.items[p.char_item[i]]));
+        int64_t width = 0, lead = -1;
+        if (stop.alignment != VELTO_TAB_LEFT)
+            for (int k = i + 1; k < p.n_chars() && !is_tab(k) && !mandatory(k); k++) {
+                if (lead < 0 && stop.alignment == VELTO_TAB_DECIMAL &&
+                    utf8_char_at(impl->text, p.char_offset[k]) == stop.decimal_point)
+                    lead = width;
+                width += p.char_width[k];
+            }
+        return tab_end(stop, x, width, lead < 0 ? width : lead) - x;
     }
 
     // In single-paragraph mode only line separators break.
@@ -339,7 +446,8 @@ struct LineBuilder {
             line->runs.push_back(hyphen_run(impl, p, end));
         // Every glyph's cluster lies in the line's bytes.
         const int lo = p.char_offset[first], hi = p.char_offset[end];
-        apply_tabs(impl, line->runs, memchr(impl->text.data() + lo, '\t', (size_t) (hi - lo)));
+        apply_tabs(impl, line->runs, memchr(impl->text.data() + lo, '\t', (size_t) (hi - lo)),
+                   p.level & 1);
         line->wrapped = wrapped;
         line->last_of_paragraph = end >= p.n_chars();
         if (wrapped)
@@ -371,7 +479,7 @@ struct LineBuilder {
             line->runs.push_back(std::move(run));
         }
         make_runs(impl, p, cut_b, end, line->runs);
-        apply_tabs(impl, line->runs);
+        apply_tabs(impl, line->runs, true, p.level & 1);
         line->ellipsized = true;
         line->last_of_paragraph = true;
         line_metrics(impl, *line);

@@ -459,6 +459,43 @@ void cairo_render_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_
     cairo_pattern_destroy(source);
 }
 
+// The outlines of the list's glyphs and the rectangles of its underlines,
+// overlines, strikethroughs and hex boxes, added to cr's path at its
+// current point; backgrounds are no part of the text's shape.
+void cairo_path_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_options_t *options)
+{
+    double cx = 0, cy = 0;
+    bool had_point = cairo_has_current_point(cr);
+    if (had_point)
+        cairo_get_current_point(cr, &cx, &cy);
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    // Held past the restore, which drops cr's references to them.
+    DrawFonts fonts(cr, options);
+    std::vector<cairo_glyph_t> glyphs;
+    for (const GlyphRun &run : list.runs) {
+        if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0))
+            continue;
+        const ScaledFont &font = fonts.get(run);
+        if (cairo_scaled_font_status(font.font) != CAIRO_STATUS_SUCCESS)
+            continue;
+        glyphs.clear();
+        for (const PositionedGlyph &g : run.glyphs)
+            glyphs.push_back({g.glyph, g.x / (double) VELTO_SCALE, g.y / (double) VELTO_SCALE});
+        cairo_set_scaled_font(cr, font.font);
+        std::lock_guard<std::mutex> glyphs_guard(cairo_glyph_lock());
+        cairo_glyph_path(cr, glyphs.data(), (int) glyphs.size());
+    }
+    for (const Fill &f : list.decorations)
+        if (f.rect.width > 0 && f.rect.height > 0)
+            cairo_rectangle(cr, f.rect.x / (double) VELTO_SCALE, f.rect.y / (double) VELTO_SCALE,
+                            f.rect.width / (double) VELTO_SCALE,
+                            f.rect.height / (double) VELTO_SCALE);
+    cairo_restore(cr);
+    if (had_point)
+        cairo_move_to(cr, cx, cy);
+}
+
 } // namespace velto
 
 using namespace velto;
@@ -564,6 +601,72 @@ void velto_cairo_show_layout_line(cairo_t *cr, VeltoLayoutLine *line)
     VeltoContext *context = velto_layout_get_context(line->layout);
     CairoContextOptions *o = context ? context_options(context, false) : nullptr;
     cairo_render_draw_list(cr, list, o ? o->merged : nullptr);
+}
+
+void velto_cairo_layout_path(cairo_t *cr, VeltoLayout *layout)
+{
+    g_return_if_fail(cr != nullptr);
+    g_return_if_fail(layout != nullptr);
+    const DrawList &list = layout_draw_list(layout);
+    VeltoContext *context = velto_layout_get_context(layout);
+    CairoContextOptions *o = context ? context_options(context, false) : nullptr;
+    cairo_path_draw_list(cr, list, o ? o->merged : nullptr);
+}
+
+void velto_cairo_layout_line_path(cairo_t *cr, VeltoLayoutLine *line)
+{
+    g_return_if_fail(cr != nullptr);
+    g_return_if_fail(line != nullptr);
+    DrawList list;
+    layout_line_draw_list(line, list);
+    VeltoContext *context = velto_layout_get_context(line->layout);
+    CairoContextOptions *o = context ? context_options(context, false) : nullptr;
+    cairo_path_draw_list(cr, list, o ? o->merged : nullptr);
+}
+
+// A zigzag band: its upper edge runs between the rectangle's top and
+// height - thickness below it, in slopes of 45 degrees fitted to the
+// width, the lower edge a thickness below the upper.
+void velto_cairo_show_error_underline(cairo_t *cr, double x, double y, double width, double height)
+{
+    g_return_if_fail(cr != nullptr);
+    if (!(width > 0 && height > 0) || !std::isfinite(width) || !std::isfinite(height) ||
+        !std::isfinite(x) || !std::isfinite(y))
+        return;
+    const double thickness = height / 3, amplitude = height - thickness;
+    const int steps = (int) std::clamp(std::round(width / amplitude), 1.0, 100000.0);
+    const double step = width / steps;
+    cairo_path_t *path = cairo_copy_path(cr);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    for (int i = 0; i <= steps; i++)
+        cairo_line_to(cr, x + i * step, y + (i % 2 ? 0 : amplitude));
+    for (int i = steps; i >= 0; i--)
+        cairo_line_to(cr, x + i * step, y + thickness + (i % 2 ? 0 : amplitude));
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    if (path->status == CAIRO_STATUS_SUCCESS)
+        cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+}
+
+void velto_cairo_context_set_resolution(VeltoContext *context, double dpi)
+{
+    g_return_if_fail(context != nullptr);
+    if (!std::isfinite(dpi) || dpi <= 0)
+        dpi = -1;
+    ContextInfo &info = context_info(context);
+    if (info.dpi == dpi)
+        return;
+    info.dpi = dpi;
+    context_changed(context);
+}
+
+double velto_cairo_context_get_resolution(VeltoContext *context)
+{
+    g_return_val_if_fail(context != nullptr, -1);
+    return context_info(context).dpi;
 }
 
 } // extern "C"
