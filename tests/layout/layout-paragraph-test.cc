@@ -5,7 +5,9 @@
 #include "layout-fixture.h"
 #include "layout/optimal-breaking.hh"
 #include "text/dictionary-hyphens.hh"
+#include "text/dictionary-tables.hh"
 
+#include <glib/gstdio.h>
 #include <hyphen.h>
 
 #include <cmath>
@@ -221,6 +223,135 @@ TEST_F(ParagraphTest, DictionariesOpenOnceAndOnlyForAuto)
         g_object_unref(layout);
         EXPECT_EQ(velto::dictionaries_opened(), before + 1);
     }
+}
+
+// Whether two dictionaries hold the same machine, level by level.
+void expect_same_dictionary(const HyphenDict *a, const HyphenDict *b)
+{
+    for (int level = 0; a || b; level++, a = a->nextlevel, b = b->nextlevel) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(std::string(a->cset), b->cset);
+        EXPECT_EQ(a->utf8, b->utf8);
+        EXPECT_EQ((int) a->lhmin * 1000 + a->rhmin, (int) b->lhmin * 1000 + b->rhmin);
+        EXPECT_EQ((int) a->clhmin * 1000 + a->crhmin, (int) b->clhmin * 1000 + b->crhmin);
+        EXPECT_EQ(a->nohyphenl, b->nohyphenl);
+        ASSERT_EQ(!a->nohyphen, !b->nohyphen);
+        for (int i = 0, at = 0; a->nohyphen && i <= a->nohyphenl; i++) {
+            EXPECT_STREQ(a->nohyphen + at, b->nohyphen + at);
+            at += (int) strlen(a->nohyphen + at) + 1;
+        }
+        ASSERT_EQ(a->num_states, b->num_states);
+        int differ = 0;
+        for (int i = 0; i < a->num_states; i++) {
+            const HyphenState &x = a->states[i], &y = b->states[i];
+            bool same = x.fallback_state == y.fallback_state && x.num_trans == y.num_trans &&
+                        std::string(x.match ? x.match : "-") == (y.match ? y.match : "-") &&
+                        !y.repl;
+            for (int t = 0; same && t < x.num_trans; t++)
+                same =
+                    x.trans[t].ch == y.trans[t].ch && x.trans[t].new_state == y.trans[t].new_state;
+            differ += !same;
+        }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// A dictionary's tables, once libhyphen has built them, are kept in a
+// file and read back the same by the next load, in each character set;
+// a file that is damaged, cut short or written for another version of
+// the dictionary is not used, and small dictionaries are not kept.
+TEST(DictionaryTables, KeptAndReadBackOnlyWhenWhole)
+{
+    gchar *dir = g_dir_make_tmp("velto-tables-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    const std::string tables = std::string(dir) + "/kept";
+    struct Case {
+        const char *file, *word;
+    };
+    const Case cases[] = {
+        {"hyph_en_US.dic", "hyphenation"},
+        {"hyph_nl.dic", "woordenboek"},
+        {"hyph_ru_RU.dic", "типография"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string("/usr/share/hyphen/") + c.file;
+        HyphenDict *own = hnj_hyphen_load(path.c_str());
+        ASSERT_NE(own, nullptr);
+        bool from_tables = true;
+        auto built = velto::load_hyphen_dictionary(path, tables, 0, &from_tables);
+        ASSERT_TRUE(built);
+        EXPECT_FALSE(from_tables);
+        auto kept = velto::load_hyphen_dictionary(path, tables, 0, &from_tables);
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(from_tables);
+        expect_same_dictionary(own, kept.get());
+        EXPECT_EQ(libhyphen_answer(kept.get(), c.word), libhyphen_answer(own, c.word));
+        hnj_hyphen_free(own);
+    }
+    // Damage the kept file of a copy of a dictionary in several ways.
+    const std::string copy = std::string(dir) + "/hyph_xx.dic";
+    const std::string kept_file = tables + "/hyph_xx.dic.tables";
+    gchar *source = nullptr;
+    gsize size = 0;
+    ASSERT_TRUE(g_file_get_contents("/usr/share/hyphen/hyph_en_US.dic", &source, &size, nullptr));
+    ASSERT_TRUE(g_file_set_contents(copy.c_str(), source, (gssize) size, nullptr));
+    enum Damage {
+        kNone,
+        kCut,
+        kFlipped,
+        kFlippedMinimum,
+        kDictionaryChanged,
+        kTooSmallToKeep
+    };
+    for (Damage damage :
+         {kNone, kCut, kFlipped, kFlippedMinimum, kDictionaryChanged, kTooSmallToKeep}) {
+        SCOPED_TRACE(damage);
+        g_remove(kept_file.c_str());
+        bool from_tables = true;
+        int min_states = damage == kTooSmallToKeep ? 1 << 20 : 0;
+        ASSERT_TRUE(velto::load_hyphen_dictionary(copy, tables, min_states, &from_tables));
+        EXPECT_FALSE(from_tables);
+        EXPECT_EQ(g_file_test(kept_file.c_str(), G_FILE_TEST_EXISTS), damage != kTooSmallToKeep);
+        gchar *data = nullptr;
+        gsize n = 0;
+        if (g_file_get_contents(kept_file.c_str(), &data, &n, nullptr)) {
+            if (damage == kCut)
+                n /= 2;
+            if (damage == kFlipped)
+                data[n / 2] ^= 0x10;
+            // The first level's right minimum, after the 48 bytes of the
+            // header: a change that nothing but the checksum shows.
+            if (damage == kFlippedMinimum)
+                data[48 + 3] ^= 0x01;
+            ASSERT_TRUE(g_file_set_contents(kept_file.c_str(), data, (gssize) n, nullptr));
+            g_free(data);
+        }
+        if (damage == kDictionaryChanged) {
+            std::string changed = std::string(source, size) + "% one more line\n";
+            ASSERT_TRUE(g_file_set_contents(copy.c_str(), changed.data(), (gssize) changed.size(),
+                                            nullptr));
+        }
+        auto again = velto::load_hyphen_dictionary(copy, tables, min_states, &from_tables);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(from_tables, damage == kNone);
+        EXPECT_EQ(libhyphen_answer(again.get(), "hyphenation"), "hy=phen=ation");
+        if (damage == kDictionaryChanged) {
+            ASSERT_TRUE(g_file_set_contents(copy.c_str(), source, (gssize) size, nullptr));
+        }
+    }
+    g_free(source);
+    EXPECT_FALSE(velto::load_hyphen_dictionary(std::string(dir) + "/missing.dic", tables, 0));
+    if (GDir *d = g_dir_open(tables.c_str(), 0, nullptr)) {
+        while (const char *name = g_dir_read_name(d))
+            g_remove((tables + "/" + name).c_str());
+        g_dir_close(d);
+    }
+    g_rmdir(tables.c_str());
+    g_remove(copy.c_str());
+    g_rmdir(dir);
+    g_free(dir);
 }
 
 const char kProse[] =
