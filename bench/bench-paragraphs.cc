@@ -10,8 +10,12 @@
 // the squared slack as a share of the width (not justified).  Stretch: the
 // widening of a justified line's spaces, as a multiple of the space's own
 // width (the largest of the corpus, and the mean of each paragraph's
-// largest).  Hyphens: lines that end with one.
+// largest).  Hyphens: lines that end with one.  The least raggedness
+// any choice of breaks reaches, found by trying every break candidate as
+// every line's start, bounds what a strategy can do on this measure.
 #include "layout/layout-internal.h"
+#include "text/dictionary-hyphens.hh"
+#include "text/hyphen.hh"
 
 #include <velto/velto-ft2.h>
 #include <velto/velto.h>
@@ -20,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +139,50 @@ void measure(const Setup &s, const std::string &text, const char *lang, int widt
     g_object_unref(justified);
 }
 
+// The least raggedness of any breaks of the text, from the advances of
+// its characters (which the lines' widths are the sums of) and the width
+// of the hyphen at each break that shows one.
+double least_raggedness(const Setup &s, const std::string &text, const char *lang, int width,
+                        VeltoHyphens hyphens)
+{
+    VeltoLayout *layout = make(s, text, lang, width, VELTO_WRAP_STRATEGY_GREEDY, hyphens, false);
+    velto_layout_get_line_count(layout);
+    LayoutImpl *impl = layout->impl;
+    const velto::Paragraph &p = impl->paragraphs[0];
+    const int n = p.n_chars();
+    std::vector<int64_t> before(n + 1, 0);
+    std::vector<int> ink_end(n + 1, 0), cands;
+    for (int i = 0; i < n; i++) {
+        before[i + 1] = before[i] + p.char_width[i];
+        ink_end[i + 1] = p.attrs[i].is_white ? ink_end[i] : i + 1;
+    }
+    std::vector<int> hyphen(n + 1, 0);
+    for (int i = 1; i < n; i++) {
+        if (!p.attrs[i].is_line_break)
+            continue;
+        cands.push_back(i);
+        if (velto::break_needs_hyphen(impl, p, i))
+            hyphen[i] = velto::hyphen_run(impl, p, i).width;
+    }
+    cands.push_back(n);
+    auto cost = [&](int a, int b) {
+        int e = std::max(a, ink_end[b]);
+        double w = (double) (before[e] - before[a] + hyphen[b]);
+        if (w > width)
+            return std::numeric_limits<double>::infinity();
+        double share = (width - w) / width;
+        return b < n ? share * share : 0.0;
+    };
+    std::vector<double> best(cands.size());
+    for (size_t k = 0; k < cands.size(); k++) {
+        best[k] = cost(0, cands[k]);
+        for (size_t j = 0; j < k; j++)
+            best[k] = std::min(best[k], best[j] + cost(cands[j], cands[k]));
+    }
+    g_object_unref(layout);
+    return best.back();
+}
+
 double time_layout(const Setup &s, const std::string &text, VeltoWrapStrategy strategy,
                    VeltoHyphens hyphens)
 {
@@ -200,6 +249,16 @@ int main()
         printf("| %s | %.3f | %+.0f %% | %.2f | %.2f | %d | %d |\n", c.name, f.raggedness,
                100 * (f.raggedness / greedy_ragged - 1), f.max_stretch,
                f.sum_para_max / f.paragraphs, f.lines, f.hyphens);
+    }
+    for (VeltoHyphens h : {VELTO_HYPHENS_MANUAL, VELTO_HYPHENS_AUTO}) {
+        double least = 0;
+        for (const auto &entry : corpus)
+            for (const std::string &p : entry.second)
+                for (int w : kWidths)
+                    least += least_raggedness(s, p, entry.first.c_str(), w * VELTO_SCALE, h);
+        printf("| least possible%s | %.3f | %+.0f %% | | | | |\n",
+               h == VELTO_HYPHENS_AUTO ? " + hyphens" : "", least,
+               100 * (least / greedy_ragged - 1));
     }
 
     // One paragraph of 10 KB of English prose, justified at 320 points.

@@ -3,12 +3,16 @@
 // libhyphen itself, and the optimal and balanced wrap strategies, checked
 // against greedy breaking and with the other settings of a layout.
 #include "layout-fixture.h"
+#include "layout/optimal-breaking.hh"
 #include "text/dictionary-hyphens.hh"
+#include "text/dictionary-tables.hh"
 
+#include <glib/gstdio.h>
 #include <hyphen.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -221,6 +225,135 @@ TEST_F(ParagraphTest, DictionariesOpenOnceAndOnlyForAuto)
     }
 }
 
+// Whether two dictionaries hold the same machine, level by level.
+void expect_same_dictionary(const HyphenDict *a, const HyphenDict *b)
+{
+    for (int level = 0; a || b; level++, a = a->nextlevel, b = b->nextlevel) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(std::string(a->cset), b->cset);
+        EXPECT_EQ(a->utf8, b->utf8);
+        EXPECT_EQ((int) a->lhmin * 1000 + a->rhmin, (int) b->lhmin * 1000 + b->rhmin);
+        EXPECT_EQ((int) a->clhmin * 1000 + a->crhmin, (int) b->clhmin * 1000 + b->crhmin);
+        EXPECT_EQ(a->nohyphenl, b->nohyphenl);
+        ASSERT_EQ(!a->nohyphen, !b->nohyphen);
+        for (int i = 0, at = 0; a->nohyphen && i <= a->nohyphenl; i++) {
+            EXPECT_STREQ(a->nohyphen + at, b->nohyphen + at);
+            at += (int) strlen(a->nohyphen + at) + 1;
+        }
+        ASSERT_EQ(a->num_states, b->num_states);
+        int differ = 0;
+        for (int i = 0; i < a->num_states; i++) {
+            const HyphenState &x = a->states[i], &y = b->states[i];
+            bool same = x.fallback_state == y.fallback_state && x.num_trans == y.num_trans &&
+                        std::string(x.match ? x.match : "-") == (y.match ? y.match : "-") &&
+                        !y.repl;
+            for (int t = 0; same && t < x.num_trans; t++)
+                same =
+                    x.trans[t].ch == y.trans[t].ch && x.trans[t].new_state == y.trans[t].new_state;
+            differ += !same;
+        }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// A dictionary's tables, once libhyphen has built them, are kept in a
+// file and read back the same by the next load, in each character set;
+// a file that is damaged, cut short or written for another version of
+// the dictionary is not used, and small dictionaries are not kept.
+TEST(DictionaryTables, KeptAndReadBackOnlyWhenWhole)
+{
+    gchar *dir = g_dir_make_tmp("velto-tables-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    const std::string tables = std::string(dir) + "/kept";
+    struct Case {
+        const char *file, *word;
+    };
+    const Case cases[] = {
+        {"hyph_en_US.dic", "hyphenation"},
+        {"hyph_nl.dic", "woordenboek"},
+        {"hyph_ru_RU.dic", "типография"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string("/usr/share/hyphen/") + c.file;
+        HyphenDict *own = hnj_hyphen_load(path.c_str());
+        ASSERT_NE(own, nullptr);
+        bool from_tables = true;
+        auto built = velto::load_hyphen_dictionary(path, tables, 0, &from_tables);
+        ASSERT_TRUE(built);
+        EXPECT_FALSE(from_tables);
+        auto kept = velto::load_hyphen_dictionary(path, tables, 0, &from_tables);
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(from_tables);
+        expect_same_dictionary(own, kept.get());
+        EXPECT_EQ(libhyphen_answer(kept.get(), c.word), libhyphen_answer(own, c.word));
+        hnj_hyphen_free(own);
+    }
+    // Damage the kept file of a copy of a dictionary in several ways.
+    const std::string copy = std::string(dir) + "/hyph_xx.dic";
+    const std::string kept_file = tables + "/hyph_xx.dic.tables";
+    gchar *source = nullptr;
+    gsize size = 0;
+    ASSERT_TRUE(g_file_get_contents("/usr/share/hyphen/hyph_en_US.dic", &source, &size, nullptr));
+    ASSERT_TRUE(g_file_set_contents(copy.c_str(), source, (gssize) size, nullptr));
+    enum Damage {
+        kNone,
+        kCut,
+        kFlipped,
+        kFlippedMinimum,
+        kDictionaryChanged,
+        kTooSmallToKeep
+    };
+    for (Damage damage :
+         {kNone, kCut, kFlipped, kFlippedMinimum, kDictionaryChanged, kTooSmallToKeep}) {
+        SCOPED_TRACE(damage);
+        g_remove(kept_file.c_str());
+        bool from_tables = true;
+        int min_states = damage == kTooSmallToKeep ? 1 << 20 : 0;
+        ASSERT_TRUE(velto::load_hyphen_dictionary(copy, tables, min_states, &from_tables));
+        EXPECT_FALSE(from_tables);
+        EXPECT_EQ(g_file_test(kept_file.c_str(), G_FILE_TEST_EXISTS), damage != kTooSmallToKeep);
+        gchar *data = nullptr;
+        gsize n = 0;
+        if (g_file_get_contents(kept_file.c_str(), &data, &n, nullptr)) {
+            if (damage == kCut)
+                n /= 2;
+            if (damage == kFlipped)
+                data[n / 2] ^= 0x10;
+            // The first level's right minimum, after the 48 bytes of the
+            // header: a change that nothing but the checksum shows.
+            if (damage == kFlippedMinimum)
+                data[48 + 3] ^= 0x01;
+            ASSERT_TRUE(g_file_set_contents(kept_file.c_str(), data, (gssize) n, nullptr));
+            g_free(data);
+        }
+        if (damage == kDictionaryChanged) {
+            std::string changed = std::string(source, size) + "% one more line\n";
+            ASSERT_TRUE(g_file_set_contents(copy.c_str(), changed.data(), (gssize) changed.size(),
+                                            nullptr));
+        }
+        auto again = velto::load_hyphen_dictionary(copy, tables, min_states, &from_tables);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(from_tables, damage == kNone);
+        EXPECT_EQ(libhyphen_answer(again.get(), "hyphenation"), "hy=phen=ation");
+        if (damage == kDictionaryChanged) {
+            ASSERT_TRUE(g_file_set_contents(copy.c_str(), source, (gssize) size, nullptr));
+        }
+    }
+    g_free(source);
+    EXPECT_FALSE(velto::load_hyphen_dictionary(std::string(dir) + "/missing.dic", tables, 0));
+    if (GDir *d = g_dir_open(tables.c_str(), 0, nullptr)) {
+        while (const char *name = g_dir_read_name(d))
+            g_remove((tables + "/" + name).c_str());
+        g_dir_close(d);
+    }
+    g_rmdir(tables.c_str());
+    g_remove(copy.c_str());
+    g_rmdir(dir);
+    g_free(dir);
+}
+
 const char kProse[] =
     "Typesetting systems have done better for decades: dictionary patterns and total-fit "
     "breaking bring justified paragraphs without rivers of space, even in narrow columns "
@@ -257,6 +390,149 @@ TEST_F(ParagraphTest, OptimalBreaksCostLessThanGreedy)
     }
     EXPECT_GE(differ, 2);
     EXPECT_GE(better, 3);
+}
+
+// The cost the optimal strategy minimises, for the first paragraph of a
+// laid-out layout, from its characters' advances: each line but the last
+// costs its squared slack as a share of the width (justified: of the
+// width of its inner spaces), a hyphen at its end costs more, and more
+// again after a hyphenated line.
+struct ParagraphCost {
+    const LayoutImpl *impl;
+    const velto::Paragraph &p;
+    int room_first, room_rest;
+    std::vector<int64_t> width_before, space_before;
+    std::vector<int> ink_end, hyphen, cands;
+
+    ParagraphCost(VeltoLayout *layout, int indent)
+        : impl(layout->impl), p(layout->impl->paragraphs[0]),
+          room_first(velto_layout_get_width(layout) - indent),
+          room_rest(velto_layout_get_width(layout))
+    {
+        const int n = p.n_chars();
+        width_before.assign(n + 1, 0);
+        space_before.assign(n + 1, 0);
+        ink_end.assign(n + 1, 0);
+        hyphen.assign(n + 1, 0);
+        for (int i = 0; i < n; i++) {
+            bool white = p.attrs[i].is_white;
+            width_before[i + 1] = width_before[i] + p.char_width[i];
+            space_before[i + 1] = space_before[i] + (white ? p.char_width[i] : 0);
+            ink_end[i + 1] = white ? ink_end[i] : i + 1;
+        }
+        for (int i = 1; i < n; i++) {
+            if (!p.attrs[i].is_line_break)
+                continue;
+            cands.push_back(i);
+            if (velto::break_needs_hyphen(impl, p, i))
+                hyphen[i] = velto::hyphen_run(const_cast<LayoutImpl *>(impl), p, i).width;
+        }
+        cands.push_back(n);
+    }
+    // The line [a, b); a hyphen at a ended the line before.
+    double line(int a, int b) const
+    {
+        const double room = a == 0 ? room_first : room_rest;
+        int e = std::max(a, ink_end[b]);
+        double w = (double) (width_before[e] - width_before[a] + hyphen[b]);
+        if (w > room)
+            return std::numeric_limits<double>::infinity();
+        double cost = 0;
+        if (b < p.n_chars()) {
+            double spaces = (double) (space_before[e] - space_before[a]);
+            double share = (room - w) / (impl->justify ? std::max(spaces, 0.02 * room) : room);
+            cost = share * share;
+        }
+        const velto::HyphenCosts &costs =
+            impl->justify ? velto::kJustifiedHyphenCosts : velto::kRaggedHyphenCosts;
+        if (hyphen[b] > 0)
+            cost += costs.hyphen + (hyphen[a] > 0 ? costs.consecutive : 0);
+        return cost;
+    }
+    double of_lines(VeltoLayout *layout) const
+    {
+        double sum = 0;
+        for (const auto &l : layout->impl->lines)
+            sum += line(l->first_char, l->end_char);
+        return sum;
+    }
+    // The least cost over every choice of breaks, by a dynamic program
+    // that tries every earlier candidate as the start of each line.
+    double least() const
+    {
+        std::vector<double> best(cands.size(), std::numeric_limits<double>::infinity());
+        for (size_t k = 0; k < cands.size(); k++) {
+            best[k] = line(0, cands[k]);
+            for (size_t j = 0; j < k; j++)
+                best[k] = std::min(best[k], best[j] + line(cands[j], cands[k]));
+        }
+        return best.back();
+    }
+};
+
+// Optimal breaks cost what the least costly choice of breaks does, found
+// by trying every candidate as every line's start: ragged and justified,
+// with manual and dictionary hyphens (whose hyphens cost, and cost more
+// on consecutive lines), an indented first line, and lines that hold
+// many candidates.  Greedy breaks never cost less, and on some of these
+// paragraphs they cost more.
+TEST_F(ParagraphTest, OptimalBreaksCostTheLeastOfAllBreaks)
+{
+    const char *french =
+        "Les bibliothèques municipales sont nées des sociétés de lecture, où des négociants "
+        "payaient une cotisation annuelle pour lire les journaux et emprunter parfois un récit "
+        "de voyage; au siècle suivant, elles ouvrirent leurs portes à tous les habitants.";
+    std::string tiny;
+    for (int i = 0; i < 120; i++)
+        tiny += i % 3 ? "a " : "bc ";
+    struct Case {
+        const char *lang, *text;
+        int width, indent;
+        VeltoHyphens hyphens;
+        bool justify;
+    };
+    const Case cases[] = {
+        {"en", kProse, 150, 0, VELTO_HYPHENS_MANUAL, false},
+        {"en", kProse, 210, 0, VELTO_HYPHENS_MANUAL, false},
+        {"en", kProse, 270, 0, VELTO_HYPHENS_MANUAL, false},
+        {"en", kProse, 150, 0, VELTO_HYPHENS_AUTO, false},
+        {"en", kProse, 180, 0, VELTO_HYPHENS_AUTO, false},
+        {"en", kProse, 240, 0, VELTO_HYPHENS_AUTO, false},
+        {"en", kProse, 180, 0, VELTO_HYPHENS_MANUAL, true},
+        {"en", kProse, 150, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", kProse, 210, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", kProse, 200, 60, VELTO_HYPHENS_AUTO, false},
+        {"fr", french, 170, 0, VELTO_HYPHENS_MANUAL, false},
+        {"fr", french, 170, 0, VELTO_HYPHENS_AUTO, false},
+        {"fr", french, 230, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", tiny.c_str(), 400, 0, VELTO_HYPHENS_MANUAL, false},
+    };
+    int greedy_dearer = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lang << " width " << c.width << " indent " << c.indent
+                                        << " hyphens " << c.hyphens << " justify " << c.justify);
+        double cost[2];
+        std::vector<int> at[2];
+        for (VeltoWrapStrategy s : {VELTO_WRAP_STRATEGY_GREEDY, VELTO_WRAP_STRATEGY_OPTIMAL}) {
+            VeltoLayout *layout = layout_in(c.lang, c.text, c.hyphens);
+            velto_layout_set_width(layout, c.width * VELTO_SCALE);
+            velto_layout_set_indent(layout, c.indent * VELTO_SCALE);
+            velto_layout_set_justify(layout, c.justify);
+            velto_layout_set_wrap_strategy(layout, s);
+            velto_layout_get_line_count(layout);
+            ParagraphCost model(layout, c.indent * VELTO_SCALE);
+            cost[s] = model.of_lines(layout);
+            at[s] = starts(layout);
+            if (s == VELTO_WRAP_STRATEGY_OPTIMAL) {
+                double least = model.least();
+                EXPECT_NEAR(cost[s], least, 1e-9 * least);
+            }
+            g_object_unref(layout);
+        }
+        EXPECT_GE(cost[0], cost[1] - 1e-9 * cost[1]);
+        greedy_dearer += at[0] != at[1] && cost[0] > cost[1] * 1.01;
+    }
+    EXPECT_GE(greedy_dearer, 6);
 }
 
 // Balanced keeps greedy's number of lines and narrows the spread of their

@@ -23,10 +23,8 @@ namespace velto {
 namespace {
 
 // Costs, in squared shares of the width (or of the spaces' width).
-constexpr double kHyphen = 0.003, kHyphens = 0.012;      // ragged lines
-constexpr double kJustHyphen = 0.15, kJustHyphens = 0.6; // justified lines
-constexpr double kGrapheme = 50;                         // a word-char break inside a word
-constexpr double kOverflow = 1e6;                        // a line wider than the width
+constexpr double kGrapheme = 50;  // a word-char break inside a word
+constexpr double kOverflow = 1e6; // a line wider than the width
 constexpr double kInf = std::numeric_limits<double>::infinity();
 // Costs balanced breaking keeps at most (candidates times line counts).
 constexpr size_t kMaxBalancedCells = size_t(1) << 22;
@@ -111,9 +109,10 @@ struct Planner {
             cost = share * share;
         }
         if (hyphen[ib] > 0) {
-            cost += justify ? kJustHyphen : kHyphen;
+            const HyphenCosts &costs = justify ? kJustifiedHyphenCosts : kRaggedHyphenCosts;
+            cost += costs.hyphen;
             if (ia >= 0 && hyphen[ia] > 0)
-                cost += justify ? kJustHyphens : kHyphens;
+                cost += costs.consecutive;
         }
         if (by_grapheme[ib])
             cost += kGrapheme;

@@ -10,6 +10,16 @@
 
 namespace velto {
 
+// What a line costs the optimal strategy on top of its squared slack, in
+// squared shares of the width (ragged lines) or of the spaces' width
+// (justified lines): a hyphen at its end, and more when the line before
+// ended with one too.
+struct HyphenCosts {
+    double hyphen, consecutive;
+};
+constexpr HyphenCosts kRaggedHyphenCosts{0.003, 0.012};
+constexpr HyphenCosts kJustifiedHyphenCosts{0.15, 0.6};
+
 // What line breaking knows of a paragraph's breaks.
 struct BreakRules {
     std::function<bool(int)> mandatory;   // a line must end before character i

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Hyphenation from dictionaries: libhyphen's pattern files in
 // /usr/share/hyphen (hyph_<ll>_<CC>.dic), one per language, opened once per
-// process on first use and kept in a small cache shared by every layout.
+// process on first use and kept in a small cache shared by every layout
+// (the German one's tables read from the user's cache directory once
+// libhyphen has built them: see dictionary-tables.cc).
 // A word is spelled in the dictionary's own character set (UTF-8,
 // ISO8859-1, KOI8-R, ...); the dictionary's left and right minimums hold,
 // and its non-standard points (which change letters) are not used.
 #include "text/dictionary-hyphens.hh"
+#include "text/dictionary-tables.hh"
 #include "text/hyphen.hh"
 
 #include <hyphen.h>
@@ -26,9 +29,6 @@ constexpr size_t kCacheSize = 12;
 // Words shorter than this many letters keep whole.
 constexpr int kMinLetters = 5;
 
-struct DictFree {
-    void operator()(HyphenDict *d) const { hnj_hyphen_free(d); }
-};
 using Dict = std::shared_ptr<HyphenDict>;
 
 struct CacheEntry {
@@ -116,11 +116,9 @@ Dict dictionary_for(VeltoLanguage *language)
             entry.dict = e.dict;
     }
     if (!entry.path.empty() && !entry.dict) {
-        HyphenDict *d = hnj_hyphen_load(entry.path.c_str());
-        if (d) {
+        entry.dict = load_hyphen_dictionary(entry.path, hyphen_tables_dir(), kKeptTablesStates);
+        if (entry.dict)
             opened++;
-            entry.dict = Dict(d, DictFree());
-        }
     }
     if (cache.size() >= kCacheSize) {
         auto oldest = std::min_element(
