@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 struct _VeltoLayoutClass {
     GObjectClass parent_class;
@@ -146,20 +147,27 @@ static std::string clean_utf8(const char *text, int length)
         return out;
     size_t n = length < 0 ? strlen(text) : (size_t) length;
     out.reserve(n);
-    const char *p = text, *end = text + n;
+    const char *p = text, *end = text + n, *copied = text;
     while (p < end) {
-        const char *valid_end;
-        g_utf8_validate(p, end - p, &valid_end);
-        out.append(p, valid_end - p);
-        p = valid_end;
-        if (p < end) {
-            if (*p)
-                out.append("\xEF\xBF\xBD");
-            else
-                out.push_back('\0');
+        // ASCII (NUL included) eight bytes at a time, then one character.
+        uint64_t word;
+        while (end - p >= 8 && (memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0))
+            p += 8;
+        while (p < end && (unsigned char) *p < 0x80)
             p++;
+        if (p == end)
+            break;
+        const char *valid_end;
+        size_t size = std::min<size_t>(g_utf8_skip[(unsigned char) *p], end - p);
+        if (g_utf8_validate(p, size, &valid_end) && valid_end == p + size) {
+            p += size;
+            continue;
         }
+        out.append(copied, p - copied);
+        out.append("\xEF\xBF\xBD");
+        copied = ++p;
     }
+    out.append(copied, end - copied);
     return out;
 }
 
@@ -274,6 +282,8 @@ VeltoContext *velto_layout_get_context(VeltoLayout *layout)
 void velto_layout_context_changed(VeltoLayout *layout)
 {
     CHECK_LAYOUT_VOID(layout);
+    // Whatever changed, nothing of the last pass is kept.
+    layout->impl->shaped = false;
     layout->impl->invalidate();
 }
 

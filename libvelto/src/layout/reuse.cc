@@ -153,6 +153,8 @@ void ParagraphReuse::prepare()
 
 static void move_glyphs(std::vector<Glyph> &glyphs, int delta)
 {
+    if (delta == 0)
+        return;
     for (Glyph &g : glyphs)
         g.cluster = (uint32_t) ((int) g.cluster + delta);
 }
