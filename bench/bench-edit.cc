@@ -2,8 +2,9 @@
 // Editing a document: a 100 KB text of 100 paragraphs, laid out at a
 // width, then changed as an editor changes it, with the text set again and
 // the extents asked after every change: one letter of one paragraph
-// changed (a keystroke), a paragraph inserted, a paragraph deleted, the
-// width changed.  A fresh layout of the same document is the baseline.
+// changed (a keystroke), a letter typed and erased, a paragraph inserted,
+// a paragraph deleted, the width changed.  A fresh layout of the same
+// document is the baseline.
 #include <velto/velto-ft2.h>
 #include <velto/velto.h>
 
@@ -121,6 +122,25 @@ void BM_Keystroke(benchmark::State &state)
     }
 }
 
+// A letter typed into a middle paragraph, then erased: every paragraph
+// after it moves by a byte.
+void BM_TypeAndErase(benchmark::State &state)
+{
+    Editor e;
+    std::vector<std::string> paragraphs = document();
+    e.open(joined(paragraphs));
+    unsigned k = 0;
+    for (auto _ : state) {
+        std::string &p = paragraphs[kParagraphs / 2];
+        if (k++ % 2 == 0)
+            p.insert(p.size() / 2, 1, 'x');
+        else
+            p.erase(p.size() / 2 - 1, 1);
+        e.set(joined(paragraphs));
+        benchmark::DoNotOptimize(e.measure());
+    }
+}
+
 // A paragraph inserted in the middle, then (untimed) taken out again.
 void BM_InsertParagraph(benchmark::State &state)
 {
@@ -189,6 +209,7 @@ void BM_SameText(benchmark::State &state)
 
 BENCHMARK(BM_FreshLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeAndErase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WidthChange)->Unit(benchmark::kMillisecond);
