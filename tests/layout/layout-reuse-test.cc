@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -169,7 +170,10 @@ protected:
         ASSERT_EQ(a.size(), b.size());
         for (size_t i = 0; i < a.size(); i++)
             ASSERT_EQ(a[i], b[i]) << "answer " << i;
-        EXPECT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";
+        const std::vector<uint32_t> drawn = picture(edited);
+        EXPECT_TRUE(drawn == picture(fresh)) << "pictures differ";
+        EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0xFFFFFFFFu), (ptrdiff_t) drawn.size())
+            << "nothing drawn";
         g_object_unref(fresh);
     }
     unsigned shaped(VeltoLayout *layout)
@@ -186,7 +190,7 @@ const char *const kParagraphs[] = {
     "The quick brown fox jumps over the lazy dog, twice.",
     "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84"
     "\xd9\x85 and office waffles",
-    "Tabs\tand ligatures: affine fluff",
+    "Tabs\tand ligatures: affine fluff, a private \xee\x80\x80 character",
     "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d world \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d",
     "Hyphen\xc2\xad"
     "ated soft\xc2\xad"
@@ -224,7 +228,7 @@ TEST_F(LayoutReuseTest, EditedLayoutAnswersAsAFreshOne)
         {"bold word in one paragraph",
          [&] {
              s.markup = true;
-             ps[1] = "A <b>new</b> first one.";
+             ps[1] = "A <b>new</b> <span variant='small-caps'>First</span> one.";
          }},
         {"span across paragraphs",
          [&] {
