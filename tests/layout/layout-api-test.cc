@@ -580,7 +580,9 @@ TEST_F(LayoutApiTest, TextIsCleanedByteByByte)
     } cases[] = {
         {"plain ascii text, longer than a word", "plain ascii text, longer than a word"},
         {"abcdefg\xff", "abcdefg" + R},
-        {"abcdefgh\xff" "abcdefgh", "abcdefgh" + R + "abcdefgh"},
+        {"abcdefgh\xff"
+         "abcdefgh",
+         "abcdefgh" + R + "abcdefgh"},
         {"\xc3\xa9t\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x98\x80",
          "\xc3\xa9t\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x98\x80"},
         {"truncated \xe2\x80", "truncated " + R + R},
