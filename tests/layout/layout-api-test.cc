@@ -570,6 +570,39 @@ TEST_F(LayoutApiTest, InvalidMarkupGivesEmptyTextAndAWarning)
     g_object_unref(layout);
 }
 
+// Each byte that is not part of valid UTF-8 becomes U+FFFD, wherever it
+// falls among runs of ASCII; NUL within an explicit length stays.
+TEST_F(LayoutApiTest, TextIsCleanedByteByByte)
+{
+    const std::string R = "\xEF\xBF\xBD";
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"plain ascii text, longer than a word", "plain ascii text, longer than a word"},
+        {"abcdefg\xff", "abcdefg" + R},
+        {"abcdefgh\xff"
+         "abcdefgh",
+         "abcdefgh" + R + "abcdefgh"},
+        {"\xc3\xa9t\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x98\x80",
+         "\xc3\xa9t\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x98\x80"},
+        {"truncated \xe2\x80", "truncated " + R + R},
+        {"\xc0\xaf overlong", R + R + " overlong"},
+        {"\xed\xa0\x80 surrogate", R + R + R + " surrogate"},
+        {"\xf4\x90\x80\x80 too high", R + R + R + R + " too high"},
+        {"lone \x80\xbf continuation", "lone " + R + R + " continuation"},
+        {std::string("nul\0inside, and more after it", 30),
+         std::string("nul\0inside, and more after it", 30)},
+    };
+    VeltoLayout *layout = make_layout("DejaVu Sans 12", "");
+    for (const auto &c : cases) {
+        velto_layout_set_text(layout, c.in.data(), (int) c.in.size());
+        const char *text = velto_layout_get_text(layout);
+        EXPECT_EQ(std::string(text, c.out.size()), c.out) << c.in;
+        EXPECT_EQ(text[c.out.size()], '\0') << c.in;
+    }
+    g_object_unref(layout);
+}
+
 TEST_F(LayoutApiTest, SettersReadBack)
 {
     VeltoLayout *layout = make_layout("DejaVu Sans 12", "x");

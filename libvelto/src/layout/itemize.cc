@@ -12,6 +12,7 @@
 #include "layout/font-choice.hh"
 #include "layout/item-shaping.hh"
 #include "layout/paragraphs.hh"
+#include "layout/reuse.hh"
 #include "layout/script-runs.hh"
 #include "layout/styles.hh"
 
@@ -90,14 +91,32 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     shape_items(impl, p);
 }
 
-void itemize(LayoutImpl *impl)
+void itemize(LayoutImpl *impl, ParagraphReuse *reuse)
 {
     std::vector<StyleSegment> segments = compute_styles(impl);
     split_paragraphs(impl);
+    if (reuse)
+        reuse->prepare();
     size_t seg = 0;
     FontChooser fonts(impl);
-    for (Paragraph &p : impl->paragraphs)
+    std::vector<bool> fresh(impl->paragraphs.size(), false);
+    for (size_t i = 0; i < impl->paragraphs.size(); i++) {
+        if (reuse && reuse->take(i, segments))
+            continue;
+        Paragraph &p = impl->paragraphs[i];
+        const int unknown = impl->unknown_glyphs;
         itemize_paragraph(impl, p, segments, seg, fonts);
+        p.unknown_glyphs = impl->unknown_glyphs - unknown;
+        fresh[i] = true;
+        impl->paragraphs_shaped++;
+    }
+    // A paragraph kept for the next pass holds the fonts its items took
+    // from sets other than its styles' (the chooser hands such a set to
+    // every paragraph of the pass).
+    if (!impl->held_fontsets.empty())
+        for (size_t i = 0; i < impl->paragraphs.size(); i++)
+            if (fresh[i])
+                impl->paragraphs[i].held = impl->held_fontsets;
 }
 
 } // namespace velto

@@ -6,8 +6,11 @@
 
 namespace velto {
 
+class ParagraphReuse;
+
 // Fills impl->styles and impl->paragraphs from the text (the paragraphs
-// with their characters, log attributes and shaped items).
-void itemize(LayoutImpl *impl);
+// with their characters, log attributes and shaped items), taking from
+// reuse, when given, the paragraphs of the last pass that did not change.
+void itemize(LayoutImpl *impl, ParagraphReuse *reuse = nullptr);
 
 } // namespace velto

@@ -121,6 +121,11 @@ struct Paragraph {
     // Per character (n + 1, or none): 1 where a hyphenation dictionary lets
     // a line end before it with a hyphen.
     std::vector<uint8_t> hyphen_points;
+    // Kept with the paragraph across edits (reuse.cc): the hex boxes its
+    // items count and the font sets that hold the fonts of its items and
+    // lines.
+    int unknown_glyphs = 0;
+    std::vector<std::shared_ptr<FontSet>> held;
 
     int n_chars() const { return (int) char_offset.size() - 1; }
     int char_at_byte(int byte) const; // the character containing byte
@@ -162,6 +167,7 @@ struct Line : VeltoLayoutLine {
     bool wrapped = false; // ended at a wrap, not at a paragraph's end
     bool ellipsized = false;
     bool last_of_paragraph = false;
+    bool ordered = false; // runs in visual order and justified (lines.cc)
     // Relative to the start at baseline 0; measured on first use (see line_ink
     // in ink.hh).
     bool ink_known = false;
@@ -187,6 +193,40 @@ private:
         hb_glyph_extents_t extents = {};
     };
     std::vector<Entry> entries_;
+};
+
+// Reuse across edits (reuse.cc).  The settings that the items of a
+// paragraph depend on besides its own bytes and attributes: a paragraph
+// whose bytes and attributes are unchanged keeps its items as long as
+// these are equal.
+struct ShapeSettings {
+    unsigned context_serial = 0, fontmap_serial = 0; // the context's settings, the map's fonts
+    DescPtr desc;                                    // the layout's font description
+    bool auto_dir = true;
+    bool single_paragraph = false;
+    bool wrapping = false; // a width is set: break opportunities are found
+    VeltoHyphens hyphens = VELTO_HYPHENS_MANUAL;
+};
+// The settings that the lines of a paragraph depend on besides its items
+// (alignment is not among them: the lines are placed afresh every time).
+struct BreakSettings {
+    int width = -1, height = -1;
+    VeltoWrapMode wrap = VELTO_WRAP_WORD;
+    VeltoWrapStrategy wrap_strategy = VELTO_WRAP_STRATEGY_GREEDY;
+    VeltoEllipsizeMode ellipsize = VELTO_ELLIPSIZE_NONE;
+    int indent = 0;
+    bool justify = false;
+    int spacing = 0;
+    float line_spacing = 0;
+    // The tab stops the lines were measured with (a copy; NULL: the default).
+    std::shared_ptr<const VeltoTabArray> tabs;
+    bool operator==(const BreakSettings &o) const
+    {
+        return width == o.width && height == o.height && wrap == o.wrap &&
+               wrap_strategy == o.wrap_strategy && ellipsize == o.ellipsize && indent == o.indent &&
+               justify == o.justify && spacing == o.spacing && line_spacing == o.line_spacing &&
+               tab_arrays_equal(tabs.get(), o.tabs.get());
+    }
 };
 } // namespace velto
 
@@ -237,6 +277,20 @@ struct LayoutImpl {
     // for (cursor.cc).
     bool log_attrs_known = false;
     std::vector<VeltoLogAttr> log_attrs;
+
+    // Reuse across edits (reuse.cc): what the laid-out paragraphs were made
+    // from, so that the next pass keeps those that did not change.
+    bool shaped = false; // paragraphs hold the items of laid_text under shaped_settings
+    velto::ShapeSettings shaped_settings;
+    velto::BreakSettings broken_settings; // of the lines
+    // The text the paragraphs were made from, when set_text replaced it
+    // (empty while it is still `text`), and a copy of the attributes.
+    bool text_replaced = false;
+    std::string laid_text;
+    VeltoAttrList *laid_attrs = nullptr;
+    // Lines kept for the paragraph of the same index (break_lines takes them).
+    std::vector<std::vector<std::unique_ptr<velto::Line>>> kept_lines;
+    unsigned paragraphs_shaped = 0; // paragraphs itemized and shaped over the layout's life
 
     ~LayoutImpl();
     void invalidate();

@@ -9,9 +9,11 @@
 #include "layout/line-breaking.hh"
 #include "layout/lines.hh"
 #include "layout/tabs.hh"
+#include "layout/reuse.hh"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 struct _VeltoLayoutClass {
     GObjectClass parent_class;
@@ -24,6 +26,8 @@ LayoutImpl::~LayoutImpl()
 {
     if (attrs)
         velto_attr_list_unref(attrs);
+    if (laid_attrs)
+        velto_attr_list_unref(laid_attrs);
     if (context)
         g_object_unref(context);
 }
@@ -70,8 +74,19 @@ void LayoutImpl::ensure()
     unsigned cs = velto::context_serial(context), fs = fontmap_serial_of(context);
     if (valid && cs == context_serial && fs == fontmap_serial)
         return;
+    ShapeSettings shaping = shape_settings(this, cs, fs);
+    BreakSettings breaking = break_settings(this);
+    // Unchanged paragraphs keep their items while the settings hold, and
+    // their lines too while the breaking settings hold (and no height
+    // limit ties each paragraph's lines to those above).
+    const bool reuse = shaped && same_shape_settings(shaping, shaped_settings);
+    const bool keep_lines = reuse && breaking == broken_settings &&
+                            !(ellipsize != VELTO_ELLIPSIZE_NONE && width >= 0 && height >= 0);
+    std::vector<Paragraph> old_paragraphs = std::move(paragraphs);
+    std::vector<std::unique_ptr<Line>> old_lines = std::move(lines);
     lines.clear();
     paragraphs.clear();
+    kept_lines.clear();
     styles.clear();
     unknown_glyphs = 0;
     draw_list_valid = false;
@@ -80,10 +95,36 @@ void LayoutImpl::ensure()
     // Fonts may have gone with the font map's caches: glyph extents are
     // looked up afresh.
     ink_cache.clear();
-    itemize(this);
+    if (reuse) {
+        ParagraphReuse from(this, std::move(old_paragraphs), text_replaced ? laid_text : text,
+                            laid_attrs, keep_lines ? &old_lines : nullptr);
+        itemize(this, &from);
+    } else {
+        old_paragraphs.clear();
+        itemize(this);
+    }
+    old_lines.clear();
+    std::vector<bool> broken(paragraphs.size(), true);
+    for (size_t i = 0; i < kept_lines.size() && i < broken.size(); i++)
+        broken[i] = kept_lines[i].empty();
     break_lines(this);
+    kept_lines.clear();
+    hold_paragraph_fontsets(this, broken);
     position_lines(this);
     compute_layout_extents(this);
+    unknown_glyphs = 0;
+    for (const Paragraph &p : paragraphs)
+        unknown_glyphs += p.unknown_glyphs;
+
+    if (laid_attrs)
+        velto_attr_list_unref(laid_attrs);
+    laid_attrs = attrs ? velto_attr_list_copy(attrs) : nullptr;
+    laid_text.clear();
+    laid_text.shrink_to_fit();
+    text_replaced = false;
+    shaped_settings = std::move(shaping);
+    broken_settings = breaking;
+    shaped = true;
     context_serial = cs;
     fontmap_serial = fs;
     valid = true;
@@ -107,20 +148,27 @@ static std::string clean_utf8(const char *text, int length)
         return out;
     size_t n = length < 0 ? strlen(text) : (size_t) length;
     out.reserve(n);
-    const char *p = text, *end = text + n;
+    const char *p = text, *end = text + n, *copied = text;
     while (p < end) {
-        const char *valid_end;
-        g_utf8_validate(p, end - p, &valid_end);
-        out.append(p, valid_end - p);
-        p = valid_end;
-        if (p < end) {
-            if (*p)
-                out.append("\xEF\xBF\xBD");
-            else
-                out.push_back('\0');
+        // ASCII (NUL included) eight bytes at a time, then one character.
+        uint64_t word;
+        while (end - p >= 8 && (memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0))
+            p += 8;
+        while (p < end && (unsigned char) *p < 0x80)
             p++;
+        if (p == end)
+            break;
+        const char *valid_end;
+        size_t size = std::min<size_t>(g_utf8_skip[(unsigned char) *p], end - p);
+        if (g_utf8_validate(p, size, &valid_end) && valid_end == p + size) {
+            p += size;
+            continue;
         }
+        out.append(copied, p - copied);
+        out.append("\xEF\xBF\xBD");
+        copied = ++p;
     }
+    out.append(copied, end - copied);
     return out;
 }
 
@@ -235,14 +283,26 @@ VeltoContext *velto_layout_get_context(VeltoLayout *layout)
 void velto_layout_context_changed(VeltoLayout *layout)
 {
     CHECK_LAYOUT_VOID(layout);
+    // Whatever changed, nothing of the last pass is kept.
+    layout->impl->shaped = false;
     layout->impl->invalidate();
 }
 
 void velto_layout_set_text(VeltoLayout *layout, const char *text, int length)
 {
     CHECK_LAYOUT_VOID(layout);
-    layout->impl->text = clean_utf8(text, length);
-    layout->impl->invalidate();
+    LayoutImpl *impl = layout->impl;
+    std::string cleaned = clean_utf8(text, length);
+    if (cleaned == impl->text)
+        return;
+    // The paragraphs made from the text it replaces are compared with the
+    // new ones on the next pass.
+    if (impl->shaped && !impl->text_replaced) {
+        impl->laid_text = std::move(impl->text);
+        impl->text_replaced = true;
+    }
+    impl->text = std::move(cleaned);
+    impl->invalidate();
 }
 
 const char *velto_layout_get_text(VeltoLayout *layout)
@@ -289,12 +349,16 @@ void velto_layout_set_attributes(VeltoLayout *layout, VeltoAttrList *attrs)
 {
     CHECK_LAYOUT_VOID(layout);
     LayoutImpl *impl = layout->impl;
+    // The same attributes as those laid out: nothing to do.  (The list set
+    // before may have been changed in place since: the copy is compared.)
+    const bool same = impl->valid && impl->shaped && same_attr_lists(attrs, impl->laid_attrs);
     if (attrs)
         velto_attr_list_ref(attrs);
     if (impl->attrs)
         velto_attr_list_unref(impl->attrs);
     impl->attrs = attrs;
-    impl->invalidate();
+    if (!same)
+        impl->invalidate();
 }
 
 VeltoAttrList *velto_layout_get_attributes(VeltoLayout *layout)

@@ -583,6 +583,14 @@ void break_lines(LayoutImpl *impl)
     int64_t y = 0;
     int last_height = -1;
     for (size_t pi = 0; pi < impl->paragraphs.size(); pi++) {
+        // Lines kept from the last pass (never under a height limit, which
+        // ties them to the lines above).
+        if (pi < impl->kept_lines.size() && !impl->kept_lines[pi].empty()) {
+            for (auto &line : impl->kept_lines[pi])
+                impl->lines.push_back(std::move(line));
+            impl->kept_lines[pi].clear();
+            continue;
+        }
         const Paragraph &p = impl->paragraphs[pi];
         Breaker breaker{impl, p};
         LineBuilder builder{impl, p, (int) pi};

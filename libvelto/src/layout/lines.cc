@@ -199,8 +199,14 @@ static void place_line(LayoutImpl *impl, Line &line, int box_width)
     int ind = indent_of(impl, line);
     bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
     int avail = unit_clamp((int64_t) box_width - ind);
-    if (impl->justify && impl->width >= 0 && !line.last_of_paragraph && !line.ellipsized)
-        justify_line(impl, line, avail);
+    // A line kept from the last pass is in order and justified already
+    // (to the same width: the breaking settings are those of its pass).
+    if (!line.ordered) {
+        reorder_runs(line.runs);
+        if (impl->justify && impl->width >= 0 && !line.last_of_paragraph && !line.ellipsized)
+            justify_line(impl, line, avail);
+        line.ordered = true;
+    }
     int content = line.width - line.hang;
     int64_t offset = 0;
     switch (effective_alignment(impl, line)) {
@@ -227,7 +233,6 @@ void position_lines(LayoutImpl *impl)
     }
     int y = 0;
     for (auto &line : impl->lines) {
-        reorder_runs(line->runs);
         place_line(impl, *line, box_width);
         line->y = y;
         y = unit_add(y, line->pitch);

@@ -10,6 +10,7 @@
 #include "text/utf8.hh"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velto {
 
@@ -37,19 +38,33 @@ void split_paragraphs(LayoutImpl *impl)
     const std::string &t = impl->text;
     size_t start = 0;
     if (!impl->single_paragraph) {
-        for (size_t i = 0; i < t.size();) {
-            unsigned char c = t[i];
-            int sep = c == '\n' || c == '\r' || c == 0xE2 ? separator_length(t, i) : 0;
-            if (!sep) {
-                i++;
+        // The next \n, \r and U+2029 lead byte, each found by memchr.
+        const char *data = t.data();
+        const size_t n = t.size();
+        auto next = [&](char c, size_t from) {
+            const void *at = from < n ? memchr(data + from, c, n - from) : nullptr;
+            return at ? (size_t) ((const char *) at - data) : n;
+        };
+        size_t nl = next('\n', 0), cr = next('\r', 0), e2 = next('\xE2', 0);
+        for (size_t i = 0;;) {
+            if (nl < i)
+                nl = next('\n', i);
+            if (cr < i)
+                cr = next('\r', i);
+            if (e2 < i)
+                e2 = next('\xE2', i);
+            const size_t at = std::min({nl, cr, e2});
+            if (at >= n)
+                break;
+            const int sep = separator_length(t, at);
+            i = at + (sep ? sep : 1);
+            if (!sep)
                 continue;
-            }
             Paragraph p;
             p.offset = (int) start;
-            p.length = (int) (i - start);
+            p.length = (int) (at - start);
             p.separator_length = sep;
             impl->paragraphs.push_back(std::move(p));
-            i += sep;
             start = i;
         }
     }

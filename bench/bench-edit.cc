@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// Editing a document: a 100 KB text of 100 paragraphs, laid out at a
+// width, then changed as an editor changes it, with the text set again and
+// the extents asked after every change: one letter of one paragraph
+// changed (a keystroke), a letter typed and erased, a paragraph inserted,
+// a paragraph deleted, the width changed.  A fresh layout of the same
+// document is the baseline.
+#include <velto/velto-ft2.h>
+#include <velto/velto.h>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kParagraphs = 100;
+constexpr size_t kParagraphBytes = 1000;
+
+std::vector<std::string> document()
+{
+    static const char *const words[] = {"the",    "quick", "brown",  "fox",    "jumps", "over",
+                                        "lazy",   "dog",   "while",  "editor", "keeps", "paragraph",
+                                        "layout", "text",  "shaped", "lines",  "wraps", "office",
+                                        "waffle", "never", "again",  "under",  "width", "change"};
+    std::vector<std::string> paragraphs;
+    unsigned k = 0;
+    for (int p = 0; p < kParagraphs; p++) {
+        std::string s;
+        while (s.size() < kParagraphBytes) {
+            s += words[(k * 7 + p) % 24];
+            s += (++k % 11) ? " " : ". ";
+        }
+        s.resize(kParagraphBytes);
+        paragraphs.push_back(s);
+    }
+    return paragraphs;
+}
+
+std::string joined(const std::vector<std::string> &paragraphs)
+{
+    std::string text;
+    for (size_t i = 0; i < paragraphs.size(); i++) {
+        if (i)
+            text += '\n';
+        text += paragraphs[i];
+    }
+    return text;
+}
+
+struct Editor {
+    VeltoFontMap *map = velto_ft2_font_map_new();
+    VeltoContext *context = velto_font_map_create_context(map);
+    VeltoLayout *layout = nullptr;
+
+    Editor()
+    {
+        VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 12");
+        velto_context_set_font_description(context, desc);
+        velto_font_description_free(desc);
+    }
+    ~Editor()
+    {
+        if (layout)
+            g_object_unref(layout);
+        g_object_unref(context);
+        g_object_unref(map);
+    }
+    VeltoLayout *make(const std::string &text, int width)
+    {
+        VeltoLayout *l = velto_layout_new(context);
+        velto_layout_set_width(l, width * VELTO_SCALE);
+        velto_layout_set_text(l, text.data(), (int) text.size());
+        return l;
+    }
+    void open(const std::string &text)
+    {
+        layout = make(text, 600);
+        measure();
+    }
+    int measure()
+    {
+        VeltoRectangle logical;
+        velto_layout_get_extents(layout, nullptr, &logical);
+        return logical.height;
+    }
+    void set(const std::string &text)
+    {
+        velto_layout_set_text(layout, text.data(), (int) text.size());
+    }
+};
+
+// The baseline: the whole document laid out by a new layout.
+void BM_FreshLayout(benchmark::State &state)
+{
+    Editor e;
+    const std::string text = joined(document());
+    for (auto _ : state) {
+        VeltoLayout *l = e.make(text, 600);
+        VeltoRectangle logical;
+        velto_layout_get_extents(l, nullptr, &logical);
+        benchmark::DoNotOptimize(logical);
+        g_object_unref(l);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * (int64_t) text.size());
+}
+
+// One letter of a middle paragraph changed per keystroke.
+void BM_Keystroke(benchmark::State &state)
+{
+    Editor e;
+    std::vector<std::string> paragraphs = document();
+    e.open(joined(paragraphs));
+    unsigned k = 0;
+    for (auto _ : state) {
+        std::string &p = paragraphs[kParagraphs / 2];
+        p[(k * 37) % p.size()] = "abcdefgh"[k % 8];
+        k++;
+        e.set(joined(paragraphs));
+        benchmark::DoNotOptimize(e.measure());
+    }
+}
+
+// A letter typed into a middle paragraph, then erased: every paragraph
+// after it moves by a byte.
+void BM_TypeAndErase(benchmark::State &state)
+{
+    Editor e;
+    std::vector<std::string> paragraphs = document();
+    e.open(joined(paragraphs));
+    unsigned k = 0;
+    for (auto _ : state) {
+        std::string &p = paragraphs[kParagraphs / 2];
+        if (k++ % 2 == 0)
+            p.insert(p.size() / 2, 1, 'x');
+        else
+            p.erase(p.size() / 2 - 1, 1);
+        e.set(joined(paragraphs));
+        benchmark::DoNotOptimize(e.measure());
+    }
+}
+
+// A paragraph inserted in the middle, then (untimed) taken out again.
+void BM_InsertParagraph(benchmark::State &state)
+{
+    Editor e;
+    std::vector<std::string> paragraphs = document();
+    const std::string text = joined(paragraphs);
+    std::vector<std::string> longer = paragraphs;
+    longer.insert(longer.begin() + kParagraphs / 2, "A new paragraph typed in the middle.");
+    const std::string inserted = joined(longer);
+    e.open(text);
+    for (auto _ : state) {
+        e.set(inserted);
+        benchmark::DoNotOptimize(e.measure());
+        state.PauseTiming();
+        e.set(text);
+        e.measure();
+        state.ResumeTiming();
+    }
+}
+
+// A middle paragraph deleted, then (untimed) put back.
+void BM_DeleteParagraph(benchmark::State &state)
+{
+    Editor e;
+    std::vector<std::string> paragraphs = document();
+    const std::string text = joined(paragraphs);
+    std::vector<std::string> shorter = paragraphs;
+    shorter.erase(shorter.begin() + kParagraphs / 2);
+    const std::string deleted = joined(shorter);
+    e.open(text);
+    for (auto _ : state) {
+        e.set(deleted);
+        benchmark::DoNotOptimize(e.measure());
+        state.PauseTiming();
+        e.set(text);
+        e.measure();
+        state.ResumeTiming();
+    }
+}
+
+// The width changed, as when a window is resized.
+void BM_WidthChange(benchmark::State &state)
+{
+    Editor e;
+    e.open(joined(document()));
+    unsigned k = 0;
+    for (auto _ : state) {
+        velto_layout_set_width(e.layout, (500 + (int) (k++ % 2) * 100) * VELTO_SCALE);
+        benchmark::DoNotOptimize(e.measure());
+    }
+}
+
+// The same text set again.
+void BM_SameText(benchmark::State &state)
+{
+    Editor e;
+    const std::string text = joined(document());
+    e.open(text);
+    for (auto _ : state) {
+        e.set(text);
+        benchmark::DoNotOptimize(e.measure());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_FreshLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeAndErase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertParagraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteParagraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WidthChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameText)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: MIT
+// Reuse across edits.  A paragraph's items depend on its bytes, on the
+// attributes that bear on it (relative to its start) and on the settings
+// of ShapeSettings, nothing else: its bidi levels, scripts, fonts and
+// glyphs come from its own characters.  So a pass after an edit takes an
+// unchanged paragraph of the last pass as it is, moved to its new byte
+// offset and given the new pass's style indices, and itemizes only the
+// others.  Its lines are kept too while the breaking settings hold (and
+// no height limit ties a paragraph's lines to those above it).
+#include "layout/reuse.hh"
+
+#include <algorithm>
+#include <string_view>
+
+namespace velto {
+
+ShapeSettings shape_settings(const LayoutImpl *impl, unsigned context_serial,
+                             unsigned fontmap_serial)
+{
+    ShapeSettings s;
+    s.context_serial = context_serial;
+    s.fontmap_serial = fontmap_serial;
+    s.desc.reset(impl->desc ? velto_font_description_copy(impl->desc.get()) : nullptr);
+    s.auto_dir = impl->auto_dir;
+    s.single_paragraph = impl->single_paragraph;
+    s.wrapping = impl->width >= 0;
+    s.hyphens = impl->hyphens;
+    return s;
+}
+
+bool same_shape_settings(const ShapeSettings &a, const ShapeSettings &b)
+{
+    return a.context_serial == b.context_serial && a.fontmap_serial == b.fontmap_serial &&
+           (a.desc && b.desc ? velto_font_description_equal(a.desc.get(), b.desc.get())
+                             : a.desc == b.desc) &&
+           a.auto_dir == b.auto_dir && a.single_paragraph == b.single_paragraph &&
+           a.wrapping == b.wrapping && a.hyphens == b.hyphens;
+}
+
+BreakSettings break_settings(const LayoutImpl *impl)
+{
+    BreakSettings s;
+    s.width = impl->width;
+    s.height = impl->height;
+    s.wrap = impl->wrap;
+    s.wrap_strategy = impl->wrap_strategy;
+    s.ellipsize = impl->ellipsize;
+    s.indent = impl->indent;
+    s.justify = impl->justify;
+    s.spacing = impl->spacing;
+    s.line_spacing = impl->line_spacing;
+    if (impl->tabs)
+        s.tabs.reset(velto_tab_array_copy(impl->tabs.get()), velto_tab_array_free);
+    return s;
+}
+
+bool same_attr_lists(VeltoAttrList *a, VeltoAttrList *b)
+{
+    guint na = 0, nb = 0;
+    const VeltoAttribute *const *x = a ? velto_attr_list_get_attributes(a, &na) : nullptr;
+    const VeltoAttribute *const *y = b ? velto_attr_list_get_attributes(b, &nb) : nullptr;
+    if (!x)
+        na = 0;
+    if (!y)
+        nb = 0;
+    if (na != nb)
+        return false;
+    for (guint i = 0; i < na; i++)
+        if (x[i]->start_index != y[i]->start_index || x[i]->end_index != y[i]->end_index ||
+            !velto_attribute_equal(x[i], y[i]))
+            return false;
+    return true;
+}
+
+// An attribute bears on a paragraph when it covers some of its bytes or
+// one of its ends falls inside it (an empty attribute still cuts the
+// styles there, as compute_styles does).
+std::vector<std::vector<ParagraphReuse::Key>>
+ParagraphReuse::attr_keys(const std::vector<Paragraph> &paragraphs, int text_length,
+                          VeltoAttrList *attrs)
+{
+    std::vector<std::vector<Key>> keys(paragraphs.size());
+    guint n = 0;
+    const VeltoAttribute *const *list = attrs ? velto_attr_list_get_attributes(attrs, &n) : nullptr;
+    if (!list || paragraphs.empty())
+        return keys;
+    // The paragraph holding byte b (the last one for the text's end).
+    auto paragraph_at = [&](int b) {
+        auto it = std::upper_bound(paragraphs.begin(), paragraphs.end(), b,
+                                   [](int v, const Paragraph &p) { return v < p.offset; });
+        return (size_t) std::max<ptrdiff_t>(0, (it - paragraphs.begin()) - 1);
+    };
+    for (guint i = 0; i < n; i++) {
+        const int s = (int) std::min<guint>(list[i]->start_index, (guint) text_length);
+        const int e = (int) std::min<guint>(list[i]->end_index, (guint) text_length);
+        const int lo = std::min(s, e), hi = std::max(s, e);
+        for (size_t pi = paragraph_at(lo); pi < paragraphs.size(); pi++) {
+            const Paragraph &p = paragraphs[pi];
+            const int ps = p.offset, pe = p.offset + p.length;
+            if (ps > hi)
+                break;
+            bool covers = s < e && s < pe && e > ps;
+            bool cuts = (s > ps && s < pe) || (e > ps && e < pe);
+            if (!covers && !cuts)
+                continue;
+            keys[pi].push_back({std::clamp(s, ps, pe) - ps, std::clamp(e, ps, pe) - ps, list[i]});
+        }
+    }
+    return keys;
+}
+
+bool ParagraphReuse::same_keys(const std::vector<Key> &a, const std::vector<Key> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i].start != b[i].start || a[i].end != b[i].end ||
+            !velto_attribute_equal(a[i].attr, b[i].attr))
+            return false;
+    return true;
+}
+
+static size_t hash_bytes(const std::string &text, const Paragraph &p)
+{
+    return std::hash<std::string_view>()(std::string_view(text.data() + p.offset, p.length));
+}
+
+ParagraphReuse::ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old,
+                               const std::string &old_text, VeltoAttrList *old_attrs,
+                               std::vector<std::unique_ptr<Line>> *old_lines)
+    : impl_(impl), old_(std::move(old)), old_text_(old_text), old_attrs_(old_attrs)
+{
+    old_keys_ = attr_keys(old_, (int) old_text_.size(), old_attrs_);
+    taken_.assign(old_.size(), false);
+    by_hash_.reserve(old_.size());
+    for (size_t i = 0; i < old_.size(); i++)
+        if (old_[i].length > 0)
+            by_hash_.emplace(hash_bytes(old_text_, old_[i]), i);
+    if (old_lines) {
+        old_lines_.resize(old_.size());
+        for (auto &line : *old_lines)
+            if (line && line->paragraph >= 0 && (size_t) line->paragraph < old_.size())
+                old_lines_[line->paragraph].push_back(std::move(line));
+    }
+}
+
+ParagraphReuse::~ParagraphReuse() = default;
+
+void ParagraphReuse::prepare()
+{
+    new_keys_ = attr_keys(impl_->paragraphs, (int) impl_->text.size(), impl_->attrs);
+    impl_->kept_lines.clear();
+    impl_->kept_lines.resize(impl_->paragraphs.size());
+}
+
+static void move_glyphs(std::vector<Glyph> &glyphs, int delta)
+{
+    if (delta == 0)
+        return;
+    for (Glyph &g : glyphs)
+        g.cluster = (uint32_t) ((int) g.cluster + delta);
+}
+
+// The style of the new pass at byte b.
+static int style_at(const std::vector<StyleSegment> &segments, int b)
+{
+    auto it = std::upper_bound(segments.begin(), segments.end(), b,
+                               [](int v, const StyleSegment &s) { return v < s.start; });
+    if (it != segments.begin())
+        --it;
+    return it->style;
+}
+
+bool ParagraphReuse::take(size_t i, const std::vector<StyleSegment> &segments)
+{
+    Paragraph &p = impl_->paragraphs[i];
+    // An empty paragraph is cheap, and its style comes from past its end.
+    if (p.length == 0)
+        return false;
+    const std::string &text = impl_->text;
+    auto range = by_hash_.equal_range(hash_bytes(text, p));
+    size_t found = old_.size();
+    for (auto it = range.first; it != range.second; ++it) {
+        const Paragraph &q = old_[it->second];
+        if (taken_[it->second] || q.length != p.length ||
+            old_text_.compare(q.offset, q.length, text, p.offset, p.length) != 0 ||
+            !same_keys(old_keys_[it->second], new_keys_[i]))
+            continue;
+        found = it->second;
+        break;
+    }
+    if (found == old_.size())
+        return false;
+    taken_[found] = true;
+
+    Paragraph q = std::move(old_[found]);
+    const int delta = p.offset - q.offset;
+    // Styles equal in value but numbered by the new pass: an old style
+    // covers one stretch of the paragraph, as the new one does.
+    std::vector<std::pair<int, int>> styles;
+    auto restyle = [&](int old_style, int at) {
+        for (const auto &m : styles)
+            if (m.first == old_style)
+                return m.second;
+        int s = style_at(segments, at);
+        styles.push_back({old_style, s});
+        return s;
+    };
+    for (Item &item : q.items) {
+        item.offset += delta;
+        move_glyphs(item.glyphs, delta);
+        item.style = restyle(item.style, item.offset);
+    }
+    q.style_at_start = restyle(q.style_at_start, p.offset);
+    if (delta)
+        for (int &o : q.char_offset)
+            o += delta;
+    q.offset = p.offset;
+    q.separator_length = p.separator_length;
+
+    if (!old_lines_.empty()) {
+        auto &lines = old_lines_[found];
+        for (auto &line : lines) {
+            line->paragraph = (int) i;
+            line->start_index += delta;
+            for (Run &run : line->runs) {
+                run.offset += delta;
+                move_glyphs(run.glyphs, delta);
+                run.style = restyle(run.style, std::clamp(run.offset, p.offset,
+                                                          p.offset + std::max(0, p.length - 1)));
+            }
+        }
+        impl_->kept_lines[i] = std::move(lines);
+    }
+    p = std::move(q);
+    return true;
+}
+
+void hold_paragraph_fontsets(LayoutImpl *impl, const std::vector<bool> &broken)
+{
+    for (size_t pi = 0; pi < impl->paragraphs.size(); pi++) {
+        if (pi < broken.size() && !broken[pi])
+            continue;
+        Paragraph &p = impl->paragraphs[pi];
+        auto hold = [&](int style) {
+            for (int k = 0; k < 8; k++) {
+                const auto &set = impl->fontsets[(size_t) style * 8 + k];
+                if (set && std::find(p.held.begin(), p.held.end(), set) == p.held.end())
+                    p.held.push_back(set);
+            }
+        };
+        hold(p.style_at_start);
+        int last = -1;
+        for (const Item &item : p.items)
+            if (item.style != last)
+                hold(last = item.style);
+    }
+}
+
+} // namespace velto

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// Reuse across edits (reuse.cc): the paragraphs of the last pass whose
+// bytes, attributes and settings did not change keep their items, and
+// their lines when the breaking settings did not change either.
+#pragma once
+
+#include "layout/layout-internal.h"
+#include "layout/styles.hh"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace velto {
+
+ShapeSettings shape_settings(const LayoutImpl *impl, unsigned context_serial,
+                             unsigned fontmap_serial);
+bool same_shape_settings(const ShapeSettings &a, const ShapeSettings &b);
+BreakSettings break_settings(const LayoutImpl *impl);
+
+// Whether the two lists hold the same attributes (types, values and
+// ranges) in the same order; NULL is an empty list.
+bool same_attr_lists(VeltoAttrList *a, VeltoAttrList *b);
+
+// The paragraphs of the last pass, offered to the next one.
+class ParagraphReuse {
+public:
+    // old: the paragraphs of the last pass, made from old_text and
+    // old_attrs; old_lines: their lines, or NULL when they are broken
+    // again.
+    ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old, const std::string &old_text,
+                   VeltoAttrList *old_attrs, std::vector<std::unique_ptr<Line>> *old_lines);
+    ~ParagraphReuse();
+    ParagraphReuse(const ParagraphReuse &) = delete;
+    ParagraphReuse &operator=(const ParagraphReuse &) = delete;
+
+    // Once impl->paragraphs are cut from the new text.
+    void prepare();
+    // Fills paragraph i of impl (cut, not itemized) from an unchanged
+    // paragraph of the last pass, moved to its place and its styles those
+    // of segments; its lines go to impl->kept_lines[i].  False when no
+    // paragraph of the last pass matches.
+    bool take(size_t i, const std::vector<StyleSegment> &segments);
+
+private:
+    struct Key {
+        int start, end; // clipped to the paragraph, from its start
+        const VeltoAttribute *attr;
+    };
+    // The attributes that bear on each paragraph (in list order, clipped).
+    static std::vector<std::vector<Key>> attr_keys(const std::vector<Paragraph> &paragraphs,
+                                                   int text_length, VeltoAttrList *attrs);
+    static bool same_keys(const std::vector<Key> &a, const std::vector<Key> &b);
+
+    LayoutImpl *impl_;
+    std::vector<Paragraph> old_;
+    const std::string &old_text_;
+    VeltoAttrList *old_attrs_;
+    std::vector<std::vector<Key>> old_keys_, new_keys_;
+    std::vector<std::vector<std::unique_ptr<Line>>> old_lines_; // per old paragraph
+    std::unordered_multimap<size_t, size_t> by_hash_;           // old paragraphs by their bytes
+    std::vector<bool> taken_;
+};
+
+// Holds in each paragraph whose lines were broken in this pass the font
+// sets of its styles (after breaking, which loads the ones it needs).
+void hold_paragraph_fontsets(LayoutImpl *impl, const std::vector<bool> &broken);
+
+} // namespace velto

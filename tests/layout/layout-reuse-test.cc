@@ -1,0 +1,467 @@
+// SPDX-License-Identifier: MIT
+// Layouts edited in place: one layout takes a scripted sequence of edits
+// (letters, paragraphs inserted, deleted and swapped, attributes in and
+// across paragraphs, breaking settings, context and font map changes)
+// and after each one answers every query, and draws every pixel, as a
+// layout made afresh with the same state does.  And the work an edit
+// costs: only the paragraphs that changed are shaped again.
+#include "layout/layout-internal.h"
+
+#include <velto/velto-cairo.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Everything a layout is made from besides its context.
+struct State {
+    std::string text;
+    bool markup = false;
+    std::string font = "DejaVu Sans 13";
+    int width = 200 * VELTO_SCALE, height = -1;
+    VeltoWrapMode wrap = VELTO_WRAP_WORD;
+    VeltoWrapStrategy strategy = VELTO_WRAP_STRATEGY_GREEDY;
+    VeltoEllipsizeMode ellipsize = VELTO_ELLIPSIZE_NONE;
+    VeltoHyphens hyphens = VELTO_HYPHENS_MANUAL;
+    bool justify = false, auto_dir = true, single_paragraph = false;
+    int indent = 0, spacing = 0;
+    VeltoAlignment alignment = VELTO_ALIGN_LEFT;
+    std::vector<std::pair<VeltoTabAlign, int>> tabs; // none: the default stops
+};
+
+// Applies the state the way an application changes it: every setter, the
+// text last (a layout made afresh and one edited take the same calls).
+void apply(VeltoLayout *layout, const State &s)
+{
+    VeltoFontDescription *desc = velto_font_description_from_string(s.font.c_str());
+    velto_layout_set_font_description(layout, desc);
+    velto_font_description_free(desc);
+    velto_layout_set_width(layout, s.width);
+    velto_layout_set_height(layout, s.height);
+    velto_layout_set_wrap(layout, s.wrap);
+    velto_layout_set_wrap_strategy(layout, s.strategy);
+    velto_layout_set_ellipsize(layout, s.ellipsize);
+    velto_layout_set_hyphens(layout, s.hyphens);
+    velto_layout_set_justify(layout, s.justify);
+    velto_layout_set_auto_dir(layout, s.auto_dir);
+    velto_layout_set_single_paragraph_mode(layout, s.single_paragraph);
+    velto_layout_set_indent(layout, s.indent);
+    velto_layout_set_spacing(layout, s.spacing);
+    velto_layout_set_alignment(layout, s.alignment);
+    VeltoTabArray *tabs = nullptr;
+    if (!s.tabs.empty()) {
+        tabs = velto_tab_array_new((int) s.tabs.size(), TRUE);
+        for (size_t i = 0; i < s.tabs.size(); i++)
+            velto_tab_array_set_tab(tabs, (int) i, s.tabs[i].first, s.tabs[i].second);
+    }
+    velto_layout_set_tabs(layout, tabs);
+    velto_tab_array_free(tabs);
+    if (s.markup) {
+        velto_layout_set_markup(layout, s.text.c_str(), -1);
+    } else {
+        velto_layout_set_text(layout, s.text.c_str(), -1);
+        velto_layout_set_attributes(layout, nullptr);
+    }
+}
+
+std::string rect(const VeltoRectangle &r)
+{
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+// Every answer of the layout, one per line of text.
+std::vector<std::string> answers(VeltoLayout *layout)
+{
+    std::vector<std::string> out;
+    VeltoRectangle ink, logical;
+    velto_layout_get_extents(layout, &ink, &logical);
+    out.push_back("extents " + rect(ink) + " " + rect(logical));
+    out.push_back("baseline " + std::to_string(velto_layout_get_baseline(layout)));
+    out.push_back("wrapped " + std::to_string(velto_layout_is_wrapped(layout)) + " ellipsized " +
+                  std::to_string(velto_layout_is_ellipsized(layout)) + " unknown " +
+                  std::to_string(velto_layout_get_unknown_glyphs_count(layout)));
+    int n = velto_layout_get_line_count(layout);
+    out.push_back("lines " + std::to_string(n));
+    for (int i = 0; i < n; i++) {
+        VeltoLayoutLine *line = velto_layout_get_line_readonly(layout, i);
+        velto_layout_line_get_extents(line, &ink, &logical);
+        out.push_back("line " + std::to_string(line->start_index) + "+" +
+                      std::to_string(line->length) + " start " +
+                      std::to_string(line->is_paragraph_start) + " dir " +
+                      std::to_string(line->resolved_dir) + " " + rect(ink) + " " + rect(logical));
+    }
+    const char *text = velto_layout_get_text(layout);
+    const int len = (int) strlen(text);
+    for (int i = 0; i <= len; i++) {
+        VeltoRectangle pos, strong, weak;
+        velto_layout_index_to_pos(layout, i, &pos);
+        out.push_back("index " + std::to_string(i) + " " + rect(pos));
+        if (i < len && (text[i] & 0xC0) == 0x80)
+            continue;
+        velto_layout_get_cursor_pos(layout, i, &strong, &weak);
+        int line = -1, x = 0;
+        velto_layout_index_to_line_x(layout, i, 0, &line, &x);
+        out.push_back("cursor " + std::to_string(i) + " strong " + rect(strong) + " weak " +
+                      rect(weak) + " line " + std::to_string(line) + " x " + std::to_string(x));
+    }
+    int n_attrs = 0;
+    const VeltoLogAttr *attrs = velto_layout_get_log_attrs_readonly(layout, &n_attrs);
+    for (int i = 0; i < n_attrs; i++) {
+        const VeltoLogAttr &a = attrs[i];
+        out.push_back("attr " + std::to_string(i) + " " + std::to_string(a.is_line_break) +
+                      std::to_string(a.is_mandatory_break) + std::to_string(a.is_char_break) +
+                      std::to_string(a.is_white) + std::to_string(a.is_cursor_position) +
+                      std::to_string(a.is_word_start) + std::to_string(a.is_word_end));
+    }
+    // Visual motion from every cursor position, both ways.
+    for (int i = 0; i < n_attrs; i++) {
+        const char *at = g_utf8_offset_to_pointer(text, i);
+        int index = (int) (at - text);
+        for (int dir : {-1, 1}) {
+            int to = 0, trailing = 0;
+            velto_layout_move_cursor_visually(layout, TRUE, index, 0, dir, &to, &trailing);
+            out.push_back("move " + std::to_string(index) + " " + std::to_string(dir) + " " +
+                          std::to_string(to) + "/" + std::to_string(trailing));
+        }
+    }
+    return out;
+}
+
+// The layout drawn by cairo (black on white), its pixels.
+std::vector<uint32_t> picture(VeltoLayout *layout)
+{
+    const int w = 420, h = 300;
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t *cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, 4, 4);
+    velto_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    std::vector<uint32_t> px((size_t) w * h);
+    const unsigned char *data = cairo_image_surface_get_data(s);
+    for (int y = 0; y < h; y++)
+        std::memcpy(&px[(size_t) y * w], data + y * cairo_image_surface_get_stride(s), 4 * w);
+    cairo_surface_destroy(s);
+    return px;
+}
+
+class LayoutReuseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        map_ = velto_cairo_font_map_new();
+        ASSERT_NE(map_, nullptr);
+        velto_cairo_font_map_set_resolution(map_, 96);
+        context_ = velto_font_map_create_context(map_);
+    }
+    void TearDown() override
+    {
+        g_object_unref(context_);
+        g_object_unref(map_);
+    }
+    // Compares the edited layout with one made afresh from the state.
+    void expect_as_fresh(VeltoLayout *edited, const State &s, const std::string &step)
+    {
+        SCOPED_TRACE(step);
+        VeltoLayout *fresh = velto_layout_new(context_);
+        apply(fresh, s);
+        std::vector<std::string> a = answers(edited), b = answers(fresh);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); i++)
+            ASSERT_EQ(a[i], b[i]) << "answer " << i;
+        const std::vector<uint32_t> drawn = picture(edited);
+        EXPECT_TRUE(drawn == picture(fresh)) << "pictures differ";
+        EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0xFFFFFFFFu), (ptrdiff_t) drawn.size())
+            << "nothing drawn";
+        g_object_unref(fresh);
+    }
+    unsigned shaped(VeltoLayout *layout)
+    {
+        velto_layout_get_line_count(layout);
+        return velto::layout_impl(layout)->paragraphs_shaped;
+    }
+
+    VeltoFontMap *map_ = nullptr;
+    VeltoContext *context_ = nullptr;
+};
+
+const char *const kParagraphs[] = {
+    "The quick brown fox jumps over the lazy dog, twice.",
+    "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84"
+    "\xd9\x85 and office waffles",
+    "Tabs\tand ligatures: affine fluff, a private \xee\x80\x80 character",
+    "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d world \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d",
+    "Hyphen\xc2\xad"
+    "ated soft\xc2\xad"
+    "hyphens and a wide word Donaudampfschifffahrt",
+    "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97 \xf0\x9f\x98\x80 emoji",
+};
+
+std::string join(const std::vector<std::string> &ps, const char *sep = "\n")
+{
+    std::string t;
+    for (size_t i = 0; i < ps.size(); i++)
+        t += (i ? sep : "") + ps[i];
+    return t;
+}
+
+// One layout, edited step by step; every step compared with a fresh one.
+TEST_F(LayoutReuseTest, EditedLayoutAnswersAsAFreshOne)
+{
+    std::vector<std::string> ps(std::begin(kParagraphs), std::end(kParagraphs));
+    State s;
+    s.text = join(ps);
+    VeltoLayout *edited = velto_layout_new(context_);
+
+    struct Step {
+        const char *name;
+        std::function<void()> edit;
+    };
+    const Step steps[] = {
+        {"initial", [] {}},
+        {"letter changed", [&] { ps[2][1] = 'o'; }},
+        {"paragraph inserted at the start", [&] { ps.insert(ps.begin(), "A new first one."); }},
+        {"paragraph deleted", [&] { ps.erase(ps.begin() + 3); }},
+        {"paragraphs swapped", [&] { std::swap(ps[1], ps[4]); }},
+        {"empty paragraphs", [&] { ps.insert(ps.begin() + 2, 2, ""); }},
+        {"bold word in one paragraph",
+         [&] {
+             s.markup = true;
+             ps[1] = "A <b>new</b> <span variant='small-caps'>First</span> one.";
+         }},
+        {"span across paragraphs",
+         [&] {
+             ps[4] = "over <span foreground='red' size='larger'>the end";
+             ps[5] += "</span>";
+         }},
+        {"span grows into the next paragraph",
+         [&] {
+             ps[5].erase(ps[5].size() - 7);
+             ps[6] = "<span letter_spacing='2048'>" + ps[6] + "</span></span>";
+         }},
+        {"attribute value changed",
+         [&] {
+             size_t at = ps[4].find("red");
+             ps[4].replace(at, 3, "blue");
+         }},
+        {"bold taken out before styled paragraphs, width changed",
+         [&] {
+             ps[1] = "A new first one.";
+             s.width = 190 * VELTO_SCALE;
+         }},
+        {"bold put back before styled paragraphs", [&] { ps[1] = "A <b>new</b> first one."; }},
+        {"markup off",
+         [&] {
+             s.markup = false;
+             ps = {std::begin(kParagraphs), std::end(kParagraphs)};
+         }},
+        {"width", [&] { s.width = 140 * VELTO_SCALE; }},
+        {"paragraph inserted and width changed",
+         [&] {
+             ps.insert(ps.begin() + 1, "Inserted while the window narrowed.");
+             s.width = 120 * VELTO_SCALE;
+         }},
+        {"wrap char", [&] { s.wrap = VELTO_WRAP_CHAR; }},
+        {"wrap word-char, justified",
+         [&] {
+             s.wrap = VELTO_WRAP_WORD_CHAR;
+             s.justify = true;
+         }},
+        {"letter changed, justified", [&] { ps[0][4] = 'Q'; }},
+        {"optimal breaking", [&] { s.strategy = VELTO_WRAP_STRATEGY_OPTIMAL; }},
+        {"hyphens auto", [&] { s.hyphens = VELTO_HYPHENS_AUTO; }},
+        {"indent and spacing",
+         [&] {
+             s.indent = 20 * VELTO_SCALE;
+             s.spacing = 3 * VELTO_SCALE;
+         }},
+        {"centred", [&] { s.alignment = VELTO_ALIGN_CENTER; }},
+        {"ellipsized, two lines a paragraph",
+         [&] {
+             s.justify = false;
+             s.ellipsize = VELTO_ELLIPSIZE_END;
+             s.height = -2;
+         }},
+        {"letter changed, ellipsized", [&] { ps[4][0] = 'h'; }},
+        {"ellipsized by height", [&] { s.height = 120 * VELTO_SCALE; }},
+        {"paragraph deleted under a height", [&] { ps.erase(ps.begin()); }},
+        {"not ellipsized, no width",
+         [&] {
+             s.ellipsize = VELTO_ELLIPSIZE_NONE;
+             s.width = -1;
+         }},
+        {"a line grows the unwrapped box", [&] { ps[1] += " and much longer than the others"; }},
+        {"single paragraph", [&] { s.single_paragraph = true; }},
+        {"several paragraphs again, CRLF and U+2029",
+         [&] {
+             s.single_paragraph = false;
+             s.width = 180 * VELTO_SCALE;
+         }},
+        {"font description", [&] { s.font = "DejaVu Serif 11"; }},
+        {"right to left base", [&] { velto_context_set_base_dir(context_, VELTO_DIRECTION_RTL); }},
+        {"letter changed, right to left", [&] { ps[3][2] = 'x'; }},
+        {"no auto dir", [&] { s.auto_dir = false; }},
+        {"context font",
+         [&] {
+             VeltoFontDescription *d = velto_font_description_from_string("Sans 15");
+             velto_context_set_font_description(context_, d);
+             velto_font_description_free(d);
+             s.font = "Italic";
+         }},
+        {"font options",
+         [&] {
+             cairo_font_options_t *o = cairo_font_options_create();
+             cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+             cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+             velto_cairo_context_set_font_options(context_, o);
+             cairo_font_options_destroy(o);
+         }},
+        {"resolution", [&] { velto_cairo_font_map_set_resolution(map_, 120); }},
+        {"context resolution", [&] { velto_cairo_context_set_resolution(context_, 72); }},
+        {"tabs in a paragraph", [&] { ps[1] = "1.5\t22.25\t333\tend"; }},
+        {"tab stops",
+         [&] {
+             s.tabs = {{VELTO_TAB_RIGHT, 60}, {VELTO_TAB_DECIMAL, 120}};
+         }},
+        {"tab stops moved",
+         [&] {
+             s.tabs = {{VELTO_TAB_CENTER, 50}, {VELTO_TAB_LEFT, 90}};
+         }},
+        {"default tab stops", [&] { s.tabs.clear(); }},
+        {"paragraph inserted at the end", [&] { ps.push_back("The last word."); }},
+    };
+    for (const Step &step : steps) {
+        step.edit();
+        s.text = std::string(step.name).find("CRLF") != std::string::npos
+                     ? join(ps, "\r\n") + "\xe2\x80\xa9" + "tail"
+                     : join(ps);
+        apply(edited, s);
+        expect_as_fresh(edited, s, step.name);
+        if (HasFatalFailure())
+            break;
+    }
+    g_object_unref(edited);
+}
+
+// Only what changed is shaped again; the rest is moved, re-broken or left
+// as it is.
+TEST_F(LayoutReuseTest, OnlyChangedParagraphsAreShaped)
+{
+    std::vector<std::string> ps;
+    for (int i = 0; i < 40; i++)
+        ps.push_back("Paragraph " + std::to_string(i) + " of an edited text, long enough to wrap.");
+    VeltoLayout *layout = velto_layout_new(context_);
+    velto_layout_set_width(layout, 150 * VELTO_SCALE);
+    velto_layout_set_text(layout, join(ps).c_str(), -1);
+    unsigned before = shaped(layout);
+    EXPECT_EQ(before, 40u);
+
+    struct Case {
+        const char *name;
+        std::function<void()> edit;
+        unsigned shaped;
+    };
+    auto set_text = [&] { velto_layout_set_text(layout, join(ps).c_str(), -1); };
+    auto set_markup = [&] { velto_layout_set_markup(layout, join(ps).c_str(), -1); };
+    const Case cases[] = {
+        {"letter changed",
+         [&] {
+             ps[7][3] = 'X';
+             set_text();
+         },
+         1},
+        {"paragraph inserted",
+         [&] {
+             ps.insert(ps.begin() + 3, "New.");
+             set_text();
+         },
+         1},
+        {"paragraph deleted",
+         [&] {
+             ps.erase(ps.begin() + 10);
+             set_text();
+         },
+         0},
+        {"paragraphs swapped",
+         [&] {
+             std::swap(ps[2], ps[20]);
+             set_text();
+         },
+         0},
+        {"same text", set_text, 0},
+        {"width", [&] { velto_layout_set_width(layout, 90 * VELTO_SCALE); }, 0},
+        {"justified, centred",
+         [&] {
+             velto_layout_set_justify(layout, TRUE);
+             velto_layout_set_alignment(layout, VELTO_ALIGN_CENTER);
+         },
+         0},
+        {"bold in one paragraph",
+         [&] {
+             ps[5] = "<b>" + ps[5] + "</b>";
+             set_markup();
+         },
+         1},
+        {"same markup", set_markup, 0},
+        {"span across two paragraphs",
+         [&] {
+             ps[8] = "<i>" + ps[8];
+             ps[9] += "</i>";
+             set_markup();
+         },
+         2},
+        {"font description",
+         [&] {
+             VeltoFontDescription *d = velto_font_description_from_string("Serif 10");
+             velto_layout_set_font_description(layout, d);
+             velto_font_description_free(d);
+         },
+         40},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned at = shaped(layout);
+        c.edit();
+        EXPECT_EQ(shaped(layout) - at, c.shaped);
+    }
+
+    // The same text again leaves the laid-out state alone: the lines are
+    // the very same.
+    VeltoLayoutLine *first = velto_layout_get_line_readonly(layout, 0);
+    set_markup();
+    EXPECT_TRUE(velto::layout_impl(layout)->valid);
+    EXPECT_EQ(velto_layout_get_line_readonly(layout, 0), first);
+    g_object_unref(layout);
+}
+
+// An attribute list changed in place and set again is read afresh.
+TEST_F(LayoutReuseTest, ListChangedInPlaceIsReadAgain)
+{
+    VeltoLayout *layout = velto_layout_new(context_);
+    velto_layout_set_text(layout, "one two\nthree four", -1);
+    VeltoAttrList *list = velto_attr_list_new();
+    velto_layout_set_attributes(layout, list);
+    int w0 = 0, w1 = 0;
+    velto_layout_get_size(layout, &w0, nullptr);
+    VeltoAttribute *a = velto_attr_size_new(30 * VELTO_SCALE);
+    a->start_index = 8;
+    a->end_index = 13;
+    velto_attr_list_insert(list, a);
+    velto_layout_set_attributes(layout, list);
+    velto_layout_get_size(layout, &w1, nullptr);
+    EXPECT_GT(w1, w0);
+    velto_attr_list_unref(list);
+    g_object_unref(layout);
+}
+
+} // namespace
