@@ -45,14 +45,10 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"1 MB, one paragraph", 1 << 20, 1, true},
-    {"1 MB, 1,000 paragraphs", 1 << 20, 1000, true},
-    {"4 MB, one paragraph", 4 << 20, 1, true},
-    {"4 MB, 1,000 paragraphs", 4 << 20, 1000, true},
-    {"1 MB, one paragraph", 1 << 20, 1, false},
-    {"1 MB, 1,000 paragraphs", 1 << 20, 1000, false},
-    {"4 MB, one paragraph", 4 << 20, 1, false},
-    {"4 MB, 1,000 paragraphs", 4 << 20, 1000, false},
+    {"1 MB, one paragraph", 1 << 20, 1, true},  {"1 MB, 1,000 paragraphs", 1 << 20, 1000, true},
+    {"4 MB, one paragraph", 4 << 20, 1, true},  {"4 MB, 1,000 paragraphs", 4 << 20, 1000, true},
+    {"1 MB, one paragraph", 1 << 20, 1, false}, {"1 MB, 1,000 paragraphs", 1 << 20, 1000, false},
+    {"4 MB, one paragraph", 4 << 20, 1, false}, {"4 MB, 1,000 paragraphs", 4 << 20, 1000, false},
 };
 
 // Sentences in a fixed pseudo-random order, a newline every bytes /
@@ -149,7 +145,8 @@ int run_case(const Case &c)
     reset_peak();
     auto start = std::chrono::steady_clock::now();
     VeltoLayout *layout = make_layout(context, desc, text, c.wrapped);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double alive = resident_mb();
     const double peak = std::max(peak_mb(), alive);
     g_object_unref(layout);
