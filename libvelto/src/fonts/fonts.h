@@ -108,5 +108,9 @@ void shape_chars(Font *font, const gunichar *chars, const uint32_t *clusters, in
                  hb_script_t script, hb_direction_t dir, hb_language_t language,
                  std::vector<Glyph> &out, const hb_feature_t *features = nullptr,
                  unsigned n_features = 0);
+// shape() cuts items longer than this many bytes into chunks shaped one
+// at a time (0: the default size).  For this thread only; for tests that
+// need small chunks.
+void set_shape_chunk_bytes(int bytes);
 
 } // namespace velto
