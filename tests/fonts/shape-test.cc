@@ -199,6 +199,9 @@ TEST_F(ShapeTest, ChunkedShapingEqualsShapingWhole)
          HB_DIRECTION_LTR},
         {"latin ligatures", "Inter Variable", 'A', "Affine offices fly; AV Ty \u2014 T.V. 1/2 ", 60,
          HB_SCRIPT_LATIN, HB_DIRECTION_LTR},
+        {"latin marks", "DejaVu Sans", 'a',
+         "a\u0301q\u0307\u0323o\u0308\u0304x\u0361ye\u0301\u0302", 80, HB_SCRIPT_LATIN,
+         HB_DIRECTION_LTR},
         {"arabic", nullptr, 0x0628,
          "\u0643\u0627\u0646 \u0627\u0644\u062c\u0648 \u062c\u0645\u064a\u0644\u0627\u060c "
          "\u0644\u0644\u0651\u064e\u0647 \u0628\u0650\u0633\u0652\u0645\u0650 ",
