@@ -171,7 +171,7 @@ void shape(Font *font, const char *text, int text_length, int offset, int length
             if (cut < 0) {
                 // Nowhere to cut: the same again with twice the text.
                 release_shape_buffer(buffer);
-                step *= 2;
+                step = step > (end - at) / 2 ? end - at : step * 2;
                 continue;
             }
         }
@@ -182,9 +182,9 @@ void shape(Font *font, const char *text, int text_length, int offset, int length
                 break;
             out.push_back(glyph_of(info[i], pos[i], vertical));
         }
-        // The cut is safe in the text before it; the glyphs it starts are
-        // not marked here, as the buffer that had them at its start knew
-        // nothing of the text before.
+        // The chunk before found no glyph of this cluster unsafe to break,
+        // as shaping whole finds none; this chunk, which starts with it,
+        // cannot tell.
         if (at > offset)
             for (size_t k = chunk_first; k < out.size() && (int) out[k].cluster == at; k++)
                 out[k].unsafe_to_break = false;
