@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Shaping: kerning, ligatures, Arabic joining, vertical Han, clusters and
-// the unsafe-to-break flag.
+// Shaping: kerning, ligatures, Arabic joining, vertical Han, clusters,
+// the unsafe-to-break flag, and long items shaped in chunks.
 #include "font-fixture.h"
 
 #include <cstring>
+#include <string>
 
 using namespace velto;
 
@@ -160,6 +161,86 @@ TEST_F(ShapeTest, BadRangesAndInvalidTextShapeSafely)
                       "b",
                       HB_SCRIPT_LATIN);
     EXPECT_EQ(glyphs.size(), 4u);
+}
+
+// Glyph-for-glyph equality, naming the first glyph that differs.
+::testing::AssertionResult same_glyphs(const std::vector<Glyph> &a, const std::vector<Glyph> &b)
+{
+    for (size_t i = 0; i < std::min(a.size(), b.size()); i++) {
+        const Glyph &x = a[i], &y = b[i];
+        if (x.glyph != y.glyph || x.advance != y.advance || x.x_offset != y.x_offset ||
+            x.y_offset != y.y_offset || x.cluster != y.cluster ||
+            x.unsafe_to_break != y.unsafe_to_break)
+            return ::testing::AssertionFailure()
+                   << "glyph " << i << ": " << x.glyph << "+" << x.advance << "@" << x.cluster
+                   << (x.unsafe_to_break ? "u" : "") << " against " << y.glyph << "+" << y.advance
+                   << "@" << y.cluster << (y.unsafe_to_break ? "u" : "");
+    }
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << a.size() << " glyphs against " << b.size();
+    return ::testing::AssertionSuccess();
+}
+
+// Long items are shaped in chunks cut where HarfBuzz allows; the glyphs
+// must be exactly those of shaping the item whole, whatever the chunk
+// size, for scripts that join, reorder, kern and form ligatures and
+// sequences, and for texts with few places to cut or none at all.
+TEST_F(ShapeTest, ChunkedShapingEqualsShapingWhole)
+{
+    const struct {
+        const char *name, *desc;
+        gunichar probe;
+        const char *piece;
+        int repeat;
+        hb_script_t script;
+        hb_direction_t dir;
+    } cases[] = {
+        {"latin", "DejaVu Sans", 'A', "AVATAR office, Wave To Yo; fi ffl. ", 60, HB_SCRIPT_LATIN,
+         HB_DIRECTION_LTR},
+        {"latin ligatures", "Inter Variable", 'A', "Affine offices fly; AV Ty \u2014 T.V. 1/2 ", 60,
+         HB_SCRIPT_LATIN, HB_DIRECTION_LTR},
+        {"latin marks", "DejaVu Sans", 'a',
+         "a\u0301q\u0307\u0323o\u0308\u0304x\u0361ye\u0301\u0302", 80, HB_SCRIPT_LATIN,
+         HB_DIRECTION_LTR},
+        {"arabic", nullptr, 0x0628,
+         "\u0643\u0627\u0646 \u0627\u0644\u062c\u0648 \u062c\u0645\u064a\u0644\u0627\u060c "
+         "\u0644\u0644\u0651\u064e\u0647 \u0628\u0650\u0633\u0652\u0645\u0650 ",
+         60, HB_SCRIPT_ARABIC, HB_DIRECTION_RTL},
+        {"arabic without spaces", nullptr, 0x0628, "\u0628\u0646\u062a\u0647\u0640", 200,
+         HB_SCRIPT_ARABIC, HB_DIRECTION_RTL},
+        {"devanagari", nullptr, 0x0915,
+         "\u0915\u094d\u0937\u0924\u094d\u0930\u093f\u092f \u0939\u093f\u0928\u094d\u0926\u0940 "
+         "\u0930\u094d\u0915\u093f \u0926\u094d\u0927 ",
+         60, HB_SCRIPT_DEVANAGARI, HB_DIRECTION_LTR},
+        {"emoji zwj", "Noto Color Emoji", 0x1F469,
+         "\U0001F469\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 "
+         "\U0001F468\U0001F3FD\u200D\U0001F680\U0001F3F3\uFE0F\u200D\U0001F308"
+         "\U0001F1EB\U0001F1F7 ",
+         40, HB_SCRIPT_COMMON, HB_DIRECTION_LTR},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Font *font = font_for(c.probe, c.desc);
+        ASSERT_NE(font, nullptr);
+        ASSERT_TRUE(font_has_char(font, c.probe)) << font->file;
+        std::string text;
+        for (int i = 0; i < c.repeat; i++)
+            text += c.piece;
+        // The first and last pieces are context only.
+        const int offset = int(strlen(c.piece)), length = int(text.size()) - 2 * offset;
+        auto shaped = [&](int chunk) {
+            set_shape_chunk_bytes(chunk);
+            std::vector<Glyph> out;
+            shape(font, text.data(), int(text.size()), offset, length, c.script, c.dir,
+                  hb_language_get_default(), out);
+            set_shape_chunk_bytes(0);
+            return out;
+        };
+        const std::vector<Glyph> whole = shaped(1 << 20);
+        ASSERT_GT(whole.size(), 100u);
+        for (int chunk : {7, 16, 40, 100, 333, 1000})
+            EXPECT_TRUE(same_glyphs(shaped(chunk), whole)) << "chunks of " << chunk << " bytes";
+    }
 }
 
 } // namespace

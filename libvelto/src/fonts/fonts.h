@@ -87,14 +87,16 @@ FontMapCacheSizes font_map_cache_sizes(VeltoFontMap *map);
 // advance is the distance down the glyph's own upright frame (HarfBuzz's
 // -y_advance) and the offsets are in that frame, from the glyph's
 // horizontal origin.
+// Twenty bytes: a long paragraph keeps a glyph or two per character.
 struct Glyph {
     uint32_t glyph;
     int advance;
     int x_offset;
     int y_offset;
-    uint32_t cluster;     // byte offset in the text given to shape()
-    bool unsafe_to_break; // HarfBuzz's flag: breaking before this glyph needs reshaping
+    uint32_t cluster : 31;        // byte offset in the text given to shape()
+    uint32_t unsafe_to_break : 1; // HarfBuzz's flag: breaking before this glyph needs reshaping
 };
+static_assert(sizeof(Glyph) == 20, "a glyph is five words");
 
 // Shapes the bytes [offset, offset + length) of text (text_length bytes,
 // used as context on both sides) with font, in direction dir
@@ -111,6 +113,10 @@ void shape_chars(Font *font, const gunichar *chars, const uint32_t *clusters, in
                  hb_script_t script, hb_direction_t dir, hb_language_t language,
                  std::vector<Glyph> &out, const hb_feature_t *features = nullptr,
                  unsigned n_features = 0);
+// shape() cuts items longer than this many bytes into chunks shaped one
+// at a time (0: the default size).  For this thread only; for tests that
+// need small chunks.
+void set_shape_chunk_bytes(int bytes);
 
 // ------------------------------------------------- public font objects
 

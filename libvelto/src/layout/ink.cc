@@ -13,6 +13,9 @@
 
 namespace velto {
 
+// A scratch draw list that held more glyphs than this is given back.
+constexpr size_t kKeptInkScratchGlyphs = 4096;
+
 static void rect_union(VeltoRectangle *dst, const VeltoRectangle &src)
 {
     if (src.width <= 0 || src.height <= 0)
@@ -104,6 +107,13 @@ const VeltoRectangle &line_ink(LayoutImpl *impl, Line &line)
         draw_line(impl, line, 0, -line.ascent, pieces);
         draw_list_ink(pieces, impl->ink_cache, &line.ink);
         line.ink_known = true;
+        // The scratch serves the next line; one very long line would leave
+        // it holding that line's glyphs for the layout's life.
+        size_t glyphs = 0;
+        for (const GlyphRun &run : pieces.runs)
+            glyphs += run.glyphs.size();
+        if (glyphs > kKeptInkScratchGlyphs)
+            pieces = DrawList();
     }
     return line.ink;
 }

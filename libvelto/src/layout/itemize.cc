@@ -88,6 +88,10 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     hyphenate_paragraph(impl, p, text.chars.data());
     // Last, so that no break it adds falls where the text allows none.
     forbid_breaks(impl, p, info);
+    // What itemizing kept per character goes before the glyphs come: a
+    // long paragraph would hold both at once.
+    std::vector<CharInfo>().swap(info);
+    text = ParagraphChars();
     shape_items(impl, p);
 }
 

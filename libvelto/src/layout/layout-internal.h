@@ -105,6 +105,30 @@ struct Item {
     std::vector<Glyph> glyphs; // visual order
 };
 
+// The log attributes of one character as a paragraph keeps them: those
+// of VeltoLogAttr in a byte instead of a word.
+struct CharAttr {
+    uint8_t is_line_break : 1;
+    uint8_t is_mandatory_break : 1;
+    uint8_t is_char_break : 1;
+    uint8_t is_white : 1;
+    uint8_t is_cursor_position : 1;
+    uint8_t is_word_start : 1;
+    uint8_t is_word_end : 1;
+};
+inline CharAttr pack_log_attr(const VeltoLogAttr &a)
+{
+    CharAttr c{};
+    c.is_line_break = a.is_line_break;
+    c.is_mandatory_break = a.is_mandatory_break;
+    c.is_char_break = a.is_char_break;
+    c.is_white = a.is_white;
+    c.is_cursor_position = a.is_cursor_position;
+    c.is_word_start = a.is_word_start;
+    c.is_word_end = a.is_word_end;
+    return c;
+}
+
 struct Paragraph {
     int offset = 0, length = 0; // bytes, without the separator
     int separator_length = 0;
@@ -115,7 +139,7 @@ struct Paragraph {
     // Per character: byte offsets (n + 1 entries, the last the end),
     // log attributes (n + 1) and the advance of each character.
     std::vector<int> char_offset;
-    std::vector<VeltoLogAttr> attrs;
+    std::vector<CharAttr> attrs;
     std::vector<int> char_width;
     std::vector<int> char_item; // index of the item holding each character
     // Per character (n + 1, or none): 1 where a hyphenation dictionary lets

@@ -69,7 +69,7 @@ struct Planner {
         }
         const VeltoWrapMode mode = impl->wrap;
         for (int i = 1; i < n; i++) {
-            const VeltoLogAttr &a = p.attrs[i];
+            const CharAttr &a = p.attrs[i];
             bool word = mode != VELTO_WRAP_CHAR && a.is_line_break;
             bool grapheme = mode != VELTO_WRAP_WORD && a.is_char_break;
             if (!rules.mandatory(i) && !word && !grapheme)

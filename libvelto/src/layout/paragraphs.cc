@@ -101,13 +101,15 @@ void find_breaks(const LayoutImpl *impl, Paragraph &p, const std::vector<gunicha
     const int n = (int) chars.size();
     // The characters are decoded already; line breaking needs no word
     // bounds, and a layout without a width breaks only where it must.
-    p.attrs.assign(n + 1, VeltoLogAttr{});
-    log_attrs_for_chars(chars.data(), n, impl->styles[p.style_at_start].language, p.attrs.data(),
+    std::vector<VeltoLogAttr> attrs(n + 1, VeltoLogAttr{});
+    log_attrs_for_chars(chars.data(), n, impl->styles[p.style_at_start].language, attrs.data(),
                         false, false, impl->width >= 0);
     emoji_sequences(chars.data(), n, sequences, false);
-    emoji_protect_breaks(sequences, p.attrs.data());
+    emoji_protect_breaks(sequences, attrs.data());
     if (impl->width >= 0)
-        soft_hyphen_breaks(chars.data(), n, p.attrs.data());
+        soft_hyphen_breaks(chars.data(), n, attrs.data());
+    p.attrs.resize(n + 1);
+    std::transform(attrs.begin(), attrs.end(), p.attrs.begin(), pack_log_attr);
 }
 
 } // namespace velto
