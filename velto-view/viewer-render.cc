@@ -864,24 +864,29 @@ static gboolean is_cannot_transform_mark(const VeltoMatrix *m)
            m->y0 == 0.0;
 }
 
+/* The header's layout: the options string, upright, at 10 points. */
+static VeltoLayout *make_header(VeltoContext *context)
+{
+    char *options = get_options_string();
+    velto_context_set_base_gravity(context, VELTO_GRAVITY_SOUTH);
+    VeltoLayout *header = make_layout(context, options, -1, 10.0);
+    g_free(options);
+    return header;
+}
+
 /* Lays the header line out, draws it at (x, y) when render_cb is given and
  * returns its logical size in pixels. */
 static void output_header(VeltoContext *context, RenderCallback render_cb, gpointer target,
                           gpointer data, int x, int y, int *width, int *height)
 {
-    char *options = get_options_string();
-    velto_context_set_base_gravity(context, VELTO_GRAVITY_SOUTH);
-    VeltoLayout *header = make_layout(context, options, -1, 10.0);
-
+    VeltoLayout *header = make_header(context);
     VeltoRectangle logical = {};
     velto_layout_get_extents(header, NULL, &logical);
     *width = pixels(logical.width);
     *height = pixels(logical.height);
     if (render_cb)
         render_cb(header, x, y, target, data);
-
     g_object_unref(header);
-    g_free(options);
 }
 
 /* Lays out the header and the body, tells transform_cb of each matrix set
@@ -1065,14 +1070,13 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
         fail("A line of the text is taller than the room on the page (%g points)", floor(room));
 
     if (render_cb) {
+        /* One header, laid out once, on every page. */
+        VeltoLayout *header = opt_header ? make_header(context) : NULL;
         for (size_t page = 0; page < pages; page++) {
             if (page > 0)
                 page_cb(target, data);
-            if (opt_header) {
-                int header_width;
-                output_header(context, render_cb, target, data, opt_margin_l, opt_margin_t,
-                              &header_width, &header_height);
-            }
+            if (header)
+                render_cb(header, opt_margin_l, opt_margin_t, target, data);
             size_t end = page + 1 < pages ? starts[page + 1] : lines->len;
             int origin = flow[starts[page]].top;
             for (size_t i = starts[page]; i < end; i++)
@@ -1081,6 +1085,8 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
             if (opt_page_numbers)
                 output_page_number(context, render_cb, target, data, page + 1, pages);
         }
+        if (header)
+            g_object_unref(header);
     }
 
     if (width_out)
