@@ -13,6 +13,11 @@
 
 #include <glib/gprintf.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 /* ------------------------------------------------------------ settings */
 
 gboolean opt_markup = FALSE;
@@ -1035,22 +1040,30 @@ static gboolean lay_out_in_parts(void)
 }
 
 /* The parts' layouts, laid out one after the other by a thread of their
- * own; each index is pushed on ready once its layout is done. */
-typedef struct {
+ * own; ready counts those done. */
+struct PartWorker {
     GPtrArray *layouts;
-    GAsyncQueue *ready;
-    gint stop;
-} PartWorker;
+    std::mutex mutex;
+    std::condition_variable laid_out;
+    guint ready = 0;
+    std::atomic<bool> stop{false};
 
-static gpointer lay_out_parts(gpointer data)
-{
-    PartWorker *worker = (PartWorker *) data;
-    for (guint i = 0; i < worker->layouts->len && !g_atomic_int_get(&worker->stop); i++) {
-        velto_layout_get_line_count((VeltoLayout *) g_ptr_array_index(worker->layouts, i));
-        g_async_queue_push(worker->ready, GUINT_TO_POINTER(i + 1));
+    void run()
+    {
+        for (guint i = 0; i < layouts->len && !stop.load(); i++) {
+            velto_layout_get_line_count((VeltoLayout *) g_ptr_array_index(layouts, i));
+            std::lock_guard<std::mutex> guard(mutex);
+            ready = i + 1;
+            laid_out.notify_one();
+        }
     }
-    return NULL;
-}
+
+    void wait_for(guint i)
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        laid_out.wait(guard, [&] { return ready > i; });
+    }
+};
 
 /* Sets up a context for the page flow, as do_page_output does its own. */
 static void set_up_page_context(VeltoContext *context, TransformCallback transform_cb,
@@ -1142,12 +1155,12 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
     const int room_units = (int) floor(room * VELTO_SCALE);
 
     GPtrArray *layouts = g_ptr_array_new_with_free_func(g_object_unref);
-    PartWorker worker = {layouts, NULL, 0};
-    GThread *thread = NULL;
+    PartWorker worker;
+    worker.layouts = layouts;
+    std::thread thread;
     if (render_cb && context_cb && lay_out_in_parts()) {
         make_part_layouts(context_cb, transform_cb, target, data, layouts);
-        worker.ready = g_async_queue_new();
-        thread = g_thread_new("velto-view-pages", lay_out_parts, &worker);
+        thread = std::thread([&worker] { worker.run(); });
     } else {
         /* A waterfall is the text at each size in turn, one flow. */
         for (int size = opt_waterfall ? 8 : -1; size <= (opt_waterfall ? 48 : -1);
@@ -1160,12 +1173,12 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
     size_t first = 0, written = 0, pages = 0;
     int offset = 0;
     for (guint i = 0; i < layouts->len; i++) {
-        if (thread)
-            g_async_queue_pop(worker.ready);
+        if (thread.joinable())
+            worker.wait_for(i);
         int height = add_page_lines((VeltoLayout *) g_ptr_array_index(layouts, i), offset, lines);
         offset = add_pixels(offset, height);
         gboolean last = i + 1 == layouts->len;
-        if (!thread && !last)
+        if (!thread.joinable() && !last)
             continue;
 
         /* The pages from the first not written yet; all but the last are
@@ -1174,9 +1187,9 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
         starts = g_renew(size_t, starts, MAX(lines->len - first, 1));
         pages = break_pages(flow, first, lines->len, room_units, starts);
         if (pages == 0) {
-            g_atomic_int_set(&worker.stop, 1);
-            if (thread)
-                g_thread_join(thread);
+            worker.stop = true;
+            if (thread.joinable())
+                thread.join();
             fail("A line of the text is taller than the room on the page (%g points)", floor(room));
         }
         size_t complete = last ? pages : pages - 1;
@@ -1191,10 +1204,8 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
         if (complete < pages)
             first = starts[complete];
     }
-    if (thread) {
-        g_thread_join(thread);
-        g_async_queue_unref(worker.ready);
-    }
+    if (thread.joinable())
+        thread.join();
 
     if (width_out)
         *width_out = (int) ceil(opt_page_width);
