@@ -208,7 +208,9 @@ static gpointer cairo_vector_view_create_surface(gpointer instance, int width, i
 }
 
 /* The cairo viewer has finished the surface: the document is all in the
- * stream now, and what is still buffered must reach the file. */
+ * stream now, and what is still buffered must reach the file.  The file
+ * stays open: the sizing pass's document is thrown away without being
+ * synced to the disk, the last one is synced and closed when committed. */
 static void cairo_vector_view_destroy_surface(gpointer instance, gpointer surface)
 {
     VectorFileTarget *target = (VectorFileTarget *) instance;
@@ -217,7 +219,7 @@ static void cairo_vector_view_destroy_surface(gpointer instance, gpointer surfac
     if (stream && stream->file) {
         OutputFile *file = stream->file;
         stream->file = NULL;
-        int error = output_file_close(file, stream->error);
+        int error = stream->error ? stream->error : flush_stream(output_file_get_stream(file));
         if (error) {
             output_file_discard(file);
             fail("Cannot write output file %s: %s", target->filename, g_strerror(error));

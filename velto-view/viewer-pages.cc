@@ -171,10 +171,9 @@ static size_t keep_paragraph_lines(const PageLine *lines, size_t first, size_t n
     return next;
 }
 
-size_t break_pages(const PageLine *lines, size_t count, int room, size_t *starts)
+size_t break_pages(const PageLine *lines, size_t first, size_t count, int room, size_t *starts)
 {
     size_t pages = 0;
-    size_t first = 0;
     while (first < count) {
         starts[pages++] = first;
         int origin = lines[first].top;

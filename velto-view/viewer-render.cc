@@ -13,6 +13,11 @@
 
 #include <glib/gprintf.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 /* ------------------------------------------------------------ settings */
 
 gboolean opt_markup = FALSE;
@@ -864,24 +869,29 @@ static gboolean is_cannot_transform_mark(const VeltoMatrix *m)
            m->y0 == 0.0;
 }
 
+/* The header's layout: the options string, upright, at 10 points. */
+static VeltoLayout *make_header(VeltoContext *context)
+{
+    char *options = get_options_string();
+    velto_context_set_base_gravity(context, VELTO_GRAVITY_SOUTH);
+    VeltoLayout *header = make_layout(context, options, -1, 10.0);
+    g_free(options);
+    return header;
+}
+
 /* Lays the header line out, draws it at (x, y) when render_cb is given and
  * returns its logical size in pixels. */
 static void output_header(VeltoContext *context, RenderCallback render_cb, gpointer target,
                           gpointer data, int x, int y, int *width, int *height)
 {
-    char *options = get_options_string();
-    velto_context_set_base_gravity(context, VELTO_GRAVITY_SOUTH);
-    VeltoLayout *header = make_layout(context, options, -1, 10.0);
-
+    VeltoLayout *header = make_header(context);
     VeltoRectangle logical = {};
     velto_layout_get_extents(header, NULL, &logical);
     *width = pixels(logical.width);
     *height = pixels(logical.height);
     if (render_cb)
         render_cb(header, x, y, target, data);
-
     g_object_unref(header);
-    g_free(options);
 }
 
 /* Lays out the header and the body, tells transform_cb of each matrix set
@@ -1013,21 +1023,126 @@ static void output_page_number(VeltoContext *context, RenderCallback render_cb, 
     g_free(number);
 }
 
+/* A long text is laid out in parts of whole paragraphs of about this many
+ * bytes, each on a context of its own, on a thread of its own while the
+ * pages before it are written.  The parts' lines are the whole text's: a
+ * paragraph is laid out alone, and where nothing spans paragraphs (no
+ * markup, no single paragraph, no height for the whole text, no spacing
+ * between lines beyond their height) one part's top follows the last's
+ * bottom.  Page numbers need the page count before the first page. */
+static const int page_part_size = 64 * 1024;
+
+static gboolean lay_out_in_parts(void)
+{
+    return !opt_markup && !opt_single_par && !opt_waterfall && !opt_page_numbers &&
+           opt_height == -1 && opt_spacing == 0 && !(opt_line_spacing > 0.0) &&
+           text_length >= 2 * page_part_size;
+}
+
+/* The parts' layouts, laid out one after the other by a thread of their
+ * own; ready counts those done. */
+struct PartWorker {
+    GPtrArray *layouts;
+    std::mutex mutex;
+    std::condition_variable laid_out;
+    guint ready = 0;
+    std::atomic<bool> stop{false};
+
+    void run()
+    {
+        for (guint i = 0; i < layouts->len && !stop.load(); i++) {
+            velto_layout_get_line_count((VeltoLayout *) g_ptr_array_index(layouts, i));
+            std::lock_guard<std::mutex> guard(mutex);
+            ready = i + 1;
+            laid_out.notify_one();
+        }
+    }
+
+    void wait_for(guint i)
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        laid_out.wait(guard, [&] { return ready > i; });
+    }
+};
+
+/* Sets up a context for the page flow, as do_page_output does its own. */
+static void set_up_page_context(VeltoContext *context, TransformCallback transform_cb,
+                                gpointer target, gpointer data)
+{
+    set_transform(context, transform_cb, target, data, NULL);
+    velto_context_set_language(context, settings_language());
+    velto_context_set_base_dir(context, opt_rtl ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR);
+}
+
+static VeltoLayout *make_page_layout(VeltoContext *context, const char *layout_text, int length,
+                                     double size)
+{
+    VeltoLayout *layout = make_layout(context, layout_text, length, size);
+    /* The room between the margins, in whole points as --width gives. */
+    if (opt_width <= 0)
+        velto_layout_set_width(
+            layout, convert_points((int) floor(opt_page_width - opt_margin_l - opt_margin_r),
+                                   "--page-size"));
+    return layout;
+}
+
+/* The layouts of the text's parts, cut after a line feed once a part has
+ * page_part_size bytes (before the carriage return of a CR LF). */
+static void make_part_layouts(ContextCallback context_cb, TransformCallback transform_cb,
+                              gpointer target, gpointer data, GPtrArray *layouts)
+{
+    int start = 0;
+    while (start <= text_length) {
+        int end = text_length;
+        if (text_length - start > page_part_size) {
+            const char *feed = (const char *) memchr(text + start + page_part_size, '\n',
+                                                     text_length - start - page_part_size);
+            if (feed)
+                end = (int) (feed - text);
+        }
+        int cut = end;
+        if (end < text_length && end > start && text[end - 1] == '\r')
+            cut = end - 1;
+        VeltoContext *part = context_cb(data);
+        set_up_page_context(part, transform_cb, target, data);
+        velto_context_set_base_gravity(part, opt_gravity);
+        velto_context_set_gravity_hint(part, opt_gravity_hint);
+        g_ptr_array_add(layouts, make_page_layout(part, text + start, cut - start, -1));
+        g_object_unref(part);
+        start = end + 1;
+    }
+}
+
+static void draw_page(const PageLine *flow, size_t first, size_t end, int top, VeltoLayout *header,
+                      RenderCallback render_cb, LineCallback line_cb, gpointer target,
+                      gpointer data)
+{
+    if (header)
+        render_cb(header, opt_margin_l, opt_margin_t, target, data);
+    int origin = flow[first].top;
+    for (size_t i = first; i < end; i++)
+        line_cb(flow[i].line, opt_margin_l + flow[i].x / (double) VELTO_SCALE,
+                top + (flow[i].baseline - origin) / (double) VELTO_SCALE, target, data);
+}
+
 void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallback line_cb,
-                    PageCallback page_cb, TransformCallback transform_cb, gpointer target,
-                    gpointer data, int *width_out, int *height_out)
+                    PageCallback page_cb, TransformCallback transform_cb,
+                    ContextCallback context_cb, gpointer target, gpointer data, int *width_out,
+                    int *height_out)
 {
     VeltoMatrix *saved = velto_matrix_copy(velto_context_get_matrix(context));
     /* Lines are drawn from their layouts as laid out now: nothing may
      * change the context until the last is drawn. */
-    set_transform(context, transform_cb, target, data, NULL);
-    velto_context_set_language(context, settings_language());
-    velto_context_set_base_dir(context, opt_rtl ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR);
+    set_up_page_context(context, transform_cb, target, data);
 
+    /* One header, laid out once, on every page. */
+    VeltoLayout *header = NULL;
     int header_height = 0;
     if (opt_header) {
-        int header_width;
-        output_header(context, NULL, NULL, NULL, 0, 0, &header_width, &header_height);
+        header = make_header(context);
+        VeltoRectangle logical = {};
+        velto_layout_get_extents(header, NULL, &logical);
+        header_height = pixels(logical.height);
     }
     velto_context_set_base_gravity(context, opt_gravity);
     velto_context_set_gravity_hint(context, opt_gravity_hint);
@@ -1037,57 +1152,68 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
     if (room < 1.0)
         fail("--margin and --header leave no room for text on a page of %g x %g points",
              opt_page_width, opt_page_height);
+    const int room_units = (int) floor(room * VELTO_SCALE);
 
-    /* A waterfall is the text at each size in turn, one flow. */
     GPtrArray *layouts = g_ptr_array_new_with_free_func(g_object_unref);
-    for (int size = opt_waterfall ? 8 : -1; size <= (opt_waterfall ? 48 : -1);
-         size += opt_waterfall ? 4 : 1) {
-        VeltoLayout *layout = make_layout(context, text, text_length, size);
-        /* The room between the margins, in whole points as --width gives. */
-        if (opt_width <= 0)
-            velto_layout_set_width(
-                layout, convert_points((int) floor(opt_page_width - opt_margin_l - opt_margin_r),
-                                       "--page-size"));
-        g_ptr_array_add(layouts, layout);
+    PartWorker worker;
+    worker.layouts = layouts;
+    std::thread thread;
+    if (render_cb && context_cb && lay_out_in_parts()) {
+        make_part_layouts(context_cb, transform_cb, target, data, layouts);
+        thread = std::thread([&worker] { worker.run(); });
+    } else {
+        /* A waterfall is the text at each size in turn, one flow. */
+        for (int size = opt_waterfall ? 8 : -1; size <= (opt_waterfall ? 48 : -1);
+             size += opt_waterfall ? 4 : 1)
+            g_ptr_array_add(layouts, make_page_layout(context, text, text_length, size));
     }
 
     GArray *lines = g_array_new(FALSE, FALSE, sizeof(PageLine));
+    size_t *starts = NULL;
+    size_t first = 0, written = 0, pages = 0;
     int offset = 0;
     for (guint i = 0; i < layouts->len; i++) {
+        if (thread.joinable())
+            worker.wait_for(i);
         int height = add_page_lines((VeltoLayout *) g_ptr_array_index(layouts, i), offset, lines);
         offset = add_pixels(offset, height);
-    }
+        gboolean last = i + 1 == layouts->len;
+        if (!thread.joinable() && !last)
+            continue;
 
-    size_t *starts = g_new(size_t, MAX(lines->len, 1));
-    const PageLine *flow = (const PageLine *) (gpointer) lines->data;
-    size_t pages = break_pages(flow, lines->len, (int) floor(room * VELTO_SCALE), starts);
-    if (pages == 0)
-        fail("A line of the text is taller than the room on the page (%g points)", floor(room));
-
-    if (render_cb) {
-        for (size_t page = 0; page < pages; page++) {
-            if (page > 0)
-                page_cb(target, data);
-            if (opt_header) {
-                int header_width;
-                output_header(context, render_cb, target, data, opt_margin_l, opt_margin_t,
-                              &header_width, &header_height);
-            }
-            size_t end = page + 1 < pages ? starts[page + 1] : lines->len;
-            int origin = flow[starts[page]].top;
-            for (size_t i = starts[page]; i < end; i++)
-                line_cb(flow[i].line, opt_margin_l + flow[i].x / (double) VELTO_SCALE,
-                        top + (flow[i].baseline - origin) / (double) VELTO_SCALE, target, data);
-            if (opt_page_numbers)
-                output_page_number(context, render_cb, target, data, page + 1, pages);
+        /* The pages from the first not written yet; all but the last are
+         * complete while more lines are to come. */
+        const PageLine *flow = (const PageLine *) (gpointer) lines->data;
+        starts = g_renew(size_t, starts, MAX(lines->len - first, 1));
+        pages = break_pages(flow, first, lines->len, room_units, starts);
+        if (pages == 0) {
+            worker.stop = true;
+            if (thread.joinable())
+                thread.join();
+            fail("A line of the text is taller than the room on the page (%g points)", floor(room));
         }
+        size_t complete = last ? pages : pages - 1;
+        for (size_t page = 0; render_cb && page < complete; page++, written++) {
+            if (written > 0)
+                page_cb(target, data);
+            size_t end = page + 1 < pages ? starts[page + 1] : lines->len;
+            draw_page(flow, starts[page], end, top, header, render_cb, line_cb, target, data);
+            if (opt_page_numbers)
+                output_page_number(context, render_cb, target, data, written + 1, pages);
+        }
+        if (complete < pages)
+            first = starts[complete];
     }
+    if (thread.joinable())
+        thread.join();
 
     if (width_out)
         *width_out = (int) ceil(opt_page_width);
     if (height_out)
         *height_out = (int) ceil(opt_page_height);
 
+    if (header)
+        g_object_unref(header);
     g_free(starts);
     g_array_free(lines, TRUE);
     g_ptr_array_free(layouts, TRUE);

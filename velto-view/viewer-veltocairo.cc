@@ -309,6 +309,12 @@ static void page_callback(gpointer target, gpointer data)
     begin_page(page->view, page->cr);
 }
 
+static VeltoContext *page_context_callback(gpointer data)
+{
+    PageTarget *page = (PageTarget *) data;
+    return veltocairo_view_get_context(page->view);
+}
+
 /* The pages' own callbacks take the page target as their data. */
 static void page_render_callback(VeltoLayout *layout, int x, int y, gpointer target, gpointer data)
 {
@@ -328,7 +334,7 @@ static void veltocairo_view_render(gpointer instance, gpointer surface_, VeltoCo
     if (page_output()) {
         PageTarget page = {view, cr};
         do_page_output(context, page_render_callback, line_callback, page_callback,
-                       transform_callback, cr, &page, width, height);
+                       transform_callback, page_context_callback, cr, &page, width, height);
     } else {
         do_output(context, render_callback, transform_callback, cr, state, width, height);
     }

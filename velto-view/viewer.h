@@ -193,10 +193,11 @@ typedef struct {
     size_t paragraph, paragraph_end;
 } PageLine;
 
-/* Stores the index of the first line of each page in starts (room for
- * count) and returns the number of pages, where a page holds room layout
- * units of lines; 0 when a line is taller than room. */
-size_t break_pages(const PageLine *lines, size_t count, int room, size_t *starts);
+/* Stores the index of the first line of each page from line first on in
+ * starts (room for count - first) and returns the number of pages, where
+ * a page holds room layout units of lines; 0 when a line is taller than
+ * room. */
+size_t break_pages(const PageLine *lines, size_t first, size_t count, int room, size_t *starts);
 
 /* Draws line with the left end of its baseline at (x, y) in points. */
 typedef void (*LineCallback)(VeltoLayoutLine *line, double x, double y, gpointer target,
@@ -204,12 +205,18 @@ typedef void (*LineCallback)(VeltoLayoutLine *line, double x, double y, gpointer
 /* Ends the page drawn so far; what is drawn next goes on a new page. */
 typedef void (*PageCallback)(gpointer target, gpointer data);
 
+/* A new context like the backend's own, with one reference. */
+typedef VeltoContext *(*ContextCallback)(gpointer data);
+
 /* As do_output, with the text flowing over pages of opt_page_width x
  * opt_page_height: render_cb draws the header and page numbers, line_cb
  * the lines of the text, page_cb ends each page but the last.  The output
- * size is that of a page, rounded up. */
+ * size is that of a page, rounded up.  context_cb (may be NULL) makes the
+ * contexts of parts of a long text laid out on a thread of their own
+ * while the pages before them are written. */
 void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallback line_cb,
-                    PageCallback page_cb, TransformCallback transform_cb, gpointer target,
-                    gpointer data, int *width_out, int *height_out);
+                    PageCallback page_cb, TransformCallback transform_cb,
+                    ContextCallback context_cb, gpointer target, gpointer data, int *width_out,
+                    int *height_out);
 
 G_END_DECLS

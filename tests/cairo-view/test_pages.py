@@ -10,6 +10,7 @@ import random
 import re
 import subprocess
 import unittest
+import zlib
 
 from cvtest import ViewTest, is_not_white, read_png, run_view
 
@@ -171,6 +172,48 @@ class Flow(PageTest):
         self.assertGreater(count, 200)
         last = pdf_pages(self.path("big.pdf"), count, count)[0]
         self.assertRegex(last.lines[-1][0], r"^%d ?/ ?%d$" % (count, count))
+
+
+def page_streams(path):
+    """The decompressed streams of a PDF: its pages' drawing and fonts."""
+    with open(path, "rb") as f:
+        data = f.read()
+    return [zlib.decompress(s) for s in re.findall(rb"stream\r?\n(.*?)endstream", data, re.S)
+            if s[:1] == b"x"]
+
+
+class Parts(PageTest):
+    """A long plain text is laid out in parts of whole paragraphs while the
+    pages before them are written: the pages must be those of the text laid
+    out whole, as it is under --markup (the text has no markup)."""
+
+    def test_parts_give_the_pages_of_one_layout(self):
+        pars = paragraphs(1600, 7)
+        # Part ends at line feeds of every kind: CR LF, blank paragraphs,
+        # a text ending in a line feed or not.
+        texts = [
+            ("lf", "\n".join(pars) + "\n"),
+            ("crlf", "\r\n".join(pars)),
+            ("blank", "\n\n".join(pars) + "\n\n"),
+        ]
+        options = [
+            ["--page-size", "a4"],
+            ["--page-size", "letter", "--header", "--justify", "--rtl"],
+        ]
+        for name, text in texts:
+            src = self.path(name + ".txt")
+            with open(src, "w", newline="") as f:
+                f.write(text)
+            self.assertGreater(len(text), 3 * 64 * 1024)
+            for opts in options:
+                with self.subTest(text=name, options=opts):
+                    self.view_ok("-q", *opts, "-o", "parts.pdf", src)
+                    self.view_ok("-q", "--markup", *opts, "-o", "whole.pdf", src)
+                    parts, whole = self.path("parts.pdf"), self.path("whole.pdf")
+                    self.assertEqual(pdfinfo(parts), pdfinfo(whole))
+                    self.assertGreater(pdfinfo(parts)[0], 40)
+                    self.assertEqual(page_streams(parts), page_streams(whole))
+                    self.assertEqual(text_lines(pdf_pages(parts)), text_lines(pdf_pages(whole)))
 
 
 class Decorations(PageTest):

@@ -216,22 +216,28 @@ static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_
     gr.paint = style.fg;
     gr.rotation = velto_gravity_to_rotation(run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH);
     gr.glyphs.reserve(run.glyphs.size());
-    std::vector<int> lefts;
-    run_glyph_lefts(run, lefts);
+    // Each glyph's left edge as run_glyph_lefts gives it, summed as we go
+    // (this runs for every line drawn).
+    const bool reversed = run.item && reversed_gravity(run.item->gravity);
+    int advances = 0;
     int ink_bottom = base;
     for (size_t i = 0; i < run.glyphs.size(); i++) {
         const Glyph &g = run.glyphs[i];
+        int left = advances;
+        advances = unit_add(advances, g.advance);
+        if (reversed)
+            left = run.width - advances;
         if (g.glyph == kGlyphEmpty)
             continue;
         if (glyph_is_unknown(g.glyph)) {
-            draw_unknown(out.decorations, run.font, g.glyph & ~kGlyphUnknownFlag, x + lefts[i],
-                         base, style.fg);
+            draw_unknown(out.decorations, run.font, g.glyph & ~kGlyphUnknownFlag, x + left, base,
+                         style.fg);
             continue;
         }
         PositionedGlyph pg;
         pg.glyph = g.glyph;
         pg.cluster = own_text ? 0 : g.cluster - text_start;
-        glyph_origin(run, g, x + lefts[i], base, &pg.x, &pg.y);
+        glyph_origin(run, g, x + left, base, &pg.x, &pg.y);
         if (style.underline == VELTO_UNDERLINE_LOW) {
             VeltoRectangle ink = glyph_ink(run.font, g.glyph, gr.rotation, pg.x, pg.y);
             ink_bottom = std::max(ink_bottom, ink.y + ink.height);

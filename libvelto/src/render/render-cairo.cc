@@ -133,9 +133,31 @@ void draw_fills(cairo_t *cr, const std::vector<Fill> &fills, cairo_pattern_t *so
     }
 }
 
+// The buffers a draw fills for cairo, kept by each drawing thread: a page
+// of text is drawn line by line, each line a draw of its own.
+struct DrawScratch {
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<TextCluster> map;
+    std::vector<cairo_text_cluster_t> clusters;
+    std::vector<cairo_glyph_t> logical;
+
+    // What grew past this many glyphs (a paragraph drawn as one run) is
+    // given back after the draw.
+    static constexpr size_t kKept = 4096;
+    void trim()
+    {
+        auto trim = [](auto &v) {
+            if (v.capacity() > kKept)
+                std::remove_reference_t<decltype(v)>().swap(v);
+        };
+        trim(glyphs), trim(map), trim(clusters), trim(logical);
+    }
+};
+
 // Glyphs with their text and cluster map where the target keeps text
 // (PDF), so that the text can be extracted and searched.
-void show_glyphs(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph_t> &glyphs)
+void show_glyphs(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph_t> &glyphs,
+                 DrawScratch &scratch)
 {
     // Made (and a font it replaces dropped) before the glyph lock.
     cairo_get_scaled_font(cr);
@@ -144,21 +166,20 @@ void show_glyphs(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph
         cairo_show_glyphs(cr, glyphs.data(), (int) glyphs.size());
         return;
     }
-    std::vector<TextCluster> map;
+    std::vector<TextCluster> &map = scratch.map;
     bool backward = false;
     glyph_run_clusters(run, map, &backward);
-    std::vector<cairo_text_cluster_t> clusters;
-    clusters.reserve(map.size());
+    std::vector<cairo_text_cluster_t> &clusters = scratch.clusters;
+    clusters.clear();
     for (const TextCluster &c : map)
         clusters.push_back({c.num_bytes, c.num_glyphs});
     // cairo checks the UTF-8 of backward clusters as if they ran forward:
     // hand it the glyphs in logical order instead (positions are absolute).
     const cairo_glyph_t *shown = glyphs.data();
-    std::vector<cairo_glyph_t> logical;
     if (backward) {
-        logical.assign(glyphs.rbegin(), glyphs.rend());
+        scratch.logical.assign(glyphs.rbegin(), glyphs.rend());
         std::reverse(clusters.begin(), clusters.end());
-        shown = logical.data();
+        shown = scratch.logical.data();
     }
     std::lock_guard<std::mutex> glyphs_guard(cairo_glyph_lock());
     cairo_show_text_glyphs(cr, run.text.data(), (int) run.text.size(), shown, (int) glyphs.size(),
@@ -171,7 +192,8 @@ void show_glyphs(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph
 // have ink (cairo drops a call whose glyphs cover nothing) and a source
 // just above cairo's clear limit (it drops a clear one too); the pictures
 // drawn over it hide what little of it shows.
-void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph_t> &glyphs)
+void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_glyph_t> &glyphs,
+                      DrawScratch &scratch)
 {
     if (run.text.empty() || !cairo_surface_has_show_text_glyphs(cairo_get_target(cr)))
         return;
@@ -207,7 +229,7 @@ void show_hidden_text(cairo_t *cr, const GlyphRun &run, const std::vector<cairo_
         std::vector<cairo_glyph_t> blanks = glyphs;
         for (cairo_glyph_t &g : blanks)
             g.index = blank[0].index;
-        show_glyphs(cr, hidden, blanks);
+        show_glyphs(cr, hidden, blanks, scratch);
     }
     cairo_glyph_free(blank);
     cairo_restore(cr);
@@ -312,12 +334,12 @@ bool show_huge_colour_glyphs(cairo_t *cr, const ScaledFont &font, const GlyphRun
 // Colour glyphs keep their own colours whatever the source; alpha (the
 // run's, or a solid source's) fades them.
 void show_colour_glyphs(cairo_t *cr, const GlyphRun &run, double alpha,
-                        const std::vector<cairo_glyph_t> &glyphs)
+                        const std::vector<cairo_glyph_t> &glyphs, DrawScratch &scratch)
 {
     bool faded = alpha < 1.0;
     if (faded)
         cairo_push_group(cr);
-    show_hidden_text(cr, run, glyphs); // takes the glyph lock itself
+    show_hidden_text(cr, run, glyphs, scratch); // takes the glyph lock itself
     std::unique_lock<std::mutex> glyphs_guard(cairo_glyph_lock());
     cairo_set_source_rgb(cr, 0, 0, 0);
     // Inside a group, cairo's PDF and PostScript surfaces keep only the
@@ -370,10 +392,11 @@ private:
 // flushed before anything else is drawn, so that the order holds, and
 // before fonts are done with.
 void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFonts &fonts,
-              std::vector<cairo_glyph_t> &glyphs, MaskBatch *batch)
+              DrawScratch &scratch, MaskBatch *batch)
 {
     if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0))
         return;
+    std::vector<cairo_glyph_t> &glyphs = scratch.glyphs;
     glyphs.clear();
     for (const PositionedGlyph &g : run.glyphs)
         glyphs.push_back({g.glyph, g.x / (double) VELTO_SCALE, g.y / (double) VELTO_SCALE});
@@ -398,7 +421,7 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFon
         if (show_huge_colour_glyphs(cr, *font, run, glyphs, alpha))
             return;
         cairo_set_scaled_font(cr, font->font);
-        show_colour_glyphs(cr, run, alpha, glyphs);
+        show_colour_glyphs(cr, run, alpha, glyphs, scratch);
         return;
     }
     // A run faded over a pattern is drawn in a group of its own.
@@ -417,7 +440,7 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFon
         if (joined)
             joined->flush(cr);
         cairo_set_scaled_font(cr, font->font);
-        show_glyphs(cr, run, glyphs);
+        show_glyphs(cr, run, glyphs, scratch);
     });
 }
 
@@ -435,7 +458,17 @@ void cairo_render_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_translate(cr, cx, cy);
-    std::vector<cairo_glyph_t> glyphs;
+    // A draw from inside a draw (a user font's glyph) has buffers of its own.
+    thread_local DrawScratch kept;
+    thread_local bool kept_busy = false;
+    std::unique_ptr<DrawScratch> own;
+    DrawScratch *scratch = &kept;
+    if (kept_busy) {
+        own = std::make_unique<DrawScratch>();
+        scratch = own.get();
+    }
+    const bool held = !own;
+    kept_busy = true;
     draw_fills(cr, list.backgrounds, source);
     // Held past the restore, which drops cr's references to them.
     DrawFonts fonts(cr, options);
@@ -444,11 +477,15 @@ void cairo_render_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_
         MaskBatch batch;
         MaskBatch *runs = cairo_get_operator(cr) == CAIRO_OPERATOR_OVER ? &batch : nullptr;
         for (const GlyphRun &run : list.runs)
-            draw_run(cr, run, source, fonts, glyphs, runs);
+            draw_run(cr, run, source, fonts, *scratch, runs);
         batch.flush(cr);
     }
     draw_fills(cr, list.decorations, source);
     cairo_restore(cr);
+    if (held) {
+        kept.trim();
+        kept_busy = false;
+    }
 
     cairo_new_path(cr);
     if (path->status == CAIRO_STATUS_SUCCESS)
