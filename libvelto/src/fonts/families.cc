@@ -14,6 +14,7 @@ struct FaceInfo {
     std::string name; // the style name
     FcPattern *pattern = nullptr;
     int weight = 0, slant = 0, width = 0;
+    bool whole_font = false; // a variable font itself, not one of its named instances
 };
 
 } // namespace
@@ -164,8 +165,7 @@ void velto_font_map_list_families(VeltoFontMap *fontmap, VeltoFontFamily ***fami
         face.width = pattern_int(font, FC_WIDTH, FC_WIDTH_NORMAL);
         // A variable font lists itself and each of its named instances:
         // the instances are the faces.
-        if (variable)
-            face.name.insert(0, "\x01"); // marked, dropped below where instances exist
+        face.whole_font = variable; // dropped below where instances exist
         FcPatternReference(font);
         face.pattern = font;
         family.faces.push_back(std::move(face));
@@ -176,13 +176,11 @@ void velto_font_map_list_families(VeltoFontMap *fontmap, VeltoFontFamily ***fami
     for (VeltoFontFamily *f : list) {
         std::vector<FaceInfo> &faces = f->impl->faces;
         const bool has_instances = std::any_of(faces.begin(), faces.end(), [](const FaceInfo &x) {
-            return x.name.empty() || x.name[0] != '\x01';
+            return !x.whole_font;
         });
         std::vector<FaceInfo> kept;
         for (FaceInfo &face : faces) {
-            bool whole_font = !face.name.empty() && face.name[0] == '\x01';
-            if (whole_font)
-                face.name.erase(0, 1);
+            bool whole_font = face.whole_font;
             bool duplicate = std::any_of(kept.begin(), kept.end(),
                                          [&](const FaceInfo &k) { return k.name == face.name; });
             if ((whole_font && has_instances) || duplicate) {

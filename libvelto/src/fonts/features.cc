@@ -195,8 +195,10 @@ bool canonical_number(std::string_view s, std::string *out)
     if (whole.size() > 9 || fraction.size() > 9)
         return false;
     std::string number = whole.empty() ? "0" : std::string(whole);
-    if (!fraction.empty())
-        number += "." + std::string(fraction);
+    if (!fraction.empty()) {
+        number += '.';
+        number.append(fraction);
+    }
     if (negative && number != "0")
         number.insert(number.begin(), '-');
     *out = number;
