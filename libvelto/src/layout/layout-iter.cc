@@ -172,13 +172,14 @@ int cluster_chars(LayoutImpl *impl, const Line &line, const IterCluster &c)
     return std::max(1, p.char_at_byte(c.end - 1) - p.char_at_byte(c.start) + 1);
 }
 
+// The line's stops are made when a run, cluster or character is asked
+// for: walking lines alone (as a page flow does) makes none.
 void go_to_line(VeltoLayoutIter *iter, int line)
 {
     iter->line = line;
     iter->run = iter->cluster = iter->char_in_cluster = 0;
     iter->built = nullptr;
     drop_run_object(iter);
-    current(iter);
 }
 
 // Moves to the stop at cluster (clusters.size(): the line's end), or to the
