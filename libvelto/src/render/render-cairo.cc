@@ -619,14 +619,19 @@ VeltoLayout *velto_cairo_create_layout(cairo_t *cr)
     return layout;
 }
 
+// The font options a layout's context gives its glyphs, if any.
+static const cairo_font_options_t *layout_font_options(VeltoLayout *layout)
+{
+    VeltoContext *context = velto_layout_get_context(layout);
+    CairoContextOptions *o = context ? context_options(context, false) : nullptr;
+    return o ? o->merged : nullptr;
+}
+
 void velto_cairo_show_layout(cairo_t *cr, VeltoLayout *layout)
 {
     g_return_if_fail(cr != nullptr);
     g_return_if_fail(layout != nullptr);
-    const DrawList &list = layout_draw_list(layout);
-    VeltoContext *context = velto_layout_get_context(layout);
-    CairoContextOptions *o = context ? context_options(context, false) : nullptr;
-    cairo_render_draw_list(cr, list, o ? o->merged : nullptr);
+    cairo_render_draw_list(cr, layout_draw_list(layout), layout_font_options(layout));
 }
 
 void velto_cairo_show_layout_line(cairo_t *cr, VeltoLayoutLine *line)
@@ -635,19 +640,14 @@ void velto_cairo_show_layout_line(cairo_t *cr, VeltoLayoutLine *line)
     g_return_if_fail(line != nullptr);
     DrawList list;
     layout_line_draw_list(line, list);
-    VeltoContext *context = velto_layout_get_context(line->layout);
-    CairoContextOptions *o = context ? context_options(context, false) : nullptr;
-    cairo_render_draw_list(cr, list, o ? o->merged : nullptr);
+    cairo_render_draw_list(cr, list, layout_font_options(line->layout));
 }
 
 void velto_cairo_layout_path(cairo_t *cr, VeltoLayout *layout)
 {
     g_return_if_fail(cr != nullptr);
     g_return_if_fail(layout != nullptr);
-    const DrawList &list = layout_draw_list(layout);
-    VeltoContext *context = velto_layout_get_context(layout);
-    CairoContextOptions *o = context ? context_options(context, false) : nullptr;
-    cairo_path_draw_list(cr, list, o ? o->merged : nullptr);
+    cairo_path_draw_list(cr, layout_draw_list(layout), layout_font_options(layout));
 }
 
 void velto_cairo_layout_line_path(cairo_t *cr, VeltoLayoutLine *line)
@@ -656,9 +656,7 @@ void velto_cairo_layout_line_path(cairo_t *cr, VeltoLayoutLine *line)
     g_return_if_fail(line != nullptr);
     DrawList list;
     layout_line_draw_list(line, list);
-    VeltoContext *context = velto_layout_get_context(line->layout);
-    CairoContextOptions *o = context ? context_options(context, false) : nullptr;
-    cairo_path_draw_list(cr, list, o ? o->merged : nullptr);
+    cairo_path_draw_list(cr, list, layout_font_options(line->layout));
 }
 
 // A zigzag band: its upper edge runs between the rectangle's top and
