@@ -13,11 +13,6 @@
 
 #include <glib/gprintf.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 /* ------------------------------------------------------------ settings */
 
 gboolean opt_markup = FALSE;
@@ -1040,30 +1035,46 @@ static gboolean lay_out_in_parts(void)
 }
 
 /* The parts' layouts, laid out one after the other by a thread of their
- * own; ready counts those done. */
+ * own; ready counts those done.  GLib's threads, as the rest of the
+ * program is C in all but name: it needs no C++ runtime of its own. */
 struct PartWorker {
     GPtrArray *layouts;
-    std::mutex mutex;
-    std::condition_variable laid_out;
-    guint ready = 0;
-    std::atomic<bool> stop{false};
-
-    void run()
-    {
-        for (guint i = 0; i < layouts->len && !stop.load(); i++) {
-            velto_layout_get_line_count((VeltoLayout *) g_ptr_array_index(layouts, i));
-            std::lock_guard<std::mutex> guard(mutex);
-            ready = i + 1;
-            laid_out.notify_one();
-        }
-    }
-
-    void wait_for(guint i)
-    {
-        std::unique_lock<std::mutex> guard(mutex);
-        laid_out.wait(guard, [&] { return ready > i; });
-    }
+    GMutex mutex;
+    GCond laid_out;
+    guint ready;
+    gint stop;
 };
+
+static gpointer lay_out_parts(gpointer data)
+{
+    PartWorker *worker = (PartWorker *) data;
+    for (guint i = 0; i < worker->layouts->len && !g_atomic_int_get(&worker->stop); i++) {
+        velto_layout_get_line_count((VeltoLayout *) g_ptr_array_index(worker->layouts, i));
+        g_mutex_lock(&worker->mutex);
+        worker->ready = i + 1;
+        g_cond_signal(&worker->laid_out);
+        g_mutex_unlock(&worker->mutex);
+    }
+    return NULL;
+}
+
+static void wait_for_part(PartWorker *worker, guint i)
+{
+    g_mutex_lock(&worker->mutex);
+    while (worker->ready <= i)
+        g_cond_wait(&worker->laid_out, &worker->mutex);
+    g_mutex_unlock(&worker->mutex);
+}
+
+/* Stops the worker after the part it is laying out, and waits for it. */
+static void end_part_worker(PartWorker *worker, GThread **thread)
+{
+    if (!*thread)
+        return;
+    g_atomic_int_set(&worker->stop, 1);
+    g_thread_join(*thread);
+    *thread = NULL;
+}
 
 /* Sets up a context for the page flow, as do_page_output does its own. */
 static void set_up_page_context(VeltoContext *context, TransformCallback transform_cb,
@@ -1155,12 +1166,13 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
     const int room_units = (int) floor(room * VELTO_SCALE);
 
     GPtrArray *layouts = g_ptr_array_new_with_free_func(g_object_unref);
-    PartWorker worker;
-    worker.layouts = layouts;
-    std::thread thread;
+    PartWorker worker = {layouts, {}, {}, 0, 0};
+    g_mutex_init(&worker.mutex);
+    g_cond_init(&worker.laid_out);
+    GThread *thread = NULL;
     if (render_cb && context_cb && lay_out_in_parts()) {
         make_part_layouts(context_cb, transform_cb, target, data, layouts);
-        thread = std::thread([&worker] { worker.run(); });
+        thread = g_thread_new("layout", lay_out_parts, &worker);
     } else {
         /* A waterfall is the text at each size in turn, one flow. */
         for (int size = opt_waterfall ? 8 : -1; size <= (opt_waterfall ? 48 : -1);
@@ -1173,12 +1185,12 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
     size_t first = 0, written = 0, pages = 0;
     int offset = 0;
     for (guint i = 0; i < layouts->len; i++) {
-        if (thread.joinable())
-            worker.wait_for(i);
+        if (thread)
+            wait_for_part(&worker, i);
         int height = add_page_lines((VeltoLayout *) g_ptr_array_index(layouts, i), offset, lines);
         offset = add_pixels(offset, height);
         gboolean last = i + 1 == layouts->len;
-        if (!thread.joinable() && !last)
+        if (!thread && !last)
             continue;
 
         /* The pages from the first not written yet; all but the last are
@@ -1187,9 +1199,7 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
         starts = g_renew(size_t, starts, MAX(lines->len - first, 1));
         pages = break_pages(flow, first, lines->len, room_units, starts);
         if (pages == 0) {
-            worker.stop = true;
-            if (thread.joinable())
-                thread.join();
+            end_part_worker(&worker, &thread);
             fail("A line of the text is taller than the room on the page (%g points)", floor(room));
         }
         size_t complete = last ? pages : pages - 1;
@@ -1204,8 +1214,9 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
         if (complete < pages)
             first = starts[complete];
     }
-    if (thread.joinable())
-        thread.join();
+    end_part_worker(&worker, &thread);
+    g_cond_clear(&worker.laid_out);
+    g_mutex_clear(&worker.mutex);
 
     if (width_out)
         *width_out = (int) ceil(opt_page_width);
