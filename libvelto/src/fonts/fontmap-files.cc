@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+// The fonts a map holds: font files added to it as application fonts,
+// and whether it has a family or which family it matches.
+#include "fonts/fontmap-impl.hh"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+using namespace velto;
+
+static FontMapImpl *impl_of(VeltoFontMap *map)
+{
+    return map->impl;
+}
+
+#define IS_FONT_MAP(m) G_TYPE_CHECK_INSTANCE_TYPE((m), velto_font_map_get_type())
+
+namespace {
+
+// The configuration the map chooses fonts with, referenced; NULL for the
+// current one.
+FcConfig *map_config(FontMapImpl *impl)
+{
+    std::lock_guard<std::mutex> guard(impl->mutex);
+    return impl->config ? FcConfigReference(impl->config) : nullptr;
+}
+
+bool set_file_error(const char *path, int error_number, GError **error)
+{
+    char *name = g_filename_display_name(path);
+    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(error_number),
+                "Cannot read font file %s: %s", name, g_strerror(error_number));
+    g_free(name);
+    return false;
+}
+
+// Whether path names a file we may read, with the reason when not.
+bool check_readable(const char *path, GError **error)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return set_file_error(path, errno, error);
+    struct stat st;
+    int error_number = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    close(fd);
+    return error_number ? set_file_error(path, error_number, error) : true;
+}
+
+// The family names of face index of path.
+bool face_families(const char *path, int index, std::vector<std::string> &families, GError **error)
+{
+    int count = 0;
+    FcPattern *face =
+        index >= 0 ? FcFreeTypeQuery((const FcChar8 *) path, unsigned(index), nullptr, &count)
+                   : nullptr;
+    if (!face) {
+        char *name = g_filename_display_name(path);
+        FcPattern *first = FcFreeTypeQuery((const FcChar8 *) path, 0, nullptr, &count);
+        if (!first)
+            g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
+                        "Cannot read font file %s: not a font file", name);
+        else
+            g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
+                        "Font file %s has no face %d (it has %d, from 0)", name, index, count);
+        if (first)
+            FcPatternDestroy(first);
+        g_free(name);
+        return false;
+    }
+    FcChar8 *family = nullptr;
+    for (int i = 0; FcPatternGetString(face, FC_FAMILY, i, &family) == FcResultMatch; i++)
+        families.emplace_back((const char *) family);
+    FcPatternDestroy(face);
+    return true;
+}
+
+} // namespace
+
+gboolean velto_font_map_add_font_file(VeltoFontMap *fontmap, const char *path, int index,
+                                      char **family, GError **error)
+{
+    if (family)
+        *family = nullptr;
+    g_return_val_if_fail(IS_FONT_MAP(fontmap), FALSE);
+    g_return_val_if_fail(path != nullptr, FALSE);
+    g_return_val_if_fail(error == nullptr || *error == nullptr, FALSE);
+
+    AppFont font;
+    font.file = path;
+    font.index = index;
+    if (!check_readable(path, error) || !face_families(path, index, font.families, error))
+        return FALSE;
+
+    FontMapImpl *impl = impl_of(fontmap);
+    std::lock_guard<std::mutex> adding(impl->add_mutex);
+    std::vector<AppFont> fonts;
+    {
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        fonts = impl->app_fonts;
+    }
+    bool known_face = false;
+    for (const AppFont &f : fonts)
+        known_face = known_face || (f.file == font.file && f.index == font.index);
+    if (known_face) {
+        if (family && !font.families.empty())
+            *family = g_strdup(font.families[0].c_str());
+        return TRUE;
+    }
+    fonts.push_back(font);
+    // Sets being used keep the configuration they were made with: the
+    // file joins a new one, loaded as fontconfig's own default one is.
+    // Each file once: fontconfig adds every face of it.
+    FcConfig *config = FcInitLoadConfigAndFonts();
+    bool added = config != nullptr;
+    std::vector<const std::string *> done;
+    for (const AppFont &f : fonts) {
+        if (std::find_if(done.begin(), done.end(),
+                         [&](const std::string *d) { return *d == f.file; }) != done.end())
+            continue;
+        done.push_back(&f.file);
+        added = added && FcConfigAppFontAddFile(config, (const FcChar8 *) f.file.c_str());
+    }
+    if (!added) {
+        if (config)
+            FcConfigDestroy(config);
+        char *name = g_filename_display_name(path);
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED,
+                    "Cannot add font file %s to the font configuration", name);
+        g_free(name);
+        return FALSE;
+    }
+    {
+        std::lock_guard<std::mutex> guard(impl->mutex);
+        std::swap(impl->config, config);
+        impl->app_fonts = std::move(fonts);
+    }
+    if (config)
+        FcConfigDestroy(config);
+    font_map_changed(fontmap);
+    if (family && !font.families.empty())
+        *family = g_strdup(font.families[0].c_str());
+    return TRUE;
+}
+
+gboolean velto_font_map_has_family(VeltoFontMap *fontmap, const char *family)
+{
+    g_return_val_if_fail(IS_FONT_MAP(fontmap), FALSE);
+    if (!family)
+        return FALSE;
+    char *name = g_strstrip(g_strdup(family));
+    gboolean found = *name && family_is_generic(name);
+    if (*name && !found) {
+        FcConfig *config = map_config(impl_of(fontmap));
+        FcPattern *pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, (const FcChar8 *) name);
+        FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet *fonts = FcFontList(config, pattern, objects);
+        found = fonts && fonts->nfont > 0;
+        if (fonts)
+            FcFontSetDestroy(fonts);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        if (config)
+            FcConfigDestroy(config);
+    }
+    g_free(name);
+    return found;
+}
+
+char *velto_font_map_match_family(VeltoFontMap *fontmap, const VeltoFontDescription *desc,
+                                  VeltoLanguage *language)
+{
+    g_return_val_if_fail(IS_FONT_MAP(fontmap), nullptr);
+    std::shared_ptr<FontSet> set =
+        font_map_load_fontset(fontmap, desc, language, nullptr, VELTO_GRAVITY_SOUTH);
+    Font *font = fontset_primary(set.get());
+    FcChar8 *family = nullptr;
+    if (!font || !font->pattern ||
+        FcPatternGetString(font->pattern, FC_FAMILY, 0, &family) != FcResultMatch)
+        return nullptr;
+    return g_strdup((const char *) family);
+}
+
+FcConfig *velto::font_map_config(VeltoFontMap *map)
+{
+    return IS_FONT_MAP(map) ? map_config(impl_of(map)) : nullptr;
+}
