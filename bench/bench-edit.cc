@@ -141,18 +141,13 @@ void BM_TypeAndErase(benchmark::State &state)
     }
 }
 
-// A paragraph inserted in the middle, then (untimed) taken out again.
-void BM_InsertParagraph(benchmark::State &state)
+// The document changed to edited (timed), then (untimed) put back.
+void time_edit(benchmark::State &state, const std::string &text, const std::string &edited)
 {
     Editor e;
-    std::vector<std::string> paragraphs = document();
-    const std::string text = joined(paragraphs);
-    std::vector<std::string> longer = paragraphs;
-    longer.insert(longer.begin() + kParagraphs / 2, "A new paragraph typed in the middle.");
-    const std::string inserted = joined(longer);
     e.open(text);
     for (auto _ : state) {
-        e.set(inserted);
+        e.set(edited);
         benchmark::DoNotOptimize(e.measure());
         state.PauseTiming();
         e.set(text);
@@ -161,24 +156,22 @@ void BM_InsertParagraph(benchmark::State &state)
     }
 }
 
+// A paragraph inserted in the middle, then (untimed) taken out again.
+void BM_InsertParagraph(benchmark::State &state)
+{
+    std::vector<std::string> paragraphs = document();
+    std::vector<std::string> longer = paragraphs;
+    longer.insert(longer.begin() + kParagraphs / 2, "A new paragraph typed in the middle.");
+    time_edit(state, joined(paragraphs), joined(longer));
+}
+
 // A middle paragraph deleted, then (untimed) put back.
 void BM_DeleteParagraph(benchmark::State &state)
 {
-    Editor e;
     std::vector<std::string> paragraphs = document();
-    const std::string text = joined(paragraphs);
     std::vector<std::string> shorter = paragraphs;
     shorter.erase(shorter.begin() + kParagraphs / 2);
-    const std::string deleted = joined(shorter);
-    e.open(text);
-    for (auto _ : state) {
-        e.set(deleted);
-        benchmark::DoNotOptimize(e.measure());
-        state.PauseTiming();
-        e.set(text);
-        e.measure();
-        state.ResumeTiming();
-    }
+    time_edit(state, joined(paragraphs), joined(shorter));
 }
 
 // The width changed, as when a window is resized.
