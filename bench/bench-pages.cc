@@ -74,6 +74,29 @@ enum Kind {
     pages
 };
 
+// The lines of layout, offset units below the flow's top, onto pages as
+// velto-view flows them: a line that does not fit starts a new page, whose
+// top is at origin.
+void flow_lines(cairo_t *cr, VeltoLayout *layout, int offset, int &origin, int &page_count)
+{
+    const int room = (int) ((page_height - 2 * margin) * VELTO_SCALE);
+    VeltoLayoutIter *iter = velto_layout_get_iter(layout);
+    do {
+        VeltoRectangle logical;
+        velto_layout_iter_get_line_extents(iter, nullptr, &logical);
+        logical.y += offset;
+        if (logical.y + logical.height - origin > room) {
+            cairo_show_page(cr);
+            page_count++;
+            origin = logical.y;
+        }
+        double baseline = (velto_layout_iter_get_baseline(iter) + offset - origin) / 1024.0;
+        cairo_move_to(cr, margin + logical.x / 1024.0, margin + baseline);
+        velto_cairo_show_layout_line(cr, velto_layout_iter_get_line_readonly(iter));
+    } while (velto_layout_iter_next_line(iter));
+    velto_layout_iter_free(iter);
+}
+
 template <Kind kind>
 void run(benchmark::State &state)
 {
@@ -98,22 +121,8 @@ void run(benchmark::State &state)
             cairo_move_to(cr, margin, margin);
             velto_cairo_show_layout(cr, layout);
         } else {
-            const int room = (int) ((page_height - 2 * margin) * VELTO_SCALE);
             int origin = 0;
-            VeltoLayoutIter *iter = velto_layout_get_iter(layout);
-            do {
-                VeltoRectangle logical;
-                velto_layout_iter_get_line_extents(iter, nullptr, &logical);
-                if (logical.y + logical.height - origin > room) {
-                    cairo_show_page(cr);
-                    page_count++;
-                    origin = logical.y;
-                }
-                double baseline = (velto_layout_iter_get_baseline(iter) - origin) / 1024.0;
-                cairo_move_to(cr, margin + logical.x / 1024.0, margin + baseline);
-                velto_cairo_show_layout_line(cr, velto_layout_iter_get_line_readonly(iter));
-            } while (velto_layout_iter_next_line(iter));
-            velto_layout_iter_free(iter);
+            flow_lines(cr, layout, 0, origin, page_count);
         }
         g_object_unref(layout);
         cairo_destroy(cr);
@@ -261,28 +270,13 @@ void BM_PagesInParts(benchmark::State &state)
             }
         });
         page_count = 1;
-        const int room = (int) ((page_height - 2 * margin) * VELTO_SCALE);
         int origin = 0, offset = 0;
         for (size_t k = 0; k < layouts.size(); k++) {
             {
                 std::unique_lock<std::mutex> guard(mutex);
                 laid_out.wait(guard, [&] { return ready > k; });
             }
-            VeltoLayoutIter *iter = velto_layout_get_iter(layouts[k]);
-            do {
-                VeltoRectangle logical;
-                velto_layout_iter_get_line_extents(iter, nullptr, &logical);
-                logical.y += offset;
-                if (logical.y + logical.height - origin > room) {
-                    cairo_show_page(cr);
-                    page_count++;
-                    origin = logical.y;
-                }
-                double baseline = (velto_layout_iter_get_baseline(iter) + offset - origin) / 1024.0;
-                cairo_move_to(cr, margin + logical.x / 1024.0, margin + baseline);
-                velto_cairo_show_layout_line(cr, velto_layout_iter_get_line_readonly(iter));
-            } while (velto_layout_iter_next_line(iter));
-            velto_layout_iter_free(iter);
+            flow_lines(cr, layouts[k], offset, origin, page_count);
             VeltoRectangle extents;
             velto_layout_get_extents(layouts[k], nullptr, &extents);
             offset += extents.y + extents.height;

@@ -18,12 +18,6 @@
 
 namespace velto {
 
-static bool reversed_gravity(const Run &run)
-{
-    return run.item &&
-           (run.item->gravity == VELTO_GRAVITY_NORTH || run.item->gravity == VELTO_GRAVITY_WEST);
-}
-
 // Offsets of the boundaries of k graphemes in a cluster w wide, from its
 // left edge in the logical order of a left-to-right glyph: the font's
 // ligature carets where a single glyph has one for each inner boundary,

@@ -14,29 +14,15 @@
 
 namespace velto {
 
-static bool reversed_gravity(VeltoGravity g)
-{
-    return g == VELTO_GRAVITY_NORTH || g == VELTO_GRAVITY_WEST;
-}
-
 // Left edge of each glyph's advance box, from the run's left edge.  Glyphs
 // turned upside down (north) or counter to the line (west) run from the
 // right.
 void run_glyph_lefts(const Run &run, std::vector<int> &lefts)
 {
     lefts.resize(run.glyphs.size());
-    int x = 0;
-    if (run.item && reversed_gravity(run.item->gravity)) {
-        for (size_t i = 0; i < run.glyphs.size(); i++) {
-            x = unit_add(x, run.glyphs[i].advance);
-            lefts[i] = run.width - x;
-        }
-        return;
-    }
-    for (size_t i = 0; i < run.glyphs.size(); i++) {
-        lefts[i] = x;
-        x = unit_add(x, run.glyphs[i].advance);
-    }
+    GlyphLefts edges(run);
+    for (size_t i = 0; i < run.glyphs.size(); i++)
+        lefts[i] = edges.next(run.glyphs[i].advance);
 }
 
 // ------------------------------------------------------------- hex boxes
@@ -216,17 +202,13 @@ static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_
     gr.paint = style.fg;
     gr.rotation = velto_gravity_to_rotation(run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH);
     gr.glyphs.reserve(run.glyphs.size());
-    // Each glyph's left edge as run_glyph_lefts gives it, summed as we go
-    // (this runs for every line drawn).
-    const bool reversed = run.item && reversed_gravity(run.item->gravity);
-    int advances = 0;
+    // Each glyph's left edge, summed as we go (this runs for every line
+    // drawn).
+    GlyphLefts edges(run);
     int ink_bottom = base;
     for (size_t i = 0; i < run.glyphs.size(); i++) {
         const Glyph &g = run.glyphs[i];
-        int left = advances;
-        advances = unit_add(advances, g.advance);
-        if (reversed)
-            left = run.width - advances;
+        const int left = edges.next(g.advance);
         if (g.glyph == kGlyphEmpty)
             continue;
         if (glyph_is_unknown(g.glyph)) {

@@ -58,12 +58,6 @@ Line *iter_line(VeltoLayoutIter *iter)
     return impl->lines[i].get();
 }
 
-bool reversed_gravity(const Run &run)
-{
-    return run.item &&
-           (run.item->gravity == VELTO_GRAVITY_NORTH || run.item->gravity == VELTO_GRAVITY_WEST);
-}
-
 void build_clusters(const Line &line, std::vector<IterCluster> &out, std::vector<int> &run_first)
 {
     out.clear();

@@ -133,6 +133,14 @@ void draw_fills(cairo_t *cr, const std::vector<Fill> &fills, cairo_pattern_t *so
     }
 }
 
+// The run's glyphs as cairo places them, in device units.
+void cairo_glyphs_of(const GlyphRun &run, std::vector<cairo_glyph_t> &glyphs)
+{
+    glyphs.clear();
+    for (const PositionedGlyph &g : run.glyphs)
+        glyphs.push_back({g.glyph, g.x / (double) VELTO_SCALE, g.y / (double) VELTO_SCALE});
+}
+
 // The buffers a draw fills for cairo, kept by each drawing thread: a page
 // of text is drawn line by line, each line a draw of its own.
 struct DrawScratch {
@@ -397,9 +405,7 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFon
     if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0))
         return;
     std::vector<cairo_glyph_t> &glyphs = scratch.glyphs;
-    glyphs.clear();
-    for (const PositionedGlyph &g : run.glyphs)
-        glyphs.push_back({g.glyph, g.x / (double) VELTO_SCALE, g.y / (double) VELTO_SCALE});
+    cairo_glyphs_of(run, glyphs);
     const ScaledFont *font = &fonts.get(run);
     if (cairo_scaled_font_status(font->font) != CAIRO_STATUS_SUCCESS)
         return;
@@ -516,9 +522,7 @@ void cairo_path_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_op
         const ScaledFont &font = fonts.get(run);
         if (cairo_scaled_font_status(font.font) != CAIRO_STATUS_SUCCESS)
             continue;
-        glyphs.clear();
-        for (const PositionedGlyph &g : run.glyphs)
-            glyphs.push_back({g.glyph, g.x / (double) VELTO_SCALE, g.y / (double) VELTO_SCALE});
+        cairo_glyphs_of(run, glyphs);
         cairo_set_scaled_font(cr, font.font);
         std::lock_guard<std::mutex> glyphs_guard(cairo_glyph_lock());
         cairo_glyph_path(cr, glyphs.data(), (int) glyphs.size());
