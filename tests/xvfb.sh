@@ -10,6 +10,15 @@ start)
         kill "$(cat "$pidfile")" 2>/dev/null || true
         sleep 0.5
     fi
+    # A lock left by a server that died is stale; a live one belongs to
+    # another checkout, whose server we must not take over.
+    if [ -f "/tmp/.X$num-lock" ]; then
+        owner=$(tr -d ' ' <"/tmp/.X$num-lock")
+        if [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; then
+            echo "display :$num is held by process $owner; configure with -DVELTO_TEST_DISPLAY=N" >&2
+            exit 1
+        fi
+    fi
     rm -f "/tmp/.X$num-lock" "/tmp/.X11-unix/X$num"
     Xvfb ":$num" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$dir/xvfb-$num.log" 2>&1 &
     echo $! >"$pidfile"
