@@ -79,7 +79,7 @@ void LayoutImpl::ensure()
     // Unchanged paragraphs keep their items while the settings hold, and
     // their lines too while the breaking settings hold (and no height
     // limit ties each paragraph's lines to those above).
-    const bool reuse = shaped && same_shape_settings(shaping, shaped_settings);
+    const bool reuse = shaped && shaping == shaped_settings;
     const bool keep_lines = reuse && breaking == broken_settings &&
                             !(ellipsize != VELTO_ELLIPSIZE_NONE && width >= 0 && height >= 0);
     std::vector<Paragraph> old_paragraphs = std::move(paragraphs);
@@ -231,25 +231,17 @@ static void velto_layout_init(VeltoLayout *layout)
 #define CHECK_LAYOUT(layout, ...) g_return_val_if_fail(VELTO_IS_LAYOUT(layout), __VA_ARGS__)
 #define CHECK_LAYOUT_VOID(layout) g_return_if_fail(VELTO_IS_LAYOUT(layout))
 
-// Setters of plain values: store, and lay out again on next use when changed.
-#define LAYOUT_SETTER(name, field, type, convert)                                                  \
-    void velto_layout_set_##name(VeltoLayout *layout, type v)                                      \
-    {                                                                                              \
-        CHECK_LAYOUT_VOID(layout);                                                                 \
-        auto value = convert(v);                                                                   \
-        if (layout->impl->field == value)                                                          \
-            return;                                                                                \
-        layout->impl->field = value;                                                               \
-        layout->impl->invalidate();                                                                \
-    }                                                                                              \
-    type velto_layout_get_##name(VeltoLayout *layout)                                              \
-    {                                                                                              \
-        CHECK_LAYOUT(layout, (type) 0);                                                            \
-        return (type) layout->impl->field;                                                         \
-    }
+// Stores a plain setting; the layout is laid out again on next use when
+// it changed.
+template <typename T>
+static void store_setting(VeltoLayout *layout, T LayoutImpl::*field, T value)
+{
+    if (layout->impl->*field == value)
+        return;
+    layout->impl->*field = value;
+    layout->impl->invalidate();
+}
 
-#define SAME(v) (v)
-#define AS_BOOL(v) ((v) != 0)
 static int width_value(int w)
 {
     return w < 0 ? -1 : w;
@@ -396,19 +388,161 @@ VeltoTabArray *velto_layout_get_tabs(VeltoLayout *layout)
     return velto_tab_array_copy(layout->impl->tabs.get());
 }
 
-LAYOUT_SETTER(width, width, int, width_value)
-LAYOUT_SETTER(height, height, int, SAME)
-LAYOUT_SETTER(wrap, wrap, VeltoWrapMode, SAME)
-LAYOUT_SETTER(wrap_strategy, wrap_strategy, VeltoWrapStrategy, SAME)
-LAYOUT_SETTER(hyphens, hyphens, VeltoHyphens, SAME)
-LAYOUT_SETTER(ellipsize, ellipsize, VeltoEllipsizeMode, SAME)
-LAYOUT_SETTER(indent, indent, int, SAME)
-LAYOUT_SETTER(alignment, alignment, VeltoAlignment, SAME)
-LAYOUT_SETTER(justify, justify, gboolean, AS_BOOL)
-LAYOUT_SETTER(auto_dir, auto_dir, gboolean, AS_BOOL)
-LAYOUT_SETTER(single_paragraph_mode, single_paragraph, gboolean, AS_BOOL)
-LAYOUT_SETTER(spacing, spacing, int, spacing_value)
-LAYOUT_SETTER(line_spacing, line_spacing, float, line_spacing_value)
+void velto_layout_set_width(VeltoLayout *layout, int width)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::width, width_value(width));
+}
+
+int velto_layout_get_width(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (int) 0);
+    return layout->impl->width;
+}
+
+void velto_layout_set_height(VeltoLayout *layout, int height)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::height, height);
+}
+
+int velto_layout_get_height(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (int) 0);
+    return layout->impl->height;
+}
+
+void velto_layout_set_wrap(VeltoLayout *layout, VeltoWrapMode wrap)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::wrap, wrap);
+}
+
+VeltoWrapMode velto_layout_get_wrap(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (VeltoWrapMode) 0);
+    return layout->impl->wrap;
+}
+
+void velto_layout_set_wrap_strategy(VeltoLayout *layout, VeltoWrapStrategy strategy)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::wrap_strategy, strategy);
+}
+
+VeltoWrapStrategy velto_layout_get_wrap_strategy(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (VeltoWrapStrategy) 0);
+    return layout->impl->wrap_strategy;
+}
+
+void velto_layout_set_hyphens(VeltoLayout *layout, VeltoHyphens hyphens)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::hyphens, hyphens);
+}
+
+VeltoHyphens velto_layout_get_hyphens(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (VeltoHyphens) 0);
+    return layout->impl->hyphens;
+}
+
+void velto_layout_set_ellipsize(VeltoLayout *layout, VeltoEllipsizeMode ellipsize)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::ellipsize, ellipsize);
+}
+
+VeltoEllipsizeMode velto_layout_get_ellipsize(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (VeltoEllipsizeMode) 0);
+    return layout->impl->ellipsize;
+}
+
+void velto_layout_set_indent(VeltoLayout *layout, int indent)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::indent, indent);
+}
+
+int velto_layout_get_indent(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (int) 0);
+    return layout->impl->indent;
+}
+
+void velto_layout_set_alignment(VeltoLayout *layout, VeltoAlignment alignment)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::alignment, alignment);
+}
+
+VeltoAlignment velto_layout_get_alignment(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (VeltoAlignment) 0);
+    return layout->impl->alignment;
+}
+
+void velto_layout_set_justify(VeltoLayout *layout, gboolean justify)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::justify, justify != 0);
+}
+
+gboolean velto_layout_get_justify(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (gboolean) 0);
+    return layout->impl->justify;
+}
+
+void velto_layout_set_auto_dir(VeltoLayout *layout, gboolean auto_dir)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::auto_dir, auto_dir != 0);
+}
+
+gboolean velto_layout_get_auto_dir(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (gboolean) 0);
+    return layout->impl->auto_dir;
+}
+
+void velto_layout_set_single_paragraph_mode(VeltoLayout *layout, gboolean setting)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::single_paragraph, setting != 0);
+}
+
+gboolean velto_layout_get_single_paragraph_mode(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (gboolean) 0);
+    return layout->impl->single_paragraph;
+}
+
+void velto_layout_set_spacing(VeltoLayout *layout, int spacing)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::spacing, spacing_value(spacing));
+}
+
+int velto_layout_get_spacing(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (int) 0);
+    return layout->impl->spacing;
+}
+
+void velto_layout_set_line_spacing(VeltoLayout *layout, float factor)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::line_spacing, line_spacing_value(factor));
+}
+
+float velto_layout_get_line_spacing(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (float) 0);
+    return layout->impl->line_spacing;
+}
 
 void velto_layout_get_extents(VeltoLayout *layout, VeltoRectangle *ink_rect,
                               VeltoRectangle *logical_rect)

@@ -28,15 +28,6 @@ ShapeSettings shape_settings(const LayoutImpl *impl, unsigned context_serial,
     return s;
 }
 
-bool same_shape_settings(const ShapeSettings &a, const ShapeSettings &b)
-{
-    return a.context_serial == b.context_serial && a.fontmap_serial == b.fontmap_serial &&
-           (a.desc && b.desc ? velto_font_description_equal(a.desc.get(), b.desc.get())
-                             : a.desc == b.desc) &&
-           a.auto_dir == b.auto_dir && a.single_paragraph == b.single_paragraph &&
-           a.wrapping == b.wrapping && a.hyphens == b.hyphens;
-}
-
 BreakSettings break_settings(const LayoutImpl *impl)
 {
     BreakSettings s;

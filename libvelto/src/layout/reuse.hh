@@ -15,7 +15,6 @@ namespace velto {
 
 ShapeSettings shape_settings(const LayoutImpl *impl, unsigned context_serial,
                              unsigned fontmap_serial);
-bool same_shape_settings(const ShapeSettings &a, const ShapeSettings &b);
 BreakSettings break_settings(const LayoutImpl *impl);
 
 // Whether the two lists hold the same attributes (types, values and
