@@ -324,6 +324,9 @@ struct LayoutImpl {
     // Lines kept for the paragraph of the same index (break_lines takes them).
     std::vector<std::vector<std::unique_ptr<velto::Line>>> kept_lines;
     unsigned paragraphs_shaped = 0; // paragraphs itemized and shaped over the layout's life
+    // For tests: the reuse keys' comparison forgets this member (the
+    // order of forget_key_member), -1 none.
+    int forgotten_key_member = -1;
 
     ~LayoutImpl();
     void invalidate();

@@ -76,6 +76,9 @@ void LayoutImpl::ensure()
         return;
     ShapeSettings shaping = shape_settings(this, cs, fs);
     BreakSettings breaking = break_settings(this);
+    if (forgotten_key_member >= 0 && shaped)
+        forget_key_member(forgotten_key_member, shaped_settings, broken_settings, &shaping,
+                          &breaking);
     // Unchanged paragraphs keep their items while the settings hold, and
     // their lines too while the breaking settings hold (and no height
     // limit ties each paragraph's lines to those above).
@@ -280,21 +283,70 @@ void velto_layout_context_changed(VeltoLayout *layout)
     layout->impl->invalidate();
 }
 
-void velto_layout_set_text(VeltoLayout *layout, const char *text, int length)
+// The paragraphs made from the text it replaces are compared with the new
+// ones on the next pass.
+static void replace_whole_text(LayoutImpl *impl, std::string text)
 {
-    CHECK_LAYOUT_VOID(layout);
-    LayoutImpl *impl = layout->impl;
-    std::string cleaned = clean_utf8(text, length);
-    if (cleaned == impl->text)
+    if (text == impl->text)
         return;
-    // The paragraphs made from the text it replaces are compared with the
-    // new ones on the next pass.
     if (impl->shaped && !impl->text_replaced) {
         impl->laid_text = std::move(impl->text);
         impl->text_replaced = true;
     }
-    impl->text = std::move(cleaned);
+    impl->text = std::move(text);
     impl->invalidate();
+}
+
+void velto_layout_set_text(VeltoLayout *layout, const char *text, int length)
+{
+    CHECK_LAYOUT_VOID(layout);
+    replace_whole_text(layout->impl, clean_utf8(text, length));
+}
+
+// An index of an edit: clamped to the text, or moved back to the start of
+// the character it falls in, with a warning.
+static int edit_index(const std::string &text, int64_t index, const char *what)
+{
+    const int64_t size = (int64_t) text.size();
+    if (index < 0 || index > size) {
+        g_warning("velto_layout_replace_text: %s %" G_GINT64_FORMAT " is outside the text of %"
+                  G_GINT64_FORMAT " bytes",
+                  what, index, size);
+        index = std::clamp<int64_t>(index, 0, size);
+    }
+    if (index > 0 && index < size && (text[(size_t) index] & 0xC0) == 0x80) {
+        g_warning("velto_layout_replace_text: %s %" G_GINT64_FORMAT " is inside a character", what,
+                  index);
+        while (index > 0 && (text[(size_t) index] & 0xC0) == 0x80)
+            index--;
+    }
+    return (int) index;
+}
+
+void velto_layout_replace_text(VeltoLayout *layout, int index, int removed, const char *text,
+                               int length)
+{
+    CHECK_LAYOUT_VOID(layout);
+    g_return_if_fail(text != nullptr || length == 0);
+    LayoutImpl *impl = layout->impl;
+    const int start = edit_index(impl->text, index, "index");
+    const int end = edit_index(impl->text, (int64_t) start + std::max(removed, 0), "end");
+    std::string inserted = clean_utf8(text ? text : "", length);
+    if (end == start && inserted.empty())
+        return;
+    std::string edited;
+    edited.reserve(impl->text.size() - (size_t) (end - start) + inserted.size());
+    edited.append(impl->text, 0, (size_t) start).append(inserted).append(impl->text, (size_t) end);
+    if (impl->attrs) {
+        // A list of the caller's is not changed under it: the layout moves
+        // the ranges of its own copy.
+        VeltoAttrList *moved = velto_attr_list_copy(impl->attrs);
+        velto_attr_list_update(moved, start, end - start, (int) inserted.size());
+        velto_attr_list_unref(impl->attrs);
+        impl->attrs = moved;
+        impl->invalidate();
+    }
+    replace_whole_text(impl, std::move(edited));
 }
 
 const char *velto_layout_get_text(VeltoLayout *layout)
