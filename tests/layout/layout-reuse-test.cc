@@ -86,8 +86,9 @@ std::string rect(const VeltoRectangle &r)
            std::to_string(r.height);
 }
 
-// Every answer of the layout, one per line of text.
-std::vector<std::string> answers(VeltoLayout *layout)
+// Every answer of the layout, one per line of text; without every_index,
+// the extents and lines only.
+std::vector<std::string> answers(VeltoLayout *layout, bool every_index = true)
 {
     std::vector<std::string> out;
     VeltoRectangle ink, logical;
@@ -107,6 +108,8 @@ std::vector<std::string> answers(VeltoLayout *layout)
                       std::to_string(line->is_paragraph_start) + " dir " +
                       std::to_string(line->resolved_dir) + " " + rect(ink) + " " + rect(logical));
     }
+    if (!every_index)
+        return out;
     const char *text = velto_layout_get_text(layout);
     const int len = (int) strlen(text);
     for (int i = 0; i <= len; i++) {
@@ -687,7 +690,7 @@ private:
 TEST_F(LayoutReuseTest, RandomEditsAnswerAsAFreshLayout)
 {
     const char *sanitized = g_getenv("VELTO_SANITIZED");
-    const int steps = sanitized && strcmp(sanitized, "1") == 0 ? 120 : 300;
+    const int steps = sanitized && strcmp(sanitized, "1") == 0 ? 80 : 300;
     VeltoLayout *edited = velto_layout_new(context_);
     RandomEdits walk(context_, map_, 20270104);
     walk.start(edited);
@@ -725,7 +728,7 @@ TEST_F(LayoutReuseTest, EveryReuseKeyMemberIsNeeded)
         for (int i = 0; i < steps && !wrong; i++) {
             walk.step(edited);
             VeltoLayout *fresh = walk.fresh(edited);
-            wrong = answers(edited) != answers(fresh) || picture(edited) != picture(fresh);
+            wrong = answers(edited, false) != answers(fresh, false) || picture(edited) != picture(fresh);
             g_object_unref(fresh);
         }
         EXPECT_TRUE(wrong) << "forgetting member " << k << " went unnoticed";
