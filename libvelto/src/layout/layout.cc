@@ -292,6 +292,10 @@ void velto_layout_set_text(VeltoLayout *layout, const char *text, int length)
 {
     CHECK_LAYOUT_VOID(layout);
     LayoutImpl *impl = layout->impl;
+    // The attributes of markup belong to its text, even where the new text
+    // is the same; a list the caller set stays.
+    if (impl->attrs_from_markup)
+        velto_layout_set_attributes(layout, nullptr);
     std::string cleaned = clean_utf8(text, length);
     if (cleaned == impl->text)
         return;
@@ -323,6 +327,7 @@ static gboolean set_markup(VeltoLayout *layout, const char *markup, int length, 
     }
     velto_layout_set_text(layout, text, -1);
     velto_layout_set_attributes(layout, attrs);
+    layout->impl->attrs_from_markup = true;
     velto_attr_list_unref(attrs);
     g_free(text);
     return TRUE;
@@ -357,6 +362,7 @@ void velto_layout_set_attributes(VeltoLayout *layout, VeltoAttrList *attrs)
     if (impl->attrs)
         velto_attr_list_unref(impl->attrs);
     impl->attrs = attrs;
+    impl->attrs_from_markup = false;
     if (!same)
         impl->invalidate();
 }
