@@ -636,7 +636,12 @@ TEST_F(LayoutApiTest, SettersReadBack)
 // still has attributes.
 TEST_F(LayoutApiTest, SetTextDropsTheAttributesOfMarkupOnly)
 {
-    enum Step { Markup, BoldList, Text, SameList };
+    enum Step {
+        Markup,
+        BoldList,
+        Text,
+        SameList
+    };
     struct Case {
         const char *name;
         std::vector<Step> steps;
