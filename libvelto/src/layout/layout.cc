@@ -325,6 +325,9 @@ static gboolean set_markup(VeltoLayout *layout, const char *markup, int length, 
         velto_layout_set_attributes(layout, nullptr);
         return FALSE;
     }
+    // The new list replaces the old one at once: markup the same as before
+    // keeps the laid-out state.
+    layout->impl->attrs_from_markup = false;
     velto_layout_set_text(layout, text, -1);
     velto_layout_set_attributes(layout, attrs);
     layout->impl->attrs_from_markup = true;
