@@ -45,7 +45,8 @@ for list in "$lists"/*.symbols; do
     fi
 done
 # Every shared library of ours has a list.
-for lib in "$build"/lib/lib*.so.0; do
+for lib in "$build"/lib/lib*.so.*; do
+    case ${lib##*.so.} in *.*) continue ;; esac # the soname's link, not the file
     [ -f "$lists/$(basename "$lib").symbols" ] ||
         { echo "FAIL: $(basename "$lib") has no list in libvelto/symbols" >&2; failed=1; }
 done
