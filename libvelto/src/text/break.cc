@@ -219,16 +219,19 @@ void line_attrs(LazyIterators &its, VeltoLogAttr *attrs)
     for_each_boundary(it, text, [&](int i, int32_t) { attrs[i].is_line_break = 1; });
 }
 
-bool is_paragraph_separator(gunichar ch)
+// The characters after which a line must break (UAX #14 classes BK, CR,
+// LF and NL).
+bool is_hard_break(gunichar ch)
 {
-    return ch == '\n' || ch == '\r' || ch == 0x2028 || ch == 0x2029;
+    return ch == '\n' || ch == '\r' || ch == 0x0B || ch == 0x0C || ch == 0x85 || ch == 0x2028 ||
+           ch == 0x2029;
 }
 
 // A line must break after each separator; \r\n counts as one.
 void mandatory_attrs(const gunichar *chars, int n, VeltoLogAttr *attrs)
 {
     for (int i = 0; i < n; i++) {
-        if (!is_paragraph_separator(chars[i]))
+        if (!is_hard_break(chars[i]))
             continue;
         if (chars[i] == '\r' && i + 1 < n && chars[i + 1] == '\n') {
             attrs[i + 1].is_line_break = 0;
@@ -329,8 +332,9 @@ void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language, 
     memset(static_cast<void *>(attrs), 0, sizeof(VeltoLogAttr) * size_t(n + 1));
     for (int i = 0; i < n; i++) {
         gunichar ch = chars[i];
-        bool white = ch < 0x80 ? ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'
-                               : g_unichar_isspace(ch);
+        bool white = ch < 0x80 ? ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' ||
+                                     ch == '\f' || ch == '\v'
+                               : g_unichar_isspace(ch) || ch == 0x85;
         attrs[i].is_white = white ? 1 : 0;
         attrs[i].is_expandable_space = white && is_expandable(ch) ? 1 : 0;
     }
