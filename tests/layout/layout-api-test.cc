@@ -629,6 +629,32 @@ TEST_F(LayoutApiTest, SettersReadBack)
     g_object_unref(layout);
 }
 
+// A layout breaks each paragraph by itself; joined, its log attrs are
+// those of the whole text at once, every field (what ends a paragraph,
+// a sentence or a grapheme included).
+TEST_F(LayoutApiTest, LayoutLogAttrsAreThoseOfTheWholeText)
+{
+    const char *texts[] = {
+        "Hi. You\nNext one.\r\nLast e\u0301 \U0001F1EB\U0001F1F7\u2029x",
+        "\U0001F469\u200D\U0001F4BB\n\n \u0915\u093F.\rab\vcd",
+        "\n",
+        "",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        VeltoLayout *layout = make_layout("DejaVu Sans 12", text);
+        int n = 0;
+        const VeltoLogAttr *got = velto_layout_get_log_attrs_readonly(layout, &n);
+        std::vector<VeltoLogAttr> whole(size_t(g_utf8_strlen(text, -1)) + 1);
+        velto_get_log_attrs(text, -1, 0, velto_context_get_language(context_), whole.data(),
+                            (int) whole.size());
+        ASSERT_EQ(n, (int) whole.size());
+        for (int i = 0; i < n; i++)
+            EXPECT_EQ(memcmp(&got[i], &whole[size_t(i)], sizeof(VeltoLogAttr)), 0) << "entry " << i;
+        g_object_unref(layout);
+    }
+}
+
 // set_text replaces what markup set, text and attributes alike, even when
 // the text stays the same; a list the caller set with set_attributes stays.
 // Each row runs its steps on one layout and says whether "bold" ends up
