@@ -269,6 +269,7 @@ struct LayoutImpl {
     VeltoContext *context = nullptr; // a reference
     std::string text;
     VeltoAttrList *attrs = nullptr; // a reference
+    bool attrs_from_markup = false; // set_text drops them
     velto::DescPtr desc;
     int width = -1, height = -1;
     VeltoWrapMode wrap = VELTO_WRAP_WORD;

@@ -300,6 +300,10 @@ static void replace_whole_text(LayoutImpl *impl, std::string text)
 void velto_layout_set_text(VeltoLayout *layout, const char *text, int length)
 {
     CHECK_LAYOUT_VOID(layout);
+    // The attributes of markup belong to its text, even where the new text
+    // is the same; a list the caller set stays.
+    if (layout->impl->attrs_from_markup)
+        velto_layout_set_attributes(layout, nullptr);
     replace_whole_text(layout->impl, clean_utf8(text, length));
 }
 
@@ -365,8 +369,12 @@ static gboolean set_markup(VeltoLayout *layout, const char *markup, int length, 
         velto_layout_set_attributes(layout, nullptr);
         return FALSE;
     }
+    // The new list replaces the old one at once: markup the same as before
+    // keeps the laid-out state.
+    layout->impl->attrs_from_markup = false;
     velto_layout_set_text(layout, text, -1);
     velto_layout_set_attributes(layout, attrs);
+    layout->impl->attrs_from_markup = true;
     velto_attr_list_unref(attrs);
     g_free(text);
     return TRUE;
@@ -401,6 +409,7 @@ void velto_layout_set_attributes(VeltoLayout *layout, VeltoAttrList *attrs)
     if (impl->attrs)
         velto_attr_list_unref(impl->attrs);
     impl->attrs = attrs;
+    impl->attrs_from_markup = false;
     if (!same)
         impl->invalidate();
 }
