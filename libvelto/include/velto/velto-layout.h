@@ -622,7 +622,11 @@ int velto_layout_get_unknown_glyphs_count(VeltoLayout *layout);
  * @pos: (out caller-allocates): the logical rectangle of the grapheme at
  *   @index, in layout coordinates (width negative for right-to-left)
  *
- * Gives the logical rectangle of the character at a byte index of the text.
+ * Gives the logical rectangle of the whole grapheme that holds byte @index
+ * (a base with its marks, a conjunct, an emoji sequence); the graphemes of
+ * a line tile it.  A grapheme's share of a ligature of several comes from
+ * the font's ligature carets, else from equal shares, as the carets do.
+ * An index outside the text is taken at the text's end or start.
  */
 void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *pos);
 /**
@@ -630,11 +634,12 @@ void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *p
  * @layout: a layout
  * @x: x in layout units
  * @y: y in layout units
- * @index: (out) (optional): the byte index of the grapheme at (@x, @y)
- * @trailing: (out) (optional): the number of characters past the
- *   grapheme's start when (@x, @y) is in its trailing half, else 0
+ * @index: (out) (optional): the byte index of the grapheme at (@x, @y),
+ *   always a cursor position
+ * @trailing: (out) (optional): the grapheme's number of characters when
+ *   (@x, @y) is in its trailing half, else 0
  *
- * Finds the character at a point of the layout.
+ * Finds the grapheme at a point of the layout.
  *
  * Returns: FALSE when the point is outside the text (@index and
  *   @trailing are then those of the nearest position)
@@ -647,7 +652,15 @@ gboolean velto_layout_xy_to_index(VeltoLayout *layout, int x, int y, int *index,
  * @ink_rect: (out caller-allocates) (optional): the extents of the ink
  * @logical_rect: (out caller-allocates) (optional): the logical extents
  *
- * Extents of a line with its start at x 0 and its baseline at y 0.
+ * Extents of a line with its baseline at y 0 and its logical left edge at
+ * x 0: the logical rectangle always starts at x 0.  Spaces that hang past
+ * the width at a wrap are not in it: on a right-to-left line they show
+ * left of x 0 (for "שלום " wrapped, the space's ink and x ranges are
+ * negative).  Every line-relative x (velto_layout_line_get_x_ranges(),
+ * velto_layout_line_index_to_x(), velto_layout_line_x_to_index(),
+ * velto_layout_index_to_line_x(), and where velto_cairo_show_layout_line()
+ * puts the line) counts from this origin; the iterator's line extents
+ * place it in layout coordinates.
  */
 void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_rect,
                                    VeltoRectangle *logical_rect);
@@ -726,8 +739,8 @@ void velto_layout_get_log_attrs(VeltoLayout *layout, VeltoLogAttr **attrs, int *
  *   else its leading edge
  * @line: (out) (optional): the number of the line holding @index, from 0
  *   (-1 on a NULL layout)
- * @x_pos: (out) (optional): the edge's x from the line's left edge, in
- *   layout units
+ * @x_pos: (out) (optional): the edge's x from the line's origin (its
+ *   logical left edge, see velto_layout_line_get_extents()), in layout units
  *
  * The line that shows a caret at @index, and the caret's x on it.
  */
@@ -736,8 +749,10 @@ void velto_layout_index_to_line_x(VeltoLayout *layout, int index, int trailing, 
 /**
  * velto_layout_line_x_to_index:
  * @line: a line of a layout, lent by it
- * @x_pos: x from the line's left edge, in layout units
- * @index: (out) (optional): the byte index of the grapheme at @x_pos
+ * @x_pos: x from the line's origin (its logical left edge, see
+ *   velto_layout_line_get_extents()), in layout units
+ * @index: (out) (optional): the byte index of the grapheme at @x_pos,
+ *   always a cursor position
  * @trailing: (out) (optional): the number of characters of that grapheme
  *   when @x_pos is in its trailing half, else 0
  *
@@ -753,8 +768,10 @@ gboolean velto_layout_line_x_to_index(VeltoLayoutLine *line, int x_pos, int *ind
  * @index: a byte index of the text
  * @trailing: above 0 for the trailing edge of the grapheme at @index,
  *   else its leading edge
- * @x_pos: (out): the edge's x from the line's left edge in layout units;
- *   the line's start (end) edge for an index before (after) its text
+ * @x_pos: (out): the edge's x from the line's origin (its logical left
+ *   edge, see velto_layout_line_get_extents()) in layout units; the line's
+ *   start (end) edge for an index before (after) its text.  An index
+ *   inside a grapheme is taken at the grapheme's start
  *
  * The x of a caret at @index on one line.
  */
@@ -766,8 +783,9 @@ void velto_layout_line_index_to_x(VeltoLayoutLine *line, int index, int trailing
  * @end_index: the byte index where it ends (not included)
  * @ranges: (out) (array length=n_ranges) (transfer full): pairs of x, the
  *   left and right edge of each stretch of the selection on the line,
- *   left to right, from the line's left edge in layout units; NULL when
- *   none; the caller frees it with g_free()
+ *   left to right, from the line's origin (its logical left edge, see
+ *   velto_layout_line_get_extents()) in layout units; NULL when none; the
+ *   caller frees it with g_free()
  * @n_ranges: (out): the number of values in @ranges, two per stretch
  *
  * The selection of [@start_index, @end_index) on one line as it shows: a
