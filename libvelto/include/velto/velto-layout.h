@@ -794,6 +794,155 @@ void velto_layout_line_index_to_x(VeltoLayoutLine *line, int index, int trailing
 void velto_layout_line_get_x_ranges(VeltoLayoutLine *line, int start_index, int end_index,
                                     int **ranges, int *n_ranges);
 
+/* Queries for toolkits. */
+
+/**
+ * velto_layout_get_selection_rects:
+ * @layout: a layout
+ * @start_index: the byte index where the selection starts
+ * @end_index: the byte index where it ends (not included); the two may be
+ *   given in either order
+ * @rects: (out) (array length=n_rects) (transfer container): the rectangles, in
+ *   layout units and coordinates, line by line from the top and left to
+ *   right on each line; NULL when there are none; the caller frees them
+ *   with g_free()
+ * @n_rects: (out): the number of rectangles
+ *
+ * The selection of [@start_index, @end_index) as it shows, ready to fill:
+ * one rectangle per visual stretch of each line (a line with text of both
+ * directions gives several), from the line's top to the next line's top
+ * (the last line: its own height), so the rectangles of consecutive lines
+ * meet.  Indices outside the text are clamped to it.
+ */
+void velto_layout_get_selection_rects(VeltoLayout *layout, int start_index, int end_index,
+                                      VeltoRectangle **rects, int *n_rects);
+/**
+ * velto_layout_get_word_boundary:
+ * @layout: a layout
+ * @index: a byte index of the text
+ * @start: (out) (optional): the byte index where the word starts
+ * @end: (out) (optional): the byte index where it ends
+ *
+ * The word (Unicode word boundaries, in the paragraph's language) holding
+ * the character at @index, as a double click selects it; between words,
+ * the whole run of spaces and punctuation there.  At the end of a
+ * paragraph it is the stretch before @index.  Within one paragraph; an
+ * empty paragraph gives @index for both.  An index outside the text is
+ * clamped to it (with a warning).
+ */
+void velto_layout_get_word_boundary(VeltoLayout *layout, int index, int *start, int *end);
+/**
+ * velto_layout_get_sentence_boundary:
+ * @layout: a layout
+ * @index: a byte index of the text
+ * @start: (out) (optional): the byte index where the sentence starts
+ * @end: (out) (optional): the byte index where it ends (its trailing
+ *   spaces included)
+ *
+ * The sentence (Unicode sentence boundaries) holding the character at
+ * @index, within its paragraph, as velto_layout_get_word_boundary() finds
+ * words.
+ */
+void velto_layout_get_sentence_boundary(VeltoLayout *layout, int index, int *start, int *end);
+
+/**
+ * VeltoLineMetrics:
+ * @start_index: the byte index of the line's first character
+ * @length: the line's length in bytes
+ * @x: the line's logical left edge in layout coordinates (its origin)
+ * @top: the line's top in layout coordinates
+ * @baseline: the line's baseline in layout coordinates
+ * @ascent: from the baseline up to the line's top
+ * @descent: from the baseline down to the line's bottom
+ * @height: @ascent plus @descent
+ * @width: the line's logical width (spaces hanging at a wrap not counted)
+ * @is_paragraph_start: whether the line starts a paragraph
+ * @ends_in_hard_break: whether the line ends at a paragraph separator or
+ *   a line separator
+ *
+ * What a toolkit lays out around one line, in layout units.
+ */
+typedef struct {
+    int start_index;
+    int length;
+    int x;
+    int top;
+    int baseline;
+    int ascent;
+    int descent;
+    int height;
+    int width;
+    gboolean is_paragraph_start;
+    gboolean ends_in_hard_break;
+} VeltoLineMetrics;
+
+GType velto_line_metrics_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_LINE_METRICS (velto_line_metrics_get_type())
+
+/**
+ * velto_line_metrics_copy:
+ * @metrics: (nullable): line metrics
+ *
+ * Copies line metrics.
+ *
+ * Returns: (transfer full) (nullable): a new copy, to free with
+ *   velto_line_metrics_free(); NULL for NULL
+ */
+VeltoLineMetrics *velto_line_metrics_copy(const VeltoLineMetrics *metrics);
+/**
+ * velto_line_metrics_free:
+ * @metrics: (nullable): line metrics made by velto_line_metrics_copy()
+ *
+ * Frees @metrics.
+ */
+void velto_line_metrics_free(VeltoLineMetrics *metrics);
+/**
+ * velto_layout_get_line_metrics:
+ * @layout: a layout
+ * @metrics: (out) (array length=n_lines) (transfer container): one entry per
+ *   line from the top, the caller's, to free with g_free()
+ * @n_lines: (out): the number of lines
+ *
+ * The metrics of every line of the layout.
+ */
+void velto_layout_get_line_metrics(VeltoLayout *layout, VeltoLineMetrics **metrics,
+                                   int *n_lines);
+/**
+ * velto_layout_get_line_at_y:
+ * @layout: a layout
+ * @y: y in layout coordinates
+ * @inside: (out) (optional): whether @y is within the layout's lines, from
+ *   the first line's top to the last line's bottom
+ *
+ * The line at a height of the layout: the one whose top to the next
+ * line's top holds @y (for the last line, to its bottom), clamped to the
+ * first and the last line.
+ *
+ * Returns: the line's number from 0; -1 on a NULL layout
+ */
+int velto_layout_get_line_at_y(VeltoLayout *layout, int y, gboolean *inside);
+/**
+ * velto_layout_move_cursor_vertically:
+ * @layout: a layout
+ * @strong: whether the moving cursor is the strong one (else the weak)
+ * @index: the byte index of the cursor
+ * @trailing: above 0 when the cursor is after the grapheme at @index
+ * @lines: how many lines to move, down when above 0, up when below 0
+ * @goal_x: (inout): the x (layout coordinates) the cursor keeps to across
+ *   moves; when negative on entry it is set from the cursor's caret, and
+ *   it is left for the next move
+ * @new_index: (out): the cursor position on the line reached, nearest to
+ *   @goal_x; -1 when the move went above the first line, G_MAXINT when it
+ *   went below the last
+ * @new_trailing: (out): always 0 (the position is in @new_index)
+ *
+ * Moves the cursor up or down by lines, as the arrow keys do, keeping to
+ * one x over lines of different lengths.
+ */
+void velto_layout_move_cursor_vertically(VeltoLayout *layout, gboolean strong, int index,
+                                         int trailing, int lines, int *goal_x, int *new_index,
+                                         int *new_trailing);
+
 GType velto_layout_iter_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_LAYOUT_ITER (velto_layout_iter_get_type())
 /**

@@ -474,9 +474,7 @@ int line_number_at_y(const LayoutImpl *impl, int y, bool *inside)
 
 // ------------------------------------------------------------ positions
 
-// A byte index of the text that callers give, checked: outside the text
-// it is clamped, inside a character moved to its start; both warn.
-static int checked_index(const LayoutImpl *impl, int index, const char *func)
+int checked_index(const LayoutImpl *impl, int index, const char *func)
 {
     int len = (int) impl->text.size();
     if (index < 0 || index > len) {
@@ -491,8 +489,7 @@ static int checked_index(const LayoutImpl *impl, int index, const char *func)
     return i;
 }
 
-// The paragraph holding byte index (the last starting at or before it).
-static const Paragraph *paragraph_at(const LayoutImpl *impl, int index)
+const Paragraph *paragraph_at(const LayoutImpl *impl, int index)
 {
     const auto &ps = impl->paragraphs;
     auto after = std::upper_bound(ps.begin(), ps.end(), index,
@@ -500,8 +497,7 @@ static const Paragraph *paragraph_at(const LayoutImpl *impl, int index)
     return after == ps.begin() ? nullptr : &*(after - 1);
 }
 
-// The cursor position after index by one grapheme, within its paragraph.
-static int next_position(const LayoutImpl *impl, int index)
+int next_position(const LayoutImpl *impl, int index)
 {
     const Paragraph *p = paragraph_at(impl, index);
     if (!p || index >= p->offset + p->length)

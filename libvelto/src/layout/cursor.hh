@@ -82,4 +82,16 @@ void line_ranges(const LayoutImpl *impl, const Line &line, int start, int end,
 // lines.
 int line_number_at_y(const LayoutImpl *impl, int y, bool *inside);
 
+// A byte index of the text that callers give, checked: outside the text
+// it is clamped, inside a character moved to its start; both warn (as
+// func).
+int checked_index(const LayoutImpl *impl, int index, const char *func);
+
+// The paragraph holding byte index (the last starting at or before it),
+// or NULL.
+const Paragraph *paragraph_at(const LayoutImpl *impl, int index);
+
+// The cursor position after index by one grapheme, within its paragraph.
+int next_position(const LayoutImpl *impl, int index);
+
 } // namespace velto
