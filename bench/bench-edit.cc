@@ -4,12 +4,16 @@
 // the extents asked after every change: one letter of one paragraph
 // changed (a keystroke), a letter typed and erased, a paragraph inserted,
 // a paragraph deleted, the width changed.  A fresh layout of the same
-// document is the baseline.
+// document is the baseline.  Then the cursor queries on one long line
+// (8,000 and 32,000 characters, Latin with Hebrew words): a motion, a hit
+// test, the x ranges of a selection and its rectangles, and an iterator's
+// pass over its clusters.
 #include <velto/velto-ft2.h>
 #include <velto/velto.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -198,6 +202,145 @@ void BM_SameText(benchmark::State &state)
     }
 }
 
+// One unwrapped line of about n characters: Latin words with a Hebrew
+// word every eighth, so the line has a bidi run every few dozen
+// characters.
+std::string long_line(size_t n)
+{
+    static const char *const words[] = {"the",   "quick", "brown", "fox", "jumps",
+                                        "over",  "lazy",  "dog",   "\u05e9\u05dc\u05d5\u05dd"};
+    std::string s;
+    size_t chars = 0;
+    for (unsigned k = 0; chars < n; k++) {
+        const char *w = words[k % 8 == 7 ? 8 : (k * 5) % 8];
+        s += w;
+        s += ' ';
+        chars += g_utf8_strlen(w, -1) + 1;
+    }
+    return s;
+}
+
+// A laid-out long line with its caret tables made (the first query makes
+// them, as an editor's first click does).
+struct LongLine {
+    Editor e;
+    std::string text;
+    VeltoRectangle logical = {0, 0, 0, 0};
+    explicit LongLine(size_t n) : text(long_line(n))
+    {
+        e.layout = e.make(text, -1);
+        velto_layout_get_extents(e.layout, nullptr, &logical);
+        VeltoRectangle caret;
+        velto_layout_get_cursor_pos(e.layout, 0, &caret, nullptr);
+    }
+    // Byte indices spread over the line, at character starts.
+    int index(unsigned k) const
+    {
+        size_t i = ((size_t) k * 7919) % text.size();
+        while (i > 0 && ((unsigned char) text[i] & 0xC0) == 0x80)
+            i--;
+        return (int) i;
+    }
+};
+
+void BM_LongLineMotion(benchmark::State &state)
+{
+    LongLine l((size_t) state.range(0));
+    unsigned k = 0;
+    for (auto _ : state) {
+        int index, trailing;
+        velto_layout_move_cursor_visually(l.e.layout, TRUE, l.index(k++), 0, 1, &index, &trailing);
+        benchmark::DoNotOptimize(index);
+    }
+}
+
+void BM_LongLineHitTest(benchmark::State &state)
+{
+    LongLine l((size_t) state.range(0));
+    unsigned k = 0;
+    for (auto _ : state) {
+        int index, trailing;
+        int x = (int) (((int64_t) (k++ * 7919) * VELTO_SCALE) % std::max(1, l.logical.width));
+        velto_layout_xy_to_index(l.e.layout, x, l.logical.height / 2, &index, &trailing);
+        benchmark::DoNotOptimize(index);
+    }
+}
+
+// The x ranges of 200 bytes of the line, as a selection drawer asks them.
+void BM_LongLineXRanges(benchmark::State &state)
+{
+    LongLine l((size_t) state.range(0));
+    VeltoLayoutLine *line = velto_layout_get_line_readonly(l.e.layout, 0);
+    unsigned k = 0;
+    int64_t stretches = 0;
+    for (auto _ : state) {
+        int start = l.index(k++);
+        int *ranges = nullptr, n = 0;
+        velto_layout_line_get_x_ranges(line, start, start + 200, &ranges, &n);
+        stretches += n / 2;
+        g_free(ranges);
+    }
+    state.counters["stretches"] =
+        benchmark::Counter((double) stretches, benchmark::Counter::kAvgIterations);
+}
+
+// The rectangles of the same selections.
+void BM_LongLineSelection(benchmark::State &state)
+{
+    LongLine l((size_t) state.range(0));
+    unsigned k = 0;
+    int64_t stretches = 0;
+    for (auto _ : state) {
+        int start = l.index(k++);
+        VeltoRectangle *rects = nullptr;
+        int n = 0;
+        velto_layout_get_selection_rects(l.e.layout, start, start + 200, &rects, &n);
+        stretches += n;
+        g_free(rects);
+    }
+    state.counters["stretches"] =
+        benchmark::Counter((double) stretches, benchmark::Counter::kAvgIterations);
+}
+
+// The first caret asked of a freshly laid-out line: it makes the line's
+// caret table.
+void BM_LongLineFirstCaret(benchmark::State &state)
+{
+    Editor e;
+    const std::string text = long_line((size_t) state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        VeltoLayout *l = e.make(text, -1);
+        VeltoRectangle logical;
+        velto_layout_get_extents(l, nullptr, &logical);
+        state.ResumeTiming();
+        VeltoRectangle caret;
+        velto_layout_get_cursor_pos(l, (int) text.size() / 2, &caret, nullptr);
+        benchmark::DoNotOptimize(caret);
+        state.PauseTiming();
+        g_object_unref(l);
+        state.ResumeTiming();
+    }
+}
+
+// An iterator's pass over the line's clusters with their extents, as an
+// inspector or an accessibility layer walks them.
+void BM_LongLineClusters(benchmark::State &state)
+{
+    LongLine l((size_t) state.range(0));
+    for (auto _ : state) {
+        VeltoLayoutIter *iter = velto_layout_get_iter(l.e.layout);
+        int64_t sum = 0;
+        do {
+            VeltoRectangle ink, logical;
+            velto_layout_iter_get_cluster_extents(iter, &ink, &logical);
+            sum += ink.width + logical.width;
+        } while (velto_layout_iter_next_cluster(iter));
+        velto_layout_iter_free(iter);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_FreshLayout)->Unit(benchmark::kMillisecond);
@@ -207,5 +350,11 @@ BENCHMARK(BM_InsertParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WidthChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLineMotion)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineHitTest)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineXRanges)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineFirstCaret)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineClusters)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLineSelection)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -61,12 +61,26 @@ struct ClusterSpan {
     const Glyph *single = nullptr; // the glyph when there is one
 };
 
-// Whether byte lies at a grapheme boundary of the paragraph.
-bool at_position(const Paragraph &p, int byte)
-{
-    int c = p.char_at_byte(byte);
-    return p.char_offset[c] == byte && p.attrs[c].is_cursor_position;
-}
+// Walks a paragraph's characters forward: the character starting at or
+// containing each byte asked, in increasing order, without a search.
+struct CharCursor {
+    const Paragraph &p;
+    int c;
+    CharCursor(const Paragraph &para, int byte) : p(para), c(para.char_at_byte(byte)) {}
+    // The character holding byte (n_chars at the paragraph's end).
+    int at(int byte)
+    {
+        while (c < p.n_chars() && p.char_offset[c + 1] <= byte)
+            c++;
+        return c;
+    }
+    // Whether byte lies at a grapheme boundary.
+    bool position(int byte)
+    {
+        int k = at(byte);
+        return p.char_offset[k] == byte && p.attrs[k].is_cursor_position;
+    }
+};
 
 // The clusters of run in text order; text before the first cluster's
 // start belongs to it.
@@ -137,9 +151,11 @@ void build_cells(const LayoutImpl *impl, const Line &line, CaretTable &t)
         }
         const int run_end = run.offset + run.length;
         run_clusters(run, base, lefts, order, clusters);
+        CharCursor chars(p, run.offset);
         for (size_t k = 0; k < clusters.size();) {
             ClusterSpan group = clusters[k++];
-            while (k < clusters.size() && group.end < run_end && !at_position(p, group.end)) {
+            const int c0 = chars.at(group.start);
+            while (k < clusters.size() && group.end < run_end && !chars.position(group.end)) {
                 const ClusterSpan &c = clusters[k++];
                 group.x0 = std::min(group.x0, c.x0);
                 group.x1 = std::max(group.x1, c.x1);
@@ -147,7 +163,7 @@ void build_cells(const LayoutImpl *impl, const Line &line, CaretTable &t)
                 group.n_glyphs += c.n_glyphs;
                 group.single = nullptr;
             }
-            int c0 = p.char_at_byte(group.start), c1 = p.char_at_byte(group.end);
+            int c1 = chars.at(group.end);
             if (group.end >= p.offset + p.length)
                 c1 = p.n_chars();
             graphemes.assign(1, group.start);
@@ -210,18 +226,13 @@ int trailing_x(const CaretCell &c)
     return c.backward ? c.x0 : c.x1;
 }
 
-void carets_of(const LayoutImpl *impl, const Line &line, const CaretTable &t, int index,
-               int *strong, int *weak)
+// The carets of index between the cells prev (ending at index) and next
+// (starting there), either NULL.
+void carets_between(const Line &line, const CaretCell *prev, const CaretCell *next, int *strong,
+                    int *weak)
 {
     bool para_rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
     int left = line.x, right = unit_add(line.x, line.width);
-    const CaretCell *prev = index > line.start_index ? cell_at(t, index - 1) : nullptr;
-    if (prev && prev->end != index)
-        prev = nullptr;
-    const CaretCell *next = cell_at(t, index);
-    if (next && next->start != index)
-        next = nullptr;
-    (void) impl;
     // At a line's start (end) the caret is at the leading (trailing) edge
     // of the text of the paragraph's direction there, which is the line's
     // start (end) edge unless the glyphs are turned against the line.
@@ -239,6 +250,17 @@ void carets_of(const LayoutImpl *impl, const Line &line, const CaretTable &t, in
         *weak = paragraph_side ? xn : xp;
 }
 
+void carets_of(const Line &line, const CaretTable &t, int index, int *strong, int *weak)
+{
+    const CaretCell *prev = index > line.start_index ? cell_at(t, index - 1) : nullptr;
+    if (prev && prev->end != index)
+        prev = nullptr;
+    const CaretCell *next = cell_at(t, index);
+    if (next && next->start != index)
+        next = nullptr;
+    carets_between(line, prev, next, strong, weak);
+}
+
 void build_table(const LayoutImpl *impl, const Line &line, CaretTable &t)
 {
     if (line.paragraph < 0 || line.paragraph >= (int) impl->paragraphs.size())
@@ -253,40 +275,63 @@ void build_table(const LayoutImpl *impl, const Line &line, CaretTable &t)
         t.logical[i] = (int) i;
     std::sort(t.logical.begin(), t.logical.end(),
               [&](int a, int b) { return t.cells[a].start < t.cells[b].start; });
-    for (size_t i = 0; i < n; i++)
+    t.starts.resize(n);
+    for (size_t i = 0; i < n; i++) {
+        t.starts[i] = t.cells[t.logical[i]].start;
         t.run_logical_end[t.cells[t.logical[i]].run] = (int) i + 1;
+    }
 
+    // The positions with their carets, walking the cells in text order: a
+    // position inside a cell (the text an ellipsis hides) is none.
     const Paragraph &p = impl->paragraphs[line.paragraph];
-    t.positions.push_back(line.start_index);
+    std::vector<std::pair<int, int>> carets; // strong, weak
+    size_t k = 0;                            // the first cell not before the position
+    auto add = [&](int i) {
+        while (k < n && t.cells[t.logical[k]].end <= i)
+            k++;
+        const CaretCell *next = k < n ? &t.cells[t.logical[k]] : nullptr;
+        if (next && next->start < i)
+            return;
+        if (next && next->start != i)
+            next = nullptr;
+        const CaretCell *prev = k > 0 && i > line.start_index ? &t.cells[t.logical[k - 1]] : nullptr;
+        if (prev && prev->end != i)
+            prev = nullptr;
+        int xs, xw;
+        carets_between(line, prev, next, &xs, &xw);
+        t.positions.push_back(i);
+        carets.push_back({xs, xw});
+    };
+    add(line.start_index);
     if (n)
         for (int c = line.first_char + 1; c < line.end_char; c++)
-            if (p.attrs[c].is_cursor_position) {
-                const CaretCell *cell = cell_at(t, p.char_offset[c]);
-                if (!cell || cell->start == p.char_offset[c])
-                    t.positions.push_back(p.char_offset[c]);
-            }
+            if (p.attrs[c].is_cursor_position)
+                add(p.char_offset[c]);
     int end = line_end_index(line);
     if (end > t.positions.back() && ends_with_position(impl, line))
-        t.positions.push_back(end);
+        add(end);
 
     bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
     for (int s = 0; s < 2; s++) {
         std::vector<CaretStop> &stops = t.stops[s];
-        for (int i : t.positions) {
-            int xs, xw;
-            carets_of(impl, line, t, i, &xs, &xw);
-            stops.push_back({s == 0 ? xs : xw, i});
+        stops.resize(t.positions.size());
+        std::vector<int> order(t.positions.size());
+        for (size_t i = 0; i < order.size(); i++) {
+            order[i] = (int) i;
+            stops[i] = {s == 0 ? carets[i].first : carets[i].second, t.positions[i]};
         }
-        std::stable_sort(stops.begin(), stops.end(), [rtl](const CaretStop &a, const CaretStop &b) {
-            if (a.x != b.x)
-                return a.x < b.x;
-            return rtl ? a.index > b.index : a.index < b.index;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            if (stops[a].x != stops[b].x)
+                return stops[a].x < stops[b].x;
+            return rtl ? a > b : a < b;
         });
-        t.rank[s].assign(stops.size(), 0);
-        for (size_t k = 0; k < stops.size(); k++) {
-            auto at = std::lower_bound(t.positions.begin(), t.positions.end(), stops[k].index);
-            t.rank[s][at - t.positions.begin()] = (int) k;
+        std::vector<CaretStop> sorted(order.size());
+        t.rank[s].assign(order.size(), 0);
+        for (size_t i = 0; i < order.size(); i++) {
+            sorted[i] = stops[order[i]];
+            t.rank[s][order[i]] = (int) i;
         }
+        stops.swap(sorted);
     }
 }
 
@@ -304,11 +349,10 @@ const CaretTable &line_carets(const LayoutImpl *impl, const Line &line)
 
 const CaretCell *cell_at(const CaretTable &t, int index)
 {
-    auto after = std::upper_bound(t.logical.begin(), t.logical.end(), index,
-                                  [&](int i, int k) { return i < t.cells[k].start; });
-    if (after == t.logical.begin())
+    auto after = std::upper_bound(t.starts.begin(), t.starts.end(), index);
+    if (after == t.starts.begin())
         return nullptr;
-    const CaretCell &c = t.cells[*(after - 1)];
+    const CaretCell &c = t.cells[t.logical[after - t.starts.begin() - 1]];
     return index < c.end ? &c : nullptr;
 }
 
@@ -399,7 +443,7 @@ VeltoRectangle grapheme_rect(const LayoutImpl *impl, const Line &line, int index
 
 void caret_x(const LayoutImpl *impl, const Line &line, int index, int *strong, int *weak)
 {
-    carets_of(impl, line, line_carets(impl, line), index, strong, weak);
+    carets_of(line, line_carets(impl, line), index, strong, weak);
 }
 
 int index_x(const LayoutImpl *impl, const Line &line, int index, int trailing)

@@ -31,6 +31,7 @@ struct CaretTable {
     std::vector<CaretCell> cells; // left to right
     std::vector<int> reach;       // per cell, the largest x1 up to it
     std::vector<int> logical;     // cell numbers by their text
+    std::vector<int> starts;      // the start of each cell of `logical`
     // Per run of the line with text: past its last entry in `logical`.
     std::vector<int> run_logical_end;
     std::vector<int> positions; // the line's cursor positions, in text order
