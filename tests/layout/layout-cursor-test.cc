@@ -285,6 +285,10 @@ TEST_F(LayoutCursorTest, LigaturesAreSharedOutByGraphemes)
             velto_layout_get_cursor_pos(layout, c.inner[j], &strong, nullptr);
             int expect = c.font_carets ? carets[j] : width * (j + 1) / n;
             EXPECT_EQ(strong.x, rtl ? width - expect : expect) << c.inner[j];
+            // The grapheme's rectangle starts at the same caret.
+            VeltoRectangle pos;
+            velto_layout_index_to_pos(layout, c.inner[j], &pos);
+            EXPECT_EQ(pos.x, strong.x) << c.inner[j];
         }
         // A point in the first and in the last share finds its grapheme.
         int index, trailing;
