@@ -7,7 +7,7 @@
 // document is the baseline.  Then the cursor queries on one long line
 // (8,000 and 32,000 characters, Latin with Hebrew words): a motion, a hit
 // test, the x ranges of a selection and its rectangles, and an iterator's
-// pass over its clusters.
+// pass over its clusters; and a hit test in documents of 100 KB to 10 MB.
 #include <velto/velto-ft2.h>
 #include <velto/velto.h>
 
@@ -323,6 +323,29 @@ void BM_LongLineFirstCaret(benchmark::State &state)
     }
 }
 
+// A hit test at points spread over a document of 100 KB times
+// state.range(0), wrapped at 600 pixels: the line is found by its y.
+void BM_DocumentHitTest(benchmark::State &state)
+{
+    Editor e;
+    const std::string one = joined(document());
+    std::string text = one;
+    for (int64_t i = 1; i < state.range(0); i++)
+        text += "\n" + one;
+    e.open(text);
+    VeltoRectangle logical;
+    velto_layout_get_extents(e.layout, nullptr, &logical);
+    unsigned k = 0;
+    for (auto _ : state) {
+        int index, trailing;
+        k++;
+        int y = (int) (((int64_t) k * 7919 * VELTO_SCALE) % std::max(1, logical.height));
+        int x = (int) (((int64_t) k * 104729) % std::max(1, logical.width));
+        velto_layout_xy_to_index(e.layout, x, y, &index, &trailing);
+        benchmark::DoNotOptimize(index);
+    }
+}
+
 // An iterator's pass over the line's clusters with their extents, as an
 // inspector or an accessibility layer walks them.
 void BM_LongLineClusters(benchmark::State &state)
@@ -354,6 +377,7 @@ BENCHMARK(BM_LongLineMotion)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_LongLineHitTest)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineXRanges)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineFirstCaret)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DocumentHitTest)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineClusters)->Arg(32000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLineSelection)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 
