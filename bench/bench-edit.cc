@@ -207,8 +207,8 @@ void BM_SameText(benchmark::State &state)
 // characters.
 std::string long_line(size_t n)
 {
-    static const char *const words[] = {"the",   "quick", "brown", "fox", "jumps",
-                                        "over",  "lazy",  "dog",   "\u05e9\u05dc\u05d5\u05dd"};
+    static const char *const words[] = {
+        "the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "\u05e9\u05dc\u05d5\u05dd"};
     std::string s;
     size_t chars = 0;
     for (unsigned k = 0; chars < n; k++) {

@@ -585,9 +585,9 @@ const GraphemeText kGraphemeTexts[] = {
 // The grapheme starts of a layout's text and, per byte, the start of the
 // grapheme holding it.
 struct Graphemes {
-    std::vector<int> starts;     // byte indices, the text's end last
-    std::vector<int> start_of;   // per byte
-    std::vector<int> chars;      // per grapheme start: its characters
+    std::vector<int> starts;   // byte indices, the text's end last
+    std::vector<int> start_of; // per byte
+    std::vector<int> chars;    // per grapheme start: its characters
     bool is_start(int i) const { return std::binary_search(starts.begin(), starts.end(), i); }
 };
 Graphemes graphemes_of(VeltoLayout *layout)
@@ -608,8 +608,7 @@ Graphemes graphemes_of(VeltoLayout *layout)
     for (size_t k = 0; k + 1 < g.starts.size(); k++) {
         for (int b = g.starts[k]; b < g.starts[k + 1]; b++)
             g.start_of[b] = g.starts[k];
-        g.chars[g.starts[k]] =
-            (int) g_utf8_strlen(t + g.starts[k], g.starts[k + 1] - g.starts[k]);
+        g.chars[g.starts[k]] = (int) g_utf8_strlen(t + g.starts[k], g.starts[k + 1] - g.starts[k]);
     }
     g.start_of[len] = len;
     return g;
@@ -637,8 +636,8 @@ TEST_F(LayoutCursorTest, QueriesStayOnGraphemes)
                  x < logical.x + logical.width + 4 * VELTO_SCALE; x += VELTO_SCALE) {
                 int index = -1, trailing = -1;
                 velto_layout_xy_to_index(layout, x, y, &index, &trailing);
-                ASSERT_TRUE(g.is_start(index)) << x / VELTO_SCALE << "," << y / VELTO_SCALE
-                                               << ": " << index;
+                ASSERT_TRUE(g.is_start(index))
+                    << x / VELTO_SCALE << "," << y / VELTO_SCALE << ": " << index;
                 ASSERT_TRUE(trailing == 0 || (index < len && trailing == g.chars[index]))
                     << index << " trailing " << trailing;
             }

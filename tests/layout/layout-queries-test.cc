@@ -84,8 +84,7 @@ TEST_F(LayoutQueriesTest, LineRelativeXCountsFromTheLogicalLeftEdge)
                 EXPECT_EQ(placed.x + ranges[1], std::max(pos.x, pos.x + pos.width));
                 g_free(ranges);
                 int index = -1, trailing = -1;
-                velto_layout_line_x_to_index(line, x + (pos.width > 0 ? 1 : -1), &index,
-                                             &trailing);
+                velto_layout_line_x_to_index(line, x + (pos.width > 0 ? 1 : -1), &index, &trailing);
                 EXPECT_EQ(index, i);
                 // A selection drawn from the line's ranges at the iterator's x
                 // is the layout's own selection.
@@ -170,14 +169,15 @@ TEST_F(LayoutQueriesTest, WordAndSentenceBoundaries)
     } cases[] = {
         {0, "Hello", "Hello, world!  "},
         {3, "Hello", "Hello, world!  "},
-        {5, ", ", "Hello, world!  "},      // punctuation and space together
-        {12, "!  ", "Hello, world!  "},    // up to the next word
-        {15, "It's", "It's 3.5 km."},      // an apostrophe inside a word
-        {20, "3.5", "It's 3.5 km."},       // a number with its point
-        {26, ".", "It's 3.5 km."},         // the paragraph's last character
-        {27, ".", "It's 3.5 km."},         // at the paragraph's end: before it
+        {5, ", ", "Hello, world!  "},   // punctuation and space together
+        {12, "!  ", "Hello, world!  "}, // up to the next word
+        {15, "It's", "It's 3.5 km."},   // an apostrophe inside a word
+        {20, "3.5", "It's 3.5 km."},    // a number with its point
+        {26, ".", "It's 3.5 km."},      // the paragraph's last character
+        {27, ".", "It's 3.5 km."},      // at the paragraph's end: before it
         {28, "Next", "Next: \u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd."},
-        {36, "\u05e9\u05dc\u05d5\u05dd", "Next: \u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd."},
+        {36, "\u05e9\u05dc\u05d5\u05dd",
+         "Next: \u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd."},
         {len, ".", "Next: \u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd."},
     };
     for (const Case &c : cases) {

@@ -905,8 +905,7 @@ void velto_line_metrics_free(VeltoLineMetrics *metrics);
  *
  * The metrics of every line of the layout.
  */
-void velto_layout_get_line_metrics(VeltoLayout *layout, VeltoLineMetrics **metrics,
-                                   int *n_lines);
+void velto_layout_get_line_metrics(VeltoLayout *layout, VeltoLineMetrics **metrics, int *n_lines);
 /**
  * velto_layout_get_line_at_y:
  * @layout: a layout

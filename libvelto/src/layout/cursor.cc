@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Editing on positioned lines: strong and weak carets, visual cursor
 // motion, the log attributes of the whole text, hit testing within a
-// line and the x ranges of selections.  Everything is worked out from the
-// graphemes of a line in visual order (its cells); a cluster of several
-// graphemes (a ligature such as "fi" or lam-alef) is shared out by the
-// font's ligature carets where it has them, else evenly.  The text an
-// ellipsis hides is one cell: indices inside it map to the ellipsis.
+// line and the x ranges of selections.  Everything is answered by binary
+// search in the line's caret table: the graphemes of the line (its cells)
+// in visual and in text order, made once.  Clusters are joined up to
+// grapheme boundaries (a mark or a vowel sign may be shaped as a cluster
+// of its own), and a cluster of several graphemes (a ligature such as "fi"
+// or lam-alef) is shared out by the font's ligature carets where it has
+// them, else evenly.  The text an ellipsis hides is one cell: indices
+// inside it map to the ellipsis.
 #include "layout/cursor.hh"
 #include "layout/draw-list.hh"
 #include "layout/lines.hh"
@@ -294,7 +297,8 @@ void build_table(const LayoutImpl *impl, const Line &line, CaretTable &t)
             return;
         if (next && next->start != i)
             next = nullptr;
-        const CaretCell *prev = k > 0 && i > line.start_index ? &t.cells[t.logical[k - 1]] : nullptr;
+        const CaretCell *prev =
+            k > 0 && i > line.start_index ? &t.cells[t.logical[k - 1]] : nullptr;
         if (prev && prev->end != i)
             prev = nullptr;
         int xs, xw;
@@ -395,9 +399,8 @@ bool line_x_hit(const LayoutImpl *impl, const Line &line, int x, int *index, int
         *trailing = 0;
         if (trailing_edge && line.paragraph < (int) impl->paragraphs.size()) {
             const Paragraph &p = impl->paragraphs[line.paragraph];
-            *trailing = *index == c.start
-                            ? c.chars
-                            : p.char_at_byte(c.end) - p.char_at_byte(*index);
+            *trailing =
+                *index == c.start ? c.chars : p.char_at_byte(c.end) - p.char_at_byte(*index);
         }
     };
     auto edge = [&](const CaretCell &c, bool right) { set(c, right != c.backward); };
@@ -436,8 +439,8 @@ VeltoRectangle grapheme_rect(const LayoutImpl *impl, const Line &line, int index
         return pos;
     }
     bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
-    pos.x = unit_add(line.x, index <= line.start_index ? (rtl ? line.width : 0)
-                                                       : (rtl ? 0 : line.width));
+    pos.x = unit_add(line.x,
+                     index <= line.start_index ? (rtl ? line.width : 0) : (rtl ? 0 : line.width));
     return pos;
 }
 
@@ -468,8 +471,8 @@ void line_ranges(const LayoutImpl *impl, const Line &line, int start, int end,
     const auto &cells = t.cells;
     auto lo = std::partition_point(t.logical.begin(), t.logical.end(),
                                    [&](int k) { return cells[k].end <= start; });
-    auto hi = std::partition_point(lo, t.logical.end(),
-                                   [&](int k) { return cells[k].start < end; });
+    auto hi =
+        std::partition_point(lo, t.logical.end(), [&](int k) { return cells[k].start < end; });
     // The selected cells of one run are next to each other on the line.
     std::vector<std::pair<int, int>> stretches;
     for (auto i = lo; i < hi;) {
@@ -506,13 +509,13 @@ int line_number_at_y(const LayoutImpl *impl, int y, bool *inside)
         *inside = false;
     if (lines.empty())
         return -1;
-    auto after = std::partition_point(lines.begin(), lines.end(),
-                                      [y](const auto &l) { return l->y <= y; });
+    auto after =
+        std::partition_point(lines.begin(), lines.end(), [y](const auto &l) { return l->y <= y; });
     int k = std::clamp((int) (after - lines.begin()) - 1, 0, (int) lines.size() - 1);
     const Line &last = *lines.back();
     if (inside)
-        *inside = y >= lines.front()->y &&
-                  (int64_t) y < (int64_t) last.y + last.ascent + last.descent;
+        *inside =
+            y >= lines.front()->y && (int64_t) y < (int64_t) last.y + last.ascent + last.descent;
     return k;
 }
 

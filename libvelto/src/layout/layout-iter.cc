@@ -23,10 +23,10 @@ struct IterCluster {
     int run = 0;
     int start = 0, end = 0;
     int x0 = 0, x1 = 0;
-    bool backward = false;  // its characters run right to left
-    int first_glyph = 0;    // in the run's glyphs
+    bool backward = false; // its characters run right to left
+    int first_glyph = 0;   // in the run's glyphs
     int n_glyphs = 0;
-    int first_left = 0;     // the first glyph's left edge from the run's left edge
+    int first_left = 0; // the first glyph's left edge from the run's left edge
 };
 
 } // namespace

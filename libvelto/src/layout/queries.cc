@@ -26,8 +26,8 @@ void segment_bounds(LayoutImpl *impl, int index, SegmentKind kind, int *start, i
     int rel = std::clamp(index - p->offset, 0, p->length);
     VeltoLanguage *language = nullptr;
     if (!p->items.empty() && p->n_chars() > 0) {
-        int c = std::min(p->char_at_byte(p->offset + std::min(rel, p->length - 1)),
-                         p->n_chars() - 1);
+        int c =
+            std::min(p->char_at_byte(p->offset + std::min(rel, p->length - 1)), p->n_chars() - 1);
         int style = p->items[std::clamp(p->char_item[c], 0, (int) p->items.size() - 1)].style;
         if (style >= 0 && style < (int) impl->styles.size())
             language = impl->styles[style].language;
@@ -133,8 +133,7 @@ void velto_layout_get_sentence_boundary(VeltoLayout *layout, int index, int *sta
         *end = e;
 }
 
-void velto_layout_get_line_metrics(VeltoLayout *layout, VeltoLineMetrics **metrics,
-                                   int *n_lines)
+void velto_layout_get_line_metrics(VeltoLayout *layout, VeltoLineMetrics **metrics, int *n_lines)
 {
     if (metrics)
         *metrics = nullptr;

@@ -82,8 +82,8 @@ void text_segment_at(const char *text, int length, int index, VeltoLanguage *lan
         ubrk_setText(it, units.data(), (int32_t) units.size(), &status);
     if (it && U_SUCCESS(status))
         for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it))
-            bounds.push_back({unit_byte[std::clamp<size_t>(b, 0, units.size())],
-                              ubrk_getRuleStatus(it)});
+            bounds.push_back(
+                {unit_byte[std::clamp<size_t>(b, 0, units.size())], ubrk_getRuleStatus(it)});
     if (bounds.back().first != length)
         bounds.push_back({length, 0});
 
@@ -95,7 +95,9 @@ void text_segment_at(const char *text, int length, int index, VeltoLanguage *lan
     // Segment k - 1 runs from bounds[k - 1] to bounds[k].
     size_t a = k - 1, b = k;
     if (kind == SegmentKind::word) {
-        auto between_words = [&](size_t seg_end) { return bounds[seg_end].second < UBRK_WORD_NONE_LIMIT; };
+        auto between_words = [&](size_t seg_end) {
+            return bounds[seg_end].second < UBRK_WORD_NONE_LIMIT;
+        };
         if (between_words(b)) {
             while (a > 0 && between_words(a))
                 a--;
