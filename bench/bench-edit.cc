@@ -302,6 +302,18 @@ void BM_LongLineSelection(benchmark::State &state)
         benchmark::Counter((double) stretches, benchmark::Counter::kAvgIterations);
 }
 
+// The word a double click at an index selects.
+void BM_LongLineWord(benchmark::State &state)
+{
+    LongLine l((size_t) state.range(0));
+    unsigned k = 0;
+    for (auto _ : state) {
+        int start, end;
+        velto_layout_get_word_boundary(l.e.layout, l.index(k++), &start, &end);
+        benchmark::DoNotOptimize(start + end);
+    }
+}
+
 // The first caret asked of a freshly laid-out line: it makes the line's
 // caret table.
 void BM_LongLineFirstCaret(benchmark::State &state)
@@ -376,6 +388,7 @@ BENCHMARK(BM_SameText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLineMotion)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineHitTest)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineXRanges)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineWord)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineFirstCaret)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DocumentHitTest)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineClusters)->Arg(32000)->Unit(benchmark::kMillisecond);

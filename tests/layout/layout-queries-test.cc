@@ -202,6 +202,57 @@ TEST_F(LayoutQueriesTest, WordAndSentenceBoundaries)
     g_object_unref(layout);
 }
 
+// Words are found in a window of a long paragraph: the answers must be
+// those of the whole paragraph where a word, or a run between words,
+// reaches past any window.
+TEST_F(LayoutQueriesTest, WordBoundariesInLongParagraphs)
+{
+    std::string run;
+    for (int i = 0; i < 100; i++)
+        run += " ,";
+    std::string long_word(300, 'a');
+    struct Case {
+        std::string text;
+        int index, start, end;
+    } cases[] = {
+        {"start" + run + " end", 100, 5, 5 + (int) run.size() + 1},
+        {"x " + long_word + " y", 150, 2, 2 + (int) long_word.size()},
+        {"x " + long_word + " y", 301, 2, 2 + (int) long_word.size()},
+        {"x " + long_word + " \u0301y", 303, 302, 305}, // a mark after a space
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        VeltoLayout *layout = make_layout("DejaVu Sans 12", c.text.c_str());
+        int s = -1, e = -1;
+        velto_layout_get_word_boundary(layout, c.index, &s, &e);
+        EXPECT_EQ(s, c.start);
+        EXPECT_EQ(e, c.end);
+        g_object_unref(layout);
+    }
+
+    // Every index of each word of a long paragraph gives that word.
+    const char *words[] = {"one", "tw\u00f6", "\u05e9\u05dc\u05d5\u05dd", "three", "f\u0301our",
+                           "\u0645\u0631\u062d\u0628\u0627"};
+    std::string text;
+    std::vector<std::pair<int, int>> bounds;
+    for (int i = 0; i < 400; i++) {
+        if (i)
+            text += ' ';
+        bounds.push_back({(int) text.size(), 0});
+        text += words[i % 6];
+        bounds.back().second = (int) text.size();
+    }
+    VeltoLayout *layout = make_layout("DejaVu Sans 12", text.c_str());
+    for (const auto &[ws, we] : bounds)
+        for (int i = ws; i < we; i++) {
+            int s = -1, e = -1;
+            velto_layout_get_word_boundary(layout, i, &s, &e);
+            ASSERT_EQ(s, ws) << i;
+            ASSERT_EQ(e, we) << i;
+        }
+    g_object_unref(layout);
+}
+
 TEST_F(LayoutQueriesTest, LineMetricsAndTheLineAtAHeight)
 {
     // A wrapped first paragraph, a line separator, and a last paragraph

@@ -49,8 +49,9 @@ UBreakIterator *iterator_for(SegmentKind kind, const std::string &locale)
 
 } // namespace
 
-void text_segment_at(const char *text, int length, int index, VeltoLanguage *language,
-                     SegmentKind kind, int *start, int *end)
+// The segment of the whole of text holding index.
+static void segment_in(const char *text, int length, int index, VeltoLanguage *language,
+                       SegmentKind kind, int *start, int *end)
 {
     *start = *end = std::clamp(index, 0, std::max(0, length));
     if (length <= 0)
@@ -107,6 +108,65 @@ void text_segment_at(const char *text, int length, int index, VeltoLanguage *lan
     }
     *start = bounds[a].first;
     *end = bounds[b].first;
+}
+
+namespace {
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Whether byte q of text is a word boundary whatever the text around it:
+// after a space or tab and before a character that neither continues the
+// blanks nor attaches to them (a mark, a format character such as a
+// joiner, an emoji modifier or tag).
+bool is_anchor(const char *text, int length, int q)
+{
+    if (q <= 0 || q >= length || !is_blank(text[q - 1]) || is_blank(text[q]))
+        return false;
+    if (!((unsigned char) text[q] & 0x80))
+        return true;
+    gunichar ch = g_utf8_get_char_validated(text + q, length - q);
+    if (ch == (gunichar) -1 || ch == (gunichar) -2)
+        return false;
+    GUnicodeType type = g_unichar_type(ch);
+    return !(type == G_UNICODE_NON_SPACING_MARK || type == G_UNICODE_SPACING_MARK ||
+             type == G_UNICODE_ENCLOSING_MARK || type == G_UNICODE_FORMAT ||
+             (ch >= 0x1F3FB && ch <= 0x1F3FF) || (ch >= 0xE0020 && ch <= 0xE007F));
+}
+
+} // namespace
+
+void text_segment_at(const char *text, int length, int index, VeltoLanguage *language,
+                     SegmentKind kind, int *start, int *end)
+{
+    index = std::clamp(index, 0, std::max(0, length));
+    if (kind != SegmentKind::word) {
+        segment_in(text, length, index, language, kind, start, end);
+        return;
+    }
+    // Words are found in a window around index whose ends are boundaries
+    // of the whole text, so a double click costs the same in a long
+    // paragraph as in a short one; a word (or a run between words) that
+    // reaches an end of the window widens it.
+    for (int64_t span = 64;; span *= 4) {
+        int a = (int) std::max<int64_t>(0, index - span);
+        while (a > 0 && !is_anchor(text, length, a))
+            a--;
+        int b = (int) std::min<int64_t>(length, index + span);
+        while (b < length && !is_anchor(text, length, b))
+            b++;
+        int s, e;
+        segment_in(text + a, b - a, index - a, language, kind, &s, &e);
+        s += a;
+        e += a;
+        if ((s > a || a == 0) && (e < b || b == length)) {
+            *start = s;
+            *end = e;
+            return;
+        }
+    }
 }
 
 } // namespace velto
