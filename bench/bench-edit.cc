@@ -8,12 +8,17 @@
 // in a 10 MB document and in a 100 KB paragraph of its own, a paste, and
 // the log attrs asked after a keystroke.  Every keystroke changes the
 // text (a letter is never set to the one it replaces), and only the
-// layout's calls are timed, not the making of the bench's own text.
+// layout's calls are timed, not the making of the bench's own text.  And
+// the cursor queries on one long line (8,000 and 32,000 characters, Latin
+// with Hebrew words): a motion, a hit test, the x ranges of a selection
+// and its rectangles, and an iterator's pass over its clusters; and a hit
+// test in documents of 100 KB to 10 MB.
 #include <velto/velto-ft2.h>
 #include <velto/velto.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -335,6 +340,180 @@ void BM_KeystrokeLongParagraph(benchmark::State &state)
     }
 }
 
+// One unwrapped line of about n characters: Latin words with a Hebrew
+// word every eighth, so the line has a bidi run every few dozen
+// characters.
+std::string long_line(size_t n)
+{
+    static const char *const words[] = {
+        "the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "\u05e9\u05dc\u05d5\u05dd"};
+    std::string s;
+    size_t chars = 0;
+    for (unsigned k = 0; chars < n; k++) {
+        const char *w = words[k % 8 == 7 ? 8 : (k * 5) % 8];
+        s += w;
+        s += ' ';
+        chars += g_utf8_strlen(w, -1) + 1;
+    }
+    return s;
+}
+
+// A laid-out long line with its caret tables made (the first query makes
+// them, as an editor's first click does).
+struct LongLine {
+    Editor e;
+    std::string text;
+    VeltoRectangle logical = {0, 0, 0, 0};
+    explicit LongLine(size_t n) : text(long_line(n))
+    {
+        e.layout = e.make(text, -1);
+        velto_layout_get_extents(e.layout, nullptr, &logical);
+        VeltoRectangle caret;
+        velto_layout_get_cursor_pos(e.layout, 0, &caret, nullptr);
+    }
+    // Byte indices spread over the line, at character starts.
+    int index(unsigned k) const
+    {
+        size_t i = ((size_t) k * 7919) % text.size();
+        while (i > 0 && ((unsigned char) text[i] & 0xC0) == 0x80)
+            i--;
+        return (int) i;
+    }
+};
+
+void BM_LongLineMotion(benchmark::State &state)
+{
+    LongLine l((size_t) state.range(0));
+    unsigned k = 0;
+    for (auto _ : state) {
+        int index, trailing;
+        velto_layout_move_cursor_visually(l.e.layout, TRUE, l.index(k++), 0, 1, &index, &trailing);
+        benchmark::DoNotOptimize(index);
+    }
+}
+
+void BM_LongLineHitTest(benchmark::State &state)
+{
+    LongLine l((size_t) state.range(0));
+    unsigned k = 0;
+    for (auto _ : state) {
+        int index, trailing;
+        int x = (int) (((int64_t) (k++ * 7919) * VELTO_SCALE) % std::max(1, l.logical.width));
+        velto_layout_xy_to_index(l.e.layout, x, l.logical.height / 2, &index, &trailing);
+        benchmark::DoNotOptimize(index);
+    }
+}
+
+// The x ranges of 200 bytes of the line, as a selection drawer asks them.
+void BM_LongLineXRanges(benchmark::State &state)
+{
+    LongLine l((size_t) state.range(0));
+    VeltoLayoutLine *line = velto_layout_get_line_readonly(l.e.layout, 0);
+    unsigned k = 0;
+    int64_t stretches = 0;
+    for (auto _ : state) {
+        int start = l.index(k++);
+        int *ranges = nullptr, n = 0;
+        velto_layout_line_get_x_ranges(line, start, start + 200, &ranges, &n);
+        stretches += n / 2;
+        g_free(ranges);
+    }
+    state.counters["stretches"] =
+        benchmark::Counter((double) stretches, benchmark::Counter::kAvgIterations);
+}
+
+// The rectangles of the same selections.
+void BM_LongLineSelection(benchmark::State &state)
+{
+    LongLine l((size_t) state.range(0));
+    unsigned k = 0;
+    int64_t stretches = 0;
+    for (auto _ : state) {
+        int start = l.index(k++);
+        VeltoRectangle *rects = nullptr;
+        int n = 0;
+        velto_layout_get_selection_rects(l.e.layout, start, start + 200, &rects, &n);
+        stretches += n;
+        g_free(rects);
+    }
+    state.counters["stretches"] =
+        benchmark::Counter((double) stretches, benchmark::Counter::kAvgIterations);
+}
+
+// The word a double click at an index selects.
+void BM_LongLineWord(benchmark::State &state)
+{
+    LongLine l((size_t) state.range(0));
+    unsigned k = 0;
+    for (auto _ : state) {
+        int start, end;
+        velto_layout_get_word_boundary(l.e.layout, l.index(k++), &start, &end);
+        benchmark::DoNotOptimize(start + end);
+    }
+}
+
+// The first caret asked of a freshly laid-out line: it makes the line's
+// caret table.
+void BM_LongLineFirstCaret(benchmark::State &state)
+{
+    Editor e;
+    const std::string text = long_line((size_t) state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        VeltoLayout *l = e.make(text, -1);
+        VeltoRectangle logical;
+        velto_layout_get_extents(l, nullptr, &logical);
+        state.ResumeTiming();
+        VeltoRectangle caret;
+        velto_layout_get_cursor_pos(l, (int) text.size() / 2, &caret, nullptr);
+        benchmark::DoNotOptimize(caret);
+        state.PauseTiming();
+        g_object_unref(l);
+        state.ResumeTiming();
+    }
+}
+
+// A hit test at points spread over a document of 100 KB times
+// state.range(0), wrapped at 600 pixels: the line is found by its y.
+void BM_DocumentHitTest(benchmark::State &state)
+{
+    Editor e;
+    const std::string one = joined(document());
+    std::string text = one;
+    for (int64_t i = 1; i < state.range(0); i++)
+        text += "\n" + one;
+    e.open(text);
+    VeltoRectangle logical;
+    velto_layout_get_extents(e.layout, nullptr, &logical);
+    unsigned k = 0;
+    for (auto _ : state) {
+        int index, trailing;
+        k++;
+        int y = (int) (((int64_t) k * 7919 * VELTO_SCALE) % std::max(1, logical.height));
+        int x = (int) (((int64_t) k * 104729) % std::max(1, logical.width));
+        velto_layout_xy_to_index(e.layout, x, y, &index, &trailing);
+        benchmark::DoNotOptimize(index);
+    }
+}
+
+// An iterator's pass over the line's clusters with their extents, as an
+// inspector or an accessibility layer walks them.
+void BM_LongLineClusters(benchmark::State &state)
+{
+    LongLine l((size_t) state.range(0));
+    for (auto _ : state) {
+        VeltoLayoutIter *iter = velto_layout_get_iter(l.e.layout);
+        int64_t sum = 0;
+        do {
+            VeltoRectangle ink, logical;
+            velto_layout_iter_get_cluster_extents(iter, &ink, &logical);
+            sum += ink.width + logical.width;
+        } while (velto_layout_iter_next_cluster(iter));
+        velto_layout_iter_free(iter);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_FreshLayout)->Unit(benchmark::kMillisecond);
@@ -350,5 +529,13 @@ BENCHMARK(BM_Keystroke10MBSetText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paste10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogAttrsAfterKeystroke1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeLongParagraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLineMotion)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineHitTest)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineXRanges)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineWord)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineFirstCaret)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DocumentHitTest)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineClusters)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLineSelection)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

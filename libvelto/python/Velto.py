@@ -55,6 +55,24 @@ class Layout(Velto.Layout):
         """get_log_attrs_readonly() -> [Velto.LogAttr], as get_log_attrs()."""
         return _layout_log_attrs(self)
 
+    def char_to_index(self, c):
+        """char_to_index(c) -> int: the byte index of the text's character c
+        (a Python string index), as the layout's index functions take it;
+        c is clamped to the text (len(text) gives its end)."""
+        text = self.get_text() or ""
+        c = max(0, min(int(c), len(text)))
+        return len(text[:c].encode("utf-8"))
+
+    def index_to_char(self, i):
+        """index_to_char(i) -> int: the Python string index of the character
+        that byte index i of the layout's text falls in (the text's length
+        for its end); i is clamped to the text."""
+        data = (self.get_text() or "").encode("utf-8")
+        i = max(0, min(int(i), len(data)))
+        while 0 < i < len(data) and data[i] & 0xC0 == 0x80:
+            i -= 1
+        return len(data[:i].decode("utf-8"))
+
 
 Layout = override(Layout)
 __all__.append("Layout")

@@ -147,6 +147,52 @@ class LayoutFromPython(unittest.TestCase):
         self.assertEqual(len(ranges), 4)
         self.assertEqual(ranges, sorted(ranges))
 
+    def test_toolkit_queries(self):
+        # "héllo שלום. Next one." wrapped: selections, words, sentences,
+        # line metrics, the line at a height and vertical motion, with
+        # Python string indices turned into byte indices and back.
+        layout = Velto.Layout.new(self.context)
+        layout.set_font_description(Velto.FontDescription.from_string(FONT))
+        text = "h\u00e9llo \u05e9\u05dc\u05d5\u05dd. Next one."
+        layout.set_text(text)
+        layout.set_width(90 * Velto.SCALE)
+        self.assertGreaterEqual(layout.get_line_count(), 2)
+        for c in range(len(text) + 1):
+            self.assertEqual(layout.index_to_char(layout.char_to_index(c)), c)
+        self.assertEqual(layout.char_to_index(2), 3)
+        self.assertEqual(layout.index_to_char(2), 1)   # inside é
+        self.assertEqual(layout.char_to_index(10 ** 6), len(text.encode("utf-8")))
+
+        start, end = layout.get_word_boundary(layout.char_to_index(2))
+        self.assertEqual(text[layout.index_to_char(start):layout.index_to_char(end)], "h\u00e9llo")
+        start, end = layout.get_word_boundary(layout.char_to_index(6))
+        self.assertEqual(text[layout.index_to_char(start):layout.index_to_char(end)],
+                         "\u05e9\u05dc\u05d5\u05dd")
+        start, end = layout.get_sentence_boundary(layout.char_to_index(14))
+        self.assertEqual(text[layout.index_to_char(start):layout.index_to_char(end)], "Next one.")
+
+        metrics = layout.get_line_metrics()
+        self.assertEqual(len(metrics), layout.get_line_count())
+        self.assertTrue(metrics[0].is_paragraph_start)
+        self.assertFalse(metrics[1].is_paragraph_start)
+        for m in metrics:
+            self.assertEqual(m.baseline, m.top + m.ascent)
+            self.assertEqual(m.height, m.ascent + m.descent)
+        line_no, inside = layout.get_line_at_y(metrics[1].top + 1)
+        self.assertEqual((line_no, inside), (1, True))
+        self.assertEqual(layout.get_line_at_y(-5 * Velto.SCALE), (0, False))
+
+        rects = layout.get_selection_rects(0, len(text.encode("utf-8")))
+        self.assertGreaterEqual(len(rects), len(metrics))
+        self.assertEqual(rects[0].y, 0)
+        self.assertEqual(rects[-1].y + rects[-1].height, metrics[-1].top + metrics[-1].height)
+
+        goal, index, trailing = layout.move_cursor_vertically(True, 1, 0, 1, -1)
+        self.assertGreaterEqual(goal, 0)
+        self.assertGreaterEqual(index, metrics[1].start_index)
+        goal2, back, trailing = layout.move_cursor_vertically(True, index, 0, -1, goal)
+        self.assertEqual((goal2, back), (goal, 1))
+
     def test_copied_line_outlives_a_new_text(self):
         line = self.layout.get_line_readonly(1)
         ink, logical = line.get_extents()

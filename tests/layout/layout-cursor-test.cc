@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -284,6 +285,10 @@ TEST_F(LayoutCursorTest, LigaturesAreSharedOutByGraphemes)
             velto_layout_get_cursor_pos(layout, c.inner[j], &strong, nullptr);
             int expect = c.font_carets ? carets[j] : width * (j + 1) / n;
             EXPECT_EQ(strong.x, rtl ? width - expect : expect) << c.inner[j];
+            // The grapheme's rectangle starts at the same caret.
+            VeltoRectangle pos;
+            velto_layout_index_to_pos(layout, c.inner[j], &pos);
+            EXPECT_EQ(pos.x, strong.x) << c.inner[j];
         }
         // A point in the first and in the last share finds its grapheme.
         int index, trailing;
@@ -551,6 +556,213 @@ TEST_F(LayoutCursorTest, VerticalAndRotatedText)
         g_object_unref(layout);
     }
     velto_context_set_base_gravity(context_, VELTO_GRAVITY_SOUTH);
+}
+
+// Texts whose graphemes hold several characters: each shaping cluster of
+// a mark, a conjunct or a sequence must not split its grapheme.
+struct GraphemeText {
+    const char *name, *font, *text;
+};
+const GraphemeText kGraphemeTexts[] = {
+    {"hebrew points", "DejaVu Sans 12",
+     "\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd \u05e2\u05b4\u05d1\u05b0\u05e8\u05b4\u05d9\u05ea"},
+    {"arabic harakat and tanween", "Noto Sans Arabic 12",
+     "\u0645\u064e\u0643\u0652\u062a\u064e\u0628\u064b\u0627 \u0643\u064f\u062a\u064c"},
+    {"devanagari conjuncts", "Noto Sans Devanagari 12",
+     "\u0939\u093f\u0928\u094d\u0926\u0940 \u0915\u094d\u0937\u093f \u0926\u0940 x"},
+    {"thai", "Noto Sans Thai 12", "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a"},
+    {"hangul jamo", "Noto Sans CJK KR, WenQuanYi Micro Hei, Noto Sans 12",
+     "\u1112\u1161\u11ab\u1100\u1173\u11af \u1100\u1161"},
+    {"decomposed latin", "DejaVu Sans 12", "e\u0301te\u0301 na\u0308i\u0308ve x\u0323\u0307"},
+    {"emoji zwj, flags, keycaps", "DejaVu Sans 12",
+     "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA "
+     "1\uFE0F\u20E3#\uFE0F\u20E3 \U0001F44D\U0001F3FD"},
+    {"hebrew and latin marks, wrapped", "DejaVu Sans 12",
+     "\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd e\u0301te\u0301 \u05e2\u05b4\u05d1\u05b0\u05e8"
+     "\u05b4\u05d9\u05ea na\u0308i\u0308ve"},
+};
+
+// The grapheme starts of a layout's text and, per byte, the start of the
+// grapheme holding it.
+struct Graphemes {
+    std::vector<int> starts;   // byte indices, the text's end last
+    std::vector<int> start_of; // per byte
+    std::vector<int> chars;    // per grapheme start: its characters
+    bool is_start(int i) const { return std::binary_search(starts.begin(), starts.end(), i); }
+};
+Graphemes graphemes_of(VeltoLayout *layout)
+{
+    Graphemes g;
+    const char *t = velto_layout_get_text(layout);
+    int n_attrs = 0;
+    const VeltoLogAttr *attrs = velto_layout_get_log_attrs_readonly(layout, &n_attrs);
+    int len = (int) strlen(t), c = 0;
+    for (const char *p = t;; p = g_utf8_next_char(p), c++) {
+        if (c < n_attrs && attrs[c].is_cursor_position)
+            g.starts.push_back((int) (p - t));
+        if (!*p)
+            break;
+    }
+    g.start_of.assign(len + 1, 0);
+    g.chars.assign(len + 1, 0);
+    for (size_t k = 0; k + 1 < g.starts.size(); k++) {
+        for (int b = g.starts[k]; b < g.starts[k + 1]; b++)
+            g.start_of[b] = g.starts[k];
+        g.chars[g.starts[k]] = (int) g_utf8_strlen(t + g.starts[k], g.starts[k + 1] - g.starts[k]);
+    }
+    g.start_of[len] = len;
+    return g;
+}
+
+TEST_F(LayoutCursorTest, QueriesStayOnGraphemes)
+{
+    for (const GraphemeText &gt : kGraphemeTexts) {
+        SCOPED_TRACE(gt.name);
+        VeltoLayout *layout = make_layout(gt.font, gt.text);
+        if (strstr(gt.name, "wrapped"))
+            velto_layout_set_width(layout, 70 * VELTO_SCALE);
+        Graphemes g = graphemes_of(layout);
+        const char *t = velto_layout_get_text(layout);
+        int len = (int) strlen(t);
+        ASSERT_LT(g.starts.size(), (size_t) g_utf8_strlen(t, -1) + 1) << "no grapheme of several";
+
+        // Hit tests at every pixel of a grid over the layout and around it
+        // give a grapheme's start, and trailing 0 or its characters.
+        VeltoRectangle logical;
+        velto_layout_get_extents(layout, nullptr, &logical);
+        for (int y = logical.y - 4 * VELTO_SCALE; y < logical.y + logical.height + 4 * VELTO_SCALE;
+             y += 3 * VELTO_SCALE)
+            for (int x = logical.x - 4 * VELTO_SCALE;
+                 x < logical.x + logical.width + 4 * VELTO_SCALE; x += VELTO_SCALE) {
+                int index = -1, trailing = -1;
+                velto_layout_xy_to_index(layout, x, y, &index, &trailing);
+                ASSERT_TRUE(g.is_start(index))
+                    << x / VELTO_SCALE << "," << y / VELTO_SCALE << ": " << index;
+                ASSERT_TRUE(trailing == 0 || (index < len && trailing == g.chars[index]))
+                    << index << " trailing " << trailing;
+            }
+        int n_lines = velto_layout_get_line_count(layout);
+        for (int li = 0; li < n_lines; li++) {
+            VeltoLayoutLine *line = velto_layout_get_line_readonly(layout, li);
+            VeltoRectangle extents;
+            velto_layout_line_get_extents(line, nullptr, &extents);
+            for (int x = -4 * VELTO_SCALE; x < extents.width + 4 * VELTO_SCALE; x += VELTO_SCALE) {
+                int index = -1, trailing = -1;
+                velto_layout_line_x_to_index(line, x, &index, &trailing);
+                ASSERT_TRUE(g.is_start(index)) << "line " << li << " x " << x << ": " << index;
+                ASSERT_TRUE(trailing == 0 || trailing == g.chars[index]);
+            }
+        }
+
+        // Every byte's rectangle is that of its grapheme.
+        for (int i = 0; i < len; i++) {
+            VeltoRectangle a, b;
+            velto_layout_index_to_pos(layout, i, &a);
+            velto_layout_index_to_pos(layout, g.start_of[i], &b);
+            ASSERT_TRUE(a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height)
+                << i;
+        }
+
+        // A line's graphemes tile it: side by side, no gap, no overlap,
+        // from its logical left edge to its right edge (a wrapped line's
+        // hanging space past it), and each one's middle finds it.
+        for (int li = 0; li < n_lines; li++) {
+            SCOPED_TRACE("line " + std::to_string(li));
+            VeltoLayoutLine *line = velto_layout_get_line_readonly(layout, li);
+            std::vector<std::pair<int, int>> boxes; // left, right
+            for (size_t k = 0; k + 1 < g.starts.size(); k++) {
+                int s = g.starts[k];
+                if (s < line->start_index || s >= line->start_index + line->length)
+                    continue;
+                VeltoRectangle r;
+                velto_layout_index_to_pos(layout, s, &r);
+                int a = std::min(r.x, r.x + r.width), b = std::max(r.x, r.x + r.width);
+                boxes.push_back({a, b});
+                if (b - a >= 4) {
+                    int index, trailing;
+                    velto_layout_xy_to_index(layout, (a + b) / 2, r.y + r.height / 2, &index,
+                                             &trailing);
+                    EXPECT_EQ(index, s);
+                }
+            }
+            std::sort(boxes.begin(), boxes.end());
+            ASSERT_FALSE(boxes.empty());
+            for (size_t k = 1; k < boxes.size(); k++)
+                EXPECT_EQ(boxes[k].first, boxes[k - 1].second) << k;
+            VeltoLayoutIter *iter = velto_layout_get_iter(layout);
+            for (int k = 0; k < li; k++)
+                velto_layout_iter_next_line(iter);
+            VeltoRectangle lr;
+            velto_layout_iter_get_line_extents(iter, nullptr, &lr);
+            velto_layout_iter_free(iter);
+            bool rtl = line->resolved_dir == VELTO_DIRECTION_RTL;
+            if (rtl)
+                EXPECT_EQ(boxes.back().second, lr.x + lr.width);
+            else
+                EXPECT_EQ(boxes.front().first, lr.x);
+            EXPECT_GE(boxes.back().second - boxes.front().first, lr.width);
+        }
+        g_object_unref(layout);
+    }
+}
+
+// Hand-worked hits of the kinds an editor meets first: a point inside a
+// mark's or a vowel sign's share lands on its grapheme's edge.
+TEST_F(LayoutCursorTest, HitsInsideGraphemesGiveTheirEdges)
+{
+    struct Case {
+        const char *font, *text;
+        int grapheme, chars; // the first grapheme's bytes and characters
+    } cases[] = {
+        {"DejaVu Sans 12", "\u05e9\u05b8\u05c1", 6, 3},
+        {"Noto Sans Arabic 12", "\u0645\u064e", 4, 2},
+        {"Noto Sans Devanagari 12", "\u0928\u094d\u0926\u0940", 12, 4},
+        {"Noto Sans Devanagari 12", "\u0926\u0940 x", 6, 2},
+        {"DejaVu Sans 12", "e\u0301", 3, 2},
+        {"DejaVu Sans 12", "\U0001F44D\U0001F3FD", 8, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        VeltoLayout *layout = make_layout(c.font, c.text);
+        VeltoRectangle r;
+        velto_layout_index_to_pos(layout, 0, &r);
+        int a = std::min(r.x, r.x + r.width), b = std::max(r.x, r.x + r.width);
+        int last = c.grapheme - 1;
+        VeltoRectangle inner;
+        velto_layout_index_to_pos(layout, last, &inner);
+        EXPECT_EQ(inner.x, r.x);
+        EXPECT_EQ(inner.width, r.width);
+        bool rtl = r.width < 0;
+        for (int x = a; x < b; x += std::max(1, (b - a) / 16)) {
+            int index = -1, trailing = -1;
+            EXPECT_TRUE(velto_layout_xy_to_index(layout, x, r.y + r.height / 2, &index, &trailing));
+            EXPECT_EQ(index, 0) << x;
+            bool far_half = (x - a) * 2 >= b - a;
+            EXPECT_EQ(trailing, far_half != rtl ? c.chars : 0) << x;
+        }
+        // Inside the grapheme every query answers for its start.
+        VeltoRectangle s0, s1;
+        velto_layout_get_cursor_pos(layout, 0, &s0, nullptr);
+        int inside = (int) (g_utf8_next_char(c.text) - c.text);
+        velto_layout_get_cursor_pos(layout, inside, &s1, nullptr);
+        EXPECT_EQ(s1.x, s0.x);
+        int line, x0, x1;
+        velto_layout_index_to_line_x(layout, 0, 0, &line, &x0);
+        velto_layout_index_to_line_x(layout, inside, 0, &line, &x1);
+        EXPECT_EQ(x1, x0);
+        velto_layout_line_index_to_x(velto_layout_get_line_readonly(layout, 0), inside, 0, &x1);
+        EXPECT_EQ(x1, x0);
+        int ni, nt;
+        velto_layout_move_cursor_visually(layout, TRUE, inside, 0, rtl ? -1 : 1, &ni, &nt);
+        EXPECT_EQ(ni, c.grapheme);
+        int *ranges = nullptr, n = 0;
+        velto_layout_line_get_x_ranges(velto_layout_get_line_readonly(layout, 0), inside,
+                                       inside + 1, &ranges, &n);
+        ASSERT_EQ(n, 2);
+        EXPECT_EQ(ranges[1] - ranges[0], b - a);
+        g_free(ranges);
+        g_object_unref(layout);
+    }
 }
 
 int g_warnings = 0;

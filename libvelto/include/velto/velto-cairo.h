@@ -86,7 +86,8 @@ void velto_cairo_show_layout(cairo_t *cr, VeltoLayout *layout);
  * @cr: a cairo context
  * @line: a line of a layout, as lent by the layout or its iterator
  *
- * Draws @line with the left end of its baseline at @cr's current point,
+ * Draws @line with its origin (the logical left edge of its baseline, x 0
+ * of velto_layout_line_get_extents()) at @cr's current point,
  * in @cr's current source, as velto_cairo_show_layout() draws it.  A line
  * that its layout no longer holds (a copy, or a line from before the
  * layout changed) draws nothing.
@@ -111,8 +112,8 @@ void velto_cairo_layout_path(cairo_t *cr, VeltoLayout *layout);
  * @cr: a cairo context
  * @line: a line of a layout, as lent by the layout or its iterator
  *
- * Adds the outlines of one line to @cr's current path, the left end of its
- * baseline at the current point, as velto_cairo_show_layout_line() would
+ * Adds the outlines of one line to @cr's current path, its origin (as
+ * velto_cairo_show_layout_line() takes it) at the current point, as velto_cairo_show_layout_line() would
  * draw it (see velto_cairo_layout_path()).  A line that its layout no
  * longer holds adds nothing.
  */

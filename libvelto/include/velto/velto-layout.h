@@ -647,7 +647,11 @@ int velto_layout_get_unknown_glyphs_count(VeltoLayout *layout);
  * @pos: (out caller-allocates): the logical rectangle of the grapheme at
  *   @index, in layout coordinates (width negative for right-to-left)
  *
- * Gives the logical rectangle of the character at a byte index of the text.
+ * Gives the logical rectangle of the whole grapheme that holds byte @index
+ * (a base with its marks, a conjunct, an emoji sequence); the graphemes of
+ * a line tile it.  A grapheme's share of a ligature of several comes from
+ * the font's ligature carets, else from equal shares, as the carets do.
+ * An index outside the text is taken at the text's end or start.
  */
 void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *pos);
 /**
@@ -655,11 +659,12 @@ void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *p
  * @layout: a layout
  * @x: x in layout units
  * @y: y in layout units
- * @index: (out) (optional): the byte index of the grapheme at (@x, @y)
- * @trailing: (out) (optional): the number of characters past the
- *   grapheme's start when (@x, @y) is in its trailing half, else 0
+ * @index: (out) (optional): the byte index of the grapheme at (@x, @y),
+ *   always a cursor position
+ * @trailing: (out) (optional): the grapheme's number of characters when
+ *   (@x, @y) is in its trailing half, else 0
  *
- * Finds the character at a point of the layout.
+ * Finds the grapheme at a point of the layout.
  *
  * Returns: FALSE when the point is outside the text (@index and
  *   @trailing are then those of the nearest position)
@@ -672,7 +677,15 @@ gboolean velto_layout_xy_to_index(VeltoLayout *layout, int x, int y, int *index,
  * @ink_rect: (out caller-allocates) (optional): the extents of the ink
  * @logical_rect: (out caller-allocates) (optional): the logical extents
  *
- * Extents of a line with its start at x 0 and its baseline at y 0.
+ * Extents of a line with its baseline at y 0 and its logical left edge at
+ * x 0: the logical rectangle always starts at x 0.  Spaces that hang past
+ * the width at a wrap are not in it: on a right-to-left line they show
+ * left of x 0 (for "שלום " wrapped, the space's ink and x ranges are
+ * negative).  Every line-relative x (velto_layout_line_get_x_ranges(),
+ * velto_layout_line_index_to_x(), velto_layout_line_x_to_index(),
+ * velto_layout_index_to_line_x(), and where velto_cairo_show_layout_line()
+ * puts the line) counts from this origin; the iterator's line extents
+ * place it in layout coordinates.
  */
 void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_rect,
                                    VeltoRectangle *logical_rect);
@@ -751,8 +764,8 @@ void velto_layout_get_log_attrs(VeltoLayout *layout, VeltoLogAttr **attrs, int *
  *   else its leading edge
  * @line: (out) (optional): the number of the line holding @index, from 0
  *   (-1 on a NULL layout)
- * @x_pos: (out) (optional): the edge's x from the line's left edge, in
- *   layout units
+ * @x_pos: (out) (optional): the edge's x from the line's origin (its
+ *   logical left edge, see velto_layout_line_get_extents()), in layout units
  *
  * The line that shows a caret at @index, and the caret's x on it.
  */
@@ -761,8 +774,10 @@ void velto_layout_index_to_line_x(VeltoLayout *layout, int index, int trailing, 
 /**
  * velto_layout_line_x_to_index:
  * @line: a line of a layout, lent by it
- * @x_pos: x from the line's left edge, in layout units
- * @index: (out) (optional): the byte index of the grapheme at @x_pos
+ * @x_pos: x from the line's origin (its logical left edge, see
+ *   velto_layout_line_get_extents()), in layout units
+ * @index: (out) (optional): the byte index of the grapheme at @x_pos,
+ *   always a cursor position
  * @trailing: (out) (optional): the number of characters of that grapheme
  *   when @x_pos is in its trailing half, else 0
  *
@@ -778,8 +793,10 @@ gboolean velto_layout_line_x_to_index(VeltoLayoutLine *line, int x_pos, int *ind
  * @index: a byte index of the text
  * @trailing: above 0 for the trailing edge of the grapheme at @index,
  *   else its leading edge
- * @x_pos: (out): the edge's x from the line's left edge in layout units;
- *   the line's start (end) edge for an index before (after) its text
+ * @x_pos: (out): the edge's x from the line's origin (its logical left
+ *   edge, see velto_layout_line_get_extents()) in layout units; the line's
+ *   start (end) edge for an index before (after) its text.  An index
+ *   inside a grapheme is taken at the grapheme's start
  *
  * The x of a caret at @index on one line.
  */
@@ -791,8 +808,9 @@ void velto_layout_line_index_to_x(VeltoLayoutLine *line, int index, int trailing
  * @end_index: the byte index where it ends (not included)
  * @ranges: (out) (array length=n_ranges) (transfer full): pairs of x, the
  *   left and right edge of each stretch of the selection on the line,
- *   left to right, from the line's left edge in layout units; NULL when
- *   none; the caller frees it with g_free()
+ *   left to right, from the line's origin (its logical left edge, see
+ *   velto_layout_line_get_extents()) in layout units; NULL when none; the
+ *   caller frees it with g_free()
  * @n_ranges: (out): the number of values in @ranges, two per stretch
  *
  * The selection of [@start_index, @end_index) on one line as it shows: a
@@ -800,6 +818,154 @@ void velto_layout_line_index_to_x(VeltoLayoutLine *line, int index, int trailing
  */
 void velto_layout_line_get_x_ranges(VeltoLayoutLine *line, int start_index, int end_index,
                                     int **ranges, int *n_ranges);
+
+/* Queries for toolkits. */
+
+/**
+ * velto_layout_get_selection_rects:
+ * @layout: a layout
+ * @start_index: the byte index where the selection starts
+ * @end_index: the byte index where it ends (not included); the two may be
+ *   given in either order
+ * @rects: (out) (array length=n_rects) (transfer container): the rectangles, in
+ *   layout units and coordinates, line by line from the top and left to
+ *   right on each line; NULL when there are none; the caller frees them
+ *   with g_free()
+ * @n_rects: (out): the number of rectangles
+ *
+ * The selection of [@start_index, @end_index) as it shows, ready to fill:
+ * one rectangle per visual stretch of each line (a line with text of both
+ * directions gives several), from the line's top to the next line's top
+ * (the last line: its own height), so the rectangles of consecutive lines
+ * meet.  Indices outside the text are clamped to it.
+ */
+void velto_layout_get_selection_rects(VeltoLayout *layout, int start_index, int end_index,
+                                      VeltoRectangle **rects, int *n_rects);
+/**
+ * velto_layout_get_word_boundary:
+ * @layout: a layout
+ * @index: a byte index of the text
+ * @start: (out) (optional): the byte index where the word starts
+ * @end: (out) (optional): the byte index where it ends
+ *
+ * The word (Unicode word boundaries, in the paragraph's language) holding
+ * the character at @index, as a double click selects it; between words,
+ * the whole run of spaces and punctuation there.  At the end of a
+ * paragraph it is the stretch before @index.  Within one paragraph; an
+ * empty paragraph gives @index for both.  An index outside the text is
+ * clamped to it (with a warning).
+ */
+void velto_layout_get_word_boundary(VeltoLayout *layout, int index, int *start, int *end);
+/**
+ * velto_layout_get_sentence_boundary:
+ * @layout: a layout
+ * @index: a byte index of the text
+ * @start: (out) (optional): the byte index where the sentence starts
+ * @end: (out) (optional): the byte index where it ends (its trailing
+ *   spaces included)
+ *
+ * The sentence (Unicode sentence boundaries) holding the character at
+ * @index, within its paragraph, as velto_layout_get_word_boundary() finds
+ * words.
+ */
+void velto_layout_get_sentence_boundary(VeltoLayout *layout, int index, int *start, int *end);
+
+/**
+ * VeltoLineMetrics:
+ * @start_index: the byte index of the line's first character
+ * @length: the line's length in bytes
+ * @x: the line's logical left edge in layout coordinates (its origin)
+ * @top: the line's top in layout coordinates
+ * @baseline: the line's baseline in layout coordinates
+ * @ascent: from the baseline up to the line's top
+ * @descent: from the baseline down to the line's bottom
+ * @height: @ascent plus @descent
+ * @width: the line's logical width (spaces hanging at a wrap not counted)
+ * @is_paragraph_start: whether the line starts a paragraph
+ * @ends_in_hard_break: whether the line ends at a paragraph separator or
+ *   a line separator
+ *
+ * What a toolkit lays out around one line, in layout units.
+ */
+typedef struct {
+    int start_index;
+    int length;
+    int x;
+    int top;
+    int baseline;
+    int ascent;
+    int descent;
+    int height;
+    int width;
+    gboolean is_paragraph_start;
+    gboolean ends_in_hard_break;
+} VeltoLineMetrics;
+
+GType velto_line_metrics_get_type(void) G_GNUC_CONST;
+#define VELTO_TYPE_LINE_METRICS (velto_line_metrics_get_type())
+
+/**
+ * velto_line_metrics_copy:
+ * @metrics: (nullable): line metrics
+ *
+ * Copies line metrics.
+ *
+ * Returns: (transfer full) (nullable): a new copy, to free with
+ *   velto_line_metrics_free(); NULL for NULL
+ */
+VeltoLineMetrics *velto_line_metrics_copy(const VeltoLineMetrics *metrics);
+/**
+ * velto_line_metrics_free:
+ * @metrics: (nullable): line metrics made by velto_line_metrics_copy()
+ *
+ * Frees @metrics.
+ */
+void velto_line_metrics_free(VeltoLineMetrics *metrics);
+/**
+ * velto_layout_get_line_metrics:
+ * @layout: a layout
+ * @metrics: (out) (array length=n_lines) (transfer container): one entry per
+ *   line from the top, the caller's, to free with g_free()
+ * @n_lines: (out): the number of lines
+ *
+ * The metrics of every line of the layout.
+ */
+void velto_layout_get_line_metrics(VeltoLayout *layout, VeltoLineMetrics **metrics, int *n_lines);
+/**
+ * velto_layout_get_line_at_y:
+ * @layout: a layout
+ * @y: y in layout coordinates
+ * @inside: (out) (optional): whether @y is within the layout's lines, from
+ *   the first line's top to the last line's bottom
+ *
+ * The line at a height of the layout: the one whose top to the next
+ * line's top holds @y (for the last line, to its bottom), clamped to the
+ * first and the last line.
+ *
+ * Returns: the line's number from 0; -1 on a NULL layout
+ */
+int velto_layout_get_line_at_y(VeltoLayout *layout, int y, gboolean *inside);
+/**
+ * velto_layout_move_cursor_vertically:
+ * @layout: a layout
+ * @strong: whether the moving cursor is the strong one (else the weak)
+ * @index: the byte index of the cursor
+ * @trailing: above 0 when the cursor is after the grapheme at @index
+ * @lines: how many lines to move, down when above 0, up when below 0
+ * @goal_x: (inout): the x (layout coordinates) the cursor keeps to across
+ *   moves; when negative on entry it is set from the cursor's caret, and
+ *   it is left for the next move
+ * @new_index: (out): the cursor position on the line reached, nearest to
+ *   @goal_x; -1 when the move went above the first line, G_MAXINT when it
+ *   went below the last
+ * @new_trailing: (out): always 0 (the position is in @new_index)
+ *
+ * Moves the cursor up or down by lines, as the arrow keys do, keeping to
+ * one x over lines of different lengths.
+ */
+void velto_layout_move_cursor_vertically(VeltoLayout *layout, gboolean strong, int index,
+                                         int trailing, int lines, int *goal_x, int *new_index,
+                                         int *new_trailing);
 
 GType velto_layout_iter_get_type(void) G_GNUC_CONST;
 #define VELTO_TYPE_LAYOUT_ITER (velto_layout_iter_get_type())

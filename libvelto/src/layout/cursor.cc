@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Editing on positioned lines: strong and weak carets, visual cursor
 // motion, the log attributes of the whole text, hit testing within a
-// line and the x ranges of selections.  Everything is worked out from the
-// graphemes of a line in visual order (its cells); a cluster of several
-// graphemes (a ligature such as "fi" or lam-alef) is shared out by the
-// font's ligature carets where it has them, else evenly.  The text an
-// ellipsis hides is one cell: indices inside it map to the ellipsis.
+// line and the x ranges of selections.  Everything is answered by binary
+// search in the line's caret table: the graphemes of the line (its cells)
+// in visual and in text order, made once.  Clusters are joined up to
+// grapheme boundaries (a mark or a vowel sign may be shaped as a cluster
+// of its own), and a cluster of several graphemes (a ligature such as "fi"
+// or lam-alef) is shared out by the font's ligature carets where it has
+// them, else evenly.  The text an ellipsis hides is one cell: indices
+// inside it map to the ellipsis.
 #include "layout/cursor.hh"
 #include "layout/draw-list.hh"
 #include "layout/lines.hh"
@@ -50,66 +53,138 @@ static void grapheme_bounds(const Run &run, const Glyph *single, int w, int k,
         bounds[j] = (int) ((int64_t) w * j / k);
 }
 
-void line_cells(const LayoutImpl *impl, const Line &line, std::vector<CaretCell> &cells)
+namespace {
+
+// Glyphs of one cluster of a run: the text [start, end) and the glyphs'
+// advance boxes from x0 to x1 (layout coordinates).
+struct ClusterSpan {
+    int start = 0, end = 0;
+    int x0 = 0, x1 = 0;
+    int n_glyphs = 0;
+    const Glyph *single = nullptr; // the glyph when there is one
+};
+
+// Walks a paragraph's characters forward: the character starting at or
+// containing each byte asked, in increasing order, without a search.
+struct CharCursor {
+    const Paragraph &p;
+    int c;
+    CharCursor(const Paragraph &para, int byte) : p(para), c(para.char_at_byte(byte)) {}
+    // The character holding byte (n_chars at the paragraph's end).
+    int at(int byte)
+    {
+        while (c < p.n_chars() && p.char_offset[c + 1] <= byte)
+            c++;
+        return c;
+    }
+    // Whether byte lies at a grapheme boundary.
+    bool position(int byte)
+    {
+        int k = at(byte);
+        return p.char_offset[k] == byte && p.attrs[k].is_cursor_position;
+    }
+};
+
+// The clusters of run in text order; text before the first cluster's
+// start belongs to it.
+void run_clusters(const Run &run, int base, std::vector<int> &lefts,
+                  std::vector<std::pair<int, int>> &order, std::vector<ClusterSpan> &out)
 {
-    cells.clear();
-    if (line.paragraph < 0 || line.paragraph >= (int) impl->paragraphs.size())
-        return;
+    out.clear();
+    run_glyph_lefts(run, lefts);
+    const int run_end = run.offset + run.length;
+    order.clear();
+    for (size_t i = 0; i < run.glyphs.size(); i++)
+        order.push_back({std::clamp((int) run.glyphs[i].cluster, run.offset, run_end), (int) i});
+    std::sort(order.begin(), order.end());
+    for (const auto &[cs, i] : order) {
+        int a = unit_add(base, lefts[i]), b = unit_add(a, run.glyphs[i].advance);
+        if (out.empty() || out.back().start != cs) {
+            ClusterSpan c;
+            c.start = cs;
+            c.x0 = std::min(a, b);
+            c.x1 = std::max(a, b);
+            out.push_back(c);
+        }
+        ClusterSpan &c = out.back();
+        c.x0 = std::min(c.x0, std::min(a, b));
+        c.x1 = std::max(c.x1, std::max(a, b));
+        c.single = c.n_glyphs++ ? nullptr : &run.glyphs[i];
+    }
+    if (out.empty()) {
+        ClusterSpan c;
+        c.start = run.offset;
+        c.x0 = c.x1 = base;
+        out.push_back(c);
+    }
+    out.front().start = run.offset;
+    for (size_t k = 0; k < out.size(); k++)
+        out[k].end = k + 1 < out.size() ? out[k + 1].start : run_end;
+}
+
+// The graphemes of line, left to right, into t.cells.  Clusters are
+// joined up to grapheme boundaries (shaping may give each mark a cluster
+// of its own), and a cluster of several graphemes (a ligature) is shared
+// out by the font's ligature carets, or evenly.
+void build_cells(const LayoutImpl *impl, const Line &line, CaretTable &t)
+{
     const Paragraph &p = impl->paragraphs[line.paragraph];
-    std::vector<int> lefts, starts, graphemes, bounds;
-    std::vector<CaretCell> run_cells;
+    std::vector<int> lefts, bounds, graphemes, grapheme_chars;
+    std::vector<std::pair<int, int>> order;
+    std::vector<ClusterSpan> clusters;
+    int run_no = 0;
     for (const Run &run : line.runs) {
         if (run.length <= 0)
             continue;
         CaretCell cell;
         cell.rtl = run.level & 1;
         cell.backward = cell.rtl != reversed_gravity(run);
-        int base = unit_add(line.x, run.x);
+        cell.run = run_no++;
+        const int base = unit_add(line.x, run.x);
+        const size_t first = t.cells.size();
         if (run.ellipsis) {
             cell.start = run.offset;
             cell.end = run.offset + run.length;
+            cell.chars = p.char_at_byte(cell.end) - p.char_at_byte(cell.start);
             cell.x0 = base;
             cell.x1 = unit_add(base, run.width);
             cell.ellipsis = true;
-            cells.push_back(cell);
+            t.cells.push_back(cell);
             continue;
         }
-        run_glyph_lefts(run, lefts);
-        int run_end = run.offset + run.length;
-        starts.clear();
-        for (const Glyph &g : run.glyphs)
-            starts.push_back(std::clamp((int) g.cluster, run.offset, run_end));
-        std::sort(starts.begin(), starts.end());
-        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-        if (starts.empty() || starts[0] != run.offset)
-            starts.insert(starts.begin(), run.offset);
-        run_cells.clear();
-        for (size_t k = 0; k < starts.size(); k++) {
-            int cs = starts[k], ce = k + 1 < starts.size() ? starts[k + 1] : run_end;
-            int x0 = INT_MAX, x1 = INT_MIN, n_glyphs = 0;
-            const Glyph *single = nullptr;
-            for (size_t i = 0; i < run.glyphs.size(); i++) {
-                if (std::clamp((int) run.glyphs[i].cluster, run.offset, run_end) != cs)
-                    continue;
-                int a = unit_add(base, lefts[i]), b = unit_add(a, run.glyphs[i].advance);
-                x0 = std::min(x0, std::min(a, b));
-                x1 = std::max(x1, std::max(a, b));
-                single = n_glyphs++ ? nullptr : &run.glyphs[i];
+        const int run_end = run.offset + run.length;
+        run_clusters(run, base, lefts, order, clusters);
+        CharCursor chars(p, run.offset);
+        for (size_t k = 0; k < clusters.size();) {
+            ClusterSpan group = clusters[k++];
+            const int c0 = chars.at(group.start);
+            while (k < clusters.size() && group.end < run_end && !chars.position(group.end)) {
+                const ClusterSpan &c = clusters[k++];
+                group.x0 = std::min(group.x0, c.x0);
+                group.x1 = std::max(group.x1, c.x1);
+                group.end = c.end;
+                group.n_glyphs += c.n_glyphs;
+                group.single = nullptr;
             }
-            if (!n_glyphs)
-                x0 = x1 = base;
-            graphemes.assign(1, cs);
-            int c0 = p.char_at_byte(cs), c1 = p.char_at_byte(ce);
+            int c1 = chars.at(group.end);
+            if (group.end >= p.offset + p.length)
+                c1 = p.n_chars();
+            graphemes.assign(1, group.start);
+            grapheme_chars.assign(1, c0);
             for (int c = c0 + 1; c < c1; c++)
-                if (p.attrs[c].is_cursor_position)
+                if (p.attrs[c].is_cursor_position) {
                     graphemes.push_back(p.char_offset[c]);
+                    grapheme_chars.push_back(c);
+                }
             int n = (int) graphemes.size();
-            graphemes.push_back(ce);
-            grapheme_bounds(run, single, x1 - x0, n, bounds);
+            graphemes.push_back(group.end);
+            grapheme_chars.push_back(c1);
+            int w = group.x1 - group.x0;
+            grapheme_bounds(run, group.single, w, n, bounds);
             if (reversed_gravity(run)) {
                 std::vector<int> mirrored(n + 1);
                 for (int j = 0; j <= n; j++)
-                    mirrored[j] = (x1 - x0) - bounds[n - j];
+                    mirrored[j] = w - bounds[n - j];
                 bounds.swap(mirrored);
             }
             for (int j = 0; j < n; j++) {
@@ -117,166 +192,50 @@ void line_cells(const LayoutImpl *impl, const Line &line, std::vector<CaretCell>
                 CaretCell g = cell;
                 g.start = graphemes[j];
                 g.end = graphemes[j + 1];
-                g.x0 = x0 + bounds[slot];
-                g.x1 = x0 + bounds[slot + 1];
-                run_cells.push_back(g);
+                g.chars = std::max(1, grapheme_chars[j + 1] - grapheme_chars[j]);
+                g.x0 = group.x0 + bounds[slot];
+                g.x1 = group.x0 + bounds[slot + 1];
+                t.cells.push_back(g);
             }
         }
         bool backward = cell.backward;
-        std::stable_sort(run_cells.begin(), run_cells.end(),
+        std::stable_sort(t.cells.begin() + first, t.cells.end(),
                          [backward](const CaretCell &a, const CaretCell &b) {
                              if (a.x0 != b.x0)
                                  return a.x0 < b.x0;
                              return backward ? a.start > b.start : a.start < b.start;
                          });
-        cells.insert(cells.end(), run_cells.begin(), run_cells.end());
     }
+    t.run_logical_end.assign(run_no, 0);
 }
 
-static int cell_chars(const LayoutImpl *impl, const CaretCell &c)
-{
-    return (int) g_utf8_strlen(impl->text.data() + c.start, c.end - c.start);
-}
-
-// The edges of a cell where its text starts and ends.
-static int leading_x(const CaretCell &c)
-{
-    return c.backward ? c.x1 : c.x0;
-}
-static int trailing_x(const CaretCell &c)
-{
-    return c.backward ? c.x0 : c.x1;
-}
-
-bool line_x_hit(const LayoutImpl *impl, const Line &line, int lx, int *index, int *trailing)
-{
-    std::vector<CaretCell> cells;
-    line_cells(impl, line, cells);
-    *index = line.start_index;
-    *trailing = 0;
-    if (cells.empty())
-        return false;
-    int x = unit_add(line.x, lx);
-    auto edge = [&](const CaretCell &c, bool right) {
-        *index = c.start;
-        *trailing = right != c.backward ? cell_chars(impl, c) : 0;
-    };
-    if (x < cells.front().x0 || x < line.x) {
-        edge(cells.front(), false);
-        return false;
-    }
-    if (x >= cells.back().x1 || lx >= line.width) {
-        edge(cells.back(), true);
-        return false;
-    }
-    for (const CaretCell &c : cells) {
-        if (x >= c.x1)
-            continue;
-        if (x < c.x0) {
-            edge(c, false);
-            return true;
-        }
-        *index = c.start;
-        bool second_half = (int64_t) (x - c.x0) * 2 >= (int64_t) c.x1 - c.x0;
-        *trailing = second_half != c.backward ? cell_chars(impl, c) : 0;
-        return true;
-    }
-    edge(cells.back(), true);
-    return true;
-}
-
-// ------------------------------------------------------------ positions
-
-// A byte index of the text that callers give, checked: outside the text
-// it is clamped, inside a character moved to its start; both warn.
-static int checked_index(const LayoutImpl *impl, int index, const char *func)
-{
-    int len = (int) impl->text.size();
-    if (index < 0 || index > len) {
-        g_warning("%s: index %d is outside the text (0 to %d)", func, index, len);
-        return std::clamp(index, 0, len);
-    }
-    int i = index;
-    while (i > 0 && i < len && ((unsigned char) impl->text[i] & 0xC0) == 0x80)
-        i--;
-    if (i != index)
-        g_warning("%s: index %d is inside a character (it starts at %d)", func, index, i);
-    return i;
-}
-
-static int line_end_index(const Line &line)
+int line_end_index(const Line &line)
 {
     return line.start_index + line.length;
 }
 
-static bool ends_with_position(const LayoutImpl *impl, const Line &line)
+bool ends_with_position(const LayoutImpl *impl, const Line &line)
 {
     return !line.wrapped || line.ellipsized || &line == impl->lines.back().get();
 }
 
-// index on line moved back to a cursor position: the start of its
-// grapheme, of the ellipsis that hides it, or the end of the line.
-static int position_on_line(const LayoutImpl *impl, const Line &line,
-                            const std::vector<CaretCell> &cells, int index)
+// The edges of a cell where its text starts and ends.
+int leading_x(const CaretCell &c)
 {
-    if (index <= line.start_index)
-        return line.start_index;
-    if (index >= line_end_index(line))
-        return line_end_index(line);
-    for (const CaretCell &c : cells)
-        if (index > c.start && index < c.end)
-            return c.start;
-    if (line.paragraph < (int) impl->paragraphs.size()) {
-        const Paragraph &p = impl->paragraphs[line.paragraph];
-        int c = p.char_at_byte(index);
-        while (c > line.first_char && !p.attrs[c].is_cursor_position)
-            c--;
-        return std::max(line.start_index, p.char_offset[c]);
-    }
-    return index;
+    return c.backward ? c.x1 : c.x0;
+}
+int trailing_x(const CaretCell &c)
+{
+    return c.backward ? c.x0 : c.x1;
 }
 
-// The cursor positions of line in logical order.
-static void line_positions(const LayoutImpl *impl, const Line &line,
-                           const std::vector<CaretCell> &cells, std::vector<int> &out)
-{
-    out.clear();
-    out.push_back(line.start_index);
-    if (line.paragraph < (int) impl->paragraphs.size() && !cells.empty()) {
-        const Paragraph &p = impl->paragraphs[line.paragraph];
-        for (int c = line.first_char + 1; c < line.end_char; c++)
-            if (p.attrs[c].is_cursor_position)
-                out.push_back(p.char_offset[c]);
-    }
-    int end = line_end_index(line);
-    if (end > line.start_index && ends_with_position(impl, line))
-        out.push_back(end);
-    out.erase(std::remove_if(out.begin(), out.end(),
-                             [&](int i) {
-                                 for (const CaretCell &c : cells)
-                                     if (i > c.start && i < c.end)
-                                         return true;
-                                 return false;
-                             }),
-              out.end());
-}
-
-// The strong and weak caret x of the cursor position index on line, in
-// layout coordinates.  The caret sits after the grapheme before index
-// when that grapheme has the paragraph's direction (strong), else before
-// the grapheme at index; the weak caret is the other one.
-static void caret_x(const Line &line, const std::vector<CaretCell> &cells, int index, int *strong,
+// The carets of index between the cells prev (ending at index) and next
+// (starting there), either NULL.
+void carets_between(const Line &line, const CaretCell *prev, const CaretCell *next, int *strong,
                     int *weak)
 {
     bool para_rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
     int left = line.x, right = unit_add(line.x, line.width);
-    const CaretCell *prev = nullptr, *next = nullptr;
-    for (const CaretCell &c : cells) {
-        if (c.end == index && index > line.start_index)
-            prev = &c;
-        if (c.start == index)
-            next = &c;
-    }
     // At a line's start (end) the caret is at the leading (trailing) edge
     // of the text of the paragraph's direction there, which is the line's
     // start (end) edge unless the glyphs are turned against the line.
@@ -294,45 +253,306 @@ static void caret_x(const Line &line, const std::vector<CaretCell> &cells, int i
         *weak = paragraph_side ? xn : xp;
 }
 
-struct Stop {
-    int x, index;
-};
-
-// The cursor positions of line, left to right by their strong (or weak)
-// caret.
-static void line_stops(const LayoutImpl *impl, const Line &line, bool strong,
-                       std::vector<Stop> &stops)
+void carets_of(const Line &line, const CaretTable &t, int index, int *strong, int *weak)
 {
-    std::vector<CaretCell> cells;
-    std::vector<int> positions;
-    line_cells(impl, line, cells);
-    line_positions(impl, line, cells, positions);
-    stops.clear();
-    for (int i : positions) {
-        int s, w;
-        caret_x(line, cells, i, &s, &w);
-        stops.push_back({strong ? s : w, i});
-    }
-    bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
-    std::stable_sort(stops.begin(), stops.end(), [rtl](const Stop &a, const Stop &b) {
-        if (a.x != b.x)
-            return a.x < b.x;
-        return rtl ? a.index > b.index : a.index < b.index;
-    });
+    const CaretCell *prev = index > line.start_index ? cell_at(t, index - 1) : nullptr;
+    if (prev && prev->end != index)
+        prev = nullptr;
+    const CaretCell *next = cell_at(t, index);
+    if (next && next->start != index)
+        next = nullptr;
+    carets_between(line, prev, next, strong, weak);
 }
 
-// The cursor position after index by one grapheme, within its paragraph.
-static int next_position(const LayoutImpl *impl, int index)
+void build_table(const LayoutImpl *impl, const Line &line, CaretTable &t)
 {
-    for (const Paragraph &p : impl->paragraphs) {
-        if (index < p.offset || index >= p.offset + p.length)
-            continue;
-        int c = p.char_at_byte(index) + 1;
-        while (c < p.n_chars() && !p.attrs[c].is_cursor_position)
-            c++;
-        return p.char_offset[c];
+    if (line.paragraph < 0 || line.paragraph >= (int) impl->paragraphs.size())
+        return;
+    build_cells(impl, line, t);
+    const size_t n = t.cells.size();
+    t.reach.resize(n);
+    for (size_t i = 0; i < n; i++)
+        t.reach[i] = i ? std::max(t.reach[i - 1], t.cells[i].x1) : t.cells[i].x1;
+    t.logical.resize(n);
+    for (size_t i = 0; i < n; i++)
+        t.logical[i] = (int) i;
+    std::sort(t.logical.begin(), t.logical.end(),
+              [&](int a, int b) { return t.cells[a].start < t.cells[b].start; });
+    t.starts.resize(n);
+    for (size_t i = 0; i < n; i++) {
+        t.starts[i] = t.cells[t.logical[i]].start;
+        t.run_logical_end[t.cells[t.logical[i]].run] = (int) i + 1;
+    }
+
+    // The positions with their carets, walking the cells in text order: a
+    // position inside a cell (the text an ellipsis hides) is none.
+    const Paragraph &p = impl->paragraphs[line.paragraph];
+    std::vector<std::pair<int, int>> carets; // strong, weak
+    size_t k = 0;                            // the first cell not before the position
+    auto add = [&](int i) {
+        while (k < n && t.cells[t.logical[k]].end <= i)
+            k++;
+        const CaretCell *next = k < n ? &t.cells[t.logical[k]] : nullptr;
+        if (next && next->start < i)
+            return;
+        if (next && next->start != i)
+            next = nullptr;
+        const CaretCell *prev =
+            k > 0 && i > line.start_index ? &t.cells[t.logical[k - 1]] : nullptr;
+        if (prev && prev->end != i)
+            prev = nullptr;
+        int xs, xw;
+        carets_between(line, prev, next, &xs, &xw);
+        t.positions.push_back(i);
+        carets.push_back({xs, xw});
+    };
+    add(line.start_index);
+    if (n)
+        for (int c = line.first_char + 1; c < line.end_char; c++)
+            if (p.attrs[c].is_cursor_position)
+                add(p.char_offset[c]);
+    int end = line_end_index(line);
+    if (end > t.positions.back() && ends_with_position(impl, line))
+        add(end);
+
+    bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
+    for (int s = 0; s < 2; s++) {
+        std::vector<CaretStop> &stops = t.stops[s];
+        stops.resize(t.positions.size());
+        std::vector<int> order(t.positions.size());
+        for (size_t i = 0; i < order.size(); i++) {
+            order[i] = (int) i;
+            stops[i] = {s == 0 ? carets[i].first : carets[i].second, t.positions[i]};
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            if (stops[a].x != stops[b].x)
+                return stops[a].x < stops[b].x;
+            return rtl ? a > b : a < b;
+        });
+        std::vector<CaretStop> sorted(order.size());
+        t.rank[s].assign(order.size(), 0);
+        for (size_t i = 0; i < order.size(); i++) {
+            sorted[i] = stops[order[i]];
+            t.rank[s][order[i]] = (int) i;
+        }
+        stops.swap(sorted);
+    }
+}
+
+} // namespace
+
+const CaretTable &line_carets(const LayoutImpl *impl, const Line &line)
+{
+    if (!line.carets) {
+        auto t = std::make_shared<CaretTable>();
+        build_table(impl, line, *t);
+        line.carets = std::move(t);
+    }
+    return *line.carets;
+}
+
+const CaretCell *cell_at(const CaretTable &t, int index)
+{
+    auto after = std::upper_bound(t.starts.begin(), t.starts.end(), index);
+    if (after == t.starts.begin())
+        return nullptr;
+    const CaretCell &c = t.cells[t.logical[after - t.starts.begin() - 1]];
+    return index < c.end ? &c : nullptr;
+}
+
+int line_origin(const Line &line)
+{
+    return line_logical(line).x;
+}
+
+int position_on_line(const LayoutImpl *impl, const Line &line, int index)
+{
+    if (index <= line.start_index)
+        return line.start_index;
+    if (index >= line_end_index(line))
+        return line_end_index(line);
+    const CaretCell *c = cell_at(line_carets(impl, line), index);
+    if (c && index > c->start)
+        index = c->start;
+    if (line.paragraph < (int) impl->paragraphs.size()) {
+        const Paragraph &p = impl->paragraphs[line.paragraph];
+        int ch = p.char_at_byte(index);
+        while (ch > line.first_char && !p.attrs[ch].is_cursor_position)
+            ch--;
+        return std::max(line.start_index, p.char_offset[ch]);
     }
     return index;
+}
+
+bool line_x_hit(const LayoutImpl *impl, const Line &line, int x, int *index, int *trailing)
+{
+    const CaretTable &t = line_carets(impl, line);
+    const std::vector<CaretCell> &cells = t.cells;
+    *index = line.start_index;
+    *trailing = 0;
+    if (cells.empty())
+        return false;
+    // The hit's grapheme starts at a cursor position even where a grapheme
+    // was cut between runs.
+    auto set = [&](const CaretCell &c, bool trailing_edge) {
+        *index = position_on_line(impl, line, c.start);
+        *trailing = 0;
+        if (trailing_edge && line.paragraph < (int) impl->paragraphs.size()) {
+            const Paragraph &p = impl->paragraphs[line.paragraph];
+            *trailing =
+                *index == c.start ? c.chars : p.char_at_byte(c.end) - p.char_at_byte(*index);
+        }
+    };
+    auto edge = [&](const CaretCell &c, bool right) { set(c, right != c.backward); };
+    if (x < cells.front().x0 || x < line.x) {
+        edge(cells.front(), false);
+        return false;
+    }
+    if (x >= cells.back().x1 || x >= unit_add(line.x, line.width)) {
+        edge(cells.back(), true);
+        return false;
+    }
+    size_t k = std::upper_bound(t.reach.begin(), t.reach.end(), x) - t.reach.begin();
+    if (k >= cells.size()) {
+        edge(cells.back(), true);
+        return true;
+    }
+    const CaretCell &c = cells[k];
+    if (x < c.x0) {
+        edge(c, false);
+        return true;
+    }
+    bool second_half = (int64_t) (x - c.x0) * 2 >= (int64_t) c.x1 - c.x0;
+    set(c, second_half != c.backward);
+    return true;
+}
+
+VeltoRectangle grapheme_rect(const LayoutImpl *impl, const Line &line, int index)
+{
+    VeltoRectangle pos = {0, line.y, 0, line.ascent + line.descent};
+    const CaretCell *c = index >= line.start_index && index < line_end_index(line)
+                             ? cell_at(line_carets(impl, line), index)
+                             : nullptr;
+    if (c) {
+        pos.x = c->rtl ? c->x1 : c->x0;
+        pos.width = c->rtl ? c->x0 - c->x1 : c->x1 - c->x0;
+        return pos;
+    }
+    bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
+    pos.x = unit_add(line.x,
+                     index <= line.start_index ? (rtl ? line.width : 0) : (rtl ? 0 : line.width));
+    return pos;
+}
+
+void caret_x(const LayoutImpl *impl, const Line &line, int index, int *strong, int *weak)
+{
+    carets_of(line, line_carets(impl, line), index, strong, weak);
+}
+
+int index_x(const LayoutImpl *impl, const Line &line, int index, int trailing)
+{
+    bool para_rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
+    int left = line.x, right = unit_add(line.x, line.width);
+    if (index >= line.start_index && index < line_end_index(line))
+        if (const CaretCell *c = cell_at(line_carets(impl, line), index))
+            return trailing > 0 ? trailing_x(*c) : leading_x(*c);
+    return (index < line.start_index || (index == line.start_index && trailing <= 0))
+               ? (para_rtl ? right : left)
+               : (para_rtl ? left : right);
+}
+
+void line_ranges(const LayoutImpl *impl, const Line &line, int start, int end,
+                 std::vector<int> &out)
+{
+    out.clear();
+    if (start > end)
+        std::swap(start, end);
+    const CaretTable &t = line_carets(impl, line);
+    const auto &cells = t.cells;
+    auto lo = std::partition_point(t.logical.begin(), t.logical.end(),
+                                   [&](int k) { return cells[k].end <= start; });
+    auto hi =
+        std::partition_point(lo, t.logical.end(), [&](int k) { return cells[k].start < end; });
+    // The selected cells of one run are next to each other on the line.
+    std::vector<std::pair<int, int>> stretches;
+    for (auto i = lo; i < hi;) {
+        auto j = std::min(hi, t.logical.begin() + t.run_logical_end[cells[*i].run]);
+        int a = std::min(*i, *(j - 1)), b = std::max(*i, *(j - 1));
+        int x0 = INT_MAX, x1 = INT_MIN;
+        // Cells of no width at the stretch's ends take no part in it.
+        while (a <= b && cells[a].x1 <= cells[a].x0)
+            a++;
+        while (b >= a && cells[b].x1 <= cells[b].x0)
+            b--;
+        if (a <= b) {
+            x0 = cells[a].x0;
+            x1 = std::max(cells[b].x1, t.reach[b]);
+            stretches.push_back({x0, x1});
+        }
+        i = j;
+    }
+    std::sort(stretches.begin(), stretches.end());
+    for (const auto &[a, b] : stretches) {
+        if (!out.empty() && out.back() >= a)
+            out.back() = std::max(out.back(), b);
+        else {
+            out.push_back(a);
+            out.push_back(b);
+        }
+    }
+}
+
+int line_number_at_y(const LayoutImpl *impl, int y, bool *inside)
+{
+    const auto &lines = impl->lines;
+    if (inside)
+        *inside = false;
+    if (lines.empty())
+        return -1;
+    auto after =
+        std::partition_point(lines.begin(), lines.end(), [y](const auto &l) { return l->y <= y; });
+    int k = std::clamp((int) (after - lines.begin()) - 1, 0, (int) lines.size() - 1);
+    const Line &last = *lines.back();
+    if (inside)
+        *inside =
+            y >= lines.front()->y && (int64_t) y < (int64_t) last.y + last.ascent + last.descent;
+    return k;
+}
+
+// ------------------------------------------------------------ positions
+
+int checked_index(const LayoutImpl *impl, int index, const char *func)
+{
+    int len = (int) impl->text.size();
+    if (index < 0 || index > len) {
+        g_warning("%s: index %d is outside the text (0 to %d)", func, index, len);
+        return std::clamp(index, 0, len);
+    }
+    int i = index;
+    while (i > 0 && i < len && ((unsigned char) impl->text[i] & 0xC0) == 0x80)
+        i--;
+    if (i != index)
+        g_warning("%s: index %d is inside a character (it starts at %d)", func, index, i);
+    return i;
+}
+
+const Paragraph *paragraph_at(const LayoutImpl *impl, int index)
+{
+    const auto &ps = impl->paragraphs;
+    auto after = std::upper_bound(ps.begin(), ps.end(), index,
+                                  [](int i, const Paragraph &p) { return i < p.offset; });
+    return after == ps.begin() ? nullptr : &*(after - 1);
+}
+
+int next_position(const LayoutImpl *impl, int index)
+{
+    const Paragraph *p = paragraph_at(impl, index);
+    if (!p || index >= p->offset + p->length)
+        return index;
+    int c = p->char_at_byte(index) + 1;
+    while (c < p->n_chars() && !p->attrs[c].is_cursor_position)
+        c++;
+    return p->char_offset[c];
 }
 
 static void move_visually(const LayoutImpl *impl, bool strong, int index, int trailing,
@@ -346,26 +566,20 @@ static void move_visually(const LayoutImpl *impl, bool strong, int index, int tr
     if (li < 0)
         return;
     const Line *line = impl->lines[li].get();
-    {
-        std::vector<CaretCell> cells;
-        line_cells(impl, *line, cells);
-        index = position_on_line(impl, *line, cells, index);
-    }
+    index = position_on_line(impl, *line, index);
     *new_index = index;
     if (direction == 0)
         return;
-    std::vector<Stop> stops;
-    line_stops(impl, *line, strong, stops);
-    size_t k = 0;
-    while (k < stops.size() && stops[k].index != index)
-        k++;
-    if (k == stops.size())
-        k = 0;
+    const CaretTable &t = line_carets(impl, *line);
+    const int s = strong ? 0 : 1;
+    const std::vector<CaretStop> &stops = t.stops[s];
+    auto at = std::lower_bound(t.positions.begin(), t.positions.end(), index);
+    size_t k = at != t.positions.end() && *at == index ? t.rank[s][at - t.positions.begin()] : 0;
     if (direction > 0 && k + 1 < stops.size()) {
         *new_index = stops[k + 1].index;
         return;
     }
-    if (direction < 0 && k > 0) {
+    if (direction < 0 && k > 0 && k <= stops.size()) {
         *new_index = stops[k - 1].index;
         return;
     }
@@ -377,8 +591,9 @@ static void move_visually(const LayoutImpl *impl, bool strong, int index, int tr
         *new_index = forward ? G_MAXINT : -1;
         return;
     }
-    line_stops(impl, *impl->lines[next], strong, stops);
-    *new_index = direction > 0 ? stops.front().index : stops.back().index;
+    const std::vector<CaretStop> &there = line_carets(impl, *impl->lines[next]).stops[s];
+    if (!there.empty())
+        *new_index = direction > 0 ? there.front().index : there.back().index;
 }
 
 static void whole_text_attrs(LayoutImpl *impl)
@@ -416,41 +631,24 @@ static void whole_text_attrs(LayoutImpl *impl)
 
 // The layout's own line that line is, or, for a copy (which keeps no
 // runs; bindings copy the lines they are lent), the laid-out line with
-// the same text.
+// the same text.  Lines are in text order: both are found by start index.
 static const Line *live_line(LayoutImpl *impl, VeltoLayoutLine *line)
 {
-    for (const auto &l : impl->lines)
-        if (l.get() == line)
-            return l.get();
     int start = line->start_index, length = line->length;
+    auto first = [&] {
+        return std::lower_bound(
+            impl->lines.begin(), impl->lines.end(), start,
+            [](const std::unique_ptr<Line> &l, int index) { return l->start_index < index; });
+    };
+    for (auto it = first(); it != impl->lines.end() && (*it)->start_index == start; ++it)
+        if (it->get() == line)
+            return it->get();
     impl->ensure();
-    for (const auto &l : impl->lines)
-        if (l->start_index == start && l->length == length)
-            return l.get();
+    for (auto it = first(); it != impl->lines.end() && (*it)->start_index == start; ++it)
+        if ((*it)->length == length)
+            return it->get();
     return nullptr;
 }
-
-// x of the leading (trailing > 0: trailing) edge of the grapheme at index
-// on line, in layout coordinates; the line's start or end edge for an index
-// before or after its text.
-static int index_x(const LayoutImpl *impl, const Line &line, int index, int trailing)
-{
-    bool para_rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
-    int left = line.x, right = unit_add(line.x, line.width);
-    std::vector<CaretCell> cells;
-    line_cells(impl, line, cells);
-    if (index >= line.start_index && index < line_end_index(line))
-        for (const CaretCell &c : cells)
-            if (index >= c.start && index < c.end)
-                return trailing > 0 ? trailing_x(c) : leading_x(c);
-    return (index < line.start_index || (index == line.start_index && trailing <= 0))
-               ? (para_rtl ? right : left)
-               : (para_rtl ? left : right);
-}
-
-} // namespace velto
-
-namespace velto {
 
 // Lays the layout out and finds the line that shows index (checked, as
 // checked_index warns for func); false when the layout has no line.
@@ -481,11 +679,9 @@ void velto_layout_get_cursor_pos(VeltoLayout *layout, int index, VeltoRectangle 
     if (!laid_out_line(impl, index, li, __func__))
         return;
     const Line &line = *impl->lines[li];
-    std::vector<CaretCell> cells;
-    line_cells(impl, line, cells);
-    index = position_on_line(impl, line, cells, index);
+    index = position_on_line(impl, line, index);
     int s, w;
-    caret_x(line, cells, index, &s, &w);
+    caret_x(impl, line, index, &s, &w);
     int height = line.ascent + line.descent;
     if (strong_pos)
         *strong_pos = {s, line.y, 0, height};
@@ -557,7 +753,7 @@ void velto_layout_index_to_line_x(VeltoLayout *layout, int index, int trailing, 
     if (line)
         *line = li;
     if (x_pos)
-        *x_pos = index_x(impl, l, index, trailing) - l.x;
+        *x_pos = index_x(impl, l, position_on_line(impl, l, index), trailing) - line_origin(l);
 }
 
 gboolean velto_layout_line_x_to_index(VeltoLayoutLine *line, int x_pos, int *index, int *trailing)
@@ -574,7 +770,7 @@ gboolean velto_layout_line_x_to_index(VeltoLayoutLine *line, int x_pos, int *ind
     if (!l)
         return FALSE;
     int i, t;
-    bool inside = line_x_hit(impl, *l, x_pos, &i, &t);
+    bool inside = line_x_hit(impl, *l, unit_add(line_origin(*l), x_pos), &i, &t);
     if (index)
         *index = i;
     if (trailing)
@@ -592,7 +788,9 @@ void velto_layout_line_index_to_x(VeltoLayoutLine *line, int index, int trailing
     if (!l || !x_pos)
         return;
     index = checked_index(impl, index, __func__);
-    *x_pos = index_x(impl, *l, index, trailing) - l->x;
+    if (index > l->start_index && index < l->start_index + l->length)
+        index = position_on_line(impl, *l, index);
+    *x_pos = index_x(impl, *l, index, trailing) - line_origin(*l);
 }
 
 void velto_layout_line_get_x_ranges(VeltoLayoutLine *line, int start_index, int end_index,
@@ -608,22 +806,11 @@ void velto_layout_line_get_x_ranges(VeltoLayoutLine *line, int start_index, int 
     const Line *l = live_line(impl, line);
     if (!l)
         return;
-    if (start_index > end_index)
-        std::swap(start_index, end_index);
-    std::vector<CaretCell> cells;
-    line_cells(impl, *l, cells);
     std::vector<int> out;
-    for (const CaretCell &c : cells) {
-        if (c.start >= end_index || c.end <= start_index || c.x1 <= c.x0)
-            continue;
-        int a = c.x0 - l->x, b = c.x1 - l->x;
-        if (!out.empty() && out.back() >= a)
-            out.back() = std::max(out.back(), b);
-        else {
-            out.push_back(a);
-            out.push_back(b);
-        }
-    }
+    line_ranges(impl, *l, start_index, end_index, out);
+    int origin = line_origin(*l);
+    for (int &x : out)
+        x -= origin;
     *n_ranges = (int) out.size();
     if (!out.empty())
         *ranges = (int *) g_memdup2(out.data(), sizeof(int) * out.size());

@@ -179,6 +179,8 @@ struct Run {
     int style = 0;
 };
 
+struct CaretTable; // cursor.hh
+
 struct Line : VeltoLayoutLine {
     int paragraph = 0;
     int first_char = 0, end_char = 0; // characters of the paragraph
@@ -196,6 +198,9 @@ struct Line : VeltoLayoutLine {
     // in ink.hh).
     bool ink_known = false;
     VeltoRectangle ink = {0, 0, 0, 0};
+    // Made on the first cursor query, dropped when the line is positioned
+    // again (cursor.hh).
+    mutable std::shared_ptr<const CaretTable> carets;
 };
 
 // HarfBuzz glyph extents looked up once per (font, glyph) while one layout

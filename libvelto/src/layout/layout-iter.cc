@@ -17,13 +17,16 @@ namespace {
 
 // A cluster of a line: the characters [start, end) that some glyphs of one
 // run show together, with the glyphs' advance boxes from x0 to x1 (layout
-// coordinates).
+// coordinates).  Its glyphs are next to each other in the run: no
+// allocation per cluster.
 struct IterCluster {
     int run = 0;
     int start = 0, end = 0;
     int x0 = 0, x1 = 0;
-    bool backward = false;   // its characters run right to left
-    std::vector<int> glyphs; // indices in the run's glyphs
+    bool backward = false; // its characters run right to left
+    int first_glyph = 0;   // in the run's glyphs
+    int n_glyphs = 0;
+    int first_left = 0; // the first glyph's left edge from the run's left edge
 };
 
 } // namespace
@@ -40,6 +43,7 @@ struct _VeltoLayoutIter {
     size_t built_n_runs = 0;
     std::vector<IterCluster> clusters;    // left to right
     std::vector<int> run_first;           // per run, its first cluster; then clusters.size()
+    std::vector<int> lefts, sorted;       // scratch of build_clusters, kept for the next line
     int run = 0;                          // == the line's run count at its end
     int cluster = 0;                      // == clusters.size() at the line's end
     int char_in_cluster = 0;              // in the text's order
@@ -58,11 +62,11 @@ Line *iter_line(VeltoLayoutIter *iter)
     return impl->lines[i].get();
 }
 
-void build_clusters(const Line &line, std::vector<IterCluster> &out, std::vector<int> &run_first)
+void build_clusters(const Line &line, std::vector<IterCluster> &out, std::vector<int> &run_first,
+                    std::vector<int> &lefts, std::vector<int> &sorted)
 {
     out.clear();
     run_first.clear();
-    std::vector<int> lefts, starts;
     for (size_t r = 0; r < line.runs.size(); r++) {
         const Run &run = line.runs[r];
         run_first.push_back((int) out.size());
@@ -77,16 +81,18 @@ void build_clusters(const Line &line, std::vector<IterCluster> &out, std::vector
             c.end = end;
             c.x0 = base;
             c.x1 = unit_add(base, run.width);
-            for (size_t i = 0; i < run.glyphs.size(); i++)
-                c.glyphs.push_back((int) i);
-            out.push_back(std::move(c));
+            c.n_glyphs = (int) run.glyphs.size();
+            if (c.n_glyphs) {
+                run_glyph_lefts(run, lefts);
+                c.first_left = lefts[0];
+            }
+            out.push_back(c);
             continue;
         }
         run_glyph_lefts(run, lefts);
-        starts.clear();
+        sorted.clear();
         for (const Glyph &g : run.glyphs)
-            starts.push_back(std::clamp((int) g.cluster, run.offset, end));
-        std::vector<int> sorted = starts;
+            sorted.push_back(std::clamp((int) g.cluster, run.offset, end));
         std::sort(sorted.begin(), sorted.end());
         sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
         // The text before the first start belongs to the first cluster.
@@ -95,29 +101,29 @@ void build_clusters(const Line &line, std::vector<IterCluster> &out, std::vector
             *cs = k == 0 ? run.offset : s;
             *ce = k + 1 < sorted.size() ? sorted[k + 1] : end;
         };
-        std::vector<IterCluster> run_clusters;
+        const size_t first = out.size();
         for (size_t i = 0; i < run.glyphs.size(); i++) {
             int cs, ce;
-            range_of(starts[i], &cs, &ce);
+            range_of(std::clamp((int) run.glyphs[i].cluster, run.offset, end), &cs, &ce);
             int a = unit_add(base, lefts[i]), b = unit_add(a, run.glyphs[i].advance);
             // A cluster's glyphs are next to each other in visual order.
-            if (run_clusters.empty() || run_clusters.back().start != cs) {
+            if (out.size() == first || out.back().start != cs) {
                 IterCluster c = proto;
                 c.start = cs;
                 c.end = ce;
                 c.x0 = std::min(a, b);
                 c.x1 = std::max(a, b);
-                run_clusters.push_back(std::move(c));
+                c.first_glyph = (int) i;
+                c.first_left = lefts[i];
+                out.push_back(c);
             }
-            IterCluster &c = run_clusters.back();
+            IterCluster &c = out.back();
             c.x0 = std::min(c.x0, std::min(a, b));
             c.x1 = std::max(c.x1, std::max(a, b));
-            c.glyphs.push_back((int) i);
+            c.n_glyphs++;
         }
-        std::stable_sort(run_clusters.begin(), run_clusters.end(),
+        std::stable_sort(out.begin() + first, out.end(),
                          [](const IterCluster &a, const IterCluster &b) { return a.x0 < b.x0; });
-        for (IterCluster &c : run_clusters)
-            out.push_back(std::move(c));
     }
     run_first.push_back((int) out.size());
 }
@@ -143,7 +149,7 @@ Line *current(VeltoLayoutIter *iter)
     if (iter->built != line || iter->built_runs != line->runs.data() ||
         iter->built_n_runs != line->runs.size() || iter->built_start != line->start_index ||
         iter->built_length != line->length) {
-        build_clusters(*line, iter->clusters, iter->run_first);
+        build_clusters(*line, iter->clusters, iter->run_first, iter->lefts, iter->sorted);
         iter->built = line;
         iter->built_runs = line->runs.data();
         iter->built_n_runs = line->runs.size();
@@ -206,19 +212,22 @@ VeltoRectangle end_rect(const Line &line)
     return {x, line.y, 0, line.ascent + line.descent};
 }
 
-// The ink of glyphs (indices) of run in layout coordinates.
-VeltoRectangle glyphs_ink(LayoutImpl *impl, const Line &line, const Run &run,
-                          const std::vector<int> &glyphs)
+// The ink of the n glyphs of run from first, in layout coordinates; the
+// first one's left edge is first_left from the run's left edge.
+VeltoRectangle glyphs_ink(LayoutImpl *impl, const Line &line, const Run &run, int first, int n,
+                          int first_left)
 {
-    std::vector<int> lefts;
-    run_glyph_lefts(run, lefts);
     const int baseline = unit_add(line.y + line.ascent, -(int64_t) run_rise(impl, run));
     const int base = unit_add(line.x, run.x);
     const double rotation =
         velto_gravity_to_rotation(run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH);
     int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-    for (int i : glyphs) {
+    const bool reversed = reversed_gravity(run);
+    int left = first_left;
+    for (int i = first; i < first + n && i < (int) run.glyphs.size(); i++) {
         const Glyph &g = run.glyphs[i];
+        if (i > first)
+            left = reversed ? left - g.advance : left + run.glyphs[i - 1].advance;
         if (g.glyph == kGlyphEmpty || !run.font)
             continue;
         VeltoRectangle r;
@@ -230,11 +239,11 @@ VeltoRectangle glyphs_ink(LayoutImpl *impl, const Line &line, const Run &run,
             unknown_box_size(run.font, ch, &w, &h);
             const int dot = w / (5 + 4 * (ch > 0xFFFF ? 3 : 2));
             const int em = run.font->ascent + run.font->descent;
-            r = {unit_add(base, lefts[i]) + dot, baseline - run.font->ascent + (em - h) / 2,
+            r = {unit_add(base, left) + dot, baseline - run.font->ascent + (em - h) / 2,
                  w - 2 * dot, h};
         } else {
             int ox, oy;
-            glyph_origin(run, g, unit_add(base, lefts[i]), baseline, &ox, &oy);
+            glyph_origin(run, g, unit_add(base, left), baseline, &ox, &oy);
             r = glyph_ink(run.font, g.glyph, rotation, ox, oy);
         }
         if (r.width <= 0 || r.height <= 0)
@@ -439,7 +448,8 @@ void velto_layout_iter_get_cluster_extents(VeltoLayoutIter *iter, VeltoRectangle
         const IterCluster &c = iter->clusters[iter->cluster];
         logical = {c.x0, line->y, c.x1 - c.x0, line->ascent + line->descent};
         if (ink_rect)
-            ink = glyphs_ink(layout_impl(iter->layout), *line, line->runs[c.run], c.glyphs);
+            ink = glyphs_ink(layout_impl(iter->layout), *line, line->runs[c.run], c.first_glyph,
+                             c.n_glyphs, c.first_left);
     }
     if (ink_rect)
         *ink_rect = ink;
@@ -459,11 +469,10 @@ void velto_layout_iter_get_run_extents(VeltoLayoutIter *iter, VeltoRectangle *in
     } else if (line) {
         const Run &run = line->runs[iter->run];
         logical = {unit_add(line->x, run.x), line->y, run.width, line->ascent + line->descent};
-        if (ink_rect) {
-            std::vector<int> all(run.glyphs.size());
-            for (size_t i = 0; i < all.size(); i++)
-                all[i] = (int) i;
-            ink = glyphs_ink(layout_impl(iter->layout), *line, run, all);
+        if (ink_rect && !run.glyphs.empty()) {
+            GlyphLefts lefts(run);
+            ink = glyphs_ink(layout_impl(iter->layout), *line, run, 0, (int) run.glyphs.size(),
+                             lefts.next(run.glyphs[0].advance));
         }
     }
     if (ink_rect)

@@ -203,7 +203,8 @@ void layout_line_draw_list(VeltoLayoutLine *line, DrawList &out)
         [](const std::unique_ptr<Line> &l, int index) { return l->start_index < index; });
     for (; it != lines.end() && (*it)->start_index == line->start_index; ++it)
         if (it->get() == line) {
-            draw_line(impl, **it, 0, -(*it)->ascent, out);
+            // The line's origin is its logical left edge (see line_origin).
+            draw_line(impl, **it, (*it)->x - line_logical(**it).x, -(*it)->ascent, out);
             return;
         }
 }

@@ -196,6 +196,7 @@ static VeltoAlignment effective_alignment(const LayoutImpl *impl, const Line &li
 
 static void place_line(LayoutImpl *impl, Line &line, int box_width)
 {
+    line.carets.reset();
     int ind = indent_of(impl, line);
     bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
     int avail = unit_clamp((int64_t) box_width - ind);
@@ -270,62 +271,12 @@ static const Line *line_for_index(const LayoutImpl *impl, int index)
     return number < 0 ? nullptr : impl->lines[(size_t) number].get();
 }
 
-struct ClusterBox {
-    int start, end; // bytes
-    int x0, x1;     // layout units, relative to the line's left edge
-};
-
-// The cluster of run holding index, with its visual extent.
-static ClusterBox cluster_at(const Run &run, int index)
-{
-    std::vector<int> lefts;
-    run_glyph_lefts(run, lefts);
-    ClusterBox box = {run.offset, run.offset + run.length, 0, 0};
-    for (const Glyph &g : run.glyphs) {
-        int c = (int) g.cluster;
-        if (c <= index && c > box.start)
-            box.start = c;
-        if (c > index && c < box.end)
-            box.end = c;
-    }
-    bool any = false;
-    for (size_t i = 0; i < run.glyphs.size(); i++) {
-        if ((int) run.glyphs[i].cluster != box.start)
-            continue;
-        int a = run.x + lefts[i], b = a + run.glyphs[i].advance;
-        box.x0 = any ? std::min(box.x0, a) : a;
-        box.x1 = any ? std::max(box.x1, b) : b;
-        any = true;
-    }
-    if (!any)
-        box.x0 = box.x1 = run.x;
-    return box;
-}
-
 static void index_to_pos(const LayoutImpl *impl, int index, VeltoRectangle *pos)
 {
     const Line *line = line_for_index(impl, index);
     *pos = {0, 0, 0, 0};
-    if (!line)
-        return;
-    pos->y = line->y;
-    pos->height = line->ascent + line->descent;
-    const char *t = impl->text.data();
-    for (const Run &run : line->runs) {
-        if (index < run.offset || index >= run.offset + run.length)
-            continue;
-        ClusterBox box = cluster_at(run, index);
-        long n = std::max(1L, g_utf8_strlen(t + box.start, box.end - box.start));
-        long k = g_utf8_strlen(t + box.start, std::max(0, index - box.start));
-        int w = box.x1 - box.x0;
-        bool rtl = run.level & 1;
-        pos->x = line->x + (rtl ? box.x1 - (int) (w * k / n) : box.x0 + (int) (w * k / n));
-        pos->width = (int) (w / n) * (rtl ? -1 : 1);
-        return;
-    }
-    bool rtl = line->resolved_dir == VELTO_DIRECTION_RTL;
-    pos->x =
-        line->x + (index <= line->start_index ? (rtl ? line->width : 0) : (rtl ? 0 : line->width));
+    if (line)
+        *pos = grapheme_rect(impl, *line, index);
 }
 
 static gboolean xy_to_index(const LayoutImpl *impl, int x, int y, int *index, int *trailing)
@@ -333,17 +284,14 @@ static gboolean xy_to_index(const LayoutImpl *impl, int x, int y, int *index, in
     if (impl->lines.empty())
         return FALSE;
     gboolean inside = y >= 0;
-    const Line *line = impl->lines.back().get();
-    for (const auto &l : impl->lines) {
-        if (y < l->y + l->ascent + l->descent) {
-            line = l.get();
-            break;
-        }
-    }
-    if (y >= line->y + line->ascent + line->descent)
+    // The first line whose bottom is below y.
+    auto it = std::partition_point(impl->lines.begin(), impl->lines.end(), [y](const auto &l) {
+        return (int64_t) l->y + l->ascent + l->descent <= y;
+    });
+    const Line *line = it == impl->lines.end() ? impl->lines.back().get() : it->get();
+    if ((int64_t) y >= (int64_t) line->y + line->ascent + line->descent)
         inside = FALSE;
-    int lx = unit_clamp((int64_t) x - line->x);
-    if (!line_x_hit(impl, *line, lx, index, trailing))
+    if (!line_x_hit(impl, *line, x, index, trailing))
         return FALSE;
     return inside;
 }
@@ -368,6 +316,7 @@ VeltoLayoutLine *velto_layout_line_copy(VeltoLayoutLine *line)
         line_ink(layout_impl(l->layout), *l);
     Line *copy = new Line(*l);
     copy->runs.clear();
+    copy->carets.reset();
     copy->runs.shrink_to_fit();
     g_object_ref(copy->layout);
     return copy;
@@ -387,13 +336,16 @@ void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_re
 {
     g_return_if_fail(line != nullptr && VELTO_IS_LAYOUT(line->layout));
     Line *l = line_of(line);
-    if (ink_rect)
+    // Ink is measured from the left edge of the runs; x 0 is the logical
+    // left edge, right of a right-to-left line's hanging space.
+    int shift = line_origin(*l) - l->x;
+    if (ink_rect) {
         *ink_rect = line_ink(layout_impl(l->layout), *l);
-    if (logical_rect) {
-        bool rtl = l->resolved_dir == VELTO_DIRECTION_RTL;
-        *logical_rect = {rtl ? l->hang : 0, -l->ascent, std::max(0, l->width - l->hang),
-                         l->ascent + l->descent};
+        if (ink_rect->width > 0 && ink_rect->height > 0)
+            ink_rect->x -= shift;
     }
+    if (logical_rect)
+        *logical_rect = {0, -l->ascent, std::max(0, l->width - l->hang), l->ascent + l->descent};
 }
 
 void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *pos)
@@ -401,6 +353,7 @@ void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *p
     g_return_if_fail(VELTO_IS_LAYOUT(layout) && pos != nullptr);
     LayoutImpl *impl = layout_impl(layout);
     impl->ensure();
+    index = std::clamp(index, 0, (int) impl->text.size());
     index_to_pos(impl, index, pos);
 }
 
