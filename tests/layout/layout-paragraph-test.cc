@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -573,6 +574,90 @@ TEST_F(ParagraphTest, BalancedLinesAreCloserInLength)
                   *std::min_element(lines[0].begin(), lines[0].end()));
     }
     EXPECT_LE(*std::max_element(w[2].begin(), w[2].end()), 360 * VELTO_SCALE);
+}
+
+// The paragraphs of a file of the benchmark corpus, blank-line separated.
+std::vector<std::string> corpus_paragraphs(const char *name)
+{
+    const char *root = g_getenv("VELTO_SOURCE_DIR");
+    std::string path = std::string(root ? root : ".") + "/bench/corpus/" + name;
+    gchar *data = nullptr;
+    std::vector<std::string> out;
+    if (!g_file_get_contents(path.c_str(), &data, nullptr, nullptr))
+        return out;
+    std::istringstream in(data);
+    g_free(data);
+    std::string line, para;
+    while (std::getline(in, line)) {
+        if (line.empty()) {
+            if (!para.empty())
+                out.push_back(para);
+            para.clear();
+        } else {
+            para += (para.empty() ? "" : " ") + line;
+        }
+    }
+    if (!para.empty())
+        out.push_back(para);
+    return out;
+}
+
+// Word-char wrapping breaks a word only when it is wider than the line
+// by itself, in every strategy, justified or not and whatever the
+// hyphens: a loose line costs less than a word cut at any letter.
+TEST_F(ParagraphTest, WordCharBreaksOnlyWordsWiderThanTheLine)
+{
+    struct Case {
+        const char *lang, *file;
+        int width;
+    };
+    const Case cases[] = {{"de", "de.txt", 240}, {"de", "de.txt", 100}, {"en", "en.txt", 120},
+                          {"en", "en.txt", 240}};
+    int cut = 0;
+    for (const Case &c : cases) {
+        std::vector<std::string> paragraphs = corpus_paragraphs(c.file);
+        ASSERT_FALSE(paragraphs.empty()) << c.file;
+        for (VeltoWrapStrategy s : {VELTO_WRAP_STRATEGY_GREEDY, VELTO_WRAP_STRATEGY_OPTIMAL,
+                                    VELTO_WRAP_STRATEGY_BALANCED})
+            for (bool justify : {false, true})
+                for (VeltoHyphens h : {VELTO_HYPHENS_NONE, VELTO_HYPHENS_MANUAL}) {
+                    SCOPED_TRACE(testing::Message() << c.file << " width " << c.width
+                                                    << " strategy " << s << " justify "
+                                                    << justify << " hyphens " << h);
+                    for (const std::string &text : paragraphs) {
+                        VeltoLayout *layout = layout_in(c.lang, text.c_str(), h);
+                        const int width = c.width * VELTO_SCALE;
+                        velto_layout_set_width(layout, width);
+                        velto_layout_set_wrap(layout, VELTO_WRAP_WORD_CHAR);
+                        velto_layout_set_wrap_strategy(layout, s);
+                        velto_layout_set_justify(layout, justify);
+                        velto_layout_get_line_count(layout);
+                        for (const auto &line : layout->impl->lines) {
+                            const velto::Paragraph &p = layout->impl->paragraphs[line->paragraph];
+                            const int end = line->end_char, n = p.n_chars();
+                            if (end >= n || p.attrs[end].is_line_break)
+                                continue;
+                            int a = end, b = end;
+                            while (a > 0 && !p.attrs[a].is_line_break)
+                                a--;
+                            while (b < n && !p.attrs[b].is_line_break)
+                                b++;
+                            while (b > a && p.attrs[b - 1].is_white)
+                                b--;
+                            int64_t word = 0;
+                            for (int i = a; i < b; i++)
+                                word += p.char_width[i];
+                            EXPECT_GT(word, width) << text.substr((size_t) p.char_offset[a],
+                                                                  (size_t) (p.char_offset[b] -
+                                                                            p.char_offset[a]));
+                            cut++;
+                        }
+                        g_object_unref(layout);
+                    }
+                }
+    }
+    // The narrow German column has words wider than itself.
+    EXPECT_GT(cut, 0);
 }
 
 // With every strategy, the lines cover the text in order, fit the width

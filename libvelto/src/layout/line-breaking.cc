@@ -395,6 +395,9 @@ struct LineBuilder {
     LayoutImpl *impl;
     const Paragraph &p;
     int para_index;
+    // The word around the last line end asked about: a word without
+    // spaces is scanned once, not once per line.
+    mutable HyphenWords words = {};
 
     int grapheme_end(int i, int limit) const
     {
@@ -442,7 +445,7 @@ struct LineBuilder {
         make_runs(impl, p, white, end, line->runs);
         for (size_t i = trailing; i < line->runs.size(); i++)
             line->runs[i].level = p.level;
-        if (wrapped && break_needs_hyphen(impl, p, end))
+        if (wrapped && break_needs_hyphen(impl, p, end, &words))
             line->runs.push_back(hyphen_run(impl, p, end));
         // Every glyph's cluster lies in the line's bytes.
         const int lo = p.char_offset[first], hi = p.char_offset[end];

@@ -55,6 +55,25 @@ struct Planner {
         return space_before[e] - space_before[a];
     }
 
+    // Word-char wrapping breaks inside a word only where the word, from
+    // one word break to the next, does not fit on a line by itself: per
+    // character, 1 inside such a word.
+    std::vector<uint8_t> wide_words() const
+    {
+        const int n = p.n_chars();
+        const int64_t room = std::min(avail_first, avail_rest);
+        std::vector<uint8_t> wide((size_t) n + 1, 0);
+        for (int s = 0; s < n;) {
+            int e = s + 1;
+            while (e < n && !p.attrs[e].is_line_break && !rules.mandatory(e))
+                e++;
+            if (width_before[std::max(s, ink_end[e])] - width_before[s] > room)
+                std::fill(wide.begin() + s, wide.begin() + e, 1);
+            s = e;
+        }
+        return wide;
+    }
+
     void collect()
     {
         const int n = p.n_chars();
@@ -68,10 +87,12 @@ struct Planner {
             ink_end[i + 1] = white ? ink_end[i] : i + 1;
         }
         const VeltoWrapMode mode = impl->wrap;
+        const std::vector<uint8_t> wide = mode == VELTO_WRAP_WORD_CHAR ? wide_words() : std::vector<uint8_t>();
         for (int i = 1; i < n; i++) {
             const CharAttr &a = p.attrs[i];
             bool word = mode != VELTO_WRAP_CHAR && a.is_line_break;
-            bool grapheme = mode != VELTO_WRAP_WORD && a.is_char_break;
+            bool grapheme = mode != VELTO_WRAP_WORD && a.is_char_break &&
+                            (mode == VELTO_WRAP_CHAR || wide[(size_t) i]);
             if (!rules.mandatory(i) && !word && !grapheme)
                 continue;
             cands.push_back(i);
