@@ -173,6 +173,12 @@ TEST_F(ParagraphTest, WhatIsNotHyphenated)
         {"en", "hyphenation", VELTO_HYPHENS_NONE, "hyphenation"},
         {"en", "hy\u00ADphen\u00ADation", VELTO_HYPHENS_MANUAL, "hy\u00AD=phen\u00AD=ation"},
         {"en", "hy\u00ADphen\u00ADation", VELTO_HYPHENS_NONE, "hy\u00ADphen\u00ADation"},
+        // A word with soft hyphens breaks only at them, its neighbours by
+        // the dictionary.
+        {"en", "inter\u00ADnational\u00ADization", VELTO_HYPHENS_AUTO,
+         "inter\u00AD=national\u00AD=ization"},
+        {"en", "typesetting inter\u00ADnationalization", VELTO_HYPHENS_AUTO,
+         "type=set=ting |inter\u00AD=nationalization"},
         {"ja", "hyphenation", VELTO_HYPHENS_AUTO, "hyphenation"}, // no dictionary: manual
         {"xx-yy", "hyphenation", VELTO_HYPHENS_AUTO, "hyphenation"},
         // The parts of a compound with a hyphen break on their own.
