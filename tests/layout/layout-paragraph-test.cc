@@ -617,8 +617,8 @@ TEST_F(ParagraphTest, WordCharBreaksOnlyWordsWiderThanTheLine)
         const char *lang, *file;
         int width;
     };
-    const Case cases[] = {{"de", "de.txt", 240}, {"de", "de.txt", 100}, {"en", "en.txt", 120},
-                          {"en", "en.txt", 240}};
+    const Case cases[] = {
+        {"de", "de.txt", 240}, {"de", "de.txt", 100}, {"en", "en.txt", 120}, {"en", "en.txt", 240}};
     int cut = 0;
     for (const Case &c : cases) {
         std::vector<std::string> paragraphs = corpus_paragraphs(c.file);
@@ -627,9 +627,9 @@ TEST_F(ParagraphTest, WordCharBreaksOnlyWordsWiderThanTheLine)
                                     VELTO_WRAP_STRATEGY_BALANCED})
             for (bool justify : {false, true})
                 for (VeltoHyphens h : {VELTO_HYPHENS_NONE, VELTO_HYPHENS_MANUAL}) {
-                    SCOPED_TRACE(testing::Message() << c.file << " width " << c.width
-                                                    << " strategy " << s << " justify "
-                                                    << justify << " hyphens " << h);
+                    SCOPED_TRACE(testing::Message()
+                                 << c.file << " width " << c.width << " strategy " << s
+                                 << " justify " << justify << " hyphens " << h);
                     for (const std::string &text : paragraphs) {
                         VeltoLayout *layout = layout_in(c.lang, text.c_str(), h);
                         const int width = c.width * VELTO_SCALE;
@@ -653,9 +653,9 @@ TEST_F(ParagraphTest, WordCharBreaksOnlyWordsWiderThanTheLine)
                             int64_t word = 0;
                             for (int i = a; i < b; i++)
                                 word += p.char_width[i];
-                            EXPECT_GT(word, width) << text.substr((size_t) p.char_offset[a],
-                                                                  (size_t) (p.char_offset[b] -
-                                                                            p.char_offset[a]));
+                            EXPECT_GT(word, width)
+                                << text.substr((size_t) p.char_offset[a],
+                                               (size_t) (p.char_offset[b] - p.char_offset[a]));
                             cut++;
                         }
                         g_object_unref(layout);
@@ -664,6 +664,52 @@ TEST_F(ParagraphTest, WordCharBreaksOnlyWordsWiderThanTheLine)
     }
     // The narrow German column has words wider than itself.
     EXPECT_GT(cut, 0);
+}
+
+// A line that starts or ends inside a ligature (of-fer, ef-fected,
+// speci-fic) is measured as drawn, shaped again, so that no line runs past
+// the width: ragged and justified, at every fifth width from 100 to 400
+// pixels, in every strategy, with dictionary hyphens and with char wrap.
+TEST_F(ParagraphTest, LinesBrokenInsideLigaturesFitTheWidth)
+{
+    const char *text = "the extent such circumvention is effected by exercising rights under this "
+                       "License with respect to the office, an offer of specific affluent "
+                       "suffixes, effortless officials offering difficult fjords and baffling "
+                       "efficiency";
+    int inside = 0;
+    for (VeltoWrapMode mode : {VELTO_WRAP_WORD, VELTO_WRAP_CHAR})
+        for (VeltoWrapStrategy s : {VELTO_WRAP_STRATEGY_GREEDY, VELTO_WRAP_STRATEGY_OPTIMAL,
+                                    VELTO_WRAP_STRATEGY_BALANCED})
+            for (bool justify : {false, true})
+                for (int width = 100; width <= 400; width += 5) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "wrap " << mode << " strategy " << s << " justify " << justify
+                                 << " width " << width);
+                    VeltoLayout *layout = make_layout("DejaVu Serif 11", text);
+                    VeltoAttrList *attrs = velto_attr_list_new();
+                    velto_attr_list_insert(
+                        attrs, velto_attr_language_new(velto_language_from_string("en-us")));
+                    velto_layout_set_attributes(layout, attrs);
+                    velto_attr_list_unref(attrs);
+                    velto_layout_set_hyphens(layout, VELTO_HYPHENS_AUTO);
+                    velto_layout_set_width(layout, width * VELTO_SCALE);
+                    velto_layout_set_wrap(layout, mode);
+                    velto_layout_set_wrap_strategy(layout, s);
+                    velto_layout_set_justify(layout, justify);
+                    std::vector<int> w = widths(layout);
+                    for (size_t i = 0; i < w.size(); i++) {
+                        EXPECT_LE(w[i], width * VELTO_SCALE) << "line " << i;
+                        const auto &line = *layout->impl->lines[i];
+                        const velto::Paragraph &p = layout->impl->paragraphs[line.paragraph];
+                        if (line.end_char < p.n_chars() &&
+                            text[p.char_offset[line.end_char]] == 'f' &&
+                            text[p.char_offset[line.end_char] - 1] == 'f')
+                            inside++;
+                    }
+                    g_object_unref(layout);
+                }
+    // Some lines end between two letters of a ligature.
+    EXPECT_GT(inside, 20);
 }
 
 // With every strategy, the lines cover the text in order, fit the width

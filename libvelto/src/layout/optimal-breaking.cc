@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace velto {
 
@@ -43,11 +44,43 @@ struct Planner {
 
     int avail(int start) const { return start == 0 ? avail_first : avail_rest; }
 
+    // Line edges at places HarfBuzz marks unsafe to break: what a line
+    // starting or ending there measures, reshaped, more than its advances.
+    struct Edge {
+        int64_t as_start = 0, as_end = 0;
+        int after = 0, before = 0; // the nearest safe places
+    };
+    std::vector<uint8_t> unsafe;         // per character, or empty: none
+    std::unordered_map<int, Edge> edges; // at the unsafe places
+
+    int64_t edge_fix(int a, int e) const
+    {
+        if (unsafe.empty() || e <= a || (!unsafe[(size_t) a] && !unsafe[(size_t) e]))
+            return 0;
+        const Edge *ea = unsafe[(size_t) a] ? &edges.at(a) : nullptr;
+        const Edge *ee = unsafe[(size_t) e] ? &edges.at(e) : nullptr;
+        if ((ea ? ea->after : a) > (ee ? ee->before : e))
+            return rules.edges->fix(a, e); // a line inside one unsafe stretch
+        return (ea ? ea->as_start : 0) + (ee ? ee->as_end : 0);
+    }
+    void note_edge(int i)
+    {
+        if (rules.edges->safe(i))
+            return;
+        if (unsafe.empty())
+            unsafe.assign((size_t) p.n_chars() + 1, 0);
+        if (unsafe[(size_t) i])
+            return;
+        unsafe[(size_t) i] = 1;
+        edges[i] = {rules.edges->start_fix(i), rules.edges->end_fix(i), rules.edges->safe_after(i),
+                    rules.edges->safe_before(i)};
+    }
+
     // The width of the line [a, b) as drawn, and of its inner spaces.
     int64_t line_width(int a, int b, int hyphen_w) const
     {
         int e = std::max(a, ink_end[b]);
-        return width_before[e] - width_before[a] + hyphen_w;
+        return width_before[e] - width_before[a] + hyphen_w + edge_fix(a, e);
     }
     int64_t line_spaces(int a, int b) const
     {
@@ -87,7 +120,8 @@ struct Planner {
             ink_end[i + 1] = white ? ink_end[i] : i + 1;
         }
         const VeltoWrapMode mode = impl->wrap;
-        const std::vector<uint8_t> wide = mode == VELTO_WRAP_WORD_CHAR ? wide_words() : std::vector<uint8_t>();
+        const std::vector<uint8_t> wide =
+            mode == VELTO_WRAP_WORD_CHAR ? wide_words() : std::vector<uint8_t>();
         for (int i = 1; i < n; i++) {
             const CharAttr &a = p.attrs[i];
             bool word = mode != VELTO_WRAP_CHAR && a.is_line_break;
@@ -102,6 +136,10 @@ struct Planner {
         cands.push_back(n);
         by_grapheme.push_back(0);
         hyphen.push_back(0);
+        for (int c : cands) {
+            note_edge(c);
+            note_edge(ink_end[c]);
+        }
     }
 
     // The cost of the line from candidate ia (-1: the segment's start s)

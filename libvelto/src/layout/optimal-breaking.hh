@@ -4,6 +4,7 @@
 #pragma once
 
 #include "layout/layout-internal.h"
+#include "layout/line-breaking.hh"
 
 #include <functional>
 #include <vector>
@@ -24,6 +25,7 @@ constexpr HyphenCosts kJustifiedHyphenCosts{0.15, 0.6};
 struct BreakRules {
     std::function<bool(int)> mandatory;   // a line must end before character i
     std::function<int(int)> hyphen_width; // of the hyphen a line wrapped before i shows, 0 none
+    const EdgeWidths *edges;              // lines' edges inside ligatures
 };
 
 // The ends of the lines of paragraph p (ascending, the last p.n_chars())
