@@ -844,6 +844,51 @@ TEST_F(ParagraphTest, LinesBrokenInsideLigaturesFitTheWidth)
     EXPECT_GT(inside, 20);
 }
 
+// Justified optimal lines may shrink their spaces, never past a third of
+// their width nor past the measure, and every line but the last fills
+// the width; English spaces a sentence's end more than its other spaces,
+// French does not.
+TEST_F(ParagraphTest, JustifiedSpacesStretchAndShrinkByTheirGlue)
+{
+    const char *text = "The keeper climbed the stairs. He lit the lamp at dusk, and the ships "
+                       "passed safely. Nobody thanked him; nobody ever did. The sea kept its own "
+                       "counsel, and so did he, through storms and calm nights alike.";
+    int shrunk = 0, wider_after_stop[2] = {0, 0};
+    for (const char *lang : {"en", "fr"})
+        for (int width = 150; width <= 400; width += 10) {
+            SCOPED_TRACE(testing::Message() << lang << " width " << width);
+            VeltoLayout *layout = layout_in(lang, text, VELTO_HYPHENS_AUTO);
+            velto_layout_set_width(layout, width * VELTO_SCALE);
+            velto_layout_set_justify(layout, true);
+            velto_layout_set_wrap_strategy(layout, VELTO_WRAP_STRATEGY_OPTIMAL);
+            std::vector<int> w = widths(layout);
+            for (size_t i = 0; i < w.size(); i++) {
+                const auto &line = *layout->impl->lines[i];
+                const velto::Paragraph &p = layout->impl->paragraphs[line.paragraph];
+                EXPECT_LE(w[i], width * VELTO_SCALE) << "line " << i;
+                if (line.last_of_paragraph)
+                    continue;
+                EXPECT_NEAR(w[i], width * VELTO_SCALE, 1) << "line " << i;
+                int after_stop = -1, other = -1;
+                for (const auto &run : line.runs)
+                    for (const auto &g : run.glyphs) {
+                        int c = p.char_at_byte((int) g.cluster);
+                        if (!p.attrs[c].is_white || c + 1 >= line.end_char)
+                            continue;
+                        EXPECT_GE(3 * g.advance, 2 * p.char_width[c] - 3) << "line " << i;
+                        shrunk += g.advance < p.char_width[c];
+                        (text[p.char_offset[c] - 1] == '.' ? after_stop : other) = g.advance;
+                    }
+                if (after_stop >= 0 && other >= 0 && after_stop > other + 1)
+                    wider_after_stop[lang[0] == 'f']++;
+            }
+            g_object_unref(layout);
+        }
+    EXPECT_GT(shrunk, 10);
+    EXPECT_GT(wider_after_stop[0], 5);
+    EXPECT_EQ(wider_after_stop[1], 0);
+}
+
 // With every strategy, the lines cover the text in order, fit the width
 // (a single overlong word aside) and keep what the other settings ask:
 // justified lines fill the width, an indent shortens the first line,

@@ -160,6 +160,13 @@ static void spread_weighted(std::vector<Glyph *> &targets, const std::vector<dou
         share[i] = (int64_t) ((double) magnitude * weights[i] / total);
         given += share[i];
     }
+    // Rounding may give a unit too many: never more than extra.
+    for (size_t i = 0; given > magnitude; i = (i + 1) % targets.size()) {
+        if (share[i] > 0) {
+            share[i]--;
+            given--;
+        }
+    }
     for (size_t i = 0; given < magnitude; i = (i + 1) % targets.size()) {
         if (weights[i] > 0) {
             share[i]++;
