@@ -246,7 +246,7 @@ struct Page {
     double sum = 0, largest = 0;
 };
 
-void set_page(VeltoLayout *layout, int width, Page &f)
+void set_page(VeltoLayout *layout, int width, int indent, Page &f)
 {
     int w, h;
     velto_layout_get_size(layout, &w, &h);
@@ -268,7 +268,7 @@ void set_page(VeltoLayout *layout, int width, Page &f)
             ink_end--;
         for (int c = line.first_char; c < ink_end; c++)
             inner += p.attrs[c].is_white;
-        if (r.width > width)
+        if (r.width > width - (line.is_paragraph_start ? indent : 0))
             (inner ? f.too_wide : f.wide_words)++;
         if (line.last_of_paragraph || inner < 2)
             continue;
@@ -410,26 +410,35 @@ int main()
     printf("| strategy | mean stretch | largest | lines past 1.5 | hyphenated lines | "
            "hyphens in a row | lines wider than the measure | time |\n"
            "|---|---|---|---|---|---|---|---|\n");
-    for (VeltoWrapStrategy st : {VELTO_WRAP_STRATEGY_GREEDY, VELTO_WRAP_STRATEGY_OPTIMAL}) {
+    // Last, with plain TeX's paragraph indent (20 points), which changes
+    // every paragraph's first line.
+    struct Book {
+        const char *name;
+        VeltoWrapStrategy strategy;
+        int indent;
+    };
+    for (const Book &b : {Book{"greedy", VELTO_WRAP_STRATEGY_GREEDY, 0},
+                          Book{"optimal", VELTO_WRAP_STRATEGY_OPTIMAL, 0},
+                          Book{"optimal, 20 pt indent", VELTO_WRAP_STRATEGY_OPTIMAL, 20}}) {
         Page f;
         double ms = 0;
         for (const std::string &p : licences) {
             auto t0 = std::chrono::steady_clock::now();
             VeltoLayout *layout =
-                make(book, p, "en-us", 487 * VELTO_SCALE, st, VELTO_HYPHENS_AUTO, true);
+                make(book, p, "en-us", 487 * VELTO_SCALE, b.strategy, VELTO_HYPHENS_AUTO, true);
+            velto_layout_set_indent(layout, b.indent * VELTO_SCALE);
             int w, h;
             velto_layout_get_size(layout, &w, &h);
             ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                       .count();
-            set_page(layout, 487 * VELTO_SCALE, f);
+            set_page(layout, 487 * VELTO_SCALE, b.indent * VELTO_SCALE, f);
             g_object_unref(layout);
         }
         printf("| %s | %.3f | %.2f | %d of %d (%.1f %%) | %d of %d (%.1f %%) | %d | %d (and %d "
                "single words) | %.0f ms |\n",
-               st == VELTO_WRAP_STRATEGY_GREEDY ? "greedy" : "optimal", f.sum / f.measured,
-               f.largest, f.past_1_5, f.measured, 100.0 * f.past_1_5 / f.measured, f.hyphenated,
-               f.lines, 100.0 * f.hyphenated / f.lines, f.longest_run, f.too_wide, f.wide_words,
-               ms);
+               b.name, f.sum / f.measured, f.largest, f.past_1_5, f.measured,
+               100.0 * f.past_1_5 / f.measured, f.hyphenated, f.lines,
+               100.0 * f.hyphenated / f.lines, f.longest_run, f.too_wide, f.wide_words, ms);
     }
     g_object_unref(book.context);
     g_object_unref(map72);
