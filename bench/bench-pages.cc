@@ -12,7 +12,8 @@
 // the timed part: the floor of what writing the pages costs.  And the
 // flow as velto-view makes it of a long plain text: parts of whole
 // paragraphs of 64 KB, each on a context of its own, laid out on a thread
-// of their own while the pages before them are written.
+// of their own while the pages before them are written.  Last, one word
+// without spaces of 100 KB and 1 MB, wrapped between its letters, to pages.
 #include <velto/velto.h>
 #include <velto/velto-cairo.h>
 
@@ -68,10 +69,23 @@ VeltoLayout *make_layout(VeltoContext *context, const std::string &text)
     return layout;
 }
 
+// One word of letters without a space, size bytes long.
+std::string one_word(size_t size)
+{
+    std::string text(size, 'a');
+    unsigned seed = 7;
+    for (char &c : text) {
+        seed = seed * 1103515245u + 12345u;
+        c = (char) ('a' + (seed >> 16) % 26);
+    }
+    return text;
+}
+
 enum Kind {
     small_page,
     tall_page,
-    pages
+    pages,
+    word_pages // one_word, wrapped between its letters, to pages
 };
 
 // The lines of layout, offset units below the flow's top, onto pages as
@@ -100,7 +114,7 @@ void flow_lines(cairo_t *cr, VeltoLayout *layout, int offset, int &origin, int &
 template <Kind kind>
 void run(benchmark::State &state)
 {
-    std::string text = prose(state.range(0));
+    std::string text = kind == word_pages ? one_word(state.range(0)) : prose(state.range(0));
     VeltoFontMap *map = velto_cairo_font_map_new();
     velto_cairo_font_map_set_resolution(map, 72);
     VeltoContext *context = velto_font_map_create_context(map);
@@ -111,13 +125,15 @@ void run(benchmark::State &state)
         cairo_t *cr = cairo_create(surface);
         velto_cairo_update_context(cr, context);
         VeltoLayout *layout = make_layout(context, text);
+        if (kind == word_pages)
+            velto_layout_set_wrap(layout, VELTO_WRAP_WORD_CHAR);
         page_count = 1;
         if (kind == tall_page) {
             int width, height;
             velto_layout_get_pixel_size(layout, &width, &height);
             cairo_pdf_surface_set_size(surface, page_width, height + 2 * margin);
         }
-        if (kind != pages) {
+        if (kind != pages && kind != word_pages) {
             cairo_move_to(cr, margin, margin);
             velto_cairo_show_layout(cr, layout);
         } else {
@@ -305,10 +321,15 @@ void BM_Pages(benchmark::State &state)
 {
     run<pages>(state);
 }
+void BM_LongWordPages(benchmark::State &state)
+{
+    run<word_pages>(state);
+}
 
 BENCHMARK(BM_OneSmallPage)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneTallPage)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pages)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongWordPages)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagesInParts)
     ->Arg(64 << 10)
     ->Arg(1 << 20)

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -183,6 +184,118 @@ double least_raggedness(const Setup &s, const std::string &text, const char *lan
     return best.back();
 }
 
+// The licence texts of /usr/share/common-licenses (its files, links left
+// out, in name order), a paragraph from each block between blank lines,
+// white space collapsed: about 200 KB of English prose, the same on every
+// Debian machine.
+std::vector<std::string> licence_paragraphs()
+{
+    const std::string dir = "/usr/share/common-licenses";
+    std::vector<std::string> names, out;
+    if (GDir *d = g_dir_open(dir.c_str(), 0, nullptr)) {
+        while (const char *name = g_dir_read_name(d))
+            if (!g_file_test((dir + "/" + name).c_str(), G_FILE_TEST_IS_SYMLINK))
+                names.push_back(name);
+        g_dir_close(d);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string &name : names) {
+        std::ifstream in(dir + "/" + name);
+        std::string line, para;
+        auto flush = [&] {
+            if (!para.empty())
+                out.push_back(para);
+            para.clear();
+        };
+        while (std::getline(in, line)) {
+            // A rule of = or * under a heading parts paragraphs as a blank line does.
+            if (std::none_of(line.begin(), line.end(), [](char c) { return g_ascii_isalnum(c); }))
+                line.clear();
+            bool blank = true;
+            for (char c : line) {
+                bool white = c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\v';
+                if (!white) {
+                    if (blank && !para.empty() && para.back() != ' ')
+                        para += ' ';
+                    para += c;
+                } else if (!para.empty() && para.back() != ' ') {
+                    para += ' ';
+                }
+                blank = blank && white;
+            }
+            if (blank)
+                flush();
+            else if (!para.empty() && para.back() != ' ')
+                para += ' ';
+        }
+        flush();
+        for (std::string &p : out)
+            while (!p.empty() && p.back() == ' ')
+                p.pop_back();
+    }
+    return out;
+}
+
+// A justified book page's figures: the stretch of each line's spaces
+// (their set width over their natural width, on justified lines of two
+// spaces or more, the spaces after . ! ? : left out), hyphens, and lines
+// wider than the measure.
+struct Page {
+    int lines = 0, measured = 0, past_1_5 = 0, hyphenated = 0, longest_run = 0;
+    int too_wide = 0, wide_words = 0;
+    double sum = 0, largest = 0;
+};
+
+void set_page(VeltoLayout *layout, int width, int indent, Page &f)
+{
+    int w, h;
+    velto_layout_get_size(layout, &w, &h);
+    LayoutImpl *impl = layout->impl;
+    const char *text = velto_layout_get_text(layout);
+    int run = 0;
+    for (size_t i = 0; i < impl->lines.size(); i++) {
+        const auto &line = *impl->lines[i];
+        const velto::Paragraph &p = impl->paragraphs[(size_t) line.paragraph];
+        f.lines++;
+        bool hyphen = hyphenated(layout, (int) i);
+        f.hyphenated += hyphen;
+        run = hyphen ? run + 1 : 0;
+        f.longest_run = std::max(f.longest_run, run);
+        VeltoRectangle r;
+        velto_layout_line_get_extents(velto_layout_get_line_readonly(layout, (int) i), nullptr, &r);
+        int ink_end = line.end_char, inner = 0;
+        while (ink_end > line.first_char && p.attrs[ink_end - 1].is_white)
+            ink_end--;
+        for (int c = line.first_char; c < ink_end; c++)
+            inner += p.attrs[c].is_white;
+        if (r.width > width - (line.is_paragraph_start ? indent : 0))
+            (inner ? f.too_wide : f.wide_words)++;
+        if (line.last_of_paragraph || inner < 2)
+            continue;
+        double set = 0, natural = 0;
+        for (const auto &run_ : line.runs)
+            for (const auto &g : run_.glyphs) {
+                int c = p.char_at_byte((int) g.cluster);
+                if (c >= ink_end || !p.attrs[c].is_white || p.char_offset[c] != (int) g.cluster)
+                    continue;
+                int k = c;
+                while (k > line.first_char && p.attrs[k - 1].is_white)
+                    k--;
+                if (k > 0 && strchr(".!?:", text[p.char_offset[k - 1]]))
+                    continue;
+                set += g.advance;
+                natural += p.char_width[c];
+            }
+        if (natural <= 0)
+            continue;
+        double stretch = set / natural;
+        f.measured++;
+        f.sum += stretch;
+        f.largest = std::max(f.largest, stretch);
+        f.past_1_5 += stretch > 1.5;
+    }
+}
+
 double time_layout(const Setup &s, const std::string &text, VeltoWrapStrategy strategy,
                    VeltoHyphens hyphens)
 {
@@ -282,6 +395,54 @@ int main()
         printf("| %s | %.2f ms (%.2fx) | %.2f ms (%.2fx) |\n", names[st], t[0], t[0] / base[0],
                t[1], t[1] / base[1]);
     }
+    // Licence texts justified at 487 points (A4 less 54-point margins),
+    // DejaVu Serif 11 at 72 dpi, dictionary hyphens.
+    VeltoFontMap *map72 = velto_ft2_font_map_new();
+    velto_ft2_font_map_set_resolution(map72, 72, 72);
+    Setup book{velto_font_map_create_context(map72), s.desc};
+    const std::vector<std::string> licences = licence_paragraphs();
+    size_t bytes = 0;
+    for (const std::string &p : licences)
+        bytes += p.size() + 1;
+    printf("\nThe licence texts of /usr/share/common-licenses (%zu paragraphs, %zu bytes), "
+           "justified at 487 points, DejaVu Serif 11 at 72 dpi, dictionary hyphens:\n\n",
+           licences.size(), bytes);
+    printf("| strategy | mean stretch | largest | lines past 1.5 | hyphenated lines | "
+           "hyphens in a row | lines wider than the measure | time |\n"
+           "|---|---|---|---|---|---|---|---|\n");
+    // Last, with plain TeX's paragraph indent (20 points), which changes
+    // every paragraph's first line.
+    struct Book {
+        const char *name;
+        VeltoWrapStrategy strategy;
+        int indent;
+    };
+    for (const Book &b : {Book{"greedy", VELTO_WRAP_STRATEGY_GREEDY, 0},
+                          Book{"optimal", VELTO_WRAP_STRATEGY_OPTIMAL, 0},
+                          Book{"optimal, 20 pt indent", VELTO_WRAP_STRATEGY_OPTIMAL, 20}}) {
+        Page f;
+        double ms = 0;
+        for (const std::string &p : licences) {
+            auto t0 = std::chrono::steady_clock::now();
+            VeltoLayout *layout =
+                make(book, p, "en-us", 487 * VELTO_SCALE, b.strategy, VELTO_HYPHENS_AUTO, true);
+            velto_layout_set_indent(layout, b.indent * VELTO_SCALE);
+            int w, h;
+            velto_layout_get_size(layout, &w, &h);
+            ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                      .count();
+            set_page(layout, 487 * VELTO_SCALE, b.indent * VELTO_SCALE, f);
+            g_object_unref(layout);
+        }
+        printf("| %s | %.3f | %.2f | %d of %d (%.1f %%) | %d of %d (%.1f %%) | %d | %d (and %d "
+               "single words) | %.0f ms |\n",
+               b.name, f.sum / f.measured, f.largest, f.past_1_5, f.measured,
+               100.0 * f.past_1_5 / f.measured, f.hyphenated, f.lines,
+               100.0 * f.hyphenated / f.lines, f.longest_run, f.too_wide, f.wide_words, ms);
+    }
+    g_object_unref(book.context);
+    g_object_unref(map72);
+
     velto_font_description_free(s.desc);
     g_object_unref(s.context);
     g_object_unref(map);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,32 @@ std::string libhyphen_answer(HyphenDict *dict, const char *word)
     return answer;
 }
 
+// The paragraphs of a file of the benchmark corpus, blank-line separated.
+std::vector<std::string> corpus_paragraphs(const char *name)
+{
+    const char *root = g_getenv("VELTO_SOURCE_DIR");
+    std::string path = std::string(root ? root : ".") + "/bench/corpus/" + name;
+    gchar *data = nullptr;
+    std::vector<std::string> out;
+    if (!g_file_get_contents(path.c_str(), &data, nullptr, nullptr))
+        return out;
+    std::istringstream in(data);
+    g_free(data);
+    std::string line, para;
+    while (std::getline(in, line)) {
+        if (line.empty()) {
+            if (!para.empty())
+                out.push_back(para);
+            para.clear();
+        } else {
+            para += (para.empty() ? "" : " ") + line;
+        }
+    }
+    if (!para.empty())
+        out.push_back(para);
+    return out;
+}
+
 // Every installed language breaks its words where its dictionary does,
 // whatever the dictionary's character set, and shows a hyphen there.
 TEST_F(ParagraphTest, WordsBreakAtTheDictionarysPoints)
@@ -172,6 +199,12 @@ TEST_F(ParagraphTest, WhatIsNotHyphenated)
         {"en", "hyphenation", VELTO_HYPHENS_NONE, "hyphenation"},
         {"en", "hy\u00ADphen\u00ADation", VELTO_HYPHENS_MANUAL, "hy\u00AD=phen\u00AD=ation"},
         {"en", "hy\u00ADphen\u00ADation", VELTO_HYPHENS_NONE, "hy\u00ADphen\u00ADation"},
+        // A word with soft hyphens breaks only at them, its neighbours by
+        // the dictionary.
+        {"en", "inter\u00ADnational\u00ADization", VELTO_HYPHENS_AUTO,
+         "inter\u00AD=national\u00AD=ization"},
+        {"en", "typesetting inter\u00ADnationalization", VELTO_HYPHENS_AUTO,
+         "type=set=ting |inter\u00AD=nationalization"},
         {"ja", "hyphenation", VELTO_HYPHENS_AUTO, "hyphenation"}, // no dictionary: manual
         {"xx-yy", "hyphenation", VELTO_HYPHENS_AUTO, "hyphenation"},
         // The parts of a compound with a hyphen break on their own.
@@ -393,31 +426,40 @@ TEST_F(ParagraphTest, OptimalBreaksCostLessThanGreedy)
 }
 
 // The cost the optimal strategy minimises, for the first paragraph of a
-// laid-out layout, from its characters' advances: each line but the last
-// costs its squared slack as a share of the width (justified: of the
-// width of its inner spaces), a hyphen at its end costs more, and more
-// again after a hyphenated line.
+// laid-out layout, from its characters' advances (and the pieces at line
+// edges inside ligatures shaped again).  Ragged: each line but the last
+// costs its squared slack as a share of the width, a hyphen at its end
+// costs more, more again after a hyphenated line, and on the last full
+// line.  Justified: TeX's demerits of each line from the glue of its
+// spaces, with fitness classes, and a first pass without hyphens kept
+// when no line's badness passes the pretolerance.
 struct ParagraphCost {
     const LayoutImpl *impl;
     const velto::Paragraph &p;
+    velto::EdgeWidths edges;
     int room_first, room_rest;
-    std::vector<int64_t> width_before, space_before;
+    std::vector<int64_t> width_before;
+    std::vector<double> stretch_before, shrink_before;
     std::vector<int> ink_end, hyphen, cands;
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
 
     ParagraphCost(VeltoLayout *layout, int indent)
-        : impl(layout->impl), p(layout->impl->paragraphs[0]),
+        : impl(layout->impl), p(layout->impl->paragraphs[0]), edges(layout->impl, p),
           room_first(velto_layout_get_width(layout) - indent),
           room_rest(velto_layout_get_width(layout))
     {
         const int n = p.n_chars();
         width_before.assign(n + 1, 0);
-        space_before.assign(n + 1, 0);
+        stretch_before.assign(n + 1, 0);
+        shrink_before.assign(n + 1, 0);
         ink_end.assign(n + 1, 0);
         hyphen.assign(n + 1, 0);
         for (int i = 0; i < n; i++) {
             bool white = p.attrs[i].is_white;
+            velto::Glue glue = white ? velto::space_glue(impl, p, i) : velto::Glue{0, 0};
             width_before[i + 1] = width_before[i] + p.char_width[i];
-            space_before[i + 1] = space_before[i] + (white ? p.char_width[i] : 0);
+            stretch_before[i + 1] = stretch_before[i] + glue.stretch * p.char_width[i];
+            shrink_before[i + 1] = shrink_before[i] + glue.shrink * p.char_width[i];
             ink_end[i + 1] = white ? ink_end[i] : i + 1;
         }
         for (int i = 1; i < n; i++) {
@@ -427,55 +469,139 @@ struct ParagraphCost {
             if (velto::break_needs_hyphen(impl, p, i))
                 hyphen[i] = velto::hyphen_run(const_cast<LayoutImpl *>(impl), p, i).width;
         }
-        cands.push_back(n);
+        cands.push_back(p.n_chars());
     }
+    struct Line {
+        double cost, badness;
+        int fitness;
+    };
     // The line [a, b); a hyphen at a ended the line before.
-    double line(int a, int b) const
+    Line line(int a, int b) const
     {
         const double room = a == 0 ? room_first : room_rest;
-        int e = std::max(a, ink_end[b]);
-        double w = (double) (width_before[e] - width_before[a] + hyphen[b]);
+        const int e = std::max(a, ink_end[b]);
+        const bool last = b == p.n_chars();
+        const double w = (double) (width_before[e] - width_before[a] + hyphen[b] + edges.fix(a, e));
+        if (impl->justify) {
+            const velto::LineDemerits &d = velto::kLineDemerits;
+            double badness = 0;
+            int fitness = velto::kDecent;
+            if (w > room) {
+                double shrink = last ? 0 : shrink_before[e] - shrink_before[a];
+                if (w - shrink > room)
+                    return {kInf, kInf, fitness};
+                badness = 100 * std::pow((w - room) / shrink, 3);
+                fitness = badness > 12 ? velto::kTight : velto::kDecent;
+            } else if (!last) {
+                double stretch = std::max(stretch_before[e] - stretch_before[a], 0.01 * room);
+                badness = 100 * std::pow((room - w) / stretch, 3);
+                fitness = badness > 99   ? velto::kVeryLoose
+                          : badness > 12 ? velto::kLoose
+                                         : velto::kDecent;
+            }
+            double cost = std::pow(d.line_penalty + badness, 2);
+            if (hyphen[b] > 0)
+                cost += d.hyphen_penalty * d.hyphen_penalty + (hyphen[a] > 0 ? d.double_hyphen : 0);
+            if (last && hyphen[a] > 0)
+                cost += d.final_hyphen;
+            return {cost, badness, fitness};
+        }
         if (w > room)
-            return std::numeric_limits<double>::infinity();
+            return {kInf, kInf, 0};
         double cost = 0;
-        if (b < p.n_chars()) {
-            double spaces = (double) (space_before[e] - space_before[a]);
-            double share = (room - w) / (impl->justify ? std::max(spaces, 0.02 * room) : room);
+        if (!last) {
+            double share = (room - w) / room;
             cost = share * share;
         }
-        const velto::HyphenCosts &costs =
-            impl->justify ? velto::kJustifiedHyphenCosts : velto::kRaggedHyphenCosts;
+        const velto::HyphenCosts &costs = velto::kRaggedHyphenCosts;
         if (hyphen[b] > 0)
             cost += costs.hyphen + (hyphen[a] > 0 ? costs.consecutive : 0);
+        if (last && hyphen[a] > 0)
+            cost += costs.final;
+        return {cost, 0, 0};
+    }
+    // What two lines in a row cost on top of their own: fitness classes
+    // two apart, a third hyphen in a row (after_hyphen: the line before
+    // started after one).
+    double between(const Line &before, const Line &after, bool after_hyphen, int a, int b) const
+    {
+        if (!impl->justify)
+            return 0;
+        double cost =
+            std::abs(before.fitness - after.fitness) > 1 ? velto::kLineDemerits.adjacent : 0;
+        if (after_hyphen && hyphen[a] > 0 && hyphen[b] > 0)
+            cost += velto::kLineDemerits.triple_hyphen;
         return cost;
     }
     double of_lines(VeltoLayout *layout) const
     {
         double sum = 0;
-        for (const auto &l : layout->impl->lines)
-            sum += line(l->first_char, l->end_char);
+        Line before{0, 0, velto::kDecent};
+        bool after_hyphen = false;
+        for (const auto &l : layout->impl->lines) {
+            Line here = line(l->first_char, l->end_char);
+            sum += here.cost + between(before, here, after_hyphen, l->first_char, l->end_char);
+            after_hyphen = hyphen[l->first_char] > 0;
+            before = here;
+        }
         return sum;
     }
-    // The least cost over every choice of breaks, by a dynamic program
-    // that tries every earlier candidate as the start of each line.
+    // The least cost over every choice of breaks (with hyphens false,
+    // of those that end no line with a hyphen and keep every line within
+    // the pretolerance), by a dynamic program that tries every earlier
+    // candidate as the start of each line, by the state of the line before.
+    double least(bool hyphens) const
+    {
+        const int states = 2 * velto::kFitnessClasses;
+        const size_t m = cands.size();
+        std::vector<double> best(m * states, kInf);
+        auto usable = [&](size_t k) { return hyphens || k + 1 == m || hyphen[cands[k]] == 0; };
+        for (size_t k = 0; k < m; k++) {
+            if (!usable(k))
+                continue;
+            for (long j = -1; j < (long) k; j++) {
+                if (j >= 0 && !usable((size_t) j))
+                    continue;
+                const int a = j < 0 ? 0 : cands[(size_t) j];
+                const Line here = line(a, cands[k]);
+                if (here.cost == kInf || (!hyphens && here.badness > velto::kPretolerance))
+                    continue;
+                const bool after_hyphen = hyphen[a] > 0;
+                const size_t at = k * states + (size_t) (here.fitness * 2 + after_hyphen);
+                for (int st = 0; st < states; st++) {
+                    double prev = j < 0 ? (st == velto::kDecent * 2 ? 0 : kInf)
+                                        : best[(size_t) j * states + (size_t) st];
+                    if (prev == kInf)
+                        continue;
+                    // Only the fitness of the state before matters here.
+                    Line before{0, 0, st / 2};
+                    double total = prev + here.cost + between(before, here, st & 1, a, cands[k]);
+                    best[at] = std::min(best[at], total);
+                }
+            }
+        }
+        size_t at = (m - 1) * states;
+        for (int st = 1; st < states; st++)
+            if (best[(m - 1) * states + (size_t) st] < best[at])
+                at = (m - 1) * states + (size_t) st;
+        return best[at];
+    }
+    // What the optimal strategy reaches: justified, the breaks without
+    // hyphens where some keep within the pretolerance.
     double least() const
     {
-        std::vector<double> best(cands.size(), std::numeric_limits<double>::infinity());
-        for (size_t k = 0; k < cands.size(); k++) {
-            best[k] = line(0, cands[k]);
-            for (size_t j = 0; j < k; j++)
-                best[k] = std::min(best[k], best[j] + line(cands[j], cands[k]));
-        }
-        return best.back();
+        double plain = impl->justify ? least(false) : kInf;
+        return plain < kInf ? plain : least(true);
     }
 };
 
 // Optimal breaks cost what the least costly choice of breaks does, found
-// by trying every candidate as every line's start: ragged and justified,
-// with manual and dictionary hyphens (whose hyphens cost, and cost more
-// on consecutive lines), an indented first line, and lines that hold
-// many candidates.  Greedy breaks never cost less, and on some of these
-// paragraphs they cost more.
+// by trying every candidate as every line's start: ragged and justified
+// (TeX's demerits), with manual and dictionary hyphens (whose hyphens
+// cost, and cost more on consecutive lines and on the last full line),
+// an indented first line, lines that hold many candidates, and thirty
+// paragraphs in all.  Greedy breaks never cost less than the least of
+// all breaks, and on some of these paragraphs they cost more.
 TEST_F(ParagraphTest, OptimalBreaksCostTheLeastOfAllBreaks)
 {
     const char *french =
@@ -485,6 +611,13 @@ TEST_F(ParagraphTest, OptimalBreaksCostTheLeastOfAllBreaks)
     std::string tiny;
     for (int i = 0; i < 120; i++)
         tiny += i % 3 ? "a " : "bc ";
+    const std::vector<std::string> en = corpus_paragraphs("en.txt"),
+                                   de = corpus_paragraphs("de.txt"),
+                                   fr = corpus_paragraphs("fr.txt");
+    ASSERT_GE(en.size(), 9u);
+    const std::string long_en = en[0] + " " + en[1] + " " + en[2] + " " + en[3];
+    ASSERT_GE(de.size(), 4u);
+    ASSERT_GE(fr.size(), 3u);
     struct Case {
         const char *lang, *text;
         int width, indent;
@@ -506,12 +639,43 @@ TEST_F(ParagraphTest, OptimalBreaksCostTheLeastOfAllBreaks)
         {"fr", french, 170, 0, VELTO_HYPHENS_AUTO, false},
         {"fr", french, 230, 0, VELTO_HYPHENS_AUTO, true},
         {"en", tiny.c_str(), 400, 0, VELTO_HYPHENS_MANUAL, false},
+        // Paragraphs of the benchmark's corpus, justified.
+        {"en", en[0].c_str(), 240, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", en[1].c_str(), 240, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", en[2].c_str(), 320, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", en[3].c_str(), 320, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", en[4].c_str(), 520, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", en[5].c_str(), 200, 20, VELTO_HYPHENS_AUTO, true},
+        {"en", en[6].c_str(), 280, 0, VELTO_HYPHENS_MANUAL, true},
+        {"en", en[7].c_str(), 600, 0, VELTO_HYPHENS_AUTO, true},
+        {"de", de[0].c_str(), 240, 0, VELTO_HYPHENS_AUTO, true},
+        {"de", de[1].c_str(), 300, 0, VELTO_HYPHENS_AUTO, true},
+        {"de", de[2].c_str(), 560, 0, VELTO_HYPHENS_AUTO, true},
+        {"de", de[3].c_str(), 260, 0, VELTO_HYPHENS_MANUAL, true},
+        {"fr", fr[0].c_str(), 240, 0, VELTO_HYPHENS_AUTO, true},
+        {"fr", fr[1].c_str(), 640, 0, VELTO_HYPHENS_AUTO, true},
+        {"fr", fr[2].c_str(), 200, 0, VELTO_HYPHENS_AUTO, false},
+        {"en", en[8].c_str(), 180, 0, VELTO_HYPHENS_AUTO, false},
+        {"en", long_en.c_str(), 700, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", long_en.c_str(), 560, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", long_en.c_str(), 900, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", kProse, 500, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", tiny.c_str(), 300, 0, VELTO_HYPHENS_AUTO, true},
+        // Set without hyphens, though hyphens would cost less.
+        {"en", en[0].c_str(), 450, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", en[1].c_str(), 650, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", en[6].c_str(), 610, 0, VELTO_HYPHENS_AUTO, true},
+        {"de", de[3].c_str(), 590, 0, VELTO_HYPHENS_AUTO, true},
+        // Lines whose fitness classes lie apart cost more here.
+        {"en", en[3].c_str(), 360, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", en[1].c_str(), 640, 0, VELTO_HYPHENS_AUTO, true},
+        {"en", en[5].c_str(), 470, 0, VELTO_HYPHENS_AUTO, true},
     };
     int greedy_dearer = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.lang << " width " << c.width << " indent " << c.indent
                                         << " hyphens " << c.hyphens << " justify " << c.justify);
-        double cost[2];
+        double cost[2], least_of_all = 0;
         std::vector<int> at[2];
         for (VeltoWrapStrategy s : {VELTO_WRAP_STRATEGY_GREEDY, VELTO_WRAP_STRATEGY_OPTIMAL}) {
             VeltoLayout *layout = layout_in(c.lang, c.text, c.hyphens);
@@ -526,10 +690,11 @@ TEST_F(ParagraphTest, OptimalBreaksCostTheLeastOfAllBreaks)
             if (s == VELTO_WRAP_STRATEGY_OPTIMAL) {
                 double least = model.least();
                 EXPECT_NEAR(cost[s], least, 1e-9 * least);
+                least_of_all = model.least(true);
             }
             g_object_unref(layout);
         }
-        EXPECT_GE(cost[0], cost[1] - 1e-9 * cost[1]);
+        EXPECT_GE(cost[0], least_of_all - 1e-9 * least_of_all);
         greedy_dearer += at[0] != at[1] && cost[0] > cost[1] * 1.01;
     }
     EXPECT_GE(greedy_dearer, 6);
@@ -573,6 +738,155 @@ TEST_F(ParagraphTest, BalancedLinesAreCloserInLength)
                   *std::min_element(lines[0].begin(), lines[0].end()));
     }
     EXPECT_LE(*std::max_element(w[2].begin(), w[2].end()), 360 * VELTO_SCALE);
+}
+
+// Word-char wrapping breaks a word only when it is wider than the line
+// by itself, in every strategy, justified or not and whatever the
+// hyphens: a loose line costs less than a word cut at any letter.
+TEST_F(ParagraphTest, WordCharBreaksOnlyWordsWiderThanTheLine)
+{
+    struct Case {
+        const char *lang, *file;
+        int width;
+    };
+    const Case cases[] = {
+        {"de", "de.txt", 240}, {"de", "de.txt", 100}, {"en", "en.txt", 120}, {"en", "en.txt", 240}};
+    int cut = 0;
+    for (const Case &c : cases) {
+        std::vector<std::string> paragraphs = corpus_paragraphs(c.file);
+        ASSERT_FALSE(paragraphs.empty()) << c.file;
+        for (VeltoWrapStrategy s : {VELTO_WRAP_STRATEGY_GREEDY, VELTO_WRAP_STRATEGY_OPTIMAL,
+                                    VELTO_WRAP_STRATEGY_BALANCED})
+            for (bool justify : {false, true})
+                for (VeltoHyphens h : {VELTO_HYPHENS_NONE, VELTO_HYPHENS_MANUAL}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << c.file << " width " << c.width << " strategy " << s
+                                 << " justify " << justify << " hyphens " << h);
+                    for (const std::string &text : paragraphs) {
+                        VeltoLayout *layout = layout_in(c.lang, text.c_str(), h);
+                        const int width = c.width * VELTO_SCALE;
+                        velto_layout_set_width(layout, width);
+                        velto_layout_set_wrap(layout, VELTO_WRAP_WORD_CHAR);
+                        velto_layout_set_wrap_strategy(layout, s);
+                        velto_layout_set_justify(layout, justify);
+                        velto_layout_get_line_count(layout);
+                        for (const auto &line : layout->impl->lines) {
+                            const velto::Paragraph &p = layout->impl->paragraphs[line->paragraph];
+                            const int end = line->end_char, n = p.n_chars();
+                            if (end >= n || p.attrs[end].is_line_break)
+                                continue;
+                            int a = end, b = end;
+                            while (a > 0 && !p.attrs[a].is_line_break)
+                                a--;
+                            while (b < n && !p.attrs[b].is_line_break)
+                                b++;
+                            while (b > a && p.attrs[b - 1].is_white)
+                                b--;
+                            int64_t word = 0;
+                            for (int i = a; i < b; i++)
+                                word += p.char_width[i];
+                            EXPECT_GT(word, width)
+                                << text.substr((size_t) p.char_offset[a],
+                                               (size_t) (p.char_offset[b] - p.char_offset[a]));
+                            cut++;
+                        }
+                        g_object_unref(layout);
+                    }
+                }
+    }
+    // The narrow German column has words wider than itself.
+    EXPECT_GT(cut, 0);
+}
+
+// A line that starts or ends inside a ligature (of-fer, ef-fected,
+// speci-fic) is measured as drawn, shaped again, so that no line runs past
+// the width: ragged and justified, at every fifth width from 100 to 400
+// pixels, in every strategy, with dictionary hyphens and with char wrap.
+TEST_F(ParagraphTest, LinesBrokenInsideLigaturesFitTheWidth)
+{
+    const char *text = "the extent such circumvention is effected by exercising rights under this "
+                       "License with respect to the office, an offer of specific affluent "
+                       "suffixes, effortless officials offering difficult fjords and baffling "
+                       "efficiency";
+    int inside = 0;
+    for (VeltoWrapMode mode : {VELTO_WRAP_WORD, VELTO_WRAP_CHAR})
+        for (VeltoWrapStrategy s : {VELTO_WRAP_STRATEGY_GREEDY, VELTO_WRAP_STRATEGY_OPTIMAL,
+                                    VELTO_WRAP_STRATEGY_BALANCED})
+            for (bool justify : {false, true})
+                for (int width = 100; width <= 400; width += 5) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "wrap " << mode << " strategy " << s << " justify " << justify
+                                 << " width " << width);
+                    VeltoLayout *layout = make_layout("DejaVu Serif 11", text);
+                    VeltoAttrList *attrs = velto_attr_list_new();
+                    velto_attr_list_insert(
+                        attrs, velto_attr_language_new(velto_language_from_string("en-us")));
+                    velto_layout_set_attributes(layout, attrs);
+                    velto_attr_list_unref(attrs);
+                    velto_layout_set_hyphens(layout, VELTO_HYPHENS_AUTO);
+                    velto_layout_set_width(layout, width * VELTO_SCALE);
+                    velto_layout_set_wrap(layout, mode);
+                    velto_layout_set_wrap_strategy(layout, s);
+                    velto_layout_set_justify(layout, justify);
+                    std::vector<int> w = widths(layout);
+                    for (size_t i = 0; i < w.size(); i++) {
+                        EXPECT_LE(w[i], width * VELTO_SCALE) << "line " << i;
+                        const auto &line = *layout->impl->lines[i];
+                        const velto::Paragraph &p = layout->impl->paragraphs[line.paragraph];
+                        if (line.end_char < p.n_chars() &&
+                            text[p.char_offset[line.end_char]] == 'f' &&
+                            text[p.char_offset[line.end_char] - 1] == 'f')
+                            inside++;
+                    }
+                    g_object_unref(layout);
+                }
+    // Some lines end between two letters of a ligature.
+    EXPECT_GT(inside, 20);
+}
+
+// Justified optimal lines may shrink their spaces, never past a third of
+// their width nor past the measure, and every line but the last fills
+// the width; English spaces a sentence's end more than its other spaces,
+// French does not.
+TEST_F(ParagraphTest, JustifiedSpacesStretchAndShrinkByTheirGlue)
+{
+    const char *text = "The keeper climbed the stairs. He lit the lamp at dusk, and the ships "
+                       "passed safely. Nobody thanked him; nobody ever did. The sea kept its own "
+                       "counsel, and so did he, through storms and calm nights alike.";
+    int shrunk = 0, wider_after_stop[2] = {0, 0};
+    for (const char *lang : {"en", "fr"})
+        for (int width = 150; width <= 400; width += 10) {
+            SCOPED_TRACE(testing::Message() << lang << " width " << width);
+            VeltoLayout *layout = layout_in(lang, text, VELTO_HYPHENS_AUTO);
+            velto_layout_set_width(layout, width * VELTO_SCALE);
+            velto_layout_set_justify(layout, true);
+            velto_layout_set_wrap_strategy(layout, VELTO_WRAP_STRATEGY_OPTIMAL);
+            std::vector<int> w = widths(layout);
+            for (size_t i = 0; i < w.size(); i++) {
+                const auto &line = *layout->impl->lines[i];
+                const velto::Paragraph &p = layout->impl->paragraphs[line.paragraph];
+                EXPECT_LE(w[i], width * VELTO_SCALE) << "line " << i;
+                if (line.last_of_paragraph)
+                    continue;
+                EXPECT_NEAR(w[i], width * VELTO_SCALE, 1) << "line " << i;
+                int after_stop = -1, other = -1;
+                for (const auto &run : line.runs)
+                    for (const auto &g : run.glyphs) {
+                        int c = p.char_at_byte((int) g.cluster);
+                        if (!p.attrs[c].is_white || c + 1 >= line.end_char)
+                            continue;
+                        EXPECT_GE(3 * g.advance, 2 * p.char_width[c] - 3) << "line " << i;
+                        shrunk += g.advance < p.char_width[c];
+                        (text[p.char_offset[c] - 1] == '.' ? after_stop : other) = g.advance;
+                    }
+                if (after_stop >= 0 && other >= 0 && after_stop > other + 1)
+                    wider_after_stop[lang[0] == 'f']++;
+            }
+            g_object_unref(layout);
+        }
+    EXPECT_GT(shrunk, 10);
+    EXPECT_GT(wider_after_stop[0], 5);
+    EXPECT_EQ(wider_after_stop[1], 0);
 }
 
 // With every strategy, the lines cover the text in order, fit the width

@@ -94,7 +94,7 @@ typedef enum {
  * VeltoHyphens:
  * @VELTO_HYPHENS_NONE: words never break with a hyphen, soft hyphens included
  * @VELTO_HYPHENS_MANUAL: words break with a hyphen after soft hyphens (U+00AD) only: the default
- * @VELTO_HYPHENS_AUTO: also where the hyphenation dictionary of the text's language allows
+ * @VELTO_HYPHENS_AUTO: also where the dictionary of the text's language allows, in words without soft hyphens
  *
  * Where words may break with a hyphen.
  */
@@ -596,8 +596,9 @@ VeltoAttribute *velto_attr_show_new(VeltoShowFlags flags);
  * Overrides the layout's setting (velto_layout_set_hyphens()) for the
  * text.  With %VELTO_HYPHENS_AUTO, words of five letters or more that
  * hold no digit, '@' or '/' also break where the hyphenation dictionary
- * of the text's language allows; a language without a dictionary
- * behaves as %VELTO_HYPHENS_MANUAL.
+ * of the text's language allows; a word that holds soft hyphens breaks
+ * only at them, and a language without a dictionary behaves as
+ * %VELTO_HYPHENS_MANUAL.
  *
  * Returns: (transfer full): a new attribute over the whole text
  *   (velto_attribute_destroy(), unless a list takes it).

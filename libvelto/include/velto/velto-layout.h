@@ -61,14 +61,14 @@ typedef enum {
 /**
  * VeltoWrapStrategy:
  * @VELTO_WRAP_STRATEGY_GREEDY: each line as full as it can be: the default
- * @VELTO_WRAP_STRATEGY_OPTIMAL: the breaks of the whole paragraph with the least slack
+ * @VELTO_WRAP_STRATEGY_OPTIMAL: the breaks of the whole paragraph that cost least: TeX's demerits when justified, else squared slack
  * @VELTO_WRAP_STRATEGY_BALANCED: as many lines as greedy, all as close to one length as can be
  *
  * How the breaks of a wrapped paragraph are chosen.
  */
 typedef enum {
     VELTO_WRAP_STRATEGY_GREEDY,  /* each line as full as it can be: the default */
-    VELTO_WRAP_STRATEGY_OPTIMAL, /* the breaks of the whole paragraph with the least slack */
+    VELTO_WRAP_STRATEGY_OPTIMAL, /* the breaks of the whole paragraph that cost least */
     VELTO_WRAP_STRATEGY_BALANCED /* as many lines as greedy, all as close to one length as can be */
 } VeltoWrapStrategy;
 
@@ -355,13 +355,28 @@ VeltoWrapMode velto_layout_get_wrap(VeltoLayout *layout);
  * @strategy: how the breaks of wrapped paragraphs are chosen
  *
  * %VELTO_WRAP_STRATEGY_OPTIMAL chooses the breaks of each paragraph
- * together, so that the sum of the squared slack of its lines but the
- * last (with justification, of their spaces' stretch) is least, with a
- * cost for each hyphen and more for two hyphenated lines in a row.
- * %VELTO_WRAP_STRATEGY_BALANCED keeps greedy's number of lines and makes
- * them as even as it can, for headings and captions.  Either works with
- * every wrap mode, indents, justification and ellipsizing; a paragraph
- * holding a tab is broken greedily.
+ * together, as TeX does.  Justified, each space is glue: its width, a
+ * stretch of half and a shrink of a third of it (in English text, more
+ * stretch and less shrink after a sentence's end, a colon, semicolon or
+ * comma); a line's ratio r is its slack over its spaces' stretch, or its
+ * excess over their shrink (never past 1: no line is set wider than the
+ * width), its badness 100 r^3, and the breaks
+ * minimise the sum of the lines' demerits: (10 + badness)^2, 50^2 for a
+ * hyphen, 10000 more for two hyphenated lines in a row, 5000 for a hyphen
+ * on the last full line, 10000 where a line's fitness class (tight,
+ * decent, loose, very loose) lies two or more from the line before's, and
+ * a third hyphenated line in a row only where nothing else can be done.
+ * Where the paragraph can be set without hyphens and no line's badness
+ * passes 100, it is.  Ragged, the breaks minimise the sum of the squared
+ * slack of the lines but the last, as shares of the width, with a small
+ * cost for each hyphen, more for two in a row and for one on the last
+ * full line.  %VELTO_WRAP_STRATEGY_BALANCED keeps greedy's number of
+ * lines and makes them as even as it can, for headings and captions.
+ * Either works with every wrap mode, indents, justification and
+ * ellipsizing; a paragraph holding a tab is broken greedily.  In every
+ * strategy, %VELTO_WRAP_WORD_CHAR breaks inside a word only where the
+ * word is wider than a line by itself, and a line whose edge falls inside
+ * a ligature is measured as drawn, its piece shaped again.
  */
 void velto_layout_set_wrap_strategy(VeltoLayout *layout, VeltoWrapStrategy strategy);
 /**
@@ -456,7 +471,11 @@ VeltoAlignment velto_layout_get_alignment(VeltoLayout *layout);
  * @layout: a layout
  * @justify: whether to justify
  *
- * Sets whether the lines of a paragraph but its last are stretched to the width.
+ * Sets whether the lines of a paragraph but its last are set to the width:
+ * their spaces stretch, in proportion to their glue (see
+ * velto_layout_set_wrap_strategy()), and with the optimal strategy may
+ * also shrink, by a third of their width at most; a line without spaces
+ * stretches between its graphemes.
  */
 void velto_layout_set_justify(VeltoLayout *layout, gboolean justify);
 /**

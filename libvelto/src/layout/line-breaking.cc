@@ -103,6 +103,71 @@ static Run piece_of(LayoutImpl *impl, const Item &item, int lo, int hi)
     return run;
 }
 
+bool EdgeWidths::safe(int i) const
+{
+    if (i <= 0 || i >= p_.n_chars())
+        return true;
+    const Item &item = p_.items[p_.char_item[i]];
+    const int byte = p_.char_offset[i];
+    if (byte <= item.offset)
+        return true;
+    const std::vector<Glyph> &glyphs = item.glyphs;
+    const bool ascending = glyphs.empty() || glyphs.front().cluster <= glyphs.back().cluster;
+    size_t begin, end;
+    glyph_range(item, byte, item.offset + item.length, &begin, &end);
+    return ascending ? safe_edge(item, byte, begin, true) : safe_edge(item, byte, end, false);
+}
+
+int EdgeWidths::safe_after(int i) const
+{
+    while (!safe(i))
+        i++;
+    return i;
+}
+
+int EdgeWidths::safe_before(int i) const
+{
+    while (!safe(i))
+        i--;
+    return i;
+}
+
+// Item edges are safe, so an unsafe stretch lies inside one item.
+int64_t EdgeWidths::reshaped(int a, int b) const
+{
+    if (a >= b)
+        return 0;
+    const Item &item = p_.items[p_.char_item[a]];
+    std::vector<Glyph> glyphs;
+    shape_item_text(impl_, item, p_.char_offset[a], p_.char_offset[b] - p_.char_offset[a], glyphs);
+    int64_t w = 0;
+    for (const Glyph &g : glyphs)
+        w += g.advance;
+    for (int i = a; i < b; i++)
+        w -= p_.char_width[i];
+    return w;
+}
+
+int64_t EdgeWidths::start_fix(int a) const
+{
+    return safe(a) ? 0 : reshaped(a, safe_after(a));
+}
+
+int64_t EdgeWidths::end_fix(int b) const
+{
+    return safe(b) ? 0 : reshaped(safe_before(b), b);
+}
+
+int64_t EdgeWidths::fix(int a, int b) const
+{
+    if (b <= a)
+        return 0;
+    const int after = safe_after(a), before = safe_before(b);
+    if (after > before)
+        return reshaped(a, b);
+    return (after > a ? reshaped(a, after) : 0) + (before < b ? reshaped(before, b) : 0);
+}
+
 int runs_width(const std::vector<Run> &runs)
 {
     int w = 0;
@@ -267,6 +332,7 @@ struct Break {
 struct Breaker {
     LayoutImpl *impl;
     const Paragraph &p;
+    EdgeWidths edges{impl, p};
     mutable std::vector<int> hyphen_widths = {}; // per item, -1 until shaped
     mutable HyphenWords words = {};
 
@@ -280,12 +346,19 @@ struct Breaker {
         return w;
     }
 
-    // A break before i that ends its line with a hyphen is a candidate
-    // only when the hyphen fits too (x: the width before i).
-    bool fits(int i, int x, int avail) const
+    // Whether a line from start that ends before i fits avail (ink: its
+    // ink's end, x_ink: the advances up to there; lead_end: the first
+    // safe place from start).  A line whose ink ends at a safe place past
+    // lead_end and shows no hyphen fits as find measures it; any other
+    // is measured as drawn, its hyphen and reshaped edges counted.
+    bool fits(int start, int lead_end, int i, int ink, int x_ink, int avail) const
     {
-        return avail < 0 || !break_needs_hyphen(impl, p, i, &words) ||
-               (int64_t) x + hyphen_width(i) <= avail;
+        if (avail < 0)
+            return true;
+        const bool hyphen = break_needs_hyphen(impl, p, i, &words);
+        if (!hyphen && ink >= lead_end && edges.safe(ink))
+            return true;
+        return (int64_t) x_ink + edges.fix(start, ink) + (hyphen ? hyphen_width(i) : 0) <= avail;
     }
 
     bool is_tab(int i) const
@@ -334,24 +407,31 @@ struct Breaker {
         const int n = p.n_chars();
         const VeltoWrapMode mode = impl->wrap;
         const bool words = mode != VELTO_WRAP_CHAR, chars = mode != VELTO_WRAP_WORD;
-        int x = 0, x_ink = 0, best_word = -1, best_char = -1;
+        int x = 0, x_ink = 0, ink = start, best_word = -1, best_char = -1;
         bool overflow = false;
+        // A line starting inside a ligature draws its first piece shaped
+        // again: past that piece it measures lead more than its advances.
+        const int lead_end = avail < 0 ? start : edges.safe_after(start);
+        const int64_t lead = avail < 0 ? 0 : edges.start_fix(start);
         for (int i = start; i < n; i++) {
             if (i > start) {
                 if (mandatory(i))
                     return {i, false};
                 if (overflow && !p.attrs[i].is_white && candidate(i, chars && best_word < 0))
                     return {i, true};
-                if (words && candidate(i, false) && fits(i, x, avail))
+                if (words && candidate(i, false) && fits(start, lead_end, i, ink, x_ink, avail))
                     best_word = i;
                 // Once a word break fits, a line never ends at a grapheme break.
-                else if (chars && best_word < 0 && candidate(i, true) && fits(i, x, avail))
+                else if (chars && best_word < 0 && candidate(i, true) &&
+                         fits(start, lead_end, i, ink, x_ink, avail))
                     best_char = i;
             }
             x = unit_add(x, char_advance(i, x));
-            if (!p.attrs[i].is_white)
+            if (!p.attrs[i].is_white) {
                 x_ink = x;
-            if (avail < 0 || x_ink <= avail || overflow)
+                ink = i + 1;
+            }
+            if (avail < 0 || x_ink + (ink >= lead_end ? lead : 0) <= avail || overflow)
                 continue;
             if (best_word > start)
                 return {best_word, true};
@@ -397,6 +477,9 @@ struct LineBuilder {
     LayoutImpl *impl;
     const Paragraph &p;
     int para_index;
+    // The word around the last line end asked about: a word without
+    // spaces is scanned once, not once per line.
+    mutable HyphenWords words = {};
 
     int grapheme_end(int i, int limit) const
     {
@@ -444,7 +527,7 @@ struct LineBuilder {
         make_runs(impl, p, white, end, line->runs);
         for (size_t i = trailing; i < line->runs.size(); i++)
             line->runs[i].level = p.level;
-        if (wrapped && break_needs_hyphen(impl, p, end))
+        if (wrapped && break_needs_hyphen(impl, p, end, &words))
             line->runs.push_back(hyphen_run(impl, p, end));
         // Every glyph's cluster lies in the line's bytes.
         const int lo = p.char_offset[first], hi = p.char_offset[end];
@@ -608,7 +691,8 @@ void break_lines(LayoutImpl *impl)
              [&](int i) {
                  return break_needs_hyphen(impl, p, i, &breaker.words) ? breaker.hyphen_width(i)
                                                                        : 0;
-             }},
+             },
+             &breaker.edges},
             impl->width < 0 ? -1 : std::max(0, impl->width - line_indent(impl, true)), avail_rest);
         size_t next_end = 0;
         do {

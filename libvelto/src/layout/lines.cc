@@ -10,6 +10,7 @@
 #include "layout/font-choice.hh"
 #include "layout/ink.hh"
 #include "layout/line-breaking.hh"
+#include "layout/optimal-breaking.hh"
 
 #include <algorithm>
 #include <cmath>
@@ -142,13 +143,50 @@ static void spread(std::vector<Glyph *> &targets, int extra)
         targets[i]->advance = unit_add(targets[i]->advance, each + ((int) i < rest ? 1 : 0));
 }
 
-// Stretches the spaces of the line (or, without spaces, the gaps between
-// graphemes) so that its text fills avail.
+// Spreads extra (negative: takes it away) over the glyphs at the targets
+// in proportion to their weights, the first ones taking the remainder.
+static void spread_weighted(std::vector<Glyph *> &targets, const std::vector<double> &weights,
+                            int extra)
+{
+    double total = 0;
+    for (double w : weights)
+        total += w;
+    if (targets.empty() || extra == 0 || total <= 0)
+        return;
+    const int64_t magnitude = extra < 0 ? -(int64_t) extra : extra;
+    std::vector<int64_t> share(targets.size());
+    int64_t given = 0;
+    for (size_t i = 0; i < targets.size(); i++) {
+        share[i] = (int64_t) ((double) magnitude * weights[i] / total);
+        given += share[i];
+    }
+    // Rounding may give a unit too many: never more than extra.
+    for (size_t i = 0; given > magnitude; i = (i + 1) % targets.size()) {
+        if (share[i] > 0) {
+            share[i]--;
+            given--;
+        }
+    }
+    for (size_t i = 0; given < magnitude; i = (i + 1) % targets.size()) {
+        if (weights[i] > 0) {
+            share[i]++;
+            given++;
+        }
+    }
+    for (size_t i = 0; i < targets.size(); i++) {
+        int64_t step = extra < 0 ? -share[i] : share[i];
+        targets[i]->advance = unit_clamp(targets[i]->advance + step);
+    }
+}
+
+// Sets the spaces of the line (or, without spaces, the gaps between
+// graphemes) so that its text fills avail: the spaces stretch, and
+// shrink down to their limit, in proportion to their glue.
 static void justify_line(LayoutImpl *impl, Line &line, int avail)
 {
     const Paragraph &p = impl->paragraphs[line.paragraph];
     int extra = unit_clamp((int64_t) avail - (line.width - line.hang));
-    if (extra <= 0)
+    if (extra == 0)
         return;
     int ink_end = line.end_char;
     while (ink_end > line.first_char && p.attrs[ink_end - 1].is_white)
@@ -157,6 +195,8 @@ static void justify_line(LayoutImpl *impl, Line &line, int avail)
     while (last_grapheme > line.first_char && !p.attrs[last_grapheme].is_cursor_position)
         last_grapheme--;
     std::vector<Glyph *> spaces, gaps;
+    std::vector<double> weights;
+    double shrink = 0;
     for (Run &run : line.runs) {
         if (run.ellipsis || run.hyphen)
             continue;
@@ -165,15 +205,30 @@ static void justify_line(LayoutImpl *impl, Line &line, int avail)
             int c = p.char_at_byte((int) g.cluster);
             if (c >= ink_end || p.char_offset[c] != (int) g.cluster)
                 continue;
-            if (p.attrs[c].is_white)
+            if (p.attrs[c].is_white) {
+                Glue glue = space_glue(impl, p, c);
                 spaces.push_back(&g);
+                weights.push_back((extra > 0 ? glue.stretch : glue.shrink) * g.advance);
+                shrink += glue.shrink * g.advance;
+            }
             // The gap goes after a grapheme in its visual direction, so the
             // line's last (right to left: first) grapheme takes none.
             if (p.attrs[c].is_cursor_position && c != (rtl ? line.first_char : last_grapheme))
                 gaps.push_back(&g);
         }
     }
-    spread(spaces.empty() ? gaps : spaces, extra);
+    if (extra < 0) {
+        // Never past the spaces' shrink: such a line stays too wide.
+        extra = std::max(extra, -(int) shrink);
+        spread_weighted(spaces, weights, extra);
+    } else if (spaces.empty()) {
+        spread(gaps, extra);
+    } else if (std::adjacent_find(weights.begin(), weights.end(), std::not_equal_to<>()) ==
+               weights.end()) {
+        spread(spaces, extra); // alike, in whole units
+    } else {
+        spread_weighted(spaces, weights, extra);
+    }
     for (Run &run : line.runs) {
         run.width = 0;
         for (const Glyph &g : run.glyphs)

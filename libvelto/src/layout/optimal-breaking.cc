@@ -2,29 +2,47 @@
 // The optimal and balanced wrap strategies: dynamic programming over the
 // break candidates of a paragraph, as in TeX's total-fit method.
 //
-// Optimal: the lines' ends minimise the sum over the lines but the last of
-// each one's cost, the square of its slack as a share of the width (with
-// justification, of its stretch: the slack over the width of its spaces),
-// plus a cost for each hyphen and more for two hyphenated lines in a row.
+// Optimal, justified: each space is glue (its width, a stretch of half
+// and a shrink of a third of it, more stretch and less shrink after a
+// sentence's end where the language spaces sentences so), and the lines'
+// ends minimise the sum of TeX's demerits: a line's badness is 100 r^3
+// of its ratio r (the slack over the stretch, or the excess over the
+// shrink, which may not pass 1), its demerits (line penalty + badness)^2,
+// plus the square of the hyphen penalty at a hyphen, and extra demerits
+// for two hyphenated lines in a row, for a hyphen on the last full line
+// and for a line whose fitness class (tight, decent, loose, very loose)
+// is two or more away from the line before's.  The last line costs only
+// its line penalty.  Optimal, ragged: each line but the last costs the
+// square of its slack as a share of the width, plus a cost for each
+// hyphen, more for two in a row and for one on the last full line.
 // Balanced: exactly as many lines as greedy breaking makes, minimising the
 // squared slack of every line, the last included, so they come out as even
-// as can be.  A line reaches back only over the candidates that fit in it,
-// so the cost is linear in the paragraph for either.  Widths are the sums
-// of the characters' advances, as greedy breaking measures them.
+// as can be.  A line reaches back only over the candidates that can fit
+// in it, so the cost is linear in the paragraph for either.  Widths are
+// the sums of the characters' advances, as greedy breaking measures them,
+// with the pieces at edges inside ligatures shaped again.
 #include "layout/optimal-breaking.hh"
+#include "text/utf8.hh"
 
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace velto {
 
 namespace {
 
-// Costs, in squared shares of the width (or of the spaces' width).
+// Ragged costs, in squared shares of the width.
 constexpr double kGrapheme = 50;  // a word-char break inside a word
 constexpr double kOverflow = 1e6; // a line wider than the width
+// Justified costs, in demerits.
+constexpr double kCutDemerits = 1e6;       // a word-char break inside a word
+constexpr double kOverflowDemerits = 1e30; // a line that cannot shrink to the width
+// A line without spaces stretches between its letters: it costs as if
+// its spaces could stretch by this share of the width.
+constexpr double kLeastStretch = 0.01;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 // Costs balanced breaking keeps at most (candidates times line counts).
 constexpr size_t kMaxBalancedCells = size_t(1) << 22;
@@ -34,25 +52,78 @@ struct Planner {
     const Paragraph &p;
     const BreakRules &rules;
     int avail_first, avail_rest;
-    std::vector<int64_t> width_before; // sum of advances before character i
-    std::vector<int64_t> space_before; // of white space only
-    std::vector<int> ink_end;          // i less its trailing white space
-    std::vector<int> cands;            // candidate ends, ascending, n last
-    std::vector<uint8_t> by_grapheme;  // per candidate: a grapheme break inside a word
-    std::vector<int> hyphen;           // per candidate: hyphen width
+    std::vector<int64_t> width_before;                 // sum of advances before character i
+    std::vector<int64_t> space_before;                 // of white space only
+    bool glued = false;                                // justified optimal: spaces are glue
+    std::vector<double> stretch_before, shrink_before; // glued: the spaces' glue
+    std::vector<int> ink_end;                          // i less its trailing white space
+    std::vector<int> cands;                            // candidate ends, ascending, n last
+    std::vector<uint8_t> by_grapheme; // per candidate: a grapheme break inside a word
+    std::vector<int> hyphen;          // per candidate: hyphen width
 
     int avail(int start) const { return start == 0 ? avail_first : avail_rest; }
+
+    // Line edges at places HarfBuzz marks unsafe to break: what a line
+    // starting or ending there measures, reshaped, more than its advances.
+    struct Edge {
+        int64_t as_start = 0, as_end = 0;
+        int after = 0, before = 0; // the nearest safe places
+    };
+    std::vector<uint8_t> unsafe;         // per character, or empty: none
+    std::unordered_map<int, Edge> edges; // at the unsafe places
+
+    int64_t edge_fix(int a, int e) const
+    {
+        if (unsafe.empty() || e <= a || (!unsafe[(size_t) a] && !unsafe[(size_t) e]))
+            return 0;
+        const Edge *ea = unsafe[(size_t) a] ? &edges.at(a) : nullptr;
+        const Edge *ee = unsafe[(size_t) e] ? &edges.at(e) : nullptr;
+        if ((ea ? ea->after : a) > (ee ? ee->before : e))
+            return rules.edges->fix(a, e); // a line inside one unsafe stretch
+        return (ea ? ea->as_start : 0) + (ee ? ee->as_end : 0);
+    }
+    void note_edge(int i)
+    {
+        if (rules.edges->safe(i))
+            return;
+        if (unsafe.empty())
+            unsafe.assign((size_t) p.n_chars() + 1, 0);
+        if (unsafe[(size_t) i])
+            return;
+        unsafe[(size_t) i] = 1;
+        edges[i] = {rules.edges->start_fix(i), rules.edges->end_fix(i), rules.edges->safe_after(i),
+                    rules.edges->safe_before(i)};
+    }
 
     // The width of the line [a, b) as drawn, and of its inner spaces.
     int64_t line_width(int a, int b, int hyphen_w) const
     {
         int e = std::max(a, ink_end[b]);
-        return width_before[e] - width_before[a] + hyphen_w;
+        return width_before[e] - width_before[a] + hyphen_w + edge_fix(a, e);
     }
     int64_t line_spaces(int a, int b) const
     {
         int e = std::max(a, ink_end[b]);
         return space_before[e] - space_before[a];
+    }
+
+    // Word-char wrapping breaks inside a word only where the word, from
+    // one word break to the next, does not fit on a line by itself: per
+    // character, 1 inside such a word.
+    std::vector<uint8_t> wide_words() const
+    {
+        const int n = p.n_chars();
+        const int64_t room = std::min(avail_first, avail_rest);
+        std::vector<uint8_t> wide((size_t) n + 1, 0);
+        for (int s = 0; s < n;) {
+            int e = s + 1;
+            while (e < n && !p.attrs[e].is_line_break && !rules.mandatory(e))
+                e++;
+            if (width_before[std::max(s, ink_end[e])] - width_before[s] > room)
+                std::fill(wide.begin() + s, wide.begin() + e, 1);
+            s = e;
+        }
+        return wide;
     }
 
     void collect()
@@ -67,11 +138,23 @@ struct Planner {
             space_before[i + 1] = space_before[i] + (white ? p.char_width[i] : 0);
             ink_end[i + 1] = white ? ink_end[i] : i + 1;
         }
+        if (glued) {
+            stretch_before.assign(n + 1, 0);
+            shrink_before.assign(n + 1, 0);
+            for (int i = 0; i < n; i++) {
+                Glue g = p.attrs[i].is_white ? space_glue(impl, p, i) : Glue{0, 0};
+                stretch_before[i + 1] = stretch_before[i] + g.stretch * p.char_width[i];
+                shrink_before[i + 1] = shrink_before[i] + g.shrink * p.char_width[i];
+            }
+        }
         const VeltoWrapMode mode = impl->wrap;
+        const std::vector<uint8_t> wide =
+            mode == VELTO_WRAP_WORD_CHAR ? wide_words() : std::vector<uint8_t>();
         for (int i = 1; i < n; i++) {
             const CharAttr &a = p.attrs[i];
             bool word = mode != VELTO_WRAP_CHAR && a.is_line_break;
-            bool grapheme = mode != VELTO_WRAP_WORD && a.is_char_break;
+            bool grapheme = mode != VELTO_WRAP_WORD && a.is_char_break &&
+                            (mode == VELTO_WRAP_CHAR || wide[(size_t) i]);
             if (!rules.mandatory(i) && !word && !grapheme)
                 continue;
             cands.push_back(i);
@@ -81,6 +164,10 @@ struct Planner {
         cands.push_back(n);
         by_grapheme.push_back(0);
         hyphen.push_back(0);
+        for (int c : cands) {
+            note_edge(c);
+            note_edge(ink_end[c]);
+        }
     }
 
     // The cost of the line from candidate ia (-1: the segment's start s)
@@ -114,9 +201,144 @@ struct Planner {
             if (ia >= 0 && hyphen[ia] > 0)
                 cost += costs.consecutive;
         }
+        if (!balanced && last && ia >= 0 && hyphen[ia] > 0)
+            cost += (justify ? kJustifiedHyphenCosts : kRaggedHyphenCosts).final;
         if (by_grapheme[ib])
             cost += kGrapheme;
         return cost;
+    }
+
+    // The stretch and shrink of the spaces inside the line [a, b).
+    double line_stretch(int a, int b) const
+    {
+        int e = std::max(a, ink_end[b]);
+        return stretch_before[e] - stretch_before[a];
+    }
+    double line_shrink(int a, int b) const
+    {
+        int e = std::max(a, ink_end[b]);
+        return shrink_before[e] - shrink_before[a];
+    }
+    // The narrowest the line [a, b) can be set: glued, a line that is
+    // justified (not its segment's last) may shrink its spaces.
+    double narrowest(int a, int ib, bool shrinks) const
+    {
+        double w = (double) line_width(a, cands[ib], hyphen[ib]);
+        return glued && shrinks ? w - line_shrink(a, cands[ib]) : w;
+    }
+
+    // TeX's demerits of the glued line from candidate ia (-1: the
+    // segment's start s) to ib, and its fitness class; last: the
+    // segment's last line, set at its natural width.
+    double line_demerits(int s, int ia, int ib, bool last, int *fitness, double *bad) const
+    {
+        const LineDemerits &d = kLineDemerits;
+        int a = ia < 0 ? s : cands[ia], b = cands[ib];
+        const double w = (double) line_width(a, b, hyphen[ib]);
+        const double room = (double) avail(a);
+        double badness = 0;
+        *fitness = kDecent;
+        if (w > room) {
+            const double shrink = last ? 0 : line_shrink(a, b);
+            if (w - shrink > room) {
+                *bad = kInf;
+                return kOverflowDemerits * (1 + (w - room) / std::max(1.0, room));
+            }
+            const double r = (w - room) / shrink;
+            badness = 100 * r * r * r;
+            *fitness = badness > 12 ? kTight : kDecent;
+        } else if (!last) {
+            const double r = (room - w) / std::max(line_stretch(a, b), kLeastStretch * room);
+            badness = 100 * r * r * r;
+            *fitness = badness > 99 ? kVeryLoose : badness > 12 ? kLoose : kDecent;
+        }
+        double demerits = (d.line_penalty + badness) * (d.line_penalty + badness);
+        if (hyphen[ib] > 0) {
+            demerits += d.hyphen_penalty * d.hyphen_penalty;
+            if (ia >= 0 && hyphen[ia] > 0)
+                demerits += d.double_hyphen;
+        }
+        if (last && ia >= 0 && hyphen[ia] > 0)
+            demerits += d.final_hyphen;
+        if (by_grapheme[ib])
+            demerits += kCutDemerits;
+        *bad = badness;
+        return demerits;
+    }
+
+    // The glued lines of the segment from s to candidate last, appended
+    // to ends.  As TeX does, a first pass takes only breaks without a
+    // hyphen and lines whose badness keeps within kPretolerance; where
+    // they reach the end they stand, else a second pass takes every break
+    // and any badness.
+    void segment_glued(int s, int first, int last, std::vector<int> &ends) const
+    {
+        if (!glued_pass(s, first, last, false, ends))
+            glued_pass(s, first, last, true, ends);
+    }
+
+    // One pass: the least demerits to each candidate by the state of the
+    // line that ends there, its fitness class and whether it starts after
+    // a hyphen (the segment's start counts as decent, after none).
+    // Without hyphens, only lines within kPretolerance, and false when
+    // they do not reach the end.
+    bool glued_pass(int s, int first, int last, bool hyphens, std::vector<int> &ends) const
+    {
+        constexpr int kStates = 2 * kFitnessClasses;
+        auto state = [](int fitness, bool after_hyphen) { return fitness * 2 + after_hyphen; };
+        const int m = last - first + 1;
+        std::vector<double> best((size_t) m * kStates, kInf);
+        std::vector<int> from((size_t) m * kStates, -1); // (j + 1) * kStates + state
+        auto usable = [&](int k) { return hyphens || first + k == last || hyphen[first + k] == 0; };
+        for (int k = 0; k < m; k++) {
+            const int ib = first + k;
+            if (!usable(k))
+                continue;
+            starts_of(s, first, k, ib != last, [&](int j) {
+                if (j >= 0 && !usable(j))
+                    return;
+                const int ia = j < 0 ? -1 : first + j;
+                int fitness;
+                double badness;
+                const double c = line_demerits(s, ia, ib, ib == last, &fitness, &badness);
+                if (!hyphens && badness > kPretolerance)
+                    return;
+                const bool after_hyphen = ia >= 0 && hyphen[ia] > 0;
+                const size_t here = (size_t) (k * kStates + state(fitness, after_hyphen));
+                for (int before = 0; before < kStates; before++) {
+                    double prev = j < 0 ? (before == state(kDecent, false) ? 0 : kInf)
+                                        : best[(size_t) (j * kStates + before)];
+                    if (prev == kInf)
+                        continue;
+                    double total = prev + c;
+                    if (std::abs(fitness - before / 2) > 1)
+                        total += kLineDemerits.adjacent;
+                    if (after_hyphen && (before & 1) && hyphen[ib] > 0)
+                        total += kLineDemerits.triple_hyphen;
+                    if (total < best[here]) {
+                        best[here] = total;
+                        from[here] = (j + 1) * kStates + before;
+                    }
+                }
+            });
+        }
+        int at = (m - 1) * kStates;
+        for (int st = 1; st < kStates; st++) {
+            if (best[(size_t) ((m - 1) * kStates + st)] < best[(size_t) at])
+                at = (m - 1) * kStates + st;
+        }
+        if (best[(size_t) at] == kInf)
+            return false;
+        std::vector<int> picked;
+        while (at >= 0) {
+            picked.push_back(cands[first + at / kStates]);
+            const int back = from[(size_t) at];
+            if (back < kStates)
+                break;
+            at = back - kStates;
+        }
+        ends.insert(ends.end(), picked.rbegin(), picked.rend());
+        return true;
     }
 
     // Greedy's number of lines in the segment after s up to candidate last.
@@ -143,17 +365,18 @@ struct Planner {
     // Calls f(j) for each start j of a line ending at candidate index k
     // (j -1: the segment's start): back over the starts, nearest first,
     // while the line fits; the nearest is taken even when it does not.
+    // shrinks: the line may shrink its glue.
     template <typename F>
-    void starts_of(int s, int first, int k, F f) const
+    void starts_of(int s, int first, int k, bool shrinks, F f) const
     {
         const int64_t bound = std::max(avail_first, avail_rest);
         const int ib = first + k;
         for (int j = k - 1; j >= -1; j--) {
             const int ia = j < 0 ? -1 : first + j;
             const int start = ia < 0 ? s : cands[ia];
-            const int64_t w = line_width(start, cands[ib], hyphen[ib]);
-            if (w > avail(start) && j < k - 1) {
-                if (w > bound)
+            const double w = narrowest(start, ib, shrinks);
+            if (w > (double) avail(start) && j < k - 1) {
+                if (w > (double) bound)
                     break;
                 continue;
             }
@@ -177,7 +400,7 @@ struct Planner {
             std::vector<int> fewest(m, INT_MAX), rest(m + 1, INT_MAX);
             std::vector<std::pair<int, int>> edges;
             for (int k = 0; k < m; k++) {
-                starts_of(s, first, k, [&](int j) {
+                starts_of(s, first, k, false, [&](int j) {
                     int before = j < 0 ? 0 : fewest[j];
                     if (before != INT_MAX)
                         fewest[k] = std::min(fewest[k], before + 1);
@@ -208,7 +431,7 @@ struct Planner {
         };
         for (int k = 0; k < m; k++) {
             const int ib = first + k;
-            starts_of(s, first, k, [&](int j) {
+            starts_of(s, first, k, false, [&](int j) {
                 bool wide;
                 double c = line_cost(s, j < 0 ? -1 : first + j, ib, ib == last, balanced, &wide);
                 for (int row = lo[k]; row <= hi[k]; row++) {
@@ -244,6 +467,50 @@ struct Planner {
 
 } // namespace
 
+// TeX's space factors of English, where a sentence's end spaces more:
+// the mark before a run of spaces (closing brackets and quotes between
+// them let it through), unless an upper-case letter stands before it, as
+// in initials.  Other languages space every word alike.
+static double space_factor(const LayoutImpl *impl, const Paragraph &p, int i)
+{
+    auto at = [&](int k) { return utf8_char_at(impl->text, p.char_offset[k]); };
+    int k = i;
+    while (k > 0 && p.attrs[k - 1].is_white)
+        k--;
+    auto closing = [](gunichar c) {
+        return c == ')' || c == ']' || c == '}' || c == '\'' || c == '"' || c == 0x2019 ||
+               c == 0x201D || c == 0x00BB;
+    };
+    while (k > 0 && closing(at(k - 1)))
+        k--;
+    if (k == 0)
+        return 1;
+    double factor;
+    switch (at(k - 1)) {
+    case '.':
+    case '!':
+    case '?': factor = 3; break;
+    case ':': factor = 2; break;
+    case ';': factor = 1.5; break;
+    case ',': factor = 1.25; break;
+    default: return 1;
+    }
+    if (k >= 2 && g_unichar_isupper(at(k - 2)))
+        return 1;
+    VeltoLanguage *language = impl->styles[p.items[p.char_item[k - 1]].style].language;
+    const char *tag = language ? velto_language_to_string(language) : nullptr;
+    if (!tag || g_ascii_strncasecmp(tag, "en", 2) != 0 ||
+        (tag[2] && tag[2] != '-' && tag[2] != '_'))
+        return 1;
+    return factor;
+}
+
+Glue space_glue(const LayoutImpl *impl, const Paragraph &p, int i)
+{
+    const double factor = space_factor(impl, p, i);
+    return {kSpaceStretch * factor, kSpaceShrink / factor};
+}
+
 std::vector<int> plan_line_ends(const LayoutImpl *impl, const Paragraph &p, const BreakRules &rules,
                                 int avail_first, int avail_rest)
 {
@@ -259,14 +526,18 @@ std::vector<int> plan_line_ends(const LayoutImpl *impl, const Paragraph &p, cons
     if (memchr(impl->text.data() + lo, '\t', (size_t) (hi - lo)))
         return ends;
     Planner planner{impl, p, rules, avail_first, avail_rest};
-    planner.collect();
     const bool balanced = impl->wrap_strategy == VELTO_WRAP_STRATEGY_BALANCED;
+    planner.glued = impl->justify && !balanced;
+    planner.collect();
     int s = 0, first = 0;
     for (int k = 0; k < (int) planner.cands.size(); k++) {
         int c = planner.cands[k];
         if (c < n && !rules.mandatory(c))
             continue;
-        planner.segment(s, first, k, balanced, ends);
+        if (planner.glued)
+            planner.segment_glued(s, first, k, ends);
+        else
+            planner.segment(s, first, k, balanced, ends);
         s = c;
         first = k + 1;
     }

@@ -237,10 +237,12 @@ void hyphenate_paragraph(const LayoutImpl *impl, Paragraph &p, const gunichar *c
             w++;
             continue;
         }
+        // A word that carries soft hyphens breaks only at them: its
+        // author chose the places.
         int end = w;
         bool whole = false;
         while (end < n && !g_unichar_isspace(chars[end])) {
-            whole = whole || refuses_hyphens(chars[end]);
+            whole = whole || refuses_hyphens(chars[end]) || chars[end] == 0x00AD;
             end++;
         }
         for (int a = w; !whole && a < end;) {
