@@ -346,6 +346,43 @@ TEST(AttrIterator, WholeTextAndEmptyLists)
     velto_attr_iterator_destroy(nullptr);
 }
 
+// Indices past G_MAXINT, which ranges cannot report, never make an empty
+// range: they count as G_MAXINT, where the last range ends, and an
+// attribute that starts there covers nothing.
+TEST(AttrIterator, IndicesPastMaxIntMakeNoEmptyRange)
+{
+    const guint big = (guint) G_MAXINT;
+    const struct {
+        const char *note;
+        std::vector<Spec> specs;
+        std::vector<Range> expected;
+    } cases[] = {
+        {"an attribute wholly past G_MAXINT",
+         {{'W', 700, big + 5, big + 10}},
+         {{0, G_MAXINT, "", -1}}},
+        {"one from G_MAXINT to the end", {{'W', 700, big, END}}, {{0, G_MAXINT, "", -1}}},
+        {"ends past G_MAXINT",
+         {{'U', 1, 5, big + 3}, {'R', 2, big - 1, END}, {'W', 400, big + 1, big + 2}},
+         {{0, 5, "", -1},
+          {5, G_MAXINT - 1, "U1[5," + std::to_string(big + 3) + ")", -1},
+          {G_MAXINT - 1, G_MAXINT,
+           "U1[5," + std::to_string(big + 3) + ") R2[" + std::to_string(big - 1) + ",end)", -1}}},
+        {"ends at G_MAXINT",
+         {{'W', 700, 2, big}, {'U', 1, 3, END}},
+         {{0, 2, "", -1},
+          {2, 3, "W700[2," + std::to_string(big) + ")", 700},
+          {3, G_MAXINT, "W700[2," + std::to_string(big) + ") U1[3,end)", 700}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.note);
+        VeltoAttrList *list = list_of(c.specs);
+        VeltoAttrIterator *it = velto_attr_list_get_iterator(list);
+        EXPECT_EQ(walk(it), c.expected);
+        velto_attr_iterator_destroy(it);
+        velto_attr_list_unref(list);
+    }
+}
+
 TEST(AttrListFilter, TakesChosenAttributesOutInOrder)
 {
     VeltoAttrList *list =

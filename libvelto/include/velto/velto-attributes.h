@@ -864,9 +864,12 @@ VeltoAttrList *velto_attr_list_filter(VeltoAttrList *list, VeltoAttrFilterFunc f
  *
  * A walk over the ranges of a list of attributes: the text between two
  * neighbouring start or end indices of its attributes, from 0 to
- * %G_MAXINT, with the attributes that cover each.  The iterator walks the
- * list as it was when the iterator was made; later changes of the list
- * do not reach it.
+ * %G_MAXINT, with the attributes that cover each.  No range is empty:
+ * indices past %G_MAXINT count as %G_MAXINT (the last range reaches it,
+ * as it reaches the end of any text, which
+ * %VELTO_ATTR_INDEX_TO_TEXT_END stands for), and an attribute that starts
+ * there covers none.  The iterator walks the list as it was when the
+ * iterator was made; later changes of the list do not reach it.
  */
 typedef struct _VeltoAttrIterator VeltoAttrIterator;
 
