@@ -274,7 +274,8 @@ void remove_tree(const std::string &path)
 // A dictionary's tables, once libhyphen has built them, are kept in a
 // file and read back the same by the next load, in each character set;
 // a file that is damaged, cut short or written for another version of
-// the dictionary is not used, and small dictionaries are not kept.
+// the dictionary is not used, and small dictionaries are neither kept
+// nor read.
 TEST(DictionaryTables, KeptAndReadBackOnlyWhenWhole)
 {
     gchar *dir = g_dir_make_tmp("velto-tables-XXXXXX", nullptr);
@@ -317,10 +318,11 @@ TEST(DictionaryTables, KeptAndReadBackOnlyWhenWhole)
         kFlipped,
         kFlippedMinimum,
         kDictionaryChanged,
-        kTooSmallToKeep
+        kTooSmallToKeep,
+        kTooSmallToRead
     };
-    for (Damage damage :
-         {kNone, kCut, kFlipped, kFlippedMinimum, kDictionaryChanged, kTooSmallToKeep}) {
+    for (Damage damage : {kNone, kCut, kFlipped, kFlippedMinimum, kDictionaryChanged,
+                          kTooSmallToKeep, kTooSmallToRead}) {
         SCOPED_TRACE(damage);
         g_remove(kept_file.c_str());
         bool from_tables = true;
@@ -347,6 +349,9 @@ TEST(DictionaryTables, KeptAndReadBackOnlyWhenWhole)
             ASSERT_TRUE(g_file_set_contents(copy.c_str(), changed.data(), (gssize) changed.size(),
                                             nullptr));
         }
+        // A kept file of a dictionary whose plain load is fast is not read.
+        if (damage == kTooSmallToRead)
+            min_bytes = 1 << 20;
         auto again = velto::load_hyphen_dictionary(copy, tables, min_bytes, &from_tables);
         ASSERT_TRUE(again);
         EXPECT_EQ(from_tables, damage == kNone);
