@@ -9,6 +9,7 @@
 // Input: the bytes of a kept file after its header.
 #include "text/dictionary-tables.hh"
 
+#include <glib.h>
 #include <hyphen.h>
 
 #include <cstdint>
@@ -27,6 +28,10 @@ constexpr int kMaxDepth = 48;
 
 void hyphenate(const HyphenDict *dict, const std::string &word)
 {
+    // The library spells words in UTF-8 for such a dictionary, and
+    // libhyphen only complains of anything else.
+    if (dict->utf8 && !g_utf8_validate(word.data(), (gssize) word.size(), nullptr))
+        return;
     const int size = (int) word.size();
     std::unique_ptr<char[]> spelled(new char[word.size() + 1]);
     memcpy(spelled.get(), word.c_str(), word.size() + 1);
