@@ -346,6 +346,43 @@ TEST(AttrIterator, WholeTextAndEmptyLists)
     velto_attr_iterator_destroy(nullptr);
 }
 
+// Indices past G_MAXINT, which ranges cannot report, never make an empty
+// range: they count as G_MAXINT, where the last range ends, and an
+// attribute that starts there covers nothing.
+TEST(AttrIterator, IndicesPastMaxIntMakeNoEmptyRange)
+{
+    const guint big = (guint) G_MAXINT;
+    const struct {
+        const char *note;
+        std::vector<Spec> specs;
+        std::vector<Range> expected;
+    } cases[] = {
+        {"an attribute wholly past G_MAXINT",
+         {{'W', 700, big + 5, big + 10}},
+         {{0, G_MAXINT, "", -1}}},
+        {"one from G_MAXINT to the end", {{'W', 700, big, END}}, {{0, G_MAXINT, "", -1}}},
+        {"ends past G_MAXINT",
+         {{'U', 1, 5, big + 3}, {'R', 2, big - 1, END}, {'W', 400, big + 1, big + 2}},
+         {{0, 5, "", -1},
+          {5, G_MAXINT - 1, "U1[5," + std::to_string(big + 3) + ")", -1},
+          {G_MAXINT - 1, G_MAXINT,
+           "U1[5," + std::to_string(big + 3) + ") R2[" + std::to_string(big - 1) + ",end)", -1}}},
+        {"ends at G_MAXINT",
+         {{'W', 700, 2, big}, {'U', 1, 3, END}},
+         {{0, 2, "", -1},
+          {2, 3, "W700[2," + std::to_string(big) + ")", 700},
+          {3, G_MAXINT, "W700[2," + std::to_string(big) + ") U1[3,end)", 700}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.note);
+        VeltoAttrList *list = list_of(c.specs);
+        VeltoAttrIterator *it = velto_attr_list_get_iterator(list);
+        EXPECT_EQ(walk(it), c.expected);
+        velto_attr_iterator_destroy(it);
+        velto_attr_list_unref(list);
+    }
+}
+
 TEST(AttrListFilter, TakesChosenAttributesOutInOrder)
 {
     VeltoAttrList *list =
@@ -381,6 +418,83 @@ TEST(AttrListFilter, TakesChosenAttributesOutInOrder)
     velto_attr_list_unref(taken);
     velto_attr_list_unref(weights);
     velto_attr_list_unref(list);
+}
+
+// The function is handed copies, so it may change the list as it goes:
+// what it chose comes out as it saw it, and of the list's attributes only
+// those its changes left as they were are taken out.
+TEST(AttrListFilter, FunctionMayChangeTheList)
+{
+    struct Call {
+        void (*act)(VeltoAttrList *list); // on the first call
+        int calls = 0;
+        VeltoAttrList *list = nullptr;
+    };
+    auto weights_after = [](VeltoAttribute *a, gpointer data) -> gboolean {
+        auto *call = (Call *) data;
+        if (call->calls++ == 0)
+            call->act(call->list);
+        return a->type == VELTO_ATTR_WEIGHT;
+    };
+    const struct {
+        const char *note;
+        void (*act)(VeltoAttrList *list);
+        const char *taken, *left;
+    } cases[] = {
+        {"nothing", [](VeltoAttrList *) {}, "W700[0,4) W400[2,6)", "U1[1,5) R3[3,7)"},
+        {"a change over the weights frees them",
+         [](VeltoAttrList *l) {
+             velto_attr_list_change(l, make({'W', 300, 0, 8}));
+         },
+         "W700[0,4) W400[2,6)", "W300[0,8) U1[1,5) R3[3,7)"},
+        {"a change that splits one",
+         [](VeltoAttrList *l) {
+             velto_attr_list_change(l, make({'W', 300, 1, 2}));
+         },
+         "W700[0,4) W400[2,6)", "W700[0,1) U1[1,5) W300[1,2) W700[2,4) R3[3,7)"},
+        {"an edit that removes the text",
+         [](VeltoAttrList *l) { velto_attr_list_update(l, 0, 10, 0); }, "W700[0,4) W400[2,6)", ""},
+        {"an edit that moves the ranges",
+         [](VeltoAttrList *l) { velto_attr_list_update(l, 1, 0, 2); }, "W700[0,4) W400[2,6)",
+         "W700[0,6) U1[3,7) W400[4,8) R3[5,9)"},
+        {"an edit after the weights", [](VeltoAttrList *l) { velto_attr_list_update(l, 6, 1, 0); },
+         "W700[0,4) W400[2,6)", "U1[1,5) R3[3,6)"},
+        {"an insertion of an equal weight",
+         [](VeltoAttrList *l) {
+             velto_attr_list_insert(l, make({'W', 400, 2, 6}));
+         },
+         "W700[0,4) W400[2,6)", "U1[1,5) W400[2,6) R3[3,7)"},
+        {"a filter of its own",
+         [](VeltoAttrList *l) {
+             auto rises = [](VeltoAttribute *a, gpointer) -> gboolean {
+                 return a->type == VELTO_ATTR_RISE;
+             };
+             velto_attr_list_unref(velto_attr_list_filter(l, rises, nullptr));
+         },
+         "W700[0,4) W400[2,6)", "U1[1,5)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.note);
+        VeltoAttrList *list =
+            list_of({{'W', 700, 0, 4}, {'U', 1, 1, 5}, {'W', 400, 2, 6}, {'R', 3, 3, 7}});
+        Call call{c.act, 0, list};
+        VeltoAttrList *taken = velto_attr_list_filter(list, weights_after, &call);
+        EXPECT_EQ(call.calls, 4);
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(describe(taken), c.taken);
+        EXPECT_EQ(describe(list), c.left);
+        velto_attr_list_unref(taken);
+        velto_attr_list_unref(list);
+    }
+
+    // A function that lets go of the list's last hold: the list lasts
+    // until the filter is done with it.
+    VeltoAttrList *list = list_of({{'W', 700, 0, 4}, {'U', 1, 1, 5}});
+    Call call{[](VeltoAttrList *l) { velto_attr_list_unref(l); }, 0, list};
+    VeltoAttrList *taken = velto_attr_list_filter(list, weights_after, &call);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(describe(taken), "W700[0,4)");
+    velto_attr_list_unref(taken);
 }
 
 TEST(AttributeViews, OneViewPerValueKind)

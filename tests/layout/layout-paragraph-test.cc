@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -290,15 +291,29 @@ void expect_same_dictionary(const HyphenDict *a, const HyphenDict *b)
     }
 }
 
+// Removes path and, when it is a folder, everything in it.
+void remove_tree(const std::string &path)
+{
+    if (GDir *d = g_dir_open(path.c_str(), 0, nullptr)) {
+        while (const char *name = g_dir_read_name(d))
+            remove_tree(path + "/" + name);
+        g_dir_close(d);
+        g_rmdir(path.c_str());
+        return;
+    }
+    g_remove(path.c_str());
+}
+
 // A dictionary's tables, once libhyphen has built them, are kept in a
 // file and read back the same by the next load, in each character set;
 // a file that is damaged, cut short or written for another version of
-// the dictionary is not used, and small dictionaries are not kept.
+// the dictionary is not used, and small dictionaries are neither kept
+// nor read.
 TEST(DictionaryTables, KeptAndReadBackOnlyWhenWhole)
 {
     gchar *dir = g_dir_make_tmp("velto-tables-XXXXXX", nullptr);
     ASSERT_NE(dir, nullptr);
-    const std::string tables = std::string(dir) + "/kept";
+    const std::string tables = std::string(dir) + "/cache";
     struct Case {
         const char *file, *word;
     };
@@ -325,7 +340,7 @@ TEST(DictionaryTables, KeptAndReadBackOnlyWhenWhole)
     }
     // Damage the kept file of a copy of a dictionary in several ways.
     const std::string copy = std::string(dir) + "/hyph_xx.dic";
-    const std::string kept_file = tables + "/hyph_xx.dic.tables";
+    const std::string kept_file = tables + "/velto/hyphen/hyph_xx.dic.tables";
     gchar *source = nullptr;
     gsize size = 0;
     ASSERT_TRUE(g_file_get_contents("/usr/share/hyphen/hyph_en_US.dic", &source, &size, nullptr));
@@ -336,15 +351,16 @@ TEST(DictionaryTables, KeptAndReadBackOnlyWhenWhole)
         kFlipped,
         kFlippedMinimum,
         kDictionaryChanged,
-        kTooSmallToKeep
+        kTooSmallToKeep,
+        kTooSmallToRead
     };
-    for (Damage damage :
-         {kNone, kCut, kFlipped, kFlippedMinimum, kDictionaryChanged, kTooSmallToKeep}) {
+    for (Damage damage : {kNone, kCut, kFlipped, kFlippedMinimum, kDictionaryChanged,
+                          kTooSmallToKeep, kTooSmallToRead}) {
         SCOPED_TRACE(damage);
         g_remove(kept_file.c_str());
         bool from_tables = true;
-        int min_states = damage == kTooSmallToKeep ? 1 << 20 : 0;
-        ASSERT_TRUE(velto::load_hyphen_dictionary(copy, tables, min_states, &from_tables));
+        size_t min_bytes = damage == kTooSmallToKeep ? 1 << 20 : 0;
+        ASSERT_TRUE(velto::load_hyphen_dictionary(copy, tables, min_bytes, &from_tables));
         EXPECT_FALSE(from_tables);
         EXPECT_EQ(g_file_test(kept_file.c_str(), G_FILE_TEST_EXISTS), damage != kTooSmallToKeep);
         gchar *data = nullptr;
@@ -366,7 +382,10 @@ TEST(DictionaryTables, KeptAndReadBackOnlyWhenWhole)
             ASSERT_TRUE(g_file_set_contents(copy.c_str(), changed.data(), (gssize) changed.size(),
                                             nullptr));
         }
-        auto again = velto::load_hyphen_dictionary(copy, tables, min_states, &from_tables);
+        // A kept file of a dictionary whose plain load is fast is not read.
+        if (damage == kTooSmallToRead)
+            min_bytes = 1 << 20;
+        auto again = velto::load_hyphen_dictionary(copy, tables, min_bytes, &from_tables);
         ASSERT_TRUE(again);
         EXPECT_EQ(from_tables, damage == kNone);
         EXPECT_EQ(libhyphen_answer(again.get(), "hyphenation"), "hy=phen=ation");
@@ -376,14 +395,52 @@ TEST(DictionaryTables, KeptAndReadBackOnlyWhenWhole)
     }
     g_free(source);
     EXPECT_FALSE(velto::load_hyphen_dictionary(std::string(dir) + "/missing.dic", tables, 0));
-    if (GDir *d = g_dir_open(tables.c_str(), 0, nullptr)) {
-        while (const char *name = g_dir_read_name(d))
-            g_remove((tables + "/" + name).c_str());
-        g_dir_close(d);
-    }
-    g_rmdir(tables.c_str());
+    remove_tree(tables);
     g_remove(copy.c_str());
     g_rmdir(dir);
+    g_free(dir);
+}
+
+// Two builds of one dictionary's tables write the same bytes, whatever
+// the memory libhyphen's earlier loads left behind: nothing of the file
+// comes from fields libhyphen leaves unset.
+TEST(DictionaryTables, TwoBuildsWriteTheSameBytes)
+{
+    gchar *dir = g_dir_make_tmp("velto-tables-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    const std::string cache = std::string(dir) + "/cache";
+    const std::string copy = std::string(dir) + "/hyph_xx.dic";
+    const std::string kept_file = cache + "/velto/hyphen/hyph_xx.dic.tables";
+    gchar *source = nullptr;
+    gsize size = 0;
+    ASSERT_TRUE(g_file_get_contents("/usr/share/hyphen/hyph_en_US.dic", &source, &size, nullptr));
+    ASSERT_TRUE(g_file_set_contents(copy.c_str(), source, (gssize) size, nullptr));
+    g_free(source);
+    std::string built[2];
+    for (std::string &bytes : built) {
+        // Freed memory full of ones for libhyphen to take up again.
+        for (size_t block = 64; block <= (1 << 20); block *= 2) {
+            std::vector<void *> held;
+            for (int i = 0; i < 8; i++) {
+                held.push_back(malloc(block));
+                memset(held.back(), 0xff, block);
+            }
+            for (void *p : held)
+                free(p);
+        }
+        g_remove(kept_file.c_str());
+        bool from_tables = true;
+        ASSERT_TRUE(velto::load_hyphen_dictionary(copy, cache, 0, &from_tables));
+        EXPECT_FALSE(from_tables);
+        gchar *data = nullptr;
+        gsize n = 0;
+        ASSERT_TRUE(g_file_get_contents(kept_file.c_str(), &data, &n, nullptr));
+        bytes.assign(data, n);
+        g_free(data);
+    }
+    EXPECT_EQ(built[0].size(), built[1].size());
+    EXPECT_TRUE(built[0] == built[1]);
+    remove_tree(dir);
     g_free(dir);
 }
 

@@ -830,26 +830,33 @@ void velto_attr_list_update(VeltoAttrList *list, int pos, int removed, int added
 
 /**
  * VeltoAttrFilterFunc:
- * @attr: an attribute of the list
+ * @attr: a copy of an attribute of the list, owned by
+ *   velto_attr_list_filter(): it goes into the list of those taken when
+ *   the function returns TRUE, else it is freed
  * @user_data: (closure): the data given to velto_attr_list_filter()
  *
  * Chooses attributes for velto_attr_list_filter().
  *
- * Returns: TRUE to take @attr out of the list
+ * Returns: TRUE to take the attribute out of the list
  */
 typedef gboolean (*VeltoAttrFilterFunc)(VeltoAttribute *attr, gpointer user_data);
 
 /**
  * velto_attr_list_filter:
  * @list: a list
- * @func: (scope call) (closure data): called once for every attribute of
- *   @list, in list order; it may insert into @list (not remove from it)
+ * @func: (scope call) (closure data): called once for every attribute that
+ *   @list holds before the first call, in list order, with a copy of it
  * @data: (nullable): passed to @func
  *
  * Takes the attributes for which @func returns TRUE out of @list.
+ * @func is handed copies, taken before the first call, so it may change
+ * @list as it goes (velto_attr_list_insert(), velto_attr_list_change(),
+ * velto_attr_list_update(), even velto_attr_list_filter()): attributes
+ * it adds stay in @list, and of those it chose, the ones its changes
+ * left as they were are taken out.
  *
- * Returns: (transfer full) (nullable): a new list of the attributes taken,
- *   in their order, or NULL when @func took none
+ * Returns: (transfer full) (nullable): a new list of the copies @func
+ *   chose, in list order, or NULL when it chose none
  */
 VeltoAttrList *velto_attr_list_filter(VeltoAttrList *list, VeltoAttrFilterFunc func, gpointer data);
 
@@ -858,9 +865,12 @@ VeltoAttrList *velto_attr_list_filter(VeltoAttrList *list, VeltoAttrFilterFunc f
  *
  * A walk over the ranges of a list of attributes: the text between two
  * neighbouring start or end indices of its attributes, from 0 to
- * %G_MAXINT, with the attributes that cover each.  The iterator walks the
- * list as it was when the iterator was made; later changes of the list
- * do not reach it.
+ * %G_MAXINT, with the attributes that cover each.  No range is empty:
+ * indices past %G_MAXINT count as %G_MAXINT (the last range reaches it,
+ * as it reaches the end of any text, which
+ * %VELTO_ATTR_INDEX_TO_TEXT_END stands for), and an attribute that starts
+ * there covers none.  The iterator walks the list as it was when the
+ * iterator was made; later changes of the list do not reach it.
  */
 typedef struct _VeltoAttrIterator VeltoAttrIterator;
 

@@ -398,10 +398,12 @@ VeltoWrapStrategy velto_layout_get_wrap_strategy(VeltoLayout *layout);
  * Dictionaries are read from /usr/share/hyphen, once per process and
  * language, and only for text whose setting is %VELTO_HYPHENS_AUTO.
  * The tables libhyphen builds from a large dictionary (the German one
- * takes seconds) are kept in velto/hyphen in the user's cache directory
- * (`$XDG_CACHE_HOME`, else ~/.cache) and read back by later processes
- * once checked against the dictionary file; where that directory cannot
- * be written, each process builds them again.
+ * takes over a second) are kept in velto/hyphen in the user's cache
+ * directory (`$XDG_CACHE_HOME`, else ~/.cache) and read back by later
+ * processes once checked against the dictionary file and for soundness.
+ * Both folders are made private (mode 0700); where either is a symbolic
+ * link, belongs to another user or may be written by others, or the
+ * cache cannot be written, each process builds the tables again.
  */
 void velto_layout_set_hyphens(VeltoLayout *layout, VeltoHyphens hyphens);
 /**

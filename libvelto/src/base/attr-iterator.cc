@@ -55,12 +55,16 @@ VeltoAttrIterator *velto_attr_list_get_iterator(VeltoAttrList *list)
     g_return_val_if_fail(list != nullptr, nullptr);
     auto *it = new VeltoAttrIterator();
     it->list = velto_attr_list_copy(list);
+    // Ranges are reported as ints: indices past G_MAXINT all stand for
+    // it, and the range from G_MAXINT on is empty, so the last range,
+    // reported up to G_MAXINT, reaches the text's end.  An attribute that
+    // starts at G_MAXINT or later covers no range.
     it->bounds.push_back(0);
     for (const VeltoAttribute *a : it->list->attrs) {
-        if (a->start_index >= a->end_index)
+        if (a->start_index >= a->end_index || a->start_index >= (guint) G_MAXINT)
             continue;
         it->bounds.push_back(a->start_index);
-        if (a->end_index != VELTO_ATTR_INDEX_TO_TEXT_END)
+        if (a->end_index < (guint) G_MAXINT)
             it->bounds.push_back(a->end_index);
     }
     std::sort(it->bounds.begin(), it->bounds.end());

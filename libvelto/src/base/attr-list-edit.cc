@@ -6,6 +6,8 @@
 #include "base/attr-list.hh"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace velto {
@@ -45,6 +47,7 @@ extern "C" {
 void velto_attr_list_change(VeltoAttrList *list, VeltoAttribute *attr)
 {
     g_return_if_fail(list != nullptr && attr != nullptr);
+    list->serial++;
     const guint start = attr->start_index, end = attr->end_index;
     if (start >= end) {
         velto_attribute_destroy(attr);
@@ -101,6 +104,7 @@ void velto_attr_list_change(VeltoAttrList *list, VeltoAttribute *attr)
 void velto_attr_list_update(VeltoAttrList *list, int pos, int removed, int added)
 {
     g_return_if_fail(list != nullptr && pos >= 0 && removed >= 0 && added >= 0);
+    list->serial++;
     const gint64 edit_end = (gint64) pos + removed, shift = (gint64) added - removed;
     // The largest index other than the end of the text.
     const gint64 last = (gint64) VELTO_ATTR_INDEX_TO_TEXT_END - 1;
@@ -136,27 +140,71 @@ void velto_attr_list_update(VeltoAttrList *list, int pos, int removed, int added
 VeltoAttrList *velto_attr_list_filter(VeltoAttrList *list, VeltoAttrFilterFunc func, gpointer data)
 {
     g_return_val_if_fail(list != nullptr && func != nullptr, nullptr);
-    // The function may look at the list, even insert into it: it sees
-    // the attributes there before the first call, and those it chose
-    // come out after the last.
-    const std::vector<VeltoAttribute *> before = list->attrs;
-    std::vector<const VeltoAttribute *> chosen;
-    for (VeltoAttribute *a : before) {
-        if (func(a, data))
-            chosen.push_back(a);
+    // The function gets copies of the attributes as they were before the
+    // first call, so that it may change the list, freeing attributes of
+    // it, as it goes; the list is held in case it drops the caller's hold.
+    velto_attr_list_ref(list);
+    const guint64 serial = list->serial;
+    std::vector<VeltoAttribute *> seen;
+    seen.reserve(list->attrs.size());
+    for (const VeltoAttribute *a : list->attrs)
+        seen.push_back(velto_attribute_copy(a));
+    std::vector<bool> chosen(seen.size(), false);
+    VeltoAttrList *out = velto_attr_list_new();
+    for (size_t i = 0; i < seen.size(); i++) {
+        VeltoAttribute *handed = velto_attribute_copy(seen[i]);
+        if (func(handed, data)) {
+            chosen[i] = true;
+            velto_attr_list_insert(out, handed);
+        } else {
+            velto_attribute_destroy(handed);
+        }
     }
-    if (chosen.empty())
-        return nullptr;
-    std::sort(chosen.begin(), chosen.end());
-    auto *out = velto_attr_list_new();
+    auto &v = list->attrs;
     size_t kept = 0;
-    for (VeltoAttribute *a : list->attrs) {
-        if (std::binary_search(chosen.begin(), chosen.end(), a))
-            out->attrs.push_back(a);
-        else
-            list->attrs[kept++] = a;
+    if (list->serial == serial) {
+        for (size_t i = 0; i < v.size(); i++) {
+            if (chosen[i])
+                velto_attribute_destroy(v[i]);
+            else
+                v[kept++] = v[i];
+        }
+    } else {
+        // Of the chosen, those still in the list as they were go; each
+        // takes one attribute equal to it, found by its range and type.
+        using Key = std::tuple<guint, guint, int>;
+        auto key = [](const VeltoAttribute *a) {
+            return Key(a->start_index, a->end_index, (int) a->type);
+        };
+        std::vector<std::pair<Key, size_t>> wanted;
+        for (size_t i = 0; i < seen.size(); i++) {
+            if (chosen[i])
+                wanted.emplace_back(key(seen[i]), i);
+        }
+        std::sort(wanted.begin(), wanted.end());
+        std::vector<bool> used(wanted.size(), false);
+        for (size_t i = 0; i < v.size(); i++) {
+            const Key k = key(v[i]);
+            auto w = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(k, size_t(0)));
+            bool take = false;
+            for (; w != wanted.end() && w->first == k && !take; ++w) {
+                size_t at = (size_t) (w - wanted.begin());
+                if (!used[at] && velto_attribute_equal(seen[w->second], v[i]))
+                    used[at] = take = true;
+            }
+            if (take)
+                velto_attribute_destroy(v[i]);
+            else
+                v[kept++] = v[i];
+        }
     }
-    list->attrs.resize(kept);
+    if (kept != v.size()) {
+        v.resize(kept);
+        list->serial++;
+    }
+    for (VeltoAttribute *a : seen)
+        velto_attribute_destroy(a);
+    velto_attr_list_unref(list);
     if (out->attrs.empty()) {
         velto_attr_list_unref(out);
         return nullptr;

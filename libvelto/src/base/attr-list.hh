@@ -12,6 +12,9 @@ struct _VeltoAttrList {
     // Sorted by start_index; among equal starts in insertion order.  Where
     // attributes of a type overlap, the later one in this order wins.
     std::vector<VeltoAttribute *> attrs; // owned
+    // Counts the changes of attrs, so that a walk that calls out (the
+    // filter) sees whether the callee changed the list.
+    guint64 serial = 0;
 
     _VeltoAttrList() = default;
     _VeltoAttrList(const _VeltoAttrList &) = delete;

@@ -353,6 +353,7 @@ VeltoAttrList *velto_attr_list_copy(VeltoAttrList *list)
 void velto_attr_list_insert(VeltoAttrList *list, VeltoAttribute *attr)
 {
     g_return_if_fail(list != nullptr && attr != nullptr);
+    list->serial++;
     auto &v = list->attrs;
     // Appending in start order is the common case: skip the search.
     if (v.empty() || v.back()->start_index <= attr->start_index) {
@@ -368,6 +369,7 @@ void velto_attr_list_insert(VeltoAttrList *list, VeltoAttribute *attr)
 void velto_attr_list_insert_before(VeltoAttrList *list, VeltoAttribute *attr)
 {
     g_return_if_fail(list != nullptr && attr != nullptr);
+    list->serial++;
     auto &v = list->attrs;
     auto at = std::lower_bound(
         v.begin(), v.end(), attr->start_index,

@@ -116,7 +116,7 @@ Dict dictionary_for(VeltoLanguage *language)
             entry.dict = e.dict;
     }
     if (!entry.path.empty() && !entry.dict) {
-        entry.dict = load_hyphen_dictionary(entry.path, hyphen_tables_dir(), kKeptTablesStates);
+        entry.dict = load_hyphen_dictionary(entry.path, hyphen_cache_dir(), kKeptTablesBytes);
         if (entry.dict)
             opened++;
     }

@@ -2,22 +2,35 @@
 // Loading libhyphen dictionaries.  libhyphen builds a dictionary's state
 // machine from its patterns whenever it loads one; for the German
 // dictionary, whose compound level holds some 70 000 patterns, that takes
-// seconds of CPU (its table of states has a fixed number of buckets, so
-// every look-up walks a long chain).  What it builds is plain data in the
-// public structures of hyphen.h, so a large dictionary's machine is
+// over a second of CPU (its table of states has a fixed number of buckets,
+// so every look-up walks a long chain).  What it builds is plain data in
+// the public structures of hyphen.h, so a large dictionary's machine is
 // written to a file once and read back by later processes in a few
-// milliseconds.  Reading checks everything libhyphen will rely on (a
-// checksum, the dictionary file's size, time and inode, every state index
-// in range, fallbacks to shorter states only, matches no longer than
-// their state's depth allows), and anything amiss sends the load back to
-// libhyphen.  Machines with replacements (non-standard hyphenation) are
-// not kept.
+// milliseconds.
+//
+// The file lives in the user's cache, where other programs of the user's
+// and, through a careless link or mode, other users may write; libhyphen
+// trusts its tables completely.  So the folders are the user's own and
+// private (not links, not writable by others), an entry is opened without
+// following links and read only if it is a regular file of the user's no
+// larger than its dictionary can make, and reading proves everything
+// libhyphen relies on: a checksum, the dictionary file's size, time and
+// inode, every index in range, transitions that form a tree, fallbacks
+// that lead strictly toward the root, matches that fit before the word's
+// start, no empty forbidden sequence.  Anything amiss sends the load back
+// to libhyphen, whose tables then replace the entry.  Machines with
+// replacements (non-standard hyphenation) are not kept.
 #include "text/dictionary-tables.hh"
 
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -28,8 +41,9 @@ namespace velto {
 
 namespace {
 
-constexpr char kMagic[8] = {'V', 'H', 'Y', 'P', 'H', 'T', 'B', '1'};
+constexpr char kMagic[8] = {'V', 'H', 'Y', 'P', 'H', 'T', 'B', '2'};
 constexpr int kMaxStates = 1 << 24;
+constexpr int kMaxLevels = 8;
 
 struct Header {
     char magic[8];
@@ -38,10 +52,19 @@ struct Header {
     uint64_t payload, checksum;
 };
 
+// The most bytes a kept file of a dictionary of dictionary_size bytes
+// takes: each byte of a pattern makes at most one state (12 bytes, 5 for
+// the transition into it, a match digit), libhyphen adds a few patterns of
+// its own, and the forbidden sequences are copied from the file.
+uint64_t kept_size_bound(int64_t dictionary_size)
+{
+    return 65536 + 24 * (uint64_t) std::max<int64_t>(dictionary_size, 0);
+}
+
 bool identity_of(const std::string &path, Header *h)
 {
     GStatBuf st;
-    if (g_stat(path.c_str(), &st) != 0)
+    if (g_stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     h->size = (int64_t) st.st_size;
     h->mtime_ns = (int64_t) st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
@@ -57,8 +80,91 @@ uint64_t checksum(const char *data, size_t n)
     return h;
 }
 
+// A file descriptor closed when it goes.
+struct Fd {
+    int fd;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// A descriptor of the folder name in the folder dir, made with mode 0700
+// when create and missing; -1 unless it is a folder (not a link) of this
+// user's that no one else may write in.
+int open_private_dir(int dir, const char *name, bool create)
+{
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(dir, name, flags);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (mkdirat(dir, name, 0700) != 0 && errno != EEXIST)
+            return -1;
+        fd = openat(dir, name, flags);
+    }
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A descriptor of cache_dir/velto/hyphen, as open_private_dir gives it;
+// cache_dir itself (often a link to a larger disk) is the user's choice.
+int open_tables_dir(const std::string &cache_dir, bool create)
+{
+    if (create)
+        g_mkdir_with_parents(cache_dir.c_str(), 0700);
+    Fd root(open(cache_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.fd < 0)
+        return -1;
+    Fd velto(open_private_dir(root.fd, "velto", create));
+    if (velto.fd < 0)
+        return -1;
+    return open_private_dir(velto.fd, "hyphen", create);
+}
+
+bool write_all(int fd, const char *p, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= (size_t) w;
+    }
+    return true;
+}
+
+bool read_all(int fd, char *p, size_t n)
+{
+    while (n > 0) {
+        ssize_t r = read(fd, p, n);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= (size_t) r;
+    }
+    return true;
+}
+
 // ------------------------------------------------------------- writing
 
+// Every byte written comes from a value set here or from a string up to
+// its end: libhyphen leaves fields it does not use (the replacement
+// positions of ordinary states, the character set's name past its end)
+// uninitialised, and two builds of one dictionary give the same file.
 struct Writer {
     std::string out;
     void u8(uint8_t v) { out.push_back((char) v); }
@@ -93,8 +199,10 @@ bool write_level(const HyphenDict *d, Writer &w)
     w.u8((uint8_t) d->rhmin);
     w.u8((uint8_t) d->clhmin);
     w.u8((uint8_t) d->crhmin);
-    w.bytes(d->cset, sizeof d->cset);
-    w.i32(d->utf8);
+    char cset[sizeof d->cset] = {};
+    memcpy(cset, d->cset, strnlen(d->cset, sizeof cset - 1));
+    w.bytes(cset, sizeof cset);
+    w.i32(d->utf8 ? 1 : 0);
     if (d->nohyphen) {
         size_t n = nohyphen_bytes(d);
         w.i32(d->nohyphenl);
@@ -115,8 +223,6 @@ bool write_level(const HyphenDict *d, Writer &w)
         w.i32(len);
         if (len > 0)
             w.bytes(st.match, (size_t) len);
-        w.u8((uint8_t) st.replindex);
-        w.u8((uint8_t) st.replcut);
         for (int t = 0; t < st.num_trans; t++) {
             w.u8((uint8_t) st.trans[t].ch);
             w.i32(st.trans[t].new_state);
@@ -125,7 +231,7 @@ bool write_level(const HyphenDict *d, Writer &w)
     return true;
 }
 
-void write_tables(const HyphenDict *dict, const std::string &dir, const std::string &file,
+void write_tables(const HyphenDict *dict, const std::string &cache_dir, const std::string &name,
                   const Header &identity)
 {
     Writer w;
@@ -140,10 +246,32 @@ void write_tables(const HyphenDict *dict, const std::string &dir, const std::str
     h.payload = w.out.size() - sizeof(Header);
     h.checksum = checksum(w.out.data() + sizeof(Header), h.payload);
     memcpy(&w.out[0], &h, sizeof h);
-    if (g_mkdir_with_parents(dir.c_str(), 0700) != 0)
+
+    Fd dir(open_tables_dir(cache_dir, true));
+    if (dir.fd < 0)
         return;
-    // Written to a temporary file and renamed: a reader never sees half.
-    g_file_set_contents(file.c_str(), w.out.data(), (gssize) w.out.size(), nullptr);
+    // A new file beside the entry, renamed over it once it is whole and on
+    // the disk: a reader sees the old file or the new one, and the rename
+    // replaces whatever the entry was (a link is replaced, not followed).
+    for (int attempt = 0; attempt < 8; attempt++) {
+        gchar *temp =
+            g_strdup_printf("%s.%d-%08x.tmp", name.c_str(), (int) getpid(), g_random_int());
+        int fd = openat(dir.fd, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            g_free(temp);
+            if (errno == EEXIST)
+                continue;
+            return;
+        }
+        bool ok = write_all(fd, w.out.data(), w.out.size()) && fsync(fd) == 0;
+        ok = close(fd) == 0 && ok;
+        if (ok && renameat(dir.fd, temp, dir.fd, name.c_str()) == 0)
+            fsync(dir.fd);
+        else
+            unlinkat(dir.fd, temp, 0);
+        g_free(temp);
+        return;
+    }
 }
 
 // ------------------------------------------------------------- reading
@@ -186,20 +314,25 @@ struct Reader {
 };
 
 // The depth of every state (its distance from state 0 along the
-// transitions), which must form a tree over all the states; false if not.
-bool depths(const Level &l, std::vector<int> &depth)
+// transitions), which must form a tree over all the states, and whether
+// its path starts with the '.' that libhyphen puts before a word; false if
+// they do not form a tree.
+bool depths(const Level &l, std::vector<int> &depth, std::vector<bool> &dotted)
 {
     const int n = (int) l.states.size();
     depth.assign((size_t) n, -1);
+    dotted.assign((size_t) n, false);
     std::vector<int> queue{0};
     depth[0] = 0;
     for (size_t q = 0; q < queue.size(); q++) {
-        const HyphenState &st = l.states[(size_t) queue[q]];
+        const int from = queue[q];
+        const HyphenState &st = l.states[(size_t) from];
         for (int t = 0; t < st.num_trans; t++) {
             int to = st.trans[t].new_state;
             if (depth[(size_t) to] >= 0)
                 return false;
-            depth[(size_t) to] = depth[(size_t) queue[q]] + 1;
+            depth[(size_t) to] = depth[(size_t) from] + 1;
+            dotted[(size_t) to] = from == 0 ? st.trans[t].ch == '.' : dotted[(size_t) from];
             queue.push_back(to);
         }
     }
@@ -219,27 +352,37 @@ std::unique_ptr<Level> read_level(Reader &r)
     d.utf8 = r.i32();
     d.nohyphenl = r.i32();
     int32_t nohyphen = r.i32();
+    if (!r.ok)
+        return nullptr;
     if (nohyphen >= 0) {
         if (nohyphen > r.end - r.p || d.nohyphenl < 0 || d.nohyphenl >= nohyphen)
             return nullptr;
         l->nohyphen.resize((size_t) nohyphen);
         r.take(l->nohyphen.data(), (size_t) nohyphen);
-        // nohyphenl + 1 strings, each ended, and nothing after.
+        // nohyphenl + 1 strings, each ended, none empty (libhyphen looks
+        // for each in the word, and an empty one matches past its end), and
+        // nothing after.
         int strings = 0;
-        for (char c : l->nohyphen)
-            strings += c == 0;
+        for (size_t i = 0; i < l->nohyphen.size(); i++) {
+            if (l->nohyphen[i] != 0)
+                continue;
+            if (i == 0 || l->nohyphen[i - 1] == 0)
+                return nullptr;
+            strings++;
+        }
         if (strings != d.nohyphenl + 1 || l->nohyphen.back() != 0)
             return nullptr;
         d.nohyphen = l->nohyphen.data();
     }
     const int32_t n = r.i32(), trans = r.i32(), matches = r.i32();
     if (!r.ok || n <= 0 || n > kMaxStates || trans < 0 || matches < 0 ||
-        (int64_t) trans * 5 > r.end - r.p || (int64_t) matches > r.end - r.p)
+        (int64_t) trans * 5 > r.end - r.p || (int64_t) matches > r.end - r.p ||
+        (int64_t) n * 12 > r.end - r.p)
         return nullptr;
     l->states.resize((size_t) n);
     l->trans.resize((size_t) trans);
     l->matches.reserve((size_t) matches + (size_t) n);
-    std::vector<int> match_len((size_t) n, -1);
+    std::vector<int> match_at((size_t) n, -1);
     size_t next_trans = 0;
     for (int s = 0; s < n && r.ok; s++) {
         HyphenState &st = l->states[(size_t) s];
@@ -251,6 +394,8 @@ std::unique_ptr<Level> read_level(Reader &r)
             return nullptr;
         if (len >= 0) {
             size_t at = l->matches.size();
+            if (at + (size_t) len + 1 > (size_t) matches + (size_t) n)
+                return nullptr;
             l->matches.insert(l->matches.end(), r.p, r.p + len);
             l->matches.push_back(0);
             r.p += len;
@@ -258,10 +403,10 @@ std::unique_ptr<Level> read_level(Reader &r)
                 if (l->matches[i] < '0' || l->matches[i] > '9')
                     return nullptr;
             }
-            match_len[(size_t) s] = (int) at; // the offset for now
+            match_at[(size_t) s] = (int) at;
         }
-        st.replindex = (signed char) r.u8();
-        st.replcut = (signed char) r.u8();
+        st.replindex = 0;
+        st.replcut = 0;
         st.repl = nullptr;
         st.trans = st.num_trans ? &l->trans[next_trans] : nullptr;
         for (int t = 0; t < st.num_trans; t++) {
@@ -272,10 +417,22 @@ std::unique_ptr<Level> read_level(Reader &r)
                 return nullptr;
         }
     }
-    if (!r.ok || next_trans != l->trans.size() || l->matches.size() > (size_t) matches + n)
+    if (!r.ok || next_trans != l->trans.size())
         return nullptr;
     std::vector<int> depth;
-    if (!depths(*l, depth))
+    std::vector<bool> dotted;
+    if (!depths(*l, depth, dotted))
+        return nullptr;
+    // libhyphen follows fallbacks until a state has a transition for the
+    // next character, and at -1 starts again from the root with the
+    // character after: the root must end that chain, and every other
+    // state fall back to a state nearer the root.  Then the state reached
+    // at each character of ".word." is at most one deeper than the
+    // characters read, and exactly that deep only along the path from the
+    // leading '.', so a match (which lands on the characters of the state's
+    // path and the place before them) is at most one longer than its
+    // state's depth, and no longer than it on such a path.
+    if (l->states[0].fallback_state != -1)
         return nullptr;
     for (int s = 0; s < n; s++) {
         HyphenState &st = l->states[(size_t) s];
@@ -283,9 +440,10 @@ std::unique_ptr<Level> read_level(Reader &r)
             depth[(size_t) st.fallback_state] >= depth[(size_t) s])
             return nullptr;
         st.match = nullptr;
-        if (match_len[(size_t) s] >= 0) {
-            st.match = &l->matches[(size_t) match_len[(size_t) s]];
-            if ((int) strlen(st.match) > depth[(size_t) s] + 1)
+        if (match_at[(size_t) s] >= 0) {
+            st.match = &l->matches[(size_t) match_at[(size_t) s]];
+            int longest = depth[(size_t) s] + (dotted[(size_t) s] ? 0 : 1);
+            if ((int) strlen(st.match) > longest)
                 return nullptr;
         }
     }
@@ -295,24 +453,38 @@ std::unique_ptr<Level> read_level(Reader &r)
     return l;
 }
 
-std::shared_ptr<HyphenDict> read_tables(const std::string &file, const Header &identity)
+std::shared_ptr<HyphenDict> read_tables(int dir, const std::string &name, const Header &identity)
 {
-    gchar *contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(file.c_str(), &contents, &length, nullptr))
+    // Not blocking: a FIFO put in the entry's place must not hang us.
+    Fd fd(openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.fd < 0)
         return nullptr;
-    std::unique_ptr<gchar, decltype(&g_free)> hold(contents, g_free);
+    struct stat st;
+    if (fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        st.st_size < (off_t) sizeof(Header) ||
+        (uint64_t) st.st_size > kept_size_bound(identity.size))
+        return nullptr;
+    std::vector<char> contents((size_t) st.st_size);
+    if (!read_all(fd.fd, contents.data(), contents.size()))
+        return nullptr;
     Header h;
-    if (length < sizeof h)
-        return nullptr;
-    memcpy(&h, contents, sizeof h);
-    const char *payload = contents + sizeof h;
+    memcpy(&h, contents.data(), sizeof h);
+    const char *payload = contents.data() + sizeof h;
     if (memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.size != identity.size ||
         h.mtime_ns != identity.mtime_ns || h.inode != identity.inode ||
-        h.payload != length - sizeof h || h.checksum != checksum(payload, h.payload))
+        h.payload != contents.size() - sizeof h || h.checksum != checksum(payload, h.payload))
+        return nullptr;
+    return parse_hyphen_tables(payload, h.payload);
+}
+
+} // namespace
+
+std::shared_ptr<HyphenDict> parse_hyphen_tables(const char *payload, size_t size)
+{
+    if (!payload)
         return nullptr;
     auto tables = std::make_shared<Tables>();
-    Reader r{payload, payload + h.payload};
+    Reader r{payload, payload + size};
     while (true) {
         std::unique_ptr<Level> level = read_level(r);
         if (!level)
@@ -321,7 +493,7 @@ std::shared_ptr<HyphenDict> read_tables(const std::string &file, const Header &i
             tables->levels.back()->dict.nextlevel = &level->dict;
         tables->levels.push_back(std::move(level));
         uint8_t more = r.u8();
-        if (!r.ok || tables->levels.size() > 8)
+        if (!r.ok || more > 1 || (more && (int) tables->levels.size() >= kMaxLevels))
             return nullptr;
         if (!more)
             break;
@@ -331,54 +503,41 @@ std::shared_ptr<HyphenDict> read_tables(const std::string &file, const Header &i
     return std::shared_ptr<HyphenDict>(tables, &tables->levels[0]->dict);
 }
 
-int states_of(const HyphenDict *dict)
+std::string hyphen_cache_dir()
 {
-    int64_t n = 0;
-    for (const HyphenDict *d = dict; d; d = d->nextlevel)
-        n += d->num_states;
-    return (int) std::min<int64_t>(n, INT_MAX);
-}
-
-} // namespace
-
-std::string hyphen_tables_dir()
-{
-    gchar *dir = g_build_filename(g_get_user_cache_dir(), "velto", "hyphen", nullptr);
-    std::string out = dir;
-    g_free(dir);
-    return out;
+    return g_get_user_cache_dir();
 }
 
 std::shared_ptr<HyphenDict> load_hyphen_dictionary(const std::string &path,
-                                                   const std::string &tables_dir, int min_states,
+                                                   const std::string &cache_dir, size_t min_bytes,
                                                    bool *from_tables)
 {
     if (from_tables)
         *from_tables = false;
     Header identity{};
-    std::string file;
-    if (!tables_dir.empty() && identity_of(path, &identity)) {
+    std::string name;
+    if (!cache_dir.empty() && identity_of(path, &identity) &&
+        (uint64_t) identity.size >= (uint64_t) min_bytes) {
         // Named after the file the path leads to: its links share it.
         char *real = realpath(path.c_str(), nullptr);
         gchar *base = g_path_get_basename(real ? real : path.c_str());
-        gchar *name = g_strconcat(base, ".tables", nullptr);
-        gchar *full = g_build_filename(tables_dir.c_str(), name, nullptr);
-        file = full;
-        g_free(full);
-        g_free(name);
+        name = std::string(base) + ".tables";
         g_free(base);
         free(real);
-        if (std::shared_ptr<HyphenDict> kept = read_tables(file, identity)) {
-            if (from_tables)
-                *from_tables = true;
-            return kept;
+        Fd dir(open_tables_dir(cache_dir, false));
+        if (dir.fd >= 0) {
+            if (std::shared_ptr<HyphenDict> kept = read_tables(dir.fd, name, identity)) {
+                if (from_tables)
+                    *from_tables = true;
+                return kept;
+            }
         }
     }
     HyphenDict *d = hnj_hyphen_load(path.c_str());
     if (!d)
         return nullptr;
-    if (!file.empty() && states_of(d) >= min_states)
-        write_tables(d, tables_dir, file, identity);
+    if (!name.empty())
+        write_tables(d, cache_dir, name, identity);
     return std::shared_ptr<HyphenDict>(d, hnj_hyphen_free);
 }
 

@@ -1,32 +1,42 @@
 // SPDX-License-Identifier: MIT
 // Loading libhyphen dictionaries (dictionary-tables.cc), with the tables
-// libhyphen builds from a large one kept in a file for the next process.
+// libhyphen builds from a large one kept in the user's private cache for
+// the next process.
 #pragma once
 
 #include <hyphen.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 namespace velto {
 
-// Dictionaries of at least this many states are worth keeping: libhyphen
-// takes seconds to build the German one from its patterns.
-constexpr int kKeptTablesStates = 65536;
+// Dictionary files of at least this many bytes are worth keeping tables
+// for: libhyphen takes over a second to build the German one (1 MB of
+// patterns), and a few milliseconds for each of the others (at most
+// 120 KB), less than reading and checking kept tables would take.
+constexpr size_t kKeptTablesBytes = 256 * 1024;
 
-// The dictionary at path.  When tables_dir is not empty, the dictionary's
-// tables are read from the file libhyphen's were kept in there, if that
-// was written from the same dictionary file and reads back whole;
-// otherwise libhyphen loads the dictionary and, when it has min_states
-// states or more, its tables are written there for the next time.
-// from_tables (may be NULL) tells which way it came.  NULL when the
-// dictionary cannot be loaded.
+// The dictionary at path.  When cache_dir is not empty and the dictionary
+// file has at least min_bytes bytes, its tables are read from
+// cache_dir/velto/hyphen, if that folder is the user's own (no link, no
+// one else may write there) and holds a file of the user's written from
+// the same dictionary file that passes every check; otherwise libhyphen
+// loads the dictionary and its tables are written there for the next
+// time.  cache_dir itself may be a link.  from_tables (may be NULL) tells
+// which way it came.  NULL when the dictionary cannot be loaded.
 std::shared_ptr<HyphenDict> load_hyphen_dictionary(const std::string &path,
-                                                   const std::string &tables_dir, int min_states,
+                                                   const std::string &cache_dir, size_t min_bytes,
                                                    bool *from_tables = nullptr);
 
-// Where this process keeps dictionary tables: velto/hyphen in the user's
-// cache directory.
-std::string hyphen_tables_dir();
+// The user's cache folder, below which this process keeps dictionary
+// tables (in velto/hyphen).
+std::string hyphen_cache_dir();
+
+// The tables in payload (size bytes: a kept file after its header), when
+// they hold every property libhyphen's hyphenation relies on; else NULL.
+// The result does not point into payload.
+std::shared_ptr<HyphenDict> parse_hyphen_tables(const char *payload, size_t size);
 
 } // namespace velto
