@@ -202,7 +202,9 @@ bool family_is_generic(const char *name)
     return false;
 }
 
-bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
+// Whether the family list of desc names font, by one of the font's own
+// family names; first_only: only its first family counts.
+static bool named_in_list(const Font *font, const VeltoFontDescription *desc, bool first_only)
 {
     if (!font || !font->pattern || !desc ||
         !(velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_FAMILY))
@@ -214,15 +216,32 @@ bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
     char **names = g_strsplit(families, ",", -1);
     for (char **name = names; *name && !named; name++) {
         g_strstrip(*name);
-        if (!**name || family_is_generic(*name))
+        if (!**name)
             continue;
+        if (family_is_generic(*name)) {
+            if (first_only)
+                break;
+            continue;
+        }
         FcChar8 *own = nullptr;
         for (int i = 0;
              !named && FcPatternGetString(font->pattern, FC_FAMILY, i, &own) == FcResultMatch; i++)
             named = FcStrCmpIgnoreCase(own, (const FcChar8 *) *name) == 0;
+        if (first_only)
+            break;
     }
     g_strfreev(names);
     return named;
+}
+
+bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
+{
+    return named_in_list(font, desc, false);
+}
+
+bool font_is_named_first(const Font *font, const VeltoFontDescription *desc)
+{
+    return named_in_list(font, desc, true);
 }
 
 Font *fontset_primary(FontSet *set)
