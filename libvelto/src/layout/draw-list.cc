@@ -5,11 +5,13 @@
 // hex boxes of characters no font has, in layout units.
 #include "layout/draw-list.hh"
 #include "fonts/features.hh"
+#include "layout/cursor.hh"
 #include "layout/font-choice.hh"
 #include "layout/ink.hh"
 #include "layout/lines.hh"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace velto {
@@ -178,58 +180,320 @@ static void decorate(std::vector<Fill> &out, const Style &style, const Font *fon
     }
 }
 
-static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_height,
-                     int baseline, DrawList &out)
+static bool same_paint(const Paint &a, const Paint &b)
 {
-    const Style &style = impl->styles[run.style];
+    return a.has_color == b.has_color && a.alpha == b.alpha &&
+           (!a.has_color || (a.color.red == b.color.red && a.color.green == b.color.green &&
+                             a.color.blue == b.color.blue));
+}
+
+// Whether two styles paint alike: the same colours, background and lines.
+static bool same_paint(const Style &a, const Style &b)
+{
+    return same_paint(a.fg, b.fg) && a.has_background == b.has_background &&
+           (!a.has_background || same_paint(a.background, b.background)) &&
+           a.underline == b.underline && same_paint(a.underline_paint, b.underline_paint) &&
+           a.strikethrough == b.strikethrough &&
+           same_paint(a.strikethrough_paint, b.strikethrough_paint) && a.overline == b.overline &&
+           same_paint(a.overline_paint, b.overline_paint);
+}
+
+// The style that paints all of run, or -1 when its text has several
+// paints.  An ellipsis or a hyphen at a break shows text of its own, in
+// the paint of the text where it stands.
+static int run_paint(const LayoutImpl *impl, const Run &run)
+{
+    const int first = paint_style_at(impl, run.offset);
+    if (run.ellipsis || run.hyphen)
+        return first;
+    const std::vector<PaintRange> &p = impl->paints;
+    auto it = std::upper_bound(p.begin(), p.end(), run.offset,
+                               [](int b, const PaintRange &r) { return b < r.start; });
+    for (; it != p.end() && it->start < run.offset + run.length; ++it)
+        if (!same_paint(impl->styles[it->style], impl->styles[first]))
+            return -1;
+    return first;
+}
+
+// What the glyphs of a run draw, gathered into glyph runs: a glyph run
+// holds neighbouring glyphs of one paint, and its text the bytes of their
+// clusters.
+class GlyphRunMaker {
+public:
+    GlyphRunMaker(LayoutImpl *impl, const Run &run, int x, int base, DrawList &out)
+        : impl_(impl), run_(run), x_(x), base_(base), out_(out), ink_bottom_(base)
+    {
+        rotation_ = velto_gravity_to_rotation(run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH);
+    }
+    // Adds glyphs [i, j) of the run (one cluster, the bytes [start, end))
+    // in the paint of style, whose left edges from the run's left are
+    // lefts[i ..].
+    void add(int i, int j, int start, int end, int style, const std::vector<int> &lefts)
+    {
+        if (open_style_ < 0 || !same_paint(impl_->styles[open_style_], impl_->styles[style])) {
+            flush();
+            open_style_ = style;
+        }
+        open_start_ = std::min(open_start_, start);
+        open_end_ = std::max(open_end_, end);
+        push_glyphs(open_, i, j, lefts, impl_->styles[style].fg, true);
+    }
+    // Adds glyphs [i, j) (one cluster) as a part in the paint of style,
+    // clipped to [x0, x1) from the run's left; first: the part of the
+    // cluster's first grapheme, holding the bytes [start, end).
+    void add_part(int i, int j, int start, int end, int style, int x0, int x1, bool first,
+                  const std::vector<int> &lefts)
+    {
+        flush();
+        GlyphRun part;
+        part.clipped = true;
+        part.first_part = first;
+        part.clip_x0 = x0 == INT_MIN ? -kUnitLimit : unit_add(x_, x0);
+        part.clip_x1 = x1 == INT_MAX ? kUnitLimit : unit_add(x_, x1);
+        part.paint = impl_->styles[style].fg;
+        if (first)
+            part.text = std::string_view(impl_->text).substr(start, end - start);
+        // Hex boxes are drawn once, with the first grapheme.
+        push_glyphs(part, i, j, lefts, part.paint, first);
+        if (first)
+            for (PositionedGlyph &g : part.glyphs)
+                g.cluster -= (uint32_t) start;
+        else
+            for (PositionedGlyph &g : part.glyphs)
+                g.cluster = 0;
+        finish(std::move(part));
+    }
+    void flush()
+    {
+        if (!open_.glyphs.empty()) {
+            const bool own_text = run_.ellipsis || run_.hyphen;
+            if (own_text) {
+                open_.text = own_text_of(run_);
+                for (PositionedGlyph &g : open_.glyphs)
+                    g.cluster = 0;
+            } else {
+                open_.text =
+                    std::string_view(impl_->text).substr(open_start_, open_end_ - open_start_);
+                for (PositionedGlyph &g : open_.glyphs)
+                    g.cluster -= (uint32_t) open_start_;
+            }
+            open_.paint = impl_->styles[open_style_].fg;
+            finish(std::move(open_));
+        }
+        open_ = GlyphRun{};
+        open_style_ = -1;
+        open_start_ = INT_MAX;
+        open_end_ = INT_MIN;
+    }
+    // The lowest ink of the glyphs (for low underlines), once flushed.
+    int ink_bottom() const { return ink_bottom_; }
+
+    static std::string_view own_text_of(const Run &run)
+    {
+        if (run.ellipsis)
+            return std::string_view("\xE2\x80\xA6");
+        return run.font && font_has_char(run.font, 0x2010) ? std::string_view("\xE2\x80\x90")
+                                                           : std::string_view("-");
+    }
+
+private:
+    void push_glyphs(GlyphRun &gr, int i, int j, const std::vector<int> &lefts, const Paint &paint,
+                     bool boxes)
+    {
+        for (int k = i; k < j; k++) {
+            const Glyph &g = run_.glyphs[k];
+            if (g.glyph == kGlyphEmpty)
+                continue;
+            if (glyph_is_unknown(g.glyph)) {
+                if (boxes)
+                    draw_unknown(out_.decorations, run_.font, g.glyph & ~kGlyphUnknownFlag,
+                                 x_ + lefts[k], base_, paint);
+                continue;
+            }
+            PositionedGlyph pg;
+            pg.glyph = g.glyph;
+            pg.cluster = g.cluster;
+            glyph_origin(run_, g, x_ + lefts[k], base_, &pg.x, &pg.y);
+            if (low_underline_) {
+                VeltoRectangle ink = glyph_ink(run_.font, g.glyph, rotation_, pg.x, pg.y);
+                ink_bottom_ = std::max(ink_bottom_, ink.y + ink.height);
+            }
+            gr.glyphs.push_back(pg);
+        }
+    }
+    void finish(GlyphRun &&gr)
+    {
+        if (gr.glyphs.empty() || !run_.font)
+            return;
+        gr.font = run_.font;
+        gr.rotation = rotation_;
+        out_.runs.push_back(std::move(gr));
+    }
+
+    LayoutImpl *impl_;
+    const Run &run_;
+    int x_, base_;
+    DrawList &out_;
+    double rotation_ = 0;
+    int ink_bottom_;
+
+public:
+    bool low_underline_ = false; // measure the ink's bottom
+
+private:
+    GlyphRun open_;
+    int open_style_ = -1;
+    int open_start_ = INT_MAX, open_end_ = INT_MIN;
+};
+
+// A stretch of a run's graphemes, neighbours on the line, of one paint:
+// [x0, x1) from the run's left.
+struct PaintPiece {
+    int x0, x1, style;
+    bool first = false; // holds the first grapheme of its cluster
+};
+
+static void decorate_run(LayoutImpl *impl, const Run &run, int style, int x, int width, int base,
+                         int ink_bottom, DrawList &out)
+{
+    double scale = run.item && run.item->synthetic_caps ? 1 / kSyntheticSmallCapsScale : 1.0;
+    decorate(out.decorations, impl->styles[style], run.font, scale, x, width, base, ink_bottom);
+}
+
+// A run whose text has one paint.
+static void draw_run_in_one_paint(LayoutImpl *impl, const Run &run, int paint, int x, int top,
+                                  int line_height, int base, DrawList &out)
+{
+    const Style &style = impl->styles[paint];
     if (style.has_background)
         add_fill(out.backgrounds, FillKind::Background, x, top, run.width, line_height,
                  style.background);
-    int base = unit_add(baseline, -(int64_t) run_rise(impl, run));
-    GlyphRun gr;
-    gr.font = run.font;
-    // An ellipsis shows "…", not the characters it stands for; a hyphen
-    // at a break shows itself.
+    GlyphRunMaker maker(impl, run, x, base, out);
+    maker.low_underline_ = style.underline == VELTO_UNDERLINE_LOW;
+    std::vector<int> lefts;
+    run_glyph_lefts(run, lefts);
+    const int n = (int) run.glyphs.size();
     const bool own_text = run.ellipsis || run.hyphen;
-    if (run.ellipsis)
-        gr.text = std::string_view("\xE2\x80\xA6");
-    else if (run.hyphen)
-        gr.text = run.font && font_has_char(run.font, 0x2010) ? std::string_view("\xE2\x80\x90")
-                                                              : std::string_view("-");
-    else
-        gr.text = std::string_view(impl->text).substr(run.offset, run.length);
-    const uint32_t text_start = own_text ? 0 : (uint32_t) run.offset;
-    gr.paint = style.fg;
-    gr.rotation = velto_gravity_to_rotation(run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH);
-    gr.glyphs.reserve(run.glyphs.size());
-    // Each glyph's left edge, summed as we go (this runs for every line
-    // drawn).
-    GlyphLefts edges(run);
-    int ink_bottom = base;
-    for (size_t i = 0; i < run.glyphs.size(); i++) {
-        const Glyph &g = run.glyphs[i];
-        const int left = edges.next(g.advance);
-        if (g.glyph == kGlyphEmpty)
+    maker.add(0, n, own_text ? 0 : run.offset, own_text ? 0 : run.offset + run.length, paint,
+              lefts);
+    maker.flush();
+    decorate_run(impl, run, paint, x, run.width, base, maker.ink_bottom(), out);
+}
+
+// A run whose text has several paints: glyph runs, backgrounds and lines
+// cut at cluster boundaries, and a cluster of graphemes in different
+// paints (a ligature) drawn once per paint, clipped at the grapheme edges
+// the cursor uses (cells: the line's, x from the run's left).
+static void draw_run_in_paints(LayoutImpl *impl, const Run &run, const std::vector<CaretCell> &cells,
+                               int x, int top, int line_height, int base, DrawList &out)
+{
+    const int run_end = run.offset + run.length;
+    // The graphemes of the run, left to right, with their paints.
+    std::vector<PaintPiece> graphemes;
+    std::vector<int> grapheme_start;
+    for (const CaretCell &c : cells) {
+        if (c.ellipsis || c.start < run.offset || c.start >= run_end)
             continue;
-        if (glyph_is_unknown(g.glyph)) {
-            draw_unknown(out.decorations, run.font, g.glyph & ~kGlyphUnknownFlag, x + left, base,
-                         style.fg);
-            continue;
-        }
-        PositionedGlyph pg;
-        pg.glyph = g.glyph;
-        pg.cluster = own_text ? 0 : g.cluster - text_start;
-        glyph_origin(run, g, x + left, base, &pg.x, &pg.y);
-        if (style.underline == VELTO_UNDERLINE_LOW) {
-            VeltoRectangle ink = glyph_ink(run.font, g.glyph, gr.rotation, pg.x, pg.y);
-            ink_bottom = std::max(ink_bottom, ink.y + ink.height);
-        }
-        gr.glyphs.push_back(pg);
+        graphemes.push_back({c.x0, c.x1, paint_style_at(impl, c.start)});
+        grapheme_start.push_back(c.start);
     }
-    if (!gr.glyphs.empty() && gr.font)
-        out.runs.push_back(std::move(gr));
-    double scale = run.item && run.item->synthetic_caps ? 1 / kSyntheticSmallCapsScale : 1.0;
-    decorate(out.decorations, style, run.font, scale, x, run.width, base, ink_bottom);
+    // Backgrounds and lines follow the paint of neighbouring graphemes.
+    std::vector<PaintPiece> pieces;
+    for (const PaintPiece &g : graphemes) {
+        if (!pieces.empty() && pieces.back().x1 == g.x0 &&
+            same_paint(impl->styles[pieces.back().style], impl->styles[g.style]))
+            pieces.back().x1 = g.x1;
+        else
+            pieces.push_back(g);
+    }
+    bool low = false;
+    for (const PaintPiece &piece : pieces) {
+        const Style &style = impl->styles[piece.style];
+        low = low || style.underline == VELTO_UNDERLINE_LOW;
+        if (style.has_background)
+            add_fill(out.backgrounds, FillKind::Background, x + piece.x0, top,
+                     piece.x1 - piece.x0, line_height, style.background);
+    }
+
+    std::vector<int> lefts, starts;
+    run_glyph_lefts(run, lefts);
+    for (const Glyph &g : run.glyphs)
+        starts.push_back(std::clamp((int) g.cluster, run.offset, run_end));
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+
+    GlyphRunMaker maker(impl, run, x, base, out);
+    maker.low_underline_ = low;
+    std::vector<PaintPiece> parts;
+    const int n = (int) run.glyphs.size();
+    for (int i = 0; i < n;) {
+        const int cs = std::clamp((int) run.glyphs[i].cluster, run.offset, run_end);
+        int j = i + 1;
+        while (j < n && std::clamp((int) run.glyphs[j].cluster, run.offset, run_end) == cs)
+            j++;
+        auto next = std::upper_bound(starts.begin(), starts.end(), cs);
+        const int ce = next == starts.end() ? run_end : *next;
+        // The cluster's graphemes, left to right, by paint.
+        parts.clear();
+        for (size_t k = 0; k < graphemes.size(); k++) {
+            if (grapheme_start[k] < cs || grapheme_start[k] >= ce)
+                continue;
+            PaintPiece g = graphemes[k];
+            g.first = grapheme_start[k] == cs;
+            if (!parts.empty() &&
+                same_paint(impl->styles[parts.back().style], impl->styles[g.style])) {
+                parts.back().x1 = g.x1;
+                parts.back().first = parts.back().first || g.first;
+            } else {
+                parts.push_back(g);
+            }
+        }
+        if (parts.size() <= 1) {
+            maker.add(i, j, cs, ce, parts.empty() ? paint_style_at(impl, cs) : parts[0].style,
+                      lefts);
+        } else {
+            for (size_t k = 0; k < parts.size(); k++)
+                maker.add_part(i, j, cs, ce, parts[k].style, k == 0 ? INT_MIN : parts[k].x0,
+                               k + 1 == parts.size() ? INT_MAX : parts[k].x1, parts[k].first,
+                               lefts);
+        }
+        i = j;
+    }
+    maker.flush();
+    for (const PaintPiece &piece : pieces)
+        decorate_run(impl, run, piece.style, x + piece.x0, piece.x1 - piece.x0, base,
+                     maker.ink_bottom(), out);
+}
+
+// cells: the line's grapheme cells, made on first need (x from the
+// line's left edge once made).
+static void draw_run(LayoutImpl *impl, const Line &line, const Run &run, int x, int top,
+                     int line_height, int baseline, DrawList &out, std::vector<CaretCell> &cells,
+                     bool &cells_known)
+{
+    int base = unit_add(baseline, -(int64_t) run_rise(impl, run));
+    const int paint = run_paint(impl, run);
+    if (paint >= 0) {
+        draw_run_in_one_paint(impl, run, paint, x, top, line_height, base, out);
+        return;
+    }
+    if (!cells_known) {
+        line_cells(impl, line, cells);
+        for (CaretCell &c : cells) {
+            c.x0 -= line.x;
+            c.x1 -= line.x;
+        }
+        cells_known = true;
+    }
+    // From the run's left edge.
+    std::vector<CaretCell> run_cells;
+    for (const CaretCell &c : cells) {
+        CaretCell r = c;
+        r.x0 -= run.x;
+        r.x1 -= run.x;
+        run_cells.push_back(r);
+    }
+    draw_run_in_paints(impl, run, run_cells, x, top, line_height, base, out);
 }
 
 // U+23CE after the logical end of a paragraph's last line, where the
@@ -253,7 +517,7 @@ static void draw_paragraph_break(LayoutImpl *impl, const Line &line, int x, int 
         return;
     GlyphRun gr;
     gr.font = font;
-    gr.paint = impl->styles[style].fg;
+    gr.paint = impl->styles[paint_style_at(impl, p.offset + std::max(p.length - 1, 0))].fg;
     bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
     int advance = hb_font_get_glyph_h_advance(font->hb, glyph);
     int left = rtl ? unit_add(x, line.hang - (int64_t) advance)
@@ -303,8 +567,11 @@ void glyph_run_clusters(const GlyphRun &run, std::vector<TextCluster> &out, bool
 void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out)
 {
     int height = line.ascent + line.descent;
+    std::vector<CaretCell> cells;
+    bool cells_known = false;
     for (const Run &run : line.runs)
-        draw_run(impl, run, x + run.x, top, height, top + line.ascent, out);
+        draw_run(impl, line, run, x + run.x, top, height, top + line.ascent, out, cells,
+                 cells_known);
     draw_paragraph_break(impl, line, x, top + line.ascent, out);
 }
 
