@@ -467,7 +467,20 @@ void clip_to_part(cairo_t *cr, const GlyphRun &run)
     }
     double x0 = std::max(run.clip_x0 / (double) VELTO_SCALE, lo - em);
     double x1 = std::min(run.clip_x1 / (double) VELTO_SCALE, hi + em);
-    cairo_rectangle(cr, x0, top - em, std::max(x1 - x0, 0.0), bottom - top + 2 * em);
+    // On whole device pixels where the axes stay upright: the parts then
+    // meet without a seam of half-covered pixels drawn twice.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy == 0 && m.yx == 0 && m.xx != 0) {
+        double y = top;
+        for (double *x : {&x0, &x1}) {
+            cairo_user_to_device(cr, x, &y);
+            *x = std::round(*x);
+            cairo_device_to_user(cr, x, &y);
+            y = top;
+        }
+    }
+    cairo_rectangle(cr, std::min(x0, x1), top - em, std::fabs(x1 - x0), bottom - top + 2 * em);
     cairo_clip(cr);
 }
 
