@@ -161,6 +161,27 @@ class VectorText(ViewTest):
                     out, text = out.replace(" ", ""), text.replace(" ", "")
                 self.assertEqual(out, text)
 
+    def test_colours_inside_ligatures_keep_the_text_once(self):
+        # Each ligature here is drawn in parts of two or three colours;
+        # its text must come out once, as without the colours.
+        cases = [
+            ("Latin", "DejaVu Serif 20",
+             "o<span foreground='red'>f</span>f<span foreground='blue'>ice</span> "
+             "<span foreground='red'>f</span>i", "office fi"),
+            ("lam-alef", "DejaVu Sans 20",
+             "\u0644<span foreground='red'>\u0627</span>\u0645", "\u0644\u0627\u0645"),
+        ]
+        for name, font, markup, plain in cases:
+            with self.subTest(name=name):
+                texts = []
+                for args in (["--markup", "-t", markup], ["-t", plain]):
+                    self.view_ok("-q", "-o", "t.pdf", "--font", font, *args)
+                    texts.append(subprocess.run(["pdftotext", self.path("t.pdf"), "-"],
+                                                capture_output=True, check=True).stdout)
+                self.assertEqual(texts[0], texts[1])
+                if name == "Latin":
+                    self.assertEqual(texts[0].decode("utf-8").strip(), plain)
+
     def test_pdf_title_and_creator(self):
         self.view_ok("-q", "-o", "t.pdf", *FONT, *TEXT)
         info = subprocess.run(["pdfinfo", self.path("t.pdf")], capture_output=True,

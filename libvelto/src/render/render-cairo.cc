@@ -484,6 +484,27 @@ void clip_to_part(cairo_t *cr, const GlyphRun &run)
     cairo_clip(cr);
 }
 
+// The run's glyphs filled as outlines: a ligature's parts after its
+// first, on a target that keeps text, show no text a second time.
+void fill_outlines(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFonts &fonts,
+                   std::vector<cairo_glyph_t> &glyphs)
+{
+    if (run.glyphs.empty() || !(run.font->size_px > 0))
+        return;
+    const ScaledFont &font = fonts.get(run);
+    if (cairo_scaled_font_status(font.font) != CAIRO_STATUS_SUCCESS)
+        return;
+    cairo_glyphs_of(run, glyphs);
+    cairo_set_scaled_font(cr, font.font);
+    with_paint(cr, run.paint, source, [&] {
+        {
+            std::lock_guard<std::mutex> glyphs_guard(cairo_glyph_lock());
+            cairo_glyph_path(cr, glyphs.data(), (int) glyphs.size());
+        }
+        cairo_fill(cr);
+    });
+}
+
 } // namespace
 
 void cairo_render_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_options_t *options)
@@ -524,7 +545,11 @@ void cairo_render_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_
             batch.flush(cr);
             cairo_save(cr);
             clip_to_part(cr, run);
-            draw_run(cr, run, source, fonts, *scratch, nullptr);
+            if (run.first_part || run.font->color ||
+                !cairo_surface_has_show_text_glyphs(cairo_get_target(cr)))
+                draw_run(cr, run, source, fonts, *scratch, nullptr);
+            else
+                fill_outlines(cr, run, source, fonts, scratch->glyphs);
             cairo_restore(cr);
         }
         batch.flush(cr);
