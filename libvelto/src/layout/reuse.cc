@@ -8,6 +8,7 @@
 // others.  Its lines are kept too while the breaking settings hold (and
 // no height limit ties a paragraph's lines to those above it).
 #include "layout/reuse.hh"
+#include "base/attribute-table.hh"
 
 #include <algorithm>
 #include <string_view>
@@ -74,7 +75,8 @@ bool same_attr_lists(VeltoAttrList *a, VeltoAttrList *b)
 
 // An attribute bears on a paragraph when it covers some of its bytes or
 // one of its ends falls inside it (an empty attribute still cuts the
-// styles there, as compute_styles does).
+// styles there, as compute_styles does).  Paint bears on no paragraph's
+// items or lines: drawing takes it from the styles of the new pass.
 std::vector<std::vector<ParagraphReuse::Key>>
 ParagraphReuse::attr_keys(const std::vector<Paragraph> &paragraphs, int text_length,
                           VeltoAttrList *attrs)
@@ -91,6 +93,8 @@ ParagraphReuse::attr_keys(const std::vector<Paragraph> &paragraphs, int text_len
         return (size_t) std::max<ptrdiff_t>(0, (it - paragraphs.begin()) - 1);
     };
     for (guint i = 0; i < n; i++) {
+        if (attr_type_is_paint(list[i]->type))
+            continue;
         const int s = (int) std::min<guint>(list[i]->start_index, (guint) text_length);
         const int e = (int) std::min<guint>(list[i]->end_index, (guint) text_length);
         const int lo = std::min(s, e), hi = std::max(s, e);
