@@ -300,6 +300,30 @@ class EmojiFontLists(ViewTest):
                         self.assertEqual(len(re.findall(r"<image\b", svg)), sequences)
 
 
+    def test_same_pictures_with_the_machines_own_fonts(self):
+        # The machine's fontconfig rules sort a named emoji font ahead of
+        # the text font it follows: the spaces, digits and punctuation
+        # between sequences must still keep the text font.
+        env = dict(os.environ)
+        env.pop("FONTCONFIG_FILE", None)
+        texts = EMOJI_TEXTS + [("smiley", "\U0001F600 x", 1), ("digits", "1 2, 3.", 0)]
+        for family in TEXT_FAMILIES:
+            for name, text, sequences in texts:
+                with self.subTest(family=family, text=name):
+                    pictures = []
+                    for tag, font in (("a", family + " 24"),
+                                      ("l", family + ", Noto Color Emoji 24")):
+                        subprocess.run([VIEW, "-q", "-o", tag + ".png", "--dpi", "72",
+                                        "--font", font, "-t", text],
+                                       cwd=self.dir, env=env, check=True, timeout=60)
+                        pictures.append(read_png(self.path(tag + ".png")))
+                    alone, listed = pictures
+                    self.assertEqual((listed.width, listed.height), (alone.width, alone.height))
+                    self.assertTrue(listed.pixels == alone.pixels,
+                                    "naming the emoji font changes the picture")
+                    self.check_colour_glyphs(alone, sequences, 24)
+
+
 class Backgrounds(ViewTest):
     """The image and vector providers (the X one is tested on Xvfb)."""
 
