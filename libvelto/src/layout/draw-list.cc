@@ -215,20 +215,28 @@ static int run_paint(const LayoutImpl *impl, const Run &run)
     return first;
 }
 
+// A stretch of a run's graphemes, neighbours on the line, of one paint:
+// [x0, x1) from the run's left.
+struct PaintPiece {
+    int x0, x1, style;
+    bool first = false; // holds the first grapheme of its cluster
+};
+
 // What the glyphs of a run draw, gathered into glyph runs: a glyph run
 // holds neighbouring glyphs of one paint, and its text the bytes of their
-// clusters.
+// clusters.  Clusters are added in the run's glyph order.
 class GlyphRunMaker {
 public:
-    GlyphRunMaker(LayoutImpl *impl, const Run &run, int x, int base, DrawList &out)
-        : impl_(impl), run_(run), x_(x), base_(base), out_(out), ink_bottom_(base)
+    GlyphRunMaker(LayoutImpl *impl, const Run &run, int x, int base, bool low_underline,
+                  DrawList &out)
+        : impl_(impl), run_(run), x_(x), base_(base), low_underline_(low_underline), out_(out),
+          edges_(run), ink_bottom_(base)
     {
         rotation_ = velto_gravity_to_rotation(run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH);
     }
-    // Adds glyphs [i, j) of the run (one cluster, the bytes [start, end))
-    // in the paint of style, whose left edges from the run's left are
-    // lefts[i ..].
-    void add(int i, int j, int start, int end, int style, const std::vector<int> &lefts)
+    // Adds the next glyphs, [i, j) of the run (whole clusters, the bytes
+    // [start, end)), in the paint of style.
+    void add(int i, int j, int start, int end, int style)
     {
         if (open_style_ < 0 || !same_paint(impl_->styles[open_style_], impl_->styles[style])) {
             flush();
@@ -236,38 +244,16 @@ public:
         }
         open_start_ = std::min(open_start_, start);
         open_end_ = std::max(open_end_, end);
-        push_glyphs(open_, i, j, lefts, impl_->styles[style].fg, true);
+        push_glyphs(open_, i, j, impl_->styles[style].fg, true);
     }
-    // Adds glyphs [i, j) (one cluster) as a part in the paint of style,
-    // clipped to [x0, x1) from the run's left; first: the part of the
-    // cluster's first grapheme, holding the bytes [start, end).
-    void add_part(int i, int j, int start, int end, int style, int x0, int x1, bool first,
-                  const std::vector<int> &lefts)
-    {
-        flush();
-        GlyphRun part;
-        part.clipped = true;
-        part.first_part = first;
-        part.clip_x0 = x0 == INT_MIN ? -kUnitLimit : unit_add(x_, x0);
-        part.clip_x1 = x1 == INT_MAX ? kUnitLimit : unit_add(x_, x1);
-        part.paint = impl_->styles[style].fg;
-        if (first)
-            part.text = std::string_view(impl_->text).substr(start, end - start);
-        // Hex boxes are drawn once, with the first grapheme.
-        push_glyphs(part, i, j, lefts, part.paint, first);
-        if (first)
-            for (PositionedGlyph &g : part.glyphs)
-                g.cluster -= (uint32_t) start;
-        else
-            for (PositionedGlyph &g : part.glyphs)
-                g.cluster = 0;
-        finish(std::move(part));
-    }
+    // Adds the next cluster, glyphs [i, j) and the bytes [start, end), as
+    // parts: one per paint, each clipped to its [x0, x1) from the run's
+    // left (the outer sides open), in parts' order, left to right.
+    void add_parts(int i, int j, int start, int end, const std::vector<PaintPiece> &parts);
     void flush()
     {
         if (!open_.glyphs.empty()) {
-            const bool own_text = run_.ellipsis || run_.hyphen;
-            if (own_text) {
+            if (run_.ellipsis || run_.hyphen) {
                 open_.text = own_text_of(run_);
                 for (PositionedGlyph &g : open_.glyphs)
                     g.cluster = 0;
@@ -285,9 +271,10 @@ public:
         open_start_ = INT_MAX;
         open_end_ = INT_MIN;
     }
-    // The lowest ink of the glyphs (for low underlines), once flushed.
+    // The lowest ink of the glyphs added (for low underlines).
     int ink_bottom() const { return ink_bottom_; }
 
+private:
     static std::string_view own_text_of(const Run &run)
     {
         if (run.ellipsis)
@@ -295,25 +282,24 @@ public:
         return run.font && font_has_char(run.font, 0x2010) ? std::string_view("\xE2\x80\x90")
                                                            : std::string_view("-");
     }
-
-private:
-    void push_glyphs(GlyphRun &gr, int i, int j, const std::vector<int> &lefts, const Paint &paint,
-                     bool boxes)
+    // boxes: draw the hex boxes among the glyphs too.
+    void push_glyphs(GlyphRun &gr, int i, int j, const Paint &paint, bool boxes)
     {
         for (int k = i; k < j; k++) {
             const Glyph &g = run_.glyphs[k];
+            const int left = edges_.next(g.advance);
             if (g.glyph == kGlyphEmpty)
                 continue;
             if (glyph_is_unknown(g.glyph)) {
                 if (boxes)
                     draw_unknown(out_.decorations, run_.font, g.glyph & ~kGlyphUnknownFlag,
-                                 x_ + lefts[k], base_, paint);
+                                 x_ + left, base_, paint);
                 continue;
             }
             PositionedGlyph pg;
             pg.glyph = g.glyph;
             pg.cluster = g.cluster;
-            glyph_origin(run_, g, x_ + lefts[k], base_, &pg.x, &pg.y);
+            glyph_origin(run_, g, x_ + left, base_, &pg.x, &pg.y);
             if (low_underline_) {
                 VeltoRectangle ink = glyph_ink(run_.font, g.glyph, rotation_, pg.x, pg.y);
                 ink_bottom_ = std::max(ink_bottom_, ink.y + ink.height);
@@ -332,26 +318,40 @@ private:
 
     LayoutImpl *impl_;
     const Run &run_;
-    int x_, base_;
+    const int x_, base_;
+    const bool low_underline_;
     DrawList &out_;
+    GlyphLefts edges_; // of the next glyph to add
     double rotation_ = 0;
     int ink_bottom_;
-
-public:
-    bool low_underline_ = false; // measure the ink's bottom
-
-private:
     GlyphRun open_;
     int open_style_ = -1;
     int open_start_ = INT_MAX, open_end_ = INT_MIN;
 };
 
-// A stretch of a run's graphemes, neighbours on the line, of one paint:
-// [x0, x1) from the run's left.
-struct PaintPiece {
-    int x0, x1, style;
-    bool first = false; // holds the first grapheme of its cluster
-};
+void GlyphRunMaker::add_parts(int i, int j, int start, int end,
+                              const std::vector<PaintPiece> &parts)
+{
+    flush();
+    const GlyphLefts at_cluster = edges_;
+    for (size_t k = 0; k < parts.size(); k++) {
+        edges_ = at_cluster;
+        const PaintPiece &piece = parts[k];
+        GlyphRun part;
+        part.clipped = true;
+        part.first_part = piece.first;
+        part.clip_x0 = k == 0 ? -kUnitLimit : unit_add(x_, piece.x0);
+        part.clip_x1 = k + 1 == parts.size() ? kUnitLimit : unit_add(x_, piece.x1);
+        part.paint = impl_->styles[piece.style].fg;
+        // The first grapheme's part holds the text and the hex boxes.
+        if (piece.first)
+            part.text = std::string_view(impl_->text).substr(start, end - start);
+        push_glyphs(part, i, j, part.paint, piece.first);
+        for (PositionedGlyph &g : part.glyphs)
+            g.cluster = piece.first ? g.cluster - (uint32_t) start : 0;
+        finish(std::move(part));
+    }
+}
 
 static void decorate_run(LayoutImpl *impl, const Run &run, int style, int x, int width, int base,
                          int ink_bottom, DrawList &out)
@@ -368,14 +368,8 @@ static void draw_run_in_one_paint(LayoutImpl *impl, const Run &run, int paint, i
     if (style.has_background)
         add_fill(out.backgrounds, FillKind::Background, x, top, run.width, line_height,
                  style.background);
-    GlyphRunMaker maker(impl, run, x, base, out);
-    maker.low_underline_ = style.underline == VELTO_UNDERLINE_LOW;
-    std::vector<int> lefts;
-    run_glyph_lefts(run, lefts);
-    const int n = (int) run.glyphs.size();
-    const bool own_text = run.ellipsis || run.hyphen;
-    maker.add(0, n, own_text ? 0 : run.offset, own_text ? 0 : run.offset + run.length, paint,
-              lefts);
+    GlyphRunMaker maker(impl, run, x, base, style.underline == VELTO_UNDERLINE_LOW, out);
+    maker.add(0, (int) run.glyphs.size(), run.offset, run.offset + run.length, paint);
     maker.flush();
     decorate_run(impl, run, paint, x, run.width, base, maker.ink_bottom(), out);
 }
@@ -383,29 +377,29 @@ static void draw_run_in_one_paint(LayoutImpl *impl, const Run &run, int paint, i
 // A run whose text has several paints: glyph runs, backgrounds and lines
 // cut at cluster boundaries, and a cluster of graphemes in different
 // paints (a ligature) drawn once per paint, clipped at the grapheme edges
-// the cursor uses (cells: the line's, x from the run's left).
-static void draw_run_in_paints(LayoutImpl *impl, const Run &run, const std::vector<CaretCell> &cells,
-                               int x, int top, int line_height, int base, DrawList &out)
+// the cursor uses.  graphemes: the run's, in text order, x from the run's
+// left, each with the style that paints it.
+static void draw_run_in_paints(LayoutImpl *impl, const Run &run,
+                               const std::vector<PaintPiece> &graphemes,
+                               const std::vector<int> &grapheme_start, int x, int top,
+                               int line_height, int base, DrawList &out)
 {
     const int run_end = run.offset + run.length;
-    // The graphemes of the run, left to right, with their paints.
-    std::vector<PaintPiece> graphemes;
-    std::vector<int> grapheme_start;
-    for (const CaretCell &c : cells) {
-        if (c.ellipsis || c.start < run.offset || c.start >= run_end)
-            continue;
-        graphemes.push_back({c.x0, c.x1, paint_style_at(impl, c.start)});
-        grapheme_start.push_back(c.start);
-    }
-    // Backgrounds and lines follow the paint of neighbouring graphemes.
-    std::vector<PaintPiece> pieces;
-    for (const PaintPiece &g : graphemes) {
-        if (!pieces.empty() && pieces.back().x1 == g.x0 &&
-            same_paint(impl->styles[pieces.back().style], impl->styles[g.style]))
-            pieces.back().x1 = g.x1;
+    // Backgrounds and lines follow the paint of neighbouring graphemes,
+    // left to right.
+    std::vector<PaintPiece> pieces(graphemes);
+    std::sort(pieces.begin(), pieces.end(),
+              [](const PaintPiece &a, const PaintPiece &b) { return a.x0 < b.x0; });
+    size_t merged = 0;
+    for (size_t k = 1; k < pieces.size(); k++) {
+        PaintPiece &last = pieces[merged];
+        if (last.x1 == pieces[k].x0 &&
+            same_paint(impl->styles[last.style], impl->styles[pieces[k].style]))
+            last.x1 = pieces[k].x1;
         else
-            pieces.push_back(g);
+            pieces[++merged] = pieces[k];
     }
+    pieces.resize(pieces.empty() ? 0 : merged + 1);
     bool low = false;
     for (const PaintPiece &piece : pieces) {
         const Style &style = impl->styles[piece.style];
@@ -415,15 +409,15 @@ static void draw_run_in_paints(LayoutImpl *impl, const Run &run, const std::vect
                      piece.x1 - piece.x0, line_height, style.background);
     }
 
-    std::vector<int> lefts, starts;
-    run_glyph_lefts(run, lefts);
+    // Each cluster ends where the next one in the text starts.
+    std::vector<int> starts;
+    starts.reserve(run.glyphs.size());
     for (const Glyph &g : run.glyphs)
         starts.push_back(std::clamp((int) g.cluster, run.offset, run_end));
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
 
-    GlyphRunMaker maker(impl, run, x, base, out);
-    maker.low_underline_ = low;
+    GlyphRunMaker maker(impl, run, x, base, low, out);
     std::vector<PaintPiece> parts;
     const int n = (int) run.glyphs.size();
     for (int i = 0; i < n;) {
@@ -433,30 +427,30 @@ static void draw_run_in_paints(LayoutImpl *impl, const Run &run, const std::vect
             j++;
         auto next = std::upper_bound(starts.begin(), starts.end(), cs);
         const int ce = next == starts.end() ? run_end : *next;
-        // The cluster's graphemes, left to right, by paint.
+        // The cluster's graphemes, left to right, joined by paint.
         parts.clear();
-        for (size_t k = 0; k < graphemes.size(); k++) {
-            if (grapheme_start[k] < cs || grapheme_start[k] >= ce)
-                continue;
-            PaintPiece g = graphemes[k];
-            g.first = grapheme_start[k] == cs;
-            if (!parts.empty() &&
-                same_paint(impl->styles[parts.back().style], impl->styles[g.style])) {
-                parts.back().x1 = g.x1;
-                parts.back().first = parts.back().first || g.first;
+        for (auto g = std::lower_bound(grapheme_start.begin(), grapheme_start.end(), cs);
+             g != grapheme_start.end() && *g < ce; ++g) {
+            PaintPiece piece = graphemes[(size_t) (g - grapheme_start.begin())];
+            piece.first = *g == cs;
+            parts.push_back(piece);
+        }
+        std::sort(parts.begin(), parts.end(),
+                  [](const PaintPiece &a, const PaintPiece &b) { return a.x0 < b.x0; });
+        size_t kept = 0;
+        for (size_t k = 1; k < parts.size(); k++) {
+            if (same_paint(impl->styles[parts[kept].style], impl->styles[parts[k].style])) {
+                parts[kept].x1 = parts[k].x1;
+                parts[kept].first = parts[kept].first || parts[k].first;
             } else {
-                parts.push_back(g);
+                parts[++kept] = parts[k];
             }
         }
-        if (parts.size() <= 1) {
-            maker.add(i, j, cs, ce, parts.empty() ? paint_style_at(impl, cs) : parts[0].style,
-                      lefts);
-        } else {
-            for (size_t k = 0; k < parts.size(); k++)
-                maker.add_part(i, j, cs, ce, parts[k].style, k == 0 ? INT_MIN : parts[k].x0,
-                               k + 1 == parts.size() ? INT_MAX : parts[k].x1, parts[k].first,
-                               lefts);
-        }
+        parts.resize(parts.empty() ? 0 : kept + 1);
+        if (parts.size() <= 1)
+            maker.add(i, j, cs, ce, parts.empty() ? paint_style_at(impl, cs) : parts[0].style);
+        else
+            maker.add_parts(i, j, cs, ce, parts);
         i = j;
     }
     maker.flush();
@@ -465,11 +459,15 @@ static void draw_run_in_paints(LayoutImpl *impl, const Run &run, const std::vect
                      maker.ink_bottom(), out);
 }
 
-// cells: the line's grapheme cells, made on first need (x from the
-// line's left edge once made).
+// The grapheme cells of one line, made on first need and kept in text
+// order.
+struct LineCells {
+    bool known = false;
+    std::vector<CaretCell> cells;
+};
+
 static void draw_run(LayoutImpl *impl, const Line &line, const Run &run, int x, int top,
-                     int line_height, int baseline, DrawList &out, std::vector<CaretCell> &cells,
-                     bool &cells_known)
+                     int line_height, int baseline, DrawList &out, LineCells &cells)
 {
     int base = unit_add(baseline, -(int64_t) run_rise(impl, run));
     const int paint = run_paint(impl, run);
@@ -477,23 +475,25 @@ static void draw_run(LayoutImpl *impl, const Line &line, const Run &run, int x, 
         draw_run_in_one_paint(impl, run, paint, x, top, line_height, base, out);
         return;
     }
-    if (!cells_known) {
-        line_cells(impl, line, cells);
-        for (CaretCell &c : cells) {
-            c.x0 -= line.x;
-            c.x1 -= line.x;
-        }
-        cells_known = true;
+    if (!cells.known) {
+        line_cells(impl, line, cells.cells);
+        std::sort(cells.cells.begin(), cells.cells.end(),
+                  [](const CaretCell &a, const CaretCell &b) { return a.start < b.start; });
+        cells.known = true;
     }
-    // From the run's left edge.
-    std::vector<CaretCell> run_cells;
-    for (const CaretCell &c : cells) {
-        CaretCell r = c;
-        r.x0 -= run.x;
-        r.x1 -= run.x;
-        run_cells.push_back(r);
+    // The run's graphemes, x from its left edge.
+    std::vector<PaintPiece> graphemes;
+    std::vector<int> grapheme_start;
+    const int left = unit_add(line.x, run.x);
+    auto it = std::lower_bound(cells.cells.begin(), cells.cells.end(), run.offset,
+                               [](const CaretCell &c, int b) { return c.start < b; });
+    for (; it != cells.cells.end() && it->start < run.offset + run.length; ++it) {
+        if (it->ellipsis)
+            continue;
+        graphemes.push_back({it->x0 - left, it->x1 - left, paint_style_at(impl, it->start)});
+        grapheme_start.push_back(it->start);
     }
-    draw_run_in_paints(impl, run, run_cells, x, top, line_height, base, out);
+    draw_run_in_paints(impl, run, graphemes, grapheme_start, x, top, line_height, base, out);
 }
 
 // U+23CE after the logical end of a paragraph's last line, where the
@@ -567,11 +567,9 @@ void glyph_run_clusters(const GlyphRun &run, std::vector<TextCluster> &out, bool
 void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out)
 {
     int height = line.ascent + line.descent;
-    std::vector<CaretCell> cells;
-    bool cells_known = false;
+    LineCells cells;
     for (const Run &run : line.runs)
-        draw_run(impl, line, run, x + run.x, top, height, top + line.ascent, out, cells,
-                 cells_known);
+        draw_run(impl, line, run, x + run.x, top, height, top + line.ascent, out, cells);
     draw_paragraph_break(impl, line, x, top + line.ascent, out);
 }
 
