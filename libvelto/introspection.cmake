@@ -102,7 +102,7 @@ function(velto_gir)
   add_custom_command(
     OUTPUT ${typelib} ${installed_typelib}
     COMMAND ${G_IR_COMPILER} --includedir=${VELTO_GIR_DIR} --output=${typelib} ${gir}
-    COMMAND ${G_IR_COMPILER} --includedir=${VELTO_GIR_DIR} --shared-library=${VELTO_GIR_LIBDIR}lib${G_LIBRARY}.so.0
+    COMMAND ${G_IR_COMPILER} --includedir=${VELTO_GIR_DIR} --shared-library=${VELTO_GIR_LIBDIR}lib${G_LIBRARY}.so.${VELTO_SO_VERSION}
             --output=${installed_typelib} ${gir}
     DEPENDS ${gir} ${G_EXTRA_GIRS}
     COMMENT "Compiling ${G_NAMESPACE}-1.0.typelib"

@@ -83,8 +83,10 @@ class Layouts(unittest.TestCase):
                          "Velto.LayoutLine(start_index=0, length=2, resolved_dir=0)")
         self.assertEqual(repr(Velto.Language.from_string("pt_BR")), "Velto.Language('pt-br')")
         self.assertEqual([repr(a) for a in Velto.get_log_attrs("a b")][:2], [
-            "Velto.LogAttr(is_cursor_position, is_word_start)",
-            "Velto.LogAttr(is_char_break, is_white, is_cursor_position, is_word_end)"])
+            "Velto.LogAttr(is_cursor_position, is_word_start, is_word_boundary, "
+            "is_sentence_boundary, is_sentence_start)",
+            "Velto.LogAttr(is_char_break, is_white, is_cursor_position, is_word_end, "
+            "is_word_boundary, backspace_deletes_character, is_expandable_space)"])
 
 
 class AttributeValues(unittest.TestCase):
