@@ -198,9 +198,9 @@ TEST_F(LayoutPaintTest, DrawListPaintsEachGrapheme)
     ASSERT_EQ(plain_list.runs[0].glyphs.size(), 1u) << "DejaVu Serif has an fi ligature";
     const uint32_t ligature = plain_list.runs[0].glyphs[0].glyph;
 
-    VeltoLayout *layout = markup_layout(
-        "DejaVu Serif 40px", "<span foreground='#ff0000' underline='single'>f</span>"
-                             "<span foreground='#0000ff' background='#00ff00'>i</span>");
+    VeltoLayout *layout = markup_layout("DejaVu Serif 40px",
+                                        "<span foreground='#ff0000' underline='single'>f</span>"
+                                        "<span foreground='#0000ff' background='#00ff00'>i</span>");
     const velto::DrawList &list = velto::layout_draw_list(layout);
     VeltoRectangle f_box, i_box;
     velto_layout_index_to_pos(layout, 0, &f_box);

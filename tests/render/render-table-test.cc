@@ -559,10 +559,10 @@ TEST_P(PaintPerCluster, ColourSpansDrawTheSameInk)
     g_object_unref(plain);
     ASSERT_FALSE(expected.ink_box().empty());
     const char *spans[] = {
-        "<span color='black'>office</span>",    "o<span color='black'>ffice</span>",
-        "of<span color='black'>fice</span>",    "off<span color='black'>ice</span>",
-        "o<span color='black'>f</span>fice",    "of<span color='black'>f</span>ice",
-        "off<span color='black'>i</span>ce",    "offi<span color='black'>c</span>e",
+        "<span color='black'>office</span>", "o<span color='black'>ffice</span>",
+        "of<span color='black'>fice</span>", "off<span color='black'>ice</span>",
+        "o<span color='black'>f</span>fice", "of<span color='black'>f</span>ice",
+        "off<span color='black'>i</span>ce", "offi<span color='black'>c</span>e",
         "<span alpha='100%'>o</span>ffice",
     };
     for (const char *markup : spans) {
@@ -607,7 +607,6 @@ TEST_P(PaintPerCluster, UnderlineFollowsTheGraphemes)
     g_object_unref(layout);
 }
 
-INSTANTIATE_TEST_SUITE_P(Every, PaintPerCluster, ::testing::ValuesIn(kEveryBinding),
-                         binding_name);
+INSTANTIATE_TEST_SUITE_P(Every, PaintPerCluster, ::testing::ValuesIn(kEveryBinding), binding_name);
 
 } // namespace

@@ -405,8 +405,8 @@ static void draw_run_in_paints(LayoutImpl *impl, const Run &run,
         const Style &style = impl->styles[piece.style];
         low = low || style.underline == VELTO_UNDERLINE_LOW;
         if (style.has_background)
-            add_fill(out.backgrounds, FillKind::Background, x + piece.x0, top,
-                     piece.x1 - piece.x0, line_height, style.background);
+            add_fill(out.backgrounds, FillKind::Background, x + piece.x0, top, piece.x1 - piece.x0,
+                     line_height, style.background);
     }
 
     // Each cluster ends where the next one in the text starts.
