@@ -62,6 +62,28 @@ std::string shaping_of(VeltoLayout *layout)
     return out;
 }
 
+// What drawing shows: each glyph once (a ligature in parts counts its
+// first part), with its font, origin and the text of its cluster, in
+// drawing order; and that every cluster lies inside its run's text.
+std::string drawn_of(VeltoLayout *layout)
+{
+    std::string out;
+    const char *text = velto_layout_get_text(layout);
+    for (const velto::GlyphRun &run : velto::layout_draw_list(layout).runs) {
+        for (const velto::PositionedGlyph &g : run.glyphs) {
+            EXPECT_TRUE(run.text.empty() || g.cluster < run.text.size());
+            if (!run.first_part)
+                continue;
+            out += std::to_string(g.glyph) + "@" + std::to_string(g.x) + "," + std::to_string(g.y) +
+                   " ";
+        }
+        if (run.first_part && !run.text.empty())
+            out += "'" + std::to_string(run.text.data() - text) + "+" +
+                   std::to_string(run.text.size()) + "' ";
+    }
+    return out;
+}
+
 struct PaintKind {
     const char *name;
     VeltoAttribute *(*make)();
@@ -100,13 +122,30 @@ const PaintText kTexts[] = {
 
 // A span of each paint from every character to the end, and over each
 // single character (so that it ends inside clusters too), against the
-// plain text.
+// plain text: the same shaping, and drawing shows the same glyphs at the
+// same places.
 TEST_F(LayoutPaintTest, PaintChangesNoGlyphAdvanceOrCaret)
 {
     for (const PaintText &t : kTexts) {
         SCOPED_TRACE(t.what);
         VeltoLayout *plain = make_layout(t.font, t.text);
         const std::string expected = shaping_of(plain);
+        std::string plain_glyphs = drawn_of(plain);
+        // Glyph runs split at paint changes, so only the glyphs and
+        // their places must match; the texts of the runs differ.
+        auto glyphs_only = [](std::string d) {
+            std::string out;
+            for (size_t at = 0; at < d.size();) {
+                size_t end = d.find(' ', at);
+                if (end == std::string::npos)
+                    end = d.size();
+                if (d[at] != '\'')
+                    out += d.substr(at, end - at) + " ";
+                at = end + 1;
+            }
+            return out;
+        };
+        plain_glyphs = glyphs_only(plain_glyphs);
         g_object_unref(plain);
         const int len = (int) strlen(t.text);
         for (const PaintKind &paint : kPaints) {
@@ -125,6 +164,7 @@ TEST_F(LayoutPaintTest, PaintChangesNoGlyphAdvanceOrCaret)
                     velto_layout_set_attributes(layout, list);
                     velto_attr_list_unref(list);
                     EXPECT_EQ(shaping_of(layout), expected);
+                    EXPECT_EQ(glyphs_only(drawn_of(layout)), plain_glyphs);
                     g_object_unref(layout);
                 }
             }
