@@ -190,6 +190,15 @@ struct GlyphRun {
     // The characters the glyphs show (UTF-8, logical order), lent by the
     // layout for the draw list's lifetime; glyph clusters index it.
     std::string_view text;
+    // A part of a ligature (a cluster) whose graphemes have different
+    // paints: its glyphs in this paint, shown only between clip_x0 and
+    // clip_x1 (layout units of user space, across the whole height).  The
+    // part of the cluster's first grapheme is marked first_part and holds
+    // the cluster's text; a binding that cannot clip draws that part whole
+    // and skips the others.
+    bool clipped = false;
+    bool first_part = true;
+    int clip_x0 = 0, clip_x1 = 0;
 };
 
 // One entry of a run's cluster map: num_bytes of the text shown by

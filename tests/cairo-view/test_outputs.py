@@ -161,6 +161,27 @@ class VectorText(ViewTest):
                     out, text = out.replace(" ", ""), text.replace(" ", "")
                 self.assertEqual(out, text)
 
+    def test_colours_inside_ligatures_keep_the_text_once(self):
+        # Each ligature here is drawn in parts of two or three colours;
+        # its text must come out once, as without the colours.
+        cases = [
+            ("Latin", "DejaVu Serif 20",
+             "o<span foreground='red'>f</span>f<span foreground='blue'>ice</span> "
+             "<span foreground='red'>f</span>i", "office fi"),
+            ("lam-alef", "DejaVu Sans 20",
+             "\u0644<span foreground='red'>\u0627</span>\u0645", "\u0644\u0627\u0645"),
+        ]
+        for name, font, markup, plain in cases:
+            with self.subTest(name=name):
+                texts = []
+                for args in (["--markup", "-t", markup], ["-t", plain]):
+                    self.view_ok("-q", "-o", "t.pdf", "--font", font, *args)
+                    texts.append(subprocess.run(["pdftotext", self.path("t.pdf"), "-"],
+                                                capture_output=True, check=True).stdout)
+                self.assertEqual(texts[0], texts[1])
+                if name == "Latin":
+                    self.assertEqual(texts[0].decode("utf-8").strip(), plain)
+
     def test_pdf_title_and_creator(self):
         self.view_ok("-q", "-o", "t.pdf", *FONT, *TEXT)
         info = subprocess.run(["pdfinfo", self.path("t.pdf")], capture_output=True,
@@ -277,6 +298,30 @@ class EmojiFontLists(ViewTest):
                             svg = f.read()
                         # Colour glyphs are pictures, one per sequence.
                         self.assertEqual(len(re.findall(r"<image\b", svg)), sequences)
+
+
+    def test_same_pictures_with_the_machines_own_fonts(self):
+        # The machine's fontconfig rules sort a named emoji font ahead of
+        # the text font it follows: the spaces, digits and punctuation
+        # between sequences must still keep the text font.
+        env = dict(os.environ)
+        env.pop("FONTCONFIG_FILE", None)
+        texts = EMOJI_TEXTS + [("smiley", "\U0001F600 x", 1), ("digits", "1 2, 3.", 0)]
+        for family in TEXT_FAMILIES:
+            for name, text, sequences in texts:
+                with self.subTest(family=family, text=name):
+                    pictures = []
+                    for tag, font in (("a", family + " 24"),
+                                      ("l", family + ", Noto Color Emoji 24")):
+                        subprocess.run([VIEW, "-q", "-o", tag + ".png", "--dpi", "72",
+                                        "--font", font, "-t", text],
+                                       cwd=self.dir, env=env, check=True, timeout=60)
+                        pictures.append(read_png(self.path(tag + ".png")))
+                    alone, listed = pictures
+                    self.assertEqual((listed.width, listed.height), (alone.width, alone.height))
+                    self.assertTrue(listed.pixels == alone.pixels,
+                                    "naming the emoji font changes the picture")
+                    self.check_colour_glyphs(alone, sequences, 24)
 
 
 class Backgrounds(ViewTest):

@@ -918,6 +918,32 @@ TEST_F(EmojiLayoutTest, TextAroundSequencesKeepsTheTextFont)
     }
 }
 
+// Lines without glyphs (an empty paragraph, a text of spaces) take the
+// text font's height, named alone or with the emoji font after it.
+TEST_F(EmojiLayoutTest, EmptyLinesKeepTheTextFont)
+{
+    for (const char *family : {"DejaVu Sans", "Noto Sans"}) {
+        for (const char *text : {"x\n\nx", "\xF0\x9F\x98\x80\n\n", " "}) {
+            SCOPED_TRACE(std::string(family) + ": " + text);
+            VeltoLayout *alone = make_layout((std::string(family) + " 24px").c_str(), text);
+            VeltoLayout *listed =
+                make_layout((std::string(family) + ", Noto Color Emoji 24px").c_str(), text);
+            ASSERT_EQ(velto_layout_get_line_count(listed), velto_layout_get_line_count(alone));
+            for (int i = 0; i < velto_layout_get_line_count(alone); i++) {
+                VeltoRectangle a, l;
+                velto_layout_line_get_extents(velto_layout_get_line_readonly(alone, i), nullptr,
+                                              &a);
+                velto_layout_line_get_extents(velto_layout_get_line_readonly(listed, i), nullptr,
+                                              &l);
+                EXPECT_EQ(l.y, a.y) << "line " << i;
+                EXPECT_EQ(l.height, a.height) << "line " << i;
+            }
+            g_object_unref(alone);
+            g_object_unref(listed);
+        }
+    }
+}
+
 TEST_F(EmojiLayoutTest, BitmapFontIsScaledToTheSize)
 {
     VeltoLayout *layout = make_layout("Sans 24", "😀😀");

@@ -267,6 +267,18 @@ TEST_F(LayoutReuseTest, EditedLayoutAnswersAsAFreshOne)
              size_t at = ps[4].find("red");
              ps[4].replace(at, 3, "blue");
          }},
+        {"colours and lines inside words and ligatures",
+         [&] {
+             ps[2] = "Tabs\tand li<span foreground='green'>ga</span>tures: af<span "
+                     "background='yellow' underline='single'>f</span>ine flu<span "
+                     "strikethrough='true'>f</span>f";
+         }},
+        {"colour moved inside a ligature",
+         [&] {
+             size_t at = ps[2].find("af<span");
+             ps[2].replace(at, 2, "a");
+             ps[2].insert(ps[2].find("</span>ine"), "f");
+         }},
         {"bold taken out before styled paragraphs, width changed",
          [&] {
              ps[1] = "A new first one.";
@@ -426,6 +438,14 @@ TEST_F(LayoutReuseTest, OnlyChangedParagraphsAreShaped)
          },
          1},
         {"same markup", set_markup, 0},
+        {"colour in one paragraph, underline in another",
+         [&] {
+             ps[12] = "<span foreground='red'>" + ps[12] + "</span>";
+             ps[13].insert(3, "<u>");
+             ps[13].insert(8, "</u>");
+             set_markup();
+         },
+         0},
         {"span across two paragraphs",
          [&] {
              ps[8] = "<i>" + ps[8];

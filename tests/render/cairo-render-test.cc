@@ -434,6 +434,69 @@ TEST_F(CairoLayout, MarkupColoursAndAlphaPerRun)
     EXPECT_NEAR(blue.r, 127, 6);
 }
 
+// An "fi" ligature with a red f and a blue i is one glyph drawn twice,
+// each part clipped at the ligature's caret: red ink on the f's side, blue
+// on the i's, and the same coverage as the ligature drawn in one colour
+// (no seam, no doubled pixels).
+TEST_F(CairoLayout, LigatureInTwoColoursIsClippedAtItsCaret)
+{
+    VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Serif 80px");
+    velto_layout_set_font_description(layout, desc);
+    velto_font_description_free(desc);
+    velto_layout_set_markup(
+        layout, "<span foreground='#ff0000'>f</span><span foreground='#0000ff'>i</span>", -1);
+    VeltoLayoutIter *iter = velto_layout_get_iter(layout);
+    int n_glyphs = 0;
+    velto_layout_run_get_glyphs(velto_layout_iter_get_run_readonly(iter), &n_glyphs);
+    velto_layout_iter_free(iter);
+    ASSERT_EQ(n_glyphs, 1) << "DejaVu Serif's fi ligature";
+
+    const int w = 120, h = 110, ox = 20, oy = 5;
+    auto draw = [&](VeltoLayout *l) {
+        cairo_surface_t *s = white_surface(w, h);
+        cairo_t *c = cairo_create(s);
+        cairo_set_source_rgb(c, 0, 0, 0);
+        cairo_move_to(c, ox, oy);
+        velto_cairo_show_layout(c, l);
+        cairo_destroy(c);
+        return s;
+    };
+    cairo_surface_t *coloured = draw(layout);
+    cairo_surface_write_to_png(coloured, "cairo-ligature-red-f-blue-i.png");
+    VeltoLayout *plain = velto_cairo_create_layout(cr);
+    velto_layout_set_font_description(plain, velto_layout_get_font_description(layout));
+    velto_layout_set_text(plain, "fi", -1);
+    cairo_surface_t *black = draw(plain);
+
+    VeltoRectangle i_box;
+    velto_layout_index_to_pos(layout, 1, &i_box);
+    const double caret = ox + i_box.x / 1024.0;
+    int red_left = 0, red_right = 0, blue_left = 0, blue_right = 0, worst = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            Rgba p = pixel(coloured, x, y), q = pixel(black, x, y);
+            bool red = p.r > 200 && p.g < 120 && p.b < 120;
+            bool blue = p.b > 200 && p.r < 120 && p.g < 120;
+            bool left = x + 1 <= caret, right = x >= caret;
+            red_left += red && left;
+            red_right += red && right;
+            blue_left += blue && left;
+            blue_right += blue && right;
+            // Ink as coverage: 255 less the smallest channel, for black,
+            // red and blue alike.
+            int ink = 255 - std::min({p.r, p.g, p.b}), plain_ink = 255 - q.r;
+            worst = std::max(worst, std::abs(ink - plain_ink));
+        }
+    EXPECT_GT(red_left, 200);
+    EXPECT_GT(blue_right, 100);
+    EXPECT_EQ(red_right, 0);
+    EXPECT_EQ(blue_left, 0);
+    EXPECT_LE(worst, 2);
+    cairo_surface_destroy(coloured);
+    cairo_surface_destroy(black);
+    g_object_unref(plain);
+}
+
 // Each line drawn alone at its own baseline gives the picture of the
 // whole layout, underlines and colours included; a copy of a line, which
 // its layout does not hold, draws nothing.

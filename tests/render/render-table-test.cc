@@ -530,4 +530,83 @@ TEST_P(TabStops, ColumnsAlignInTheInk)
 
 INSTANTIATE_TEST_SUITE_P(Every, TabStops, ::testing::ValuesIn(kEveryBinding), binding_name);
 
+// ---------------------------------------------------------------- paint
+
+class PaintPerCluster : public Table {
+protected:
+    VeltoLayout *office(const char *markup)
+    {
+        VeltoContext *context = velto_font_map_create_context(map);
+        VeltoLayout *layout = velto_layout_new(context);
+        g_object_unref(context);
+        VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Serif 40px");
+        velto_layout_set_font_description(layout, desc);
+        velto_font_description_free(desc);
+        velto_layout_set_markup(layout, markup, -1);
+        return layout;
+    }
+};
+
+// "office" (an ffi ligature) with a colour from every character on, and
+// over each character alone, draws the same ink as in one colour: a
+// ligature in parts of two paints is drawn once where a binding has one
+// colour, and its clipped parts meet without a seam where it has more.
+TEST_P(PaintPerCluster, ColourSpansDrawTheSameInk)
+{
+    const int w = 150, h = 60;
+    VeltoLayout *plain = office("office");
+    Gray expected = binding->draw_layout(plain, w, h, 5, 5);
+    g_object_unref(plain);
+    ASSERT_FALSE(expected.ink_box().empty());
+    const char *spans[] = {
+        "<span color='black'>office</span>", "o<span color='black'>ffice</span>",
+        "of<span color='black'>fice</span>", "off<span color='black'>ice</span>",
+        "o<span color='black'>f</span>fice", "of<span color='black'>f</span>ice",
+        "off<span color='black'>i</span>ce", "offi<span color='black'>c</span>e",
+        "<span alpha='100%'>o</span>ffice",
+    };
+    for (const char *markup : spans) {
+        SCOPED_TRACE(markup);
+        VeltoLayout *layout = office(markup);
+        Gray got = binding->draw_layout(layout, w, h, 5, 5);
+        int worst = 0;
+        for (size_t i = 0; i < got.px.size(); i++)
+            worst = std::max(worst, std::abs(got.px[i] - expected.px[i]));
+        EXPECT_LE(worst, 2);
+        g_object_unref(layout);
+    }
+}
+
+// An underline over the middle f of the ffi ligature lies under that f's
+// share of the ligature only.
+TEST_P(PaintPerCluster, UnderlineFollowsTheGraphemes)
+{
+    const int w = 150, h = 60, ox = 5, oy = 5;
+    VeltoLayout *plain = office("office");
+    Gray without = binding->draw_layout(plain, w, h, ox, oy);
+    g_object_unref(plain);
+    VeltoLayout *layout = office("of<span underline='single'>f</span>ice");
+    Gray with = binding->draw_layout(layout, w, h, ox, oy);
+    save_for_review(with, review_name("office-underline"));
+    VeltoRectangle f;
+    velto_layout_index_to_pos(layout, 2, &f);
+    Box added{w, h, 0, 0};
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (with.at(x, y) > without.at(x, y) + 64) {
+                added.x0 = std::min(added.x0, x);
+                added.x1 = std::max(added.x1, x + 1);
+                added.y0 = std::min(added.y0, y);
+                added.y1 = std::max(added.y1, y + 1);
+            }
+    ASSERT_FALSE(added.empty());
+    Box share = pixel_box(f, ox, oy);
+    EXPECT_GE(added.x0, share.x0 - 1) << describe(added) << " against " << describe(share);
+    EXPECT_LE(added.x1, share.x1 + 1) << describe(added) << " against " << describe(share);
+    EXPECT_GE(added.width(), share.width() - 2);
+    g_object_unref(layout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, PaintPerCluster, ::testing::ValuesIn(kEveryBinding), binding_name);
+
 } // namespace

@@ -252,6 +252,55 @@ TEST_F(XftRender, LayoutHelloAndMarkupColours)
     g_object_unref(layout);
 }
 
+// An "fi" ligature with a red f and a blue i: one glyph drawn in two
+// parts, each clipped at the ligature's caret, and the draw left without
+// a clip (a line drawn after it shows whole).
+TEST_F(XftRender, LigatureInTwoColoursIsClippedAtItsCaret)
+{
+    VeltoContext *context = velto_font_map_create_context(map);
+    VeltoLayout *layout = velto_layout_new(context);
+    g_object_unref(context);
+    VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Serif 80px");
+    velto_layout_set_font_description(layout, desc);
+    velto_font_description_free(desc);
+    velto_layout_set_markup(
+        layout, "<span foreground='#ff0000'>f</span><span foreground='#0000ff'>i</span>", -1);
+    VeltoRectangle i_box;
+    velto_layout_index_to_pos(layout, 1, &i_box);
+    const int w = 120, h = 110, ox = 20, oy = 5;
+    const double caret = ox + i_box.x / 1024.0;
+
+    Pixmap p = white_pixmap(dpy, w, h);
+    XftDraw *d = XftDrawCreate(dpy, p, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen));
+    XftColor c = {};
+    c.color = {0, 0, 0, 65535};
+    velto_xft_render_layout(d, &c, layout, ox * 1024, oy * 1024);
+    XftDrawRect(d, &c, 0, h - 4, (unsigned) w, 2);
+    XftDrawDestroy(d);
+    XImagePixels px = read_pixels(dpy, p, w, h);
+    XFreePixmap(dpy, p);
+    save_for_review(px.ink(), "xft-ligature-red-f-blue-i");
+    int red_left = 0, red_right = 0, blue_left = 0, blue_right = 0;
+    for (int y = 0; y < h - 8; y++)
+        for (int x = 0; x < w; x++) {
+            unsigned long v = px.at(x, y);
+            bool red = channel(v, 16) > 200 && channel(v, 8) < 120 && channel(v, 0) < 120;
+            bool blue = channel(v, 0) > 200 && channel(v, 16) < 120 && channel(v, 8) < 120;
+            bool left = x + 1 <= caret, right = x >= caret;
+            red_left += red && left;
+            red_right += red && right;
+            blue_left += blue && left;
+            blue_right += blue && right;
+        }
+    EXPECT_GT(red_left, 200);
+    EXPECT_GT(blue_right, 100);
+    EXPECT_EQ(red_right, 0);
+    EXPECT_EQ(blue_left, 0);
+    for (int x = 0; x < w; x++)
+        EXPECT_EQ(px.at(x, h - 3) & 0xFFFFFF, 0u) << "column " << x;
+    g_object_unref(layout);
+}
+
 // Colour glyphs in their own colours at the size asked for, whatever the
 // caller's colour; its alpha fades them.
 TEST_F(XftRender, EmojiInColourScaledFromTheStrike)

@@ -1137,8 +1137,13 @@ void velto_glyph_info_free(VeltoGlyphInfo *info);
  * VeltoLayoutRun:
  *
  * A piece of a line drawn in one font with one bidi level: the glyphs of
- * some text.  Reference counted; it keeps its font alive and stays valid
- * after the layout changes.
+ * some text, shaped together.  Runs split only where something shaping
+ * depends on changes (font, size, variations, features, language, letter
+ * spacing, variant and case, gravity, script, bidi level), never where
+ * only paint changes (colours and their alpha, background, underline,
+ * overline, strikethrough): one run may show text of several colours.
+ * Reference counted; it keeps its font alive and stays valid after the
+ * layout changes.
  */
 typedef struct _VeltoLayoutRun VeltoLayoutRun;
 

@@ -55,6 +55,9 @@ void velto_xft_shutdown_display(Display *display, int screen);
  * @y: top edge in layout units
  *
  * Draws @layout with its top-left corner at (@x, @y), under the context's matrix.
+ * A ligature whose letters have different colours is drawn once per
+ * colour under a clip of its own; where that happens, @draw is left with
+ * no clip.
  */
 void velto_xft_render_layout(XftDraw *draw, XftColor *color, VeltoLayout *layout, int x, int y);
 

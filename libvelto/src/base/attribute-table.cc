@@ -487,6 +487,23 @@ const AttrInfo *attr_info(VeltoAttrType type)
     return i < std::size(rows) ? &rows[i] : nullptr;
 }
 
+bool attr_type_is_paint(VeltoAttrType type)
+{
+    switch (type) {
+    case VELTO_ATTR_FOREGROUND:
+    case VELTO_ATTR_BACKGROUND:
+    case VELTO_ATTR_FOREGROUND_ALPHA:
+    case VELTO_ATTR_BACKGROUND_ALPHA:
+    case VELTO_ATTR_UNDERLINE:
+    case VELTO_ATTR_UNDERLINE_COLOR:
+    case VELTO_ATTR_STRIKETHROUGH:
+    case VELTO_ATTR_STRIKETHROUGH_COLOR:
+    case VELTO_ATTR_OVERLINE:
+    case VELTO_ATTR_OVERLINE_COLOR: return true;
+    default: return false;
+    }
+}
+
 ValueKind attr_kind(VeltoAttrType type)
 {
     const AttrInfo *row = attr_info(type);

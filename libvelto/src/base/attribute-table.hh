@@ -66,6 +66,10 @@ ValueKind attr_kind(VeltoAttrType type);
 const AttrInfo *attr_from_markup_name(const char *name);
 // Applies the attribute's effect (of its row) to the style.
 void apply_attr(Style &s, const VeltoAttribute *a, StyleExtras *extras);
+// Whether the attribute type only paints (colours, their alpha, the lines
+// under, over and through the text, backgrounds): shaping never depends
+// on it, so it splits no item.  Every other type may change shaping.
+bool attr_type_is_paint(VeltoAttrType type);
 
 // A new attribute of the type covering the whole text, its value zero
 // (attributes.cc).

@@ -318,7 +318,8 @@ std::shared_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescript
     set->request = request_pattern(info, desc, language, size);
     // Emoji text asks for colour: fontconfig ranks colour above family.
     const char *tag = language ? velto_language_to_string(language) : nullptr;
-    if (tag && g_ascii_strcasecmp(tag, "und-zsye") == 0)
+    set->emoji = tag && g_ascii_strcasecmp(tag, "und-zsye") == 0;
+    if (set->emoji)
         FcPatternAddBool(set->request, FC_COLOR, FcTrue);
     {
         std::lock_guard<std::mutex> guard(impl->mutex);

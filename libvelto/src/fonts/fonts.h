@@ -60,6 +60,9 @@ bool font_has_color_glyphs(Font *font, const gunichar *chars, int n);
 // Whether desc's family list names font by one of the font's own family
 // names; generic aliases (Sans, Serif, Monospace, ...) name no font.
 bool font_is_named_by(const Font *font, const VeltoFontDescription *desc);
+// Whether the first family of desc's family list is one of font's own
+// family names (a generic alias there names no font).
+bool font_is_named_first(const Font *font, const VeltoFontDescription *desc);
 // The set's first font: the one for metrics of empty lines and for boxes
 // of characters that no font covers.  NULL only when fontconfig knows no
 // font at all.

@@ -202,7 +202,9 @@ bool family_is_generic(const char *name)
     return false;
 }
 
-bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
+// Whether the family list of desc names font, by one of the font's own
+// family names; first_only: only its first family counts.
+static bool named_in_list(const Font *font, const VeltoFontDescription *desc, bool first_only)
 {
     if (!font || !font->pattern || !desc ||
         !(velto_font_description_get_set_fields(desc) & VELTO_FONT_MASK_FAMILY))
@@ -214,15 +216,45 @@ bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
     char **names = g_strsplit(families, ",", -1);
     for (char **name = names; *name && !named; name++) {
         g_strstrip(*name);
-        if (!**name || family_is_generic(*name))
+        if (!**name)
             continue;
+        if (family_is_generic(*name)) {
+            if (first_only)
+                break;
+            continue;
+        }
         FcChar8 *own = nullptr;
         for (int i = 0;
              !named && FcPatternGetString(font->pattern, FC_FAMILY, i, &own) == FcResultMatch; i++)
             named = FcStrCmpIgnoreCase(own, (const FcChar8 *) *name) == 0;
+        if (first_only)
+            break;
     }
     g_strfreev(names);
     return named;
+}
+
+bool font_is_named_by(const Font *font, const VeltoFontDescription *desc)
+{
+    return named_in_list(font, desc, false);
+}
+
+bool font_is_named_first(const Font *font, const VeltoFontDescription *desc)
+{
+    return named_in_list(font, desc, true);
+}
+
+// Whether the entry's font is of the request's first family, the one the
+// caller named first (a colour font named first is the text font).
+static bool entry_named_first(const FontSet *set, const FontSet::Entry &entry)
+{
+    FcChar8 *first = nullptr, *own = nullptr;
+    if (!set->request || FcPatternGetString(set->request, FC_FAMILY, 0, &first) != FcResultMatch)
+        return false;
+    for (int i = 0; FcPatternGetString(entry.font, FC_FAMILY, i, &own) == FcResultMatch; i++)
+        if (FcStrCmpIgnoreCase(own, first) == 0)
+            return true;
+    return false;
 }
 
 Font *fontset_primary(FontSet *set)
@@ -232,14 +264,29 @@ Font *fontset_primary(FontSet *set)
     if (Font *known = set->primary.load(std::memory_order_acquire))
         return known;
     std::lock_guard<std::mutex> guard(set->mutex);
+    // Text takes a colour font that fontconfig sorts first only when the
+    // set is for emoji or names that font first: a named emoji font goes
+    // first under the machine's own rules (they give the request the
+    // emoji language and colour), and empty lines would take its metrics.
+    const bool any = set->emoji;
     for (;;) {
-        for (auto &entry : set->entries)
+        Font *colour = nullptr;
+        for (auto &entry : set->entries) {
+            if (!any && entry_is_color(entry) && !entry_named_first(set, entry)) {
+                if (!colour)
+                    colour = load_entry(set, entry);
+                continue;
+            }
             if (Font *font = load_entry(set, entry)) {
                 set->primary.store(font, std::memory_order_release);
                 return font;
             }
-        if (set->complete)
-            return nullptr;
+        }
+        if (set->complete) {
+            if (colour)
+                set->primary.store(colour, std::memory_order_release);
+            return colour;
+        }
         sort_fallbacks(set);
     }
 }

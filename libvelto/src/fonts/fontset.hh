@@ -30,6 +30,7 @@ struct FontSet {
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
     VariationRequest variations;          // what a variable font of the set is set to
     std::atomic<Font *> primary{nullptr}; // once known
+    bool emoji = false;                   // made for emoji presentation: colour first
 
     // Answers of fontset_font_for_char, read without the lock (threads
     // drawing the same text ask the same few sets for the same characters):

@@ -5,11 +5,13 @@
 // hex boxes of characters no font has, in layout units.
 #include "layout/draw-list.hh"
 #include "fonts/features.hh"
+#include "layout/cursor.hh"
 #include "layout/font-choice.hh"
 #include "layout/ink.hh"
 #include "layout/lines.hh"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace velto {
@@ -178,58 +180,320 @@ static void decorate(std::vector<Fill> &out, const Style &style, const Font *fon
     }
 }
 
-static void draw_run(LayoutImpl *impl, const Run &run, int x, int top, int line_height,
-                     int baseline, DrawList &out)
+static bool same_paint(const Paint &a, const Paint &b)
 {
-    const Style &style = impl->styles[run.style];
+    return a.has_color == b.has_color && a.alpha == b.alpha &&
+           (!a.has_color || (a.color.red == b.color.red && a.color.green == b.color.green &&
+                             a.color.blue == b.color.blue));
+}
+
+// Whether two styles paint alike: the same colours, background and lines.
+static bool same_paint(const Style &a, const Style &b)
+{
+    return same_paint(a.fg, b.fg) && a.has_background == b.has_background &&
+           (!a.has_background || same_paint(a.background, b.background)) &&
+           a.underline == b.underline && same_paint(a.underline_paint, b.underline_paint) &&
+           a.strikethrough == b.strikethrough &&
+           same_paint(a.strikethrough_paint, b.strikethrough_paint) && a.overline == b.overline &&
+           same_paint(a.overline_paint, b.overline_paint);
+}
+
+// The style that paints all of run, or -1 when its text has several
+// paints.  An ellipsis or a hyphen at a break shows text of its own, in
+// the paint of the text where it stands.
+static int run_paint(const LayoutImpl *impl, const Run &run)
+{
+    const int first = paint_style_at(impl, run.offset);
+    if (run.ellipsis || run.hyphen)
+        return first;
+    const std::vector<PaintRange> &p = impl->paints;
+    auto it = std::upper_bound(p.begin(), p.end(), run.offset,
+                               [](int b, const PaintRange &r) { return b < r.start; });
+    for (; it != p.end() && it->start < run.offset + run.length; ++it)
+        if (!same_paint(impl->styles[it->style], impl->styles[first]))
+            return -1;
+    return first;
+}
+
+// A stretch of a run's graphemes, neighbours on the line, of one paint:
+// [x0, x1) from the run's left.
+struct PaintPiece {
+    int x0, x1, style;
+    bool first = false; // holds the first grapheme of its cluster
+};
+
+// What the glyphs of a run draw, gathered into glyph runs: a glyph run
+// holds neighbouring glyphs of one paint, and its text the bytes of their
+// clusters.  Clusters are added in the run's glyph order.
+class GlyphRunMaker {
+public:
+    GlyphRunMaker(LayoutImpl *impl, const Run &run, int x, int base, bool low_underline,
+                  DrawList &out)
+        : impl_(impl), run_(run), x_(x), base_(base), low_underline_(low_underline), out_(out),
+          edges_(run), ink_bottom_(base)
+    {
+        rotation_ = velto_gravity_to_rotation(run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH);
+    }
+    // Adds the next glyphs, [i, j) of the run (whole clusters, the bytes
+    // [start, end)), in the paint of style.
+    void add(int i, int j, int start, int end, int style)
+    {
+        if (open_style_ < 0 || !same_paint(impl_->styles[open_style_], impl_->styles[style])) {
+            flush();
+            open_style_ = style;
+        }
+        open_start_ = std::min(open_start_, start);
+        open_end_ = std::max(open_end_, end);
+        push_glyphs(open_, i, j, impl_->styles[style].fg, true);
+    }
+    // Adds the next cluster, glyphs [i, j) and the bytes [start, end), as
+    // parts: one per paint, each clipped to its [x0, x1) from the run's
+    // left (the outer sides open), in parts' order, left to right.
+    void add_parts(int i, int j, int start, int end, const std::vector<PaintPiece> &parts);
+    void flush()
+    {
+        if (!open_.glyphs.empty()) {
+            if (run_.ellipsis || run_.hyphen) {
+                open_.text = own_text_of(run_);
+                for (PositionedGlyph &g : open_.glyphs)
+                    g.cluster = 0;
+            } else {
+                open_.text =
+                    std::string_view(impl_->text).substr(open_start_, open_end_ - open_start_);
+                for (PositionedGlyph &g : open_.glyphs)
+                    g.cluster -= (uint32_t) open_start_;
+            }
+            open_.paint = impl_->styles[open_style_].fg;
+            finish(std::move(open_));
+        }
+        open_ = GlyphRun{};
+        open_style_ = -1;
+        open_start_ = INT_MAX;
+        open_end_ = INT_MIN;
+    }
+    // The lowest ink of the glyphs added (for low underlines).
+    int ink_bottom() const { return ink_bottom_; }
+
+private:
+    static std::string_view own_text_of(const Run &run)
+    {
+        if (run.ellipsis)
+            return std::string_view("\xE2\x80\xA6");
+        return run.font && font_has_char(run.font, 0x2010) ? std::string_view("\xE2\x80\x90")
+                                                           : std::string_view("-");
+    }
+    // boxes: draw the hex boxes among the glyphs too.
+    void push_glyphs(GlyphRun &gr, int i, int j, const Paint &paint, bool boxes)
+    {
+        for (int k = i; k < j; k++) {
+            const Glyph &g = run_.glyphs[k];
+            const int left = edges_.next(g.advance);
+            if (g.glyph == kGlyphEmpty)
+                continue;
+            if (glyph_is_unknown(g.glyph)) {
+                if (boxes)
+                    draw_unknown(out_.decorations, run_.font, g.glyph & ~kGlyphUnknownFlag,
+                                 x_ + left, base_, paint);
+                continue;
+            }
+            PositionedGlyph pg;
+            pg.glyph = g.glyph;
+            pg.cluster = g.cluster;
+            glyph_origin(run_, g, x_ + left, base_, &pg.x, &pg.y);
+            if (low_underline_) {
+                VeltoRectangle ink = glyph_ink(run_.font, g.glyph, rotation_, pg.x, pg.y);
+                ink_bottom_ = std::max(ink_bottom_, ink.y + ink.height);
+            }
+            gr.glyphs.push_back(pg);
+        }
+    }
+    void finish(GlyphRun &&gr)
+    {
+        if (gr.glyphs.empty() || !run_.font)
+            return;
+        gr.font = run_.font;
+        gr.rotation = rotation_;
+        out_.runs.push_back(std::move(gr));
+    }
+
+    LayoutImpl *impl_;
+    const Run &run_;
+    const int x_, base_;
+    const bool low_underline_;
+    DrawList &out_;
+    GlyphLefts edges_; // of the next glyph to add
+    double rotation_ = 0;
+    int ink_bottom_;
+    GlyphRun open_;
+    int open_style_ = -1;
+    int open_start_ = INT_MAX, open_end_ = INT_MIN;
+};
+
+void GlyphRunMaker::add_parts(int i, int j, int start, int end,
+                              const std::vector<PaintPiece> &parts)
+{
+    flush();
+    const GlyphLefts at_cluster = edges_;
+    for (size_t k = 0; k < parts.size(); k++) {
+        edges_ = at_cluster;
+        const PaintPiece &piece = parts[k];
+        GlyphRun part;
+        part.clipped = true;
+        part.first_part = piece.first;
+        part.clip_x0 = k == 0 ? -kUnitLimit : unit_add(x_, piece.x0);
+        part.clip_x1 = k + 1 == parts.size() ? kUnitLimit : unit_add(x_, piece.x1);
+        part.paint = impl_->styles[piece.style].fg;
+        // The first grapheme's part holds the text and the hex boxes.
+        if (piece.first)
+            part.text = std::string_view(impl_->text).substr(start, end - start);
+        push_glyphs(part, i, j, part.paint, piece.first);
+        for (PositionedGlyph &g : part.glyphs)
+            g.cluster = piece.first ? g.cluster - (uint32_t) start : 0;
+        finish(std::move(part));
+    }
+}
+
+static void decorate_run(LayoutImpl *impl, const Run &run, int style, int x, int width, int base,
+                         int ink_bottom, DrawList &out)
+{
+    double scale = run.item && run.item->synthetic_caps ? 1 / kSyntheticSmallCapsScale : 1.0;
+    decorate(out.decorations, impl->styles[style], run.font, scale, x, width, base, ink_bottom);
+}
+
+// A run whose text has one paint.
+static void draw_run_in_one_paint(LayoutImpl *impl, const Run &run, int paint, int x, int top,
+                                  int line_height, int base, DrawList &out)
+{
+    const Style &style = impl->styles[paint];
     if (style.has_background)
         add_fill(out.backgrounds, FillKind::Background, x, top, run.width, line_height,
                  style.background);
-    int base = unit_add(baseline, -(int64_t) run_rise(impl, run));
-    GlyphRun gr;
-    gr.font = run.font;
-    // An ellipsis shows "…", not the characters it stands for; a hyphen
-    // at a break shows itself.
-    const bool own_text = run.ellipsis || run.hyphen;
-    if (run.ellipsis)
-        gr.text = std::string_view("\xE2\x80\xA6");
-    else if (run.hyphen)
-        gr.text = run.font && font_has_char(run.font, 0x2010) ? std::string_view("\xE2\x80\x90")
-                                                              : std::string_view("-");
-    else
-        gr.text = std::string_view(impl->text).substr(run.offset, run.length);
-    const uint32_t text_start = own_text ? 0 : (uint32_t) run.offset;
-    gr.paint = style.fg;
-    gr.rotation = velto_gravity_to_rotation(run.item ? run.item->gravity : VELTO_GRAVITY_SOUTH);
-    gr.glyphs.reserve(run.glyphs.size());
-    // Each glyph's left edge, summed as we go (this runs for every line
-    // drawn).
-    GlyphLefts edges(run);
-    int ink_bottom = base;
-    for (size_t i = 0; i < run.glyphs.size(); i++) {
-        const Glyph &g = run.glyphs[i];
-        const int left = edges.next(g.advance);
-        if (g.glyph == kGlyphEmpty)
-            continue;
-        if (glyph_is_unknown(g.glyph)) {
-            draw_unknown(out.decorations, run.font, g.glyph & ~kGlyphUnknownFlag, x + left, base,
-                         style.fg);
-            continue;
-        }
-        PositionedGlyph pg;
-        pg.glyph = g.glyph;
-        pg.cluster = own_text ? 0 : g.cluster - text_start;
-        glyph_origin(run, g, x + left, base, &pg.x, &pg.y);
-        if (style.underline == VELTO_UNDERLINE_LOW) {
-            VeltoRectangle ink = glyph_ink(run.font, g.glyph, gr.rotation, pg.x, pg.y);
-            ink_bottom = std::max(ink_bottom, ink.y + ink.height);
-        }
-        gr.glyphs.push_back(pg);
+    GlyphRunMaker maker(impl, run, x, base, style.underline == VELTO_UNDERLINE_LOW, out);
+    maker.add(0, (int) run.glyphs.size(), run.offset, run.offset + run.length, paint);
+    maker.flush();
+    decorate_run(impl, run, paint, x, run.width, base, maker.ink_bottom(), out);
+}
+
+// A run whose text has several paints: glyph runs, backgrounds and lines
+// cut at cluster boundaries, and a cluster of graphemes in different
+// paints (a ligature) drawn once per paint, clipped at the grapheme edges
+// the cursor uses.  graphemes: the run's, in text order, x from the run's
+// left, each with the style that paints it.
+static void draw_run_in_paints(LayoutImpl *impl, const Run &run,
+                               const std::vector<PaintPiece> &graphemes,
+                               const std::vector<int> &grapheme_start, int x, int top,
+                               int line_height, int base, DrawList &out)
+{
+    const int run_end = run.offset + run.length;
+    // Backgrounds and lines follow the paint of neighbouring graphemes,
+    // left to right.
+    std::vector<PaintPiece> pieces(graphemes);
+    std::sort(pieces.begin(), pieces.end(),
+              [](const PaintPiece &a, const PaintPiece &b) { return a.x0 < b.x0; });
+    size_t merged = 0;
+    for (size_t k = 1; k < pieces.size(); k++) {
+        PaintPiece &last = pieces[merged];
+        if (last.x1 == pieces[k].x0 &&
+            same_paint(impl->styles[last.style], impl->styles[pieces[k].style]))
+            last.x1 = pieces[k].x1;
+        else
+            pieces[++merged] = pieces[k];
     }
-    if (!gr.glyphs.empty() && gr.font)
-        out.runs.push_back(std::move(gr));
-    double scale = run.item && run.item->synthetic_caps ? 1 / kSyntheticSmallCapsScale : 1.0;
-    decorate(out.decorations, style, run.font, scale, x, run.width, base, ink_bottom);
+    pieces.resize(pieces.empty() ? 0 : merged + 1);
+    bool low = false;
+    for (const PaintPiece &piece : pieces) {
+        const Style &style = impl->styles[piece.style];
+        low = low || style.underline == VELTO_UNDERLINE_LOW;
+        if (style.has_background)
+            add_fill(out.backgrounds, FillKind::Background, x + piece.x0, top, piece.x1 - piece.x0,
+                     line_height, style.background);
+    }
+
+    // Each cluster ends where the next one in the text starts.
+    std::vector<int> starts;
+    starts.reserve(run.glyphs.size());
+    for (const Glyph &g : run.glyphs)
+        starts.push_back(std::clamp((int) g.cluster, run.offset, run_end));
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+
+    GlyphRunMaker maker(impl, run, x, base, low, out);
+    std::vector<PaintPiece> parts;
+    const int n = (int) run.glyphs.size();
+    for (int i = 0; i < n;) {
+        const int cs = std::clamp((int) run.glyphs[i].cluster, run.offset, run_end);
+        int j = i + 1;
+        while (j < n && std::clamp((int) run.glyphs[j].cluster, run.offset, run_end) == cs)
+            j++;
+        auto next = std::upper_bound(starts.begin(), starts.end(), cs);
+        const int ce = next == starts.end() ? run_end : *next;
+        // The cluster's graphemes, left to right, joined by paint.
+        parts.clear();
+        for (auto g = std::lower_bound(grapheme_start.begin(), grapheme_start.end(), cs);
+             g != grapheme_start.end() && *g < ce; ++g) {
+            PaintPiece piece = graphemes[(size_t) (g - grapheme_start.begin())];
+            piece.first = *g == cs;
+            parts.push_back(piece);
+        }
+        std::sort(parts.begin(), parts.end(),
+                  [](const PaintPiece &a, const PaintPiece &b) { return a.x0 < b.x0; });
+        size_t kept = 0;
+        for (size_t k = 1; k < parts.size(); k++) {
+            if (same_paint(impl->styles[parts[kept].style], impl->styles[parts[k].style])) {
+                parts[kept].x1 = parts[k].x1;
+                parts[kept].first = parts[kept].first || parts[k].first;
+            } else {
+                parts[++kept] = parts[k];
+            }
+        }
+        parts.resize(parts.empty() ? 0 : kept + 1);
+        if (parts.size() <= 1)
+            maker.add(i, j, cs, ce, parts.empty() ? paint_style_at(impl, cs) : parts[0].style);
+        else
+            maker.add_parts(i, j, cs, ce, parts);
+        i = j;
+    }
+    maker.flush();
+    for (const PaintPiece &piece : pieces)
+        decorate_run(impl, run, piece.style, x + piece.x0, piece.x1 - piece.x0, base,
+                     maker.ink_bottom(), out);
+}
+
+// The grapheme cells of one line, made on first need and kept in text
+// order.
+struct LineCells {
+    bool known = false;
+    std::vector<CaretCell> cells;
+};
+
+static void draw_run(LayoutImpl *impl, const Line &line, const Run &run, int x, int top,
+                     int line_height, int baseline, DrawList &out, LineCells &cells)
+{
+    int base = unit_add(baseline, -(int64_t) run_rise(impl, run));
+    const int paint = run_paint(impl, run);
+    if (paint >= 0) {
+        draw_run_in_one_paint(impl, run, paint, x, top, line_height, base, out);
+        return;
+    }
+    if (!cells.known) {
+        line_cells(impl, line, cells.cells);
+        std::sort(cells.cells.begin(), cells.cells.end(),
+                  [](const CaretCell &a, const CaretCell &b) { return a.start < b.start; });
+        cells.known = true;
+    }
+    // The run's graphemes, x from its left edge.
+    std::vector<PaintPiece> graphemes;
+    std::vector<int> grapheme_start;
+    const int left = unit_add(line.x, run.x);
+    auto it = std::lower_bound(cells.cells.begin(), cells.cells.end(), run.offset,
+                               [](const CaretCell &c, int b) { return c.start < b; });
+    for (; it != cells.cells.end() && it->start < run.offset + run.length; ++it) {
+        if (it->ellipsis)
+            continue;
+        graphemes.push_back({it->x0 - left, it->x1 - left, paint_style_at(impl, it->start)});
+        grapheme_start.push_back(it->start);
+    }
+    draw_run_in_paints(impl, run, graphemes, grapheme_start, x, top, line_height, base, out);
 }
 
 // U+23CE after the logical end of a paragraph's last line, where the
@@ -253,7 +517,7 @@ static void draw_paragraph_break(LayoutImpl *impl, const Line &line, int x, int 
         return;
     GlyphRun gr;
     gr.font = font;
-    gr.paint = impl->styles[style].fg;
+    gr.paint = impl->styles[paint_style_at(impl, p.offset + std::max(p.length - 1, 0))].fg;
     bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
     int advance = hb_font_get_glyph_h_advance(font->hb, glyph);
     int left = rtl ? unit_add(x, line.hang - (int64_t) advance)
@@ -303,8 +567,9 @@ void glyph_run_clusters(const GlyphRun &run, std::vector<TextCluster> &out, bool
 void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out)
 {
     int height = line.ascent + line.descent;
+    LineCells cells;
     for (const Run &run : line.runs)
-        draw_run(impl, run, x + run.x, top, height, top + line.ascent, out);
+        draw_run(impl, line, run, x + run.x, top, height, top + line.ascent, out, cells);
     draw_paragraph_break(impl, line, x, top + line.ascent, out);
 }
 

@@ -125,6 +125,14 @@ public:
             it = named_.emplace(key, font_is_named_by(font, style.desc.get())).first;
         return it->second;
     }
+    bool named_first_by(const Font *font, const Style &style)
+    {
+        auto key = std::make_pair(font, style.desc.get());
+        auto it = named_first_.find(key);
+        if (it == named_first_.end())
+            it = named_first_.emplace(key, font_is_named_first(font, style.desc.get())).first;
+        return it->second;
+    }
 
 private:
     static constexpr int kMinBits = 6, kMaxBits = 10;
@@ -149,7 +157,7 @@ private:
     std::vector<ForChar> for_char_;
     std::vector<HasChar> has_char_;
     std::map<std::pair<FontSet *, gunichar>, Font *> without_color_;
-    std::map<std::pair<const Font *, const VeltoFontDescription *>, bool> named_;
+    std::map<std::pair<const Font *, const VeltoFontDescription *>, bool> named_, named_first_;
     std::map<std::pair<FontSet *, std::vector<gunichar>>, Font *> for_chars_;
     std::map<std::pair<Font *, std::vector<gunichar>>, bool> in_color_;
 };
@@ -277,12 +285,15 @@ static CharFont emoji_font_for(CoverageCache &cache, LayoutImpl *impl, int style
 }
 
 // Outside emoji presentation sequences a colour font is the last choice,
-// unless the family list names it.
+// unless the family list names it first: then it is the text font.  A
+// colour font named later stays behind the fonts before it even where
+// fontconfig's own rules sort it first (the system configuration puts a
+// named emoji font ahead of the text font it follows).
 static CharFont prefer_without_color(CoverageCache &cache, const Style &style, FontSet *set,
                                      gunichar ch, const CharFont &chosen)
 {
     if (!chosen.font || chosen.missing || !chosen.font->color || !set ||
-        cache.named_by(chosen.font, style))
+        cache.named_first_by(chosen.font, style))
         return chosen;
     if (Font *f = cache.font_for_char_without_color(set, ch))
         return {f, false};

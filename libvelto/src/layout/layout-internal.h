@@ -89,8 +89,15 @@ struct Style {
     std::vector<hb_feature_t> features; // of font_features attributes, merged in order
 };
 
+// The bytes [start, end) of the text painted by one style (an index into
+// LayoutImpl::styles): its colours, background and lines.
+struct PaintRange {
+    int start, end, style;
+};
+
 // A stretch of one paragraph with one bidi level, script, style, font and
-// gravity, shaped once.
+// gravity, shaped once.  Its style is the one shaping reads; the paint of
+// its bytes comes from LayoutImpl::paints.
 struct Item {
     int offset = 0, length = 0; // bytes of the layout text
     int level = 0;              // bidi embedding level
@@ -297,6 +304,9 @@ struct LayoutImpl {
     bool valid = false;
     unsigned context_serial = 0, fontmap_serial = 0;
     std::vector<velto::Style> styles;
+    // The style that paints each stretch of the text, in text order,
+    // covering it (one empty range for an empty text).
+    std::vector<velto::PaintRange> paints;
     // 8 per style: by gravity, then the same for emoji; loaded on demand.
     // Holding them keeps every font of the laid-out state alive.
     std::vector<std::shared_ptr<velto::FontSet>> fontsets;
@@ -345,5 +355,17 @@ namespace velto {
 
 // The state of layout (layout.cc).
 LayoutImpl *layout_impl(VeltoLayout *layout);
+
+// The style that paints byte of the laid-out text (the last range's past
+// its end).
+inline int paint_style_at(const LayoutImpl *impl, int byte)
+{
+    const std::vector<PaintRange> &p = impl->paints;
+    if (p.empty())
+        return 0;
+    auto it = std::upper_bound(p.begin(), p.end(), byte,
+                               [](int b, const PaintRange &r) { return b < r.start; });
+    return it == p.begin() ? p.front().style : std::prev(it)->style;
+}
 
 } // namespace velto

@@ -91,6 +91,7 @@ void LayoutImpl::ensure()
     paragraphs.clear();
     kept_lines.clear();
     styles.clear();
+    paints.clear();
     unknown_glyphs = 0;
     draw_list_valid = false;
     ink_known = false;

@@ -8,6 +8,7 @@
 // others.  Its lines are kept too while the breaking settings hold (and
 // no height limit ties a paragraph's lines to those above it).
 #include "layout/reuse.hh"
+#include "base/attribute-table.hh"
 
 #include <algorithm>
 #include <string_view>
@@ -102,10 +103,12 @@ bool same_attr_lists(VeltoAttrList *a, VeltoAttrList *b)
 
 // An attribute bears on a paragraph when it covers some of its bytes or
 // one of its ends falls inside it (an empty attribute still cuts the
-// styles there, as compute_styles does).
+// styles there, as compute_styles does).  Paint bears on no paragraph's
+// items or lines (drawing takes it from the styles of the new pass), only
+// on their ink: the keys of paint attributes (paint) are apart.
 std::vector<std::vector<ParagraphReuse::Key>>
 ParagraphReuse::attr_keys(const std::vector<Paragraph> &paragraphs, int text_length,
-                          VeltoAttrList *attrs)
+                          VeltoAttrList *attrs, bool paint)
 {
     std::vector<std::vector<Key>> keys(paragraphs.size());
     guint n = 0;
@@ -119,6 +122,8 @@ ParagraphReuse::attr_keys(const std::vector<Paragraph> &paragraphs, int text_len
         return (size_t) std::max<ptrdiff_t>(0, (it - paragraphs.begin()) - 1);
     };
     for (guint i = 0; i < n; i++) {
+        if (attr_type_is_paint(list[i]->type) != paint)
+            continue;
         const int s = (int) std::min<guint>(list[i]->start_index, (guint) text_length);
         const int e = (int) std::min<guint>(list[i]->end_index, (guint) text_length);
         const int lo = std::min(s, e), hi = std::max(s, e);
@@ -158,7 +163,8 @@ ParagraphReuse::ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old,
                                std::vector<std::unique_ptr<Line>> *old_lines)
     : impl_(impl), old_(std::move(old)), old_text_(old_text), old_attrs_(old_attrs)
 {
-    old_keys_ = attr_keys(old_, (int) old_text_.size(), old_attrs_);
+    old_keys_ = attr_keys(old_, (int) old_text_.size(), old_attrs_, false);
+    old_paint_keys_ = attr_keys(old_, (int) old_text_.size(), old_attrs_, true);
     taken_.assign(old_.size(), false);
     by_hash_.reserve(old_.size());
     for (size_t i = 0; i < old_.size(); i++)
@@ -176,7 +182,8 @@ ParagraphReuse::~ParagraphReuse() = default;
 
 void ParagraphReuse::prepare()
 {
-    new_keys_ = attr_keys(impl_->paragraphs, (int) impl_->text.size(), impl_->attrs);
+    new_keys_ = attr_keys(impl_->paragraphs, (int) impl_->text.size(), impl_->attrs, false);
+    new_paint_keys_ = attr_keys(impl_->paragraphs, (int) impl_->text.size(), impl_->attrs, true);
     impl_->kept_lines.clear();
     impl_->kept_lines.resize(impl_->paragraphs.size());
 }
@@ -248,7 +255,11 @@ bool ParagraphReuse::take(size_t i, const std::vector<StyleSegment> &segments)
 
     if (!old_lines_.empty()) {
         auto &lines = old_lines_[found];
+        // Underlines and backgrounds are part of the ink.
+        const bool repainted = !same_keys(old_paint_keys_[found], new_paint_keys_[i]);
         for (auto &line : lines) {
+            if (repainted)
+                line->ink_known = false;
             line->paragraph = (int) i;
             line->start_index += delta;
             for (Run &run : line->runs) {

@@ -54,9 +54,11 @@ private:
         int start, end; // clipped to the paragraph, from its start
         const VeltoAttribute *attr;
     };
-    // The attributes that bear on each paragraph (in list order, clipped).
+    // The attributes that bear on each paragraph (in list order, clipped):
+    // those that only paint when paint is set, else all the others.
     static std::vector<std::vector<Key>> attr_keys(const std::vector<Paragraph> &paragraphs,
-                                                   int text_length, VeltoAttrList *attrs);
+                                                   int text_length, VeltoAttrList *attrs,
+                                                   bool paint);
     static bool same_keys(const std::vector<Key> &a, const std::vector<Key> &b);
 
     LayoutImpl *impl_;
@@ -64,6 +66,9 @@ private:
     const std::string &old_text_;
     VeltoAttrList *old_attrs_;
     std::vector<std::vector<Key>> old_keys_, new_keys_;
+    // The paint attributes of each paragraph: kept lines measure their
+    // ink again where these changed.
+    std::vector<std::vector<Key>> old_paint_keys_, new_paint_keys_;
     std::vector<std::vector<std::unique_ptr<Line>>> old_lines_; // per old paragraph
     std::unordered_multimap<size_t, size_t> by_hash_;           // old paragraphs by their bytes
     std::vector<bool> taken_;

@@ -104,12 +104,20 @@ std::vector<StyleSegment> compute_styles(LayoutImpl *impl)
     std::set<guint> active;
     size_t si = 0, ei = 0;
     std::vector<StyleSegment> segments;
+    impl->paints.clear();
+    // Whether an attribute that shaping may depend on began or ended at
+    // this boundary; where none did, the segment shapes as the one before.
+    bool shaping_changed = true;
     for (size_t b = 0; b + 1 < bounds.size() || (b == 0 && len == 0); b++) {
         int start = bounds[b], end = len == 0 ? 0 : bounds[b + 1];
-        while (ei < ends.size() && ends[ei].first <= start)
+        while (ei < ends.size() && ends[ei].first <= start) {
+            shaping_changed |= !attr_type_is_paint(attrs[ends[ei].second]->type);
             active.erase(ends[ei++].second);
-        while (si < starts.size() && starts[si].first <= start)
+        }
+        while (si < starts.size() && starts[si].first <= start) {
+            shaping_changed |= !attr_type_is_paint(attrs[starts[si].second]->type);
             active.insert(starts[si++].second);
+        }
         Style s;
         s.desc.reset(velto_font_description_copy(base));
         s.language = language;
@@ -120,7 +128,11 @@ std::vector<StyleSegment> compute_styles(LayoutImpl *impl)
         if (extras.font_scale != VELTO_FONT_SCALE_NONE)
             finish_style(s, font_scale_factor(impl, s, extras.font_scale));
         impl->styles.push_back(std::move(s));
-        segments.push_back({start, end, (int) impl->styles.size() - 1});
+        const int own = (int) impl->styles.size() - 1;
+        const int shaping = shaping_changed || segments.empty() ? own : segments.back().style;
+        segments.push_back({start, end, shaping});
+        impl->paints.push_back({start, end, own});
+        shaping_changed = false;
         if (len == 0)
             break;
     }

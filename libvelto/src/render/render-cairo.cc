@@ -450,6 +450,61 @@ void draw_run(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFon
     });
 }
 
+// The clip of a part of a ligature: its stretch of x, across the glyphs'
+// whole height.  The open sides stop a few ems past the glyphs, where no
+// ink reaches, so that cairo's fixed-point clip never overflows.
+void clip_to_part(cairo_t *cr, const GlyphRun &run)
+{
+    if (run.glyphs.empty() || !run.font)
+        return;
+    const double em = std::max(run.font->size_px, 1.0) * 8;
+    double lo = INFINITY, hi = -INFINITY, top = INFINITY, bottom = -INFINITY;
+    for (const PositionedGlyph &g : run.glyphs) {
+        lo = std::min(lo, g.x / (double) VELTO_SCALE);
+        hi = std::max(hi, g.x / (double) VELTO_SCALE);
+        top = std::min(top, g.y / (double) VELTO_SCALE);
+        bottom = std::max(bottom, g.y / (double) VELTO_SCALE);
+    }
+    double x0 = std::max(run.clip_x0 / (double) VELTO_SCALE, lo - em);
+    double x1 = std::min(run.clip_x1 / (double) VELTO_SCALE, hi + em);
+    // On whole device pixels where the axes stay upright: the parts then
+    // meet without a seam of half-covered pixels drawn twice.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy == 0 && m.yx == 0 && m.xx != 0) {
+        double y = top;
+        for (double *x : {&x0, &x1}) {
+            cairo_user_to_device(cr, x, &y);
+            *x = std::round(*x);
+            cairo_device_to_user(cr, x, &y);
+            y = top;
+        }
+    }
+    cairo_rectangle(cr, std::min(x0, x1), top - em, std::fabs(x1 - x0), bottom - top + 2 * em);
+    cairo_clip(cr);
+}
+
+// The run's glyphs filled as outlines: a ligature's parts after its
+// first, on a target that keeps text, show no text a second time.
+void fill_outlines(cairo_t *cr, const GlyphRun &run, cairo_pattern_t *source, DrawFonts &fonts,
+                   std::vector<cairo_glyph_t> &glyphs)
+{
+    if (run.glyphs.empty() || !(run.font->size_px > 0))
+        return;
+    const ScaledFont &font = fonts.get(run);
+    if (cairo_scaled_font_status(font.font) != CAIRO_STATUS_SUCCESS)
+        return;
+    cairo_glyphs_of(run, glyphs);
+    cairo_set_scaled_font(cr, font.font);
+    with_paint(cr, run.paint, source, [&] {
+        {
+            std::lock_guard<std::mutex> glyphs_guard(cairo_glyph_lock());
+            cairo_glyph_path(cr, glyphs.data(), (int) glyphs.size());
+        }
+        cairo_fill(cr);
+    });
+}
+
 } // namespace
 
 void cairo_render_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_options_t *options)
@@ -482,8 +537,21 @@ void cairo_render_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_
         // Runs composited together leave the same pixels under OVER only.
         MaskBatch batch;
         MaskBatch *runs = cairo_get_operator(cr) == CAIRO_OPERATOR_OVER ? &batch : nullptr;
-        for (const GlyphRun &run : list.runs)
-            draw_run(cr, run, source, fonts, *scratch, runs);
+        for (const GlyphRun &run : list.runs) {
+            if (!run.clipped) {
+                draw_run(cr, run, source, fonts, *scratch, runs);
+                continue;
+            }
+            batch.flush(cr);
+            cairo_save(cr);
+            clip_to_part(cr, run);
+            if (run.first_part || run.font->color ||
+                !cairo_surface_has_show_text_glyphs(cairo_get_target(cr)))
+                draw_run(cr, run, source, fonts, *scratch, nullptr);
+            else
+                fill_outlines(cr, run, source, fonts, scratch->glyphs);
+            cairo_restore(cr);
+        }
         batch.flush(cr);
     }
     draw_fills(cr, list.decorations, source);
@@ -517,7 +585,8 @@ void cairo_path_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_op
     DrawFonts fonts(cr, options);
     std::vector<cairo_glyph_t> glyphs;
     for (const GlyphRun &run : list.runs) {
-        if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0))
+        // A ligature in parts of several paints has one outline.
+        if (!run.font || run.glyphs.empty() || !(run.font->size_px > 0) || !run.first_part)
             continue;
         const ScaledFont &font = fonts.get(run);
         if (cairo_scaled_font_status(font.font) != CAIRO_STATUS_SUCCESS)

@@ -168,8 +168,11 @@ void ft2_render_draw_list(FT_Bitmap *bitmap, const DrawList &list, const VeltoMa
 {
     GrayTarget target(bitmap);
     draw_fills(target, list.backgrounds, matrix, x, y);
+    // Coverage has no colour: a ligature in parts of several paints is
+    // drawn once, whole.
     for (const GlyphRun &run : list.runs)
-        draw_run(target, run, matrix, x, y);
+        if (run.first_part)
+            draw_run(target, run, matrix, x, y);
     draw_fills(target, list.decorations, matrix, x, y);
 }
 

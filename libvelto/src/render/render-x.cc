@@ -224,8 +224,10 @@ void x_render_draw_list(Display *display, Drawable drawable, GC gc, const DrawLi
     XGetGCValues(display, gc, GCClipXOrigin | GCClipYOrigin | GCFillStyle, &saved);
     XSetFillStyle(display, gc, FillSolid);
     Target t{display, drawable, gc};
+    // One colour cannot show a ligature's parts: it is drawn once, whole.
     for (const GlyphRun &run : list.runs)
-        draw_run(t, run, x, y);
+        if (run.first_part)
+            draw_run(t, run, x, y);
     XSetClipMask(display, gc, None);
     draw_decorations(t, list.decorations, x, y);
     XSetClipOrigin(display, gc, saved.clip_x_origin, saved.clip_y_origin);

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <vector>
 
+#include <X11/Xutil.h>
 #include <fontconfig/fcfreetype.h>
 #include FT_MULTIPLE_MASTERS_H
 
@@ -303,6 +304,37 @@ void glyph_specs(const GlyphRun &run, const VeltoMatrix &m, double x, double y,
     }
 }
 
+// The device region of a part of a ligature: its stretch of x (user
+// space) across the glyphs' whole height, under m.  The open sides stop a
+// few ems past the glyphs, where no ink reaches.  NULL when the run has
+// no glyphs.
+Region part_region(const GlyphRun &run, const VeltoMatrix &m, double x, double y)
+{
+    if (run.glyphs.empty() || !run.font)
+        return nullptr;
+    const int64_t em = (int64_t) (std::max(run.font->size_px, 1.0) * 8 * VELTO_SCALE);
+    int64_t lo = INT64_MAX, hi = INT64_MIN, top = INT64_MAX, bottom = INT64_MIN;
+    for (const PositionedGlyph &g : run.glyphs) {
+        lo = std::min<int64_t>(lo, g.x);
+        hi = std::max<int64_t>(hi, g.x);
+        top = std::min<int64_t>(top, g.y);
+        bottom = std::max<int64_t>(bottom, g.y);
+    }
+    const int64_t x0 = std::max<int64_t>(run.clip_x0, lo - em);
+    const int64_t x1 = std::min<int64_t>(run.clip_x1, hi + em);
+    auto unit = [](int64_t v) { return (int) std::clamp<int64_t>(v, -(INT_MAX / 4), INT_MAX / 4); };
+    VeltoRectangle rect = {unit(x0), unit(top - em), unit(x1 - x0), unit(bottom - top + 2 * em)};
+    if (rect.width <= 0)
+        return XCreateRegion();
+    Quad q = transform_rect(m, x, y, rect);
+    // Corners off the coordinate range are pulled onto it: the glyphs
+    // drawn lie inside it anyway.
+    XPoint points[4];
+    for (int i = 0; i < 4; i++)
+        points[i] = {(short) device_coord(q.x[i]), (short) device_coord(q.y[i])};
+    return XPolygonRegion(points, 4, WindingRule);
+}
+
 // Xft rasterizes each glyph whole: a glyph beyond this many pixels across
 // is a mistake of size or matrix that would exhaust memory, not text.
 bool glyph_size_drawable(double size_px, const VeltoMatrix &gm)
@@ -458,8 +490,19 @@ void xft_render_draw_list(XftDraw *draw, const XftColor *color, const DrawList &
     std::vector<XftGlyphSpec> specs;
     std::lock_guard<std::mutex> guard(xft_lock());
     draw_fills(draw, color, list.backgrounds, matrix, ux, uy);
-    for (const GlyphRun &run : list.runs)
+    for (const GlyphRun &run : list.runs) {
+        if (!run.clipped) {
+            draw_run(draw, color, run, matrix, ux, uy, specs);
+            continue;
+        }
+        Region clip = part_region(run, matrix, ux, uy);
+        if (!clip)
+            continue;
+        XftDrawSetClip(draw, clip);
         draw_run(draw, color, run, matrix, ux, uy, specs);
+        XftDrawSetClip(draw, nullptr);
+        XDestroyRegion(clip);
+    }
     draw_fills(draw, color, list.decorations, matrix, ux, uy);
 }
 
