@@ -459,15 +459,8 @@ static void draw_run_in_paints(LayoutImpl *impl, const Run &run,
                      maker.ink_bottom(), out);
 }
 
-// The grapheme cells of one line, made on first need and kept in text
-// order.
-struct LineCells {
-    bool known = false;
-    std::vector<CaretCell> cells;
-};
-
 static void draw_run(LayoutImpl *impl, const Line &line, const Run &run, int x, int top,
-                     int line_height, int baseline, DrawList &out, LineCells &cells)
+                     int line_height, int baseline, DrawList &out)
 {
     int base = unit_add(baseline, -(int64_t) run_rise(impl, run));
     const int paint = run_paint(impl, run);
@@ -475,23 +468,20 @@ static void draw_run(LayoutImpl *impl, const Line &line, const Run &run, int x, 
         draw_run_in_one_paint(impl, run, paint, x, top, line_height, base, out);
         return;
     }
-    if (!cells.known) {
-        line_cells(impl, line, cells.cells);
-        std::sort(cells.cells.begin(), cells.cells.end(),
-                  [](const CaretCell &a, const CaretCell &b) { return a.start < b.start; });
-        cells.known = true;
-    }
-    // The run's graphemes, x from its left edge.
+    // The run's graphemes from the line's caret table, x from the run's
+    // left edge.
+    const CaretTable &carets = line_carets(impl, line);
     std::vector<PaintPiece> graphemes;
     std::vector<int> grapheme_start;
     const int left = unit_add(line.x, run.x);
-    auto it = std::lower_bound(cells.cells.begin(), cells.cells.end(), run.offset,
-                               [](const CaretCell &c, int b) { return c.start < b; });
-    for (; it != cells.cells.end() && it->start < run.offset + run.length; ++it) {
-        if (it->ellipsis)
+    size_t k = std::lower_bound(carets.starts.begin(), carets.starts.end(), run.offset) -
+               carets.starts.begin();
+    for (; k < carets.starts.size() && carets.starts[k] < run.offset + run.length; k++) {
+        const CaretCell &cell = carets.cells[(size_t) carets.logical[k]];
+        if (cell.ellipsis)
             continue;
-        graphemes.push_back({it->x0 - left, it->x1 - left, paint_style_at(impl, it->start)});
-        grapheme_start.push_back(it->start);
+        graphemes.push_back({cell.x0 - left, cell.x1 - left, paint_style_at(impl, cell.start)});
+        grapheme_start.push_back(cell.start);
     }
     draw_run_in_paints(impl, run, graphemes, grapheme_start, x, top, line_height, base, out);
 }
@@ -567,9 +557,8 @@ void glyph_run_clusters(const GlyphRun &run, std::vector<TextCluster> &out, bool
 void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out)
 {
     int height = line.ascent + line.descent;
-    LineCells cells;
     for (const Run &run : line.runs)
-        draw_run(impl, line, run, x + run.x, top, height, top + line.ascent, out, cells);
+        draw_run(impl, line, run, x + run.x, top, height, top + line.ascent, out);
     draw_paragraph_break(impl, line, x, top + line.ascent, out);
 }
 
