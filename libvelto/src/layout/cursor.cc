@@ -429,7 +429,7 @@ static const Line *live_line(LayoutImpl *impl, VeltoLayoutLine *line)
         if (l.get() == line)
             return l.get();
     int start = line->start_index, length = line->length;
-    impl->ensure();
+    impl->ensure_laid_out();
     for (const auto &l : impl->lines)
         if (l->start_index == start && l->length == length)
             return l.get();
