@@ -192,8 +192,8 @@ TEST_F(FontFileTest, FamiliesTheMapHas)
     velto_font_description_free(desc);
 }
 
-// Other threads lay out with the map while files are added: each set
-// keeps the configuration it was made with.
+// Other threads lay out with the map while files are added: they read
+// the map's one configuration while the files join it.
 TEST_F(FontFileTest, AddingWhileOtherThreadsChooseFonts)
 {
     std::string dejavu = copy(kDejaVu, "MyFont.ttf");
