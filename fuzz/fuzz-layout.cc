@@ -15,8 +15,8 @@ namespace {
 // Caps that keep each input to a couple of milliseconds, so that a run
 // covers hundreds of inputs a second: longer texts add little that these
 // do not reach, and every cursor query costs a walk of its line.
-constexpr int kMaxText = 64;    // bytes of text after the settings
-constexpr int kMaxIndices = 4;  // byte indices the cursor walk visits
+constexpr int kMaxText = 64;   // bytes of text after the settings
+constexpr int kMaxIndices = 4; // byte indices the cursor walk visits
 
 struct Settings {
     int width, height, indent;

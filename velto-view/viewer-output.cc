@@ -21,10 +21,10 @@
 
 struct _OutputFile {
     char *name;
-    char *temporary; /* the temporary name, once it has one; NULL: none */
+    char *temporary;  /* the temporary name, once it has one; NULL: none */
     gboolean unnamed; /* a file without a name in name's folder until closed */
-    int slot;        /* its entry in pending_files, or -1 */
-    FILE *stream;    /* NULL once closed */
+    int slot;         /* its entry in pending_files, or -1 */
+    FILE *stream;     /* NULL once closed */
 };
 
 /* ------------------------------------------------ removal on the way out */
@@ -36,7 +36,11 @@ struct _OutputFile {
  * and freed atomically, and the signal handler, which may only unlink,
  * reads them without a lock.  Forked children leave the parent's files
  * alone. */
-enum { PENDING_FREE, PENDING_CLAIMED, PENDING_SET };
+enum {
+    PENDING_FREE,
+    PENDING_CLAIMED,
+    PENDING_SET
+};
 struct PendingFile {
     std::atomic<int> state{PENDING_FREE};
     pid_t owner = 0;
@@ -221,8 +225,7 @@ static FILE *open_unnamed(const char *name, const struct stat *existing)
  * under which output_file_commit finds it; 0 or an error number. */
 static int name_unnamed(OutputFile *file, int fd)
 {
-    static const char letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     char *folder = g_path_get_dirname(file->name);
     char proc[64];
     g_snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);

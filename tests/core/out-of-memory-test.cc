@@ -51,12 +51,14 @@ TEST(OutOfMemory, AbortsNamingTheSize)
         void (*run)();
     } cases[] = {
         // A million tab stops: 12 bytes each in one vector.
-        {"tab stops", [] {
+        {"tab stops",
+         [] {
              limit_to(4 << 20);
              velto_tab_array_free(velto_tab_array_new(1 << 20, FALSE));
          }},
         // 64 MB of text: the layout's copy and its per-character data.
-        {"a long text", [] {
+        {"a long text",
+         [] {
              std::string text(64 << 20, 'a');
              for (size_t i = 40; i < text.size(); i += 41)
                  text[i] = ' ';

@@ -415,7 +415,14 @@ TEST_F(InspectTest, IteratorEndsWhenItsLayoutIsLaidOutAgain)
 {
     const char *const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     const char *const text = "some text \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d end";
-    enum Change { kNothing, kFontAdded, kFontAddedAndExtents, kExtents, kNewText, kNewWidth };
+    enum Change {
+        kNothing,
+        kFontAdded,
+        kFontAddedAndExtents,
+        kExtents,
+        kNewText,
+        kNewWidth
+    };
     struct Case {
         const char *name;
         Change change;

@@ -93,14 +93,12 @@ void *operator new[](size_t size, const std::nothrow_t &) noexcept
     return allocate(size);
 }
 
-void *operator new(size_t size, std::align_val_t alignment,
-                                const std::nothrow_t &) noexcept
+void *operator new(size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept
 {
     return allocate_aligned(size, alignment);
 }
 
-void *operator new[](size_t size, std::align_val_t alignment,
-                                  const std::nothrow_t &) noexcept
+void *operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept
 {
     return allocate_aligned(size, alignment);
 }

@@ -38,10 +38,10 @@ struct FontMapImpl {
     // current one until a font file is added, then one of the map's own
     // (a reference), made once; later files join it.
     FcConfig *config = nullptr;
-    std::vector<AppFont> app_fonts;         // guarded by mutex, like config
+    std::vector<AppFont> app_fonts;            // guarded by mutex, like config
     std::unordered_set<std::string> app_faces; // "index|file" of app_fonts
     std::unordered_set<std::string> app_files; // the files of app_fonts
-    std::mutex add_mutex;                   // one file is added at a time
+    std::mutex add_mutex;                      // one file is added at a time
     // Held shared by every fontconfig call that reads the fonts of a map's
     // configuration (matching, sorting, listing, preparing a pattern), and
     // exclusively while a file joins it; no other lock of ours is taken

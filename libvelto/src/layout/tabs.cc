@@ -29,8 +29,8 @@ TabStop next_tab_stop(const VeltoTabArray *tabs, int x, int default_width)
     // The first stop past x is where the farthest position so far first
     // passes x.
     if (n && tabs->reach[n - 1] > x) {
-        size_t i = std::upper_bound(tabs->reach.begin(), tabs->reach.end(), x) -
-                   tabs->reach.begin();
+        size_t i =
+            std::upper_bound(tabs->reach.begin(), tabs->reach.end(), x) - tabs->reach.begin();
         const auto &s = tabs->stops[i];
         return {stop_position(tabs, i), s.alignment, s.decimal_point ? s.decimal_point : '.'};
     }
