@@ -31,10 +31,11 @@ struct Settings {
     int8_t indent;              // pixels
     uint8_t wrap, ellipsize, alignment;
     uint8_t gravity; // base gravity % 5, then the hint
-    uint8_t rotate;  // 256ths of a turn
-    uint8_t size;    // points: 1 + low 6 bits, times 8 with bit 6
+    uint8_t rotate;  // 16ths of a turn in the top 4 bits
+    uint8_t size;    // points: kSizes entry of the low 4 bits
     uint8_t font;    // kFonts entry; bit 7 sets 72 dpi
-    // Bits 0-1 the surfaces (image, PDF, SVG, all three); 2 an A8 image;
+    // Bits 0-1 the surface (image, PDF, SVG, image: a document costs
+    // many pictures); 2 an A8 image;
     // 3 a device scale of 2 on the image; 4 the layout drawn twice; 5 the
     // target's matrix scaled by 1.5.
     uint8_t backend;
@@ -47,6 +48,10 @@ struct Settings {
     int8_t dx, dy;   // where the layout lands, from the top-left margin
 };
 
+// Few sizes and angles, so that the glyphs the font map keeps are drawn
+// again by later inputs rather than rasterized afresh for every one.
+const double kSizes[] = {1, 2.5, 5, 7, 9, 10, 11, 12, 13.5, 16, 18, 24, 32, 48, 64, 96};
+
 const char *const kFonts[] = {
     "Sans",
     "Serif Bold Italic",
@@ -58,7 +63,12 @@ const char *const kFonts[] = {
     "Sans Small-Caps Heavy",
 };
 
-constexpr int kMaxSide = 1024; // pixels of a surface, each way
+// Caps that keep each input to a couple of milliseconds, so that a run
+// covers hundreds of inputs a second: bigger pictures and longer texts
+// cost page faults, pixels and compression, and reach little that these
+// do not.
+constexpr int kMaxSide = 128; // pixels of a surface, each way
+constexpr int kMaxText = 64;  // bytes of text after the settings
 constexpr int kMargin = 8;
 
 int pick(int value, int limit)
@@ -174,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int length;
     if (!split_input(data, size, s, text, length))
         return 0;
+    length = std::min(length, kMaxText);
 
     VeltoContext *context = velto_font_map_create_context(fontmap(s.font & 128));
     velto_context_set_base_gravity(context, VeltoGravity(pick(s.gravity, 5)));
@@ -192,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The target's transform: a rotation, and a scale with bit 5 of backend.
     cairo_matrix_t transform;
-    cairo_matrix_init_rotate(&transform, s.rotate * 2 * M_PI / 256);
+    cairo_matrix_init_rotate(&transform, (s.rotate >> 4) * 2 * M_PI / 16);
     if (s.backend & 32)
         cairo_matrix_scale(&transform, 1.5, 1.5);
     VeltoMatrix matrix = {transform.xx, transform.xy, transform.yx, transform.yy, 0, 0};
@@ -200,10 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     VeltoLayout *layout = velto_layout_new(context);
     VeltoFontDescription *desc = velto_font_description_from_string(kFonts[pick(s.font, 8)]);
-    double points = 1 + (s.size & 63);
-    if (s.size & 64)
-        points *= 8;
-    velto_font_description_set_size(desc, int(points * VELTO_SCALE));
+    velto_font_description_set_size(desc, int(kSizes[s.size & 15] * VELTO_SCALE));
     velto_layout_set_font_description(layout, desc);
     velto_font_description_free(desc);
     if (s.flags & 1)
@@ -243,10 +251,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                   s);
     }
     size_t written = 0;
-    if (surfaces == 1 || surfaces == 3)
+    if (surfaces == 1)
         draw_into(cairo_pdf_surface_create_for_stream(count_bytes, &written, w, h), layout,
                   transform, box, s);
-    if (surfaces == 2 || surfaces == 3)
+    if (surfaces == 2)
         draw_into(cairo_svg_surface_create_for_stream(count_bytes, &written, w, h), layout,
                   transform, box, s);
 

@@ -12,8 +12,16 @@
 
 namespace {
 
+// Caps that keep each input to a couple of milliseconds, so that a run
+// covers hundreds of inputs a second: longer texts add little that these
+// do not reach, and every cursor query costs a walk of its line.
+constexpr int kMaxText = 64;   // bytes of text after the settings
+constexpr int kMaxIndices = 4; // byte indices the cursor walk visits
+
 struct Settings {
     int width, height, indent;
+    // flags: bit 0 markup, 1 justify, 2 auto direction, 3 right to left,
+    // 4 single paragraph, 5 and 6 together the cursor walk.
     uint8_t wrap, ellipsize, alignment, flags, gravity, hint, rotate;
 };
 
@@ -22,8 +30,10 @@ int pick(int value, int limit)
     return limit ? int(unsigned(value) % unsigned(limit)) : 0;
 }
 
-// The editing queries at every byte index and a few outside the text:
-// a bad index warns (the warnings are dropped here) and never crashes.
+// The editing queries at byte indices of the text (every one of a short
+// text, a stride through a longer one, from a place the seed picks) and a
+// few outside it: a bad index warns (the warnings are dropped here) and
+// never crashes.
 void walk_cursors(VeltoLayout *layout, uint8_t seed)
 {
     int length = (int) strlen(velto_layout_get_text(layout));
@@ -31,9 +41,12 @@ void walk_cursors(VeltoLayout *layout, uint8_t seed)
         [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
     int n_attrs = 0;
     velto_layout_get_log_attrs_readonly(layout, &n_attrs);
-    const int extra[] = {-1, length + 1, G_MAXINT, G_MININT};
-    for (int i = -1; i <= length + 1 + 4; i++) {
-        int index = i <= length + 1 ? i : extra[i - length - 2];
+    const int stride = (length + 2) / kMaxIndices + 1;
+    const int first = stride > 1 ? seed % stride : 0;
+    const int extra[] = {-1, 0, length, length + 1, G_MAXINT, G_MININT};
+    const int n_extra = int(sizeof extra / sizeof extra[0]);
+    for (int i = first; i < length + n_extra * stride; i += stride) {
+        int index = i < length ? i : extra[(i - length) / stride];
         VeltoRectangle strong, weak;
         velto_layout_get_cursor_pos(layout, index, &strong, &weak);
         int moved, trailing, line, x;
@@ -62,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int length;
     if (!split_input(data, size, s, text, length))
         return 0;
+    length = std::min(length, kMaxText);
 
     VeltoContext *context = velto_font_map_create_context(fontmap());
     VeltoMatrix matrix = VELTO_MATRIX_INIT;
@@ -87,7 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     velto_layout_set_single_paragraph_mode(layout, (s.flags & 16) != 0);
 
     walk_layout(layout);
-    walk_cursors(layout, s.rotate ^ s.flags);
+    // A quarter of the inputs: every cursor query walks its line.
+    if ((s.flags & 96) == 96)
+        walk_cursors(layout, s.rotate ^ s.flags);
 
     g_object_unref(layout);
     g_object_unref(context);

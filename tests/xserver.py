@@ -36,10 +36,22 @@ class XServer:
                 return False
             if subprocess.run(["xdpyinfo", "-display", self.display],
                               capture_output=True).returncode == 0:
-                return self.proc.poll() is None
+                # Another suite's server may answer on the number ours
+                # could not take: the display is ours when its lock is.
+                if self.proc.poll() is None and self._lock_owner() == self.proc.pid:
+                    return True
+                self.stop()
+                return False
             time.sleep(0.1)
         self.stop()
         return False
+
+    def _lock_owner(self):
+        try:
+            with open("/tmp/.X%d-lock" % self.num) as f:
+                return int(f.read().strip())
+        except (OSError, ValueError):
+            return None
 
     def extensions(self):
         """The server's xdpyinfo report, which lists its extensions."""

@@ -126,12 +126,15 @@ void check_standard_output(void);
 /* ---------------------------------------------------------- output files */
 
 /* An output file being written.  A regular file (or a name that is not
- * there yet) is written under a temporary name in its folder and renamed
- * over the name by output_file_commit, so the name holds either what it
- * held before or the whole new file; until then a failure, an exit
- * through fail and SIGTERM, SIGINT, SIGHUP or SIGXFSZ remove the
- * temporary file.  Any other name (a symbolic link, a FIFO, a device) is
- * written in place.  One output file is written at a time. */
+ * there yet) is written without a name in its folder (under a temporary
+ * name where the file system has no unnamed files), given a temporary
+ * name once whole and renamed over the name by output_file_commit, so the
+ * name holds either what it held before or the whole new file; until
+ * then a failure, an exit through fail and SIGTERM, SIGINT, SIGHUP or
+ * SIGXFSZ remove the temporary file, and a SIGKILL leaves nothing behind
+ * but in the instant between naming and renaming.  Any other name (a
+ * symbolic link, a FIFO, a device) is written in place.  Threads may
+ * write files of their own at once. */
 typedef struct _OutputFile OutputFile;
 
 /* Opens name for writing; NULL with errno set when it cannot be. */

@@ -16,6 +16,7 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -127,6 +128,22 @@ namespace velto {
 
 // What every binding may read or set of a font map.  The engine owns the
 // rest of FontMapImpl (fontconfig caches, face cache).
+// A counter that threads read without a lock while one bumps it; a copy
+// reads it once.
+struct AtomicSerial {
+    std::atomic<unsigned> value{1};
+
+    AtomicSerial() = default;
+    AtomicSerial(const AtomicSerial &other) : value(unsigned(other)) {}
+    AtomicSerial &operator=(const AtomicSerial &other)
+    {
+        value.store(unsigned(other), std::memory_order_release);
+        return *this;
+    }
+    operator unsigned() const { return value.load(std::memory_order_acquire); }
+    void bump() { value.fetch_add(1, std::memory_order_acq_rel); }
+};
+
 struct FontMapInfo {
     double dpi_x = 96.0, dpi_y = 96.0;
     VeltoSubstituteFunc substitute = nullptr;
@@ -135,8 +152,10 @@ struct FontMapInfo {
     void *display = nullptr; // Display * of an Xft or core X map
     int screen = 0;
     // Bumped whenever something that changes font choice or metrics
-    // changes (resolution, substitute); layouts re-lay out when it moves.
-    unsigned serial = 1;
+    // changes (resolution, substitute, a font file added); layouts re-lay
+    // out at their next layout call when it moves.  Read by layouts on any
+    // thread while another bumps it.
+    AtomicSerial serial;
 };
 
 // A new font map with one reference.

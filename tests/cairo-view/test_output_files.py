@@ -79,14 +79,32 @@ class OutputFileTest(ViewTest):
                             % (name, expected))
 
 
-def temporaries(folder):
-    """{name: size} of the temporary files in folder."""
+def temporaries(folder, pid=None):
+    """{name: (size, change time)} of the temporary files in folder, and of
+    the files without a name that process pid has open there (named by
+    their inode, as /proc shows them: "#123 (deleted)")."""
     found = {}
     for name in os.listdir(folder):
         if name.startswith(TEMPORARY):
             try:
-                found[name] = os.stat(os.path.join(folder, name)).st_size
+                info = os.stat(os.path.join(folder, name))
+                found[name] = (info.st_size, info.st_ctime_ns)
             except FileNotFoundError:
+                pass
+    if pid is not None:
+        prefix = os.path.join(os.path.realpath(folder), "#")
+        fds = "/proc/%d/fd" % pid
+        try:
+            entries = os.listdir(fds)
+        except OSError:
+            entries = []
+        for fd in entries:
+            try:
+                target = os.readlink(os.path.join(fds, fd))
+                if target.startswith(prefix):
+                    info = os.stat(os.path.join(fds, fd))
+                    found[target] = (info.st_size, info.st_ctime_ns)
+            except OSError:
                 pass
     return found
 
@@ -95,14 +113,24 @@ def wait_for_writing(proc, folder, moment):
     """Waits until the program is writing its file: "data", a temporary
     file holds a first block; "final", a second temporary file is open
     (a vector document's, after the sizing pass's).  False if it ended."""
-    seen = set()
+    # A file without a name may come back under the inode of one that
+    # went: seen smaller than before, or empty again but made later, it is
+    # another file.
+    def another(name, size, changed):
+        if name not in last:
+            return True
+        last_size, last_changed = last[name]
+        return size < last_size or (size == 0 and changed != last_changed)
+
+    files, last = 0, {}
     deadline = time.monotonic() + 120
     while proc.poll() is None and time.monotonic() < deadline:
-        found = temporaries(folder)
-        seen.update(found)
-        if moment == "data" and any(size >= 4096 for size in found.values()):
+        found = temporaries(folder, proc.pid)
+        files += sum(1 for name, (size, changed) in found.items() if another(name, size, changed))
+        last = found
+        if moment == "data" and any(size >= 4096 for size, _ in found.values()):
             return True
-        if moment == "final" and len(seen) >= 2 and found:
+        if moment == "final" and files >= 2 and found:
             return True
         time.sleep(0.001)
     return False
@@ -152,6 +180,42 @@ class Signals(OutputFileTest):
                 proc.wait(timeout=120)
                 self.assertIn(proc.returncode, (0, -signal.SIGTERM))
                 self.assertHolds(folder, "big.pdf", "pdf" if proc.returncode == 0 else OLD)
+
+    def test_a_kill_at_any_moment(self):
+        # SIGKILL cannot be caught: the file is written without a name and
+        # named only once whole, so the name holds the old file or the
+        # whole new one, and nothing else is left in the folder (but, in
+        # the instant between naming and renaming, the whole new file
+        # under a temporary name).  The moments are shares of a run's time.
+        shares = (0.0, 0.1, 0.3, 0.5, 0.7, 0.8, 0.85, 0.9, 0.95, 0.98, 1.0, 1.05)
+        for kind in ("png", "pdf", "svg", "ps"):
+            name = "big." + kind
+            start = time.monotonic()
+            subprocess.run(self.command(self.path("timed." + kind)), check=True, timeout=120)
+            duration = time.monotonic() - start
+            for share in shares:
+                with self.subTest(kind=kind, share=share):
+                    folder = self.folder("kill-%s-%g" % (kind, share))
+                    out = os.path.join(folder, name)
+                    with open(out, "wb") as f:
+                        f.write(OLD)
+                    proc = subprocess.Popen(self.command(out), stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.DEVNULL)
+                    time.sleep(duration * share)
+                    proc.kill()
+                    proc.wait(timeout=120)
+                    self.assertIn(proc.returncode, (0, -signal.SIGKILL))
+                    for other in os.listdir(folder):
+                        if other == name:
+                            continue
+                        self.assertTrue(other.startswith(TEMPORARY), other)
+                        with open(os.path.join(folder, other), "rb") as f:
+                            self.assertTrue(COMPLETE[kind](f.read()),
+                                            "a cut file is left: %s" % other)
+                    with open(out, "rb") as f:
+                        data = f.read()
+                    if proc.returncode == 0 or data != OLD:
+                        self.assertTrue(COMPLETE[kind](data), "%s is cut" % name)
 
     def test_an_ignored_hang_up_stays_ignored(self):
         # As under nohup: the run goes on and writes the whole file.

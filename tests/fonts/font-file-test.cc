@@ -5,6 +5,7 @@
 #include "font-fixture.h"
 
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <thread>
@@ -119,6 +120,10 @@ TEST_F(FontFileTest, AFileThatCannotBeUsedChangesNothing)
     ASSERT_TRUE(g_file_set_contents(text.c_str(), "not a font\n", -1, nullptr));
     files.push_back(text);
     std::string missing = std::string(dir) + "/missing.ttf";
+    // Opened for reading, a FIFO waits for a writer: it must fail at once.
+    std::string fifo = std::string(dir) + "/fifo.ttf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    files.push_back(fifo);
     struct Case {
         std::string path;
         int index;
@@ -130,6 +135,8 @@ TEST_F(FontFileTest, AFileThatCannotBeUsedChangesNothing)
         {dir, 0, G_FILE_ERROR_ISDIR,
          "Cannot read font file " + std::string(dir) + ": Is a directory"},
         {text, 0, G_FILE_ERROR_INVAL, "Cannot read font file " + text + ": not a font file"},
+        {fifo, 0, G_FILE_ERROR_INVAL, "Cannot read font file " + fifo + ": not a regular file"},
+        {"/dev/zero", 0, G_FILE_ERROR_INVAL, "Cannot read font file /dev/zero: not a regular file"},
         {collection, 2, G_FILE_ERROR_INVAL,
          "Font file " + collection + " has no face 2 (it has 2, from 0)"},
         {collection, -1, G_FILE_ERROR_INVAL,
@@ -184,8 +191,8 @@ TEST_F(FontFileTest, FamiliesTheMapHas)
     velto_font_description_free(desc);
 }
 
-// Other threads lay out with the map while files are added: each set
-// keeps the configuration it was made with.
+// Other threads lay out with the map while files are added: they read
+// the map's one configuration while the files join it.
 TEST_F(FontFileTest, AddingWhileOtherThreadsChooseFonts)
 {
     std::string dejavu = copy(kDejaVu, "MyFont.ttf");

@@ -381,3 +381,110 @@ TEST_F(InspectTest, IteratorKeptAcrossAChangeOfTheLayoutStaysInIt)
 }
 
 } // namespace
+
+namespace {
+
+// The stops a walk by characters makes from where iter is, with change()
+// called once after the first `after` of them.
+template <typename Change>
+std::vector<int> walk_chars(VeltoLayoutIter *iter, int after, Change change)
+{
+    std::vector<int> stops;
+    int steps = 0;
+    do {
+        stops.push_back(velto_layout_iter_get_index(iter));
+        if (++steps == after)
+            change();
+    } while (velto_layout_iter_next_char(iter) && steps < 1000);
+    return stops;
+}
+
+void count_warning(const gchar *, GLogLevelFlags level, const gchar *, gpointer data)
+{
+    if (level & G_LOG_LEVEL_WARNING)
+        ++*static_cast<int *>(data);
+}
+
+} // namespace
+
+// An iterator walks the pass of the layout it was made in: a font added to
+// the map changes nothing until the owner's next layout call; once the
+// layout is laid out again (or a setter asks for it) the iterator ends
+// with one warning, never repeating or skipping a stop.
+TEST_F(InspectTest, IteratorEndsWhenItsLayoutIsLaidOutAgain)
+{
+    const char *const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const char *const text = "some text \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d end";
+    enum Change {
+        kNothing,
+        kFontAdded,
+        kFontAddedAndExtents,
+        kExtents,
+        kNewText,
+        kNewWidth
+    };
+    struct Case {
+        const char *name;
+        Change change;
+        bool ends; // after the change, at the stop it came at
+    } cases[] = {
+        {"nothing", kNothing, false},
+        {"a font added", kFontAdded, false},
+        {"a font added, then a layout call", kFontAddedAndExtents, true},
+        {"a layout call that changes nothing", kExtents, false},
+        {"new text", kNewText, true},
+        {"a new width", kNewWidth, true},
+    };
+    constexpr int kAfter = 5;
+    std::vector<int> whole;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VeltoFontMap *map = velto_cairo_font_map_new();
+        VeltoContext *context = velto_font_map_create_context(map);
+        VeltoLayout *l = velto_layout_new(context);
+        VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 14");
+        velto_layout_set_font_description(l, desc);
+        velto_font_description_free(desc);
+        velto_layout_set_text(l, text, -1);
+        velto_layout_set_width(l, 60 * VELTO_SCALE);
+        VeltoLayoutIter *iter = velto_layout_get_iter(l);
+
+        int warnings = 0;
+        GLogFunc old = g_log_set_default_handler(count_warning, &warnings);
+        std::vector<int> stops = walk_chars(iter, kAfter, [&] {
+            VeltoRectangle logical;
+            switch (c.change) {
+            case kNothing: break;
+            case kFontAdded:
+            case kFontAddedAndExtents:
+                ASSERT_TRUE(velto_font_map_add_font_file(map, kDejaVu, 0, nullptr, nullptr));
+                if (c.change == kFontAddedAndExtents)
+                    velto_layout_get_extents(l, nullptr, &logical);
+                break;
+            case kExtents: velto_layout_get_extents(l, nullptr, &logical); break;
+            case kNewText: velto_layout_set_text(l, "other words", -1); break;
+            case kNewWidth: velto_layout_set_width(l, 200 * VELTO_SCALE); break;
+            }
+        });
+        g_log_set_default_handler(old, nullptr);
+
+        if (c.change == kNothing)
+            whole = stops;
+        ASSERT_GT(whole.size(), (size_t) kAfter + 2);
+        if (c.ends) {
+            EXPECT_EQ(stops, std::vector<int>(whole.begin(), whole.begin() + kAfter));
+            EXPECT_EQ(warnings, 1);
+            // And stays at its end.
+            EXPECT_FALSE(velto_layout_iter_next_char(iter));
+            EXPECT_FALSE(velto_layout_iter_next_line(iter));
+            EXPECT_TRUE(velto_layout_iter_at_last_line(iter));
+        } else {
+            EXPECT_EQ(stops, whole);
+            EXPECT_EQ(warnings, 0);
+        }
+        velto_layout_iter_free(iter);
+        g_object_unref(l);
+        g_object_unref(context);
+        g_object_unref(map);
+    }
+}

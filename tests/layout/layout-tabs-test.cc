@@ -170,6 +170,16 @@ TEST_F(TabsTest, StopsPastTheLast)
          {{VELTO_TAB_LEFT, 50}, {VELTO_TAB_RIGHT, 120}},
          true,
          {50 * px, -120 * px, -190 * px, -260 * px}},
+        // Stops out of order: the first of them in the array's order past
+        // the pen, then the last two's distance.
+        {"out of order",
+         {{VELTO_TAB_LEFT, 80}, {VELTO_TAB_LEFT, 50}, {VELTO_TAB_LEFT, 120}},
+         true,
+         {80 * px, 120 * px, 190 * px, 260 * px}},
+        {"a far stop first",
+         {{VELTO_TAB_LEFT, 100}, {VELTO_TAB_LEFT, 30}, {VELTO_TAB_LEFT, 60}},
+         true,
+         {100 * px, 120 * px, 150 * px, 180 * px}},
         {"no stops", {}, true, {eight, 2 * eight, 3 * eight, 4 * eight}},
         {"no array", {}, false, {eight, 2 * eight, 3 * eight, 4 * eight}},
     };

@@ -6,7 +6,11 @@ that is linear in the text length needs, sanitizers included).
 
 5 MB stands in for larger files: the layout of 50 MB needs about a minute
 and several GB, which a test suite cannot spend."""
+import os
 import re
+import resource
+import signal
+import unittest
 
 import robust
 
@@ -52,6 +56,25 @@ class LargeInputTest(robust.RobustTestCase):
                 self.assertOutcome(r, rc, stderr)
                 if "-o" in args:
                     self.assertOutput(out, rc, "png")
+
+    @unittest.skipIf(os.environ.get("VELTO_SANITIZED") == "1",
+                     "the sanitizers reserve more address space than the limit")
+    def test_memory_running_out(self):
+        # 100 MB of text in 500 MB of address space: the program ends at
+        # the allocation that fails, with its size, and writes nothing.
+        path = self.file("big.txt", text(100 * 1024 * 1024, True))
+        out = self.path("out.png")
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            resource.setrlimit(resource.RLIMIT_AS, (500000 * 1024, 500000 * 1024))
+
+        r = self.run_program([robust.VIEW, "-q", "-o", out, path], preexec_fn=limit)
+        err = r.stderr.decode("utf-8", "replace")
+        self.assertEqual(r.rc, -signal.SIGABRT, err)
+        self.assertRegex(err, r"-ERROR \*\*: .*failed to allocate \d+ bytes\n")
+        self.assertNotIn("bad_alloc", err)
+        self.assertFalse(os.path.exists(out))
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 #include "threads-fixture.h"
 
 #include <cairo.h>
+#include <glib/gstdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -268,6 +269,102 @@ TEST(SharedFontMap, EvictionUnderConcurrentDrawing)
     g_object_unref(map);
     for (int t = 0; t < kThreads; t++)
         EXPECT_GT(inked[t], 0) << "thread " << t;
+}
+
+// What a thread reads of its layout through what the layout lent: the
+// stops of a walk by characters (from a copy of iter) and, for every index
+// of line, its x, the index back from that x and the line's ranges and
+// extents, and the line drawn.
+std::vector<int> lent_answers(VeltoLayoutIter *iter, VeltoLayoutLine *line, cairo_t *cr)
+{
+    std::vector<int> out;
+    VeltoLayoutIter *walk = velto_layout_iter_copy(iter);
+    do
+        out.push_back(velto_layout_iter_get_index(walk));
+    while (velto_layout_iter_next_char(walk));
+    velto_layout_iter_free(walk);
+    for (int i = line->start_index; i <= line->start_index + line->length; i++) {
+        int x = 0, index = 0, trailing = 0;
+        velto_layout_line_index_to_x(line, i, 0, &x);
+        velto_layout_line_x_to_index(line, x + 1, &index, &trailing);
+        out.insert(out.end(), {x, index, trailing});
+    }
+    int *ranges = nullptr, n = 0;
+    velto_layout_line_get_x_ranges(line, line->start_index, line->start_index + line->length,
+                                   &ranges, &n);
+    out.insert(out.end(), ranges, ranges + n);
+    g_free(ranges);
+    VeltoRectangle ink, logical;
+    velto_layout_line_get_extents(line, &ink, &logical);
+    out.insert(out.end(), {ink.x, ink.width, logical.x, logical.width, logical.height});
+    cairo_move_to(cr, 0, 20);
+    velto_cairo_show_layout_line(cr, line);
+    return out;
+}
+
+// One thread adds font files to the map (each a change of it) while
+// another walks an iterator and asks a line it was lent: both answer from
+// the layout as it was laid out, until the owner's next layout call.
+TEST(SharedFontMap, WhatALayoutLentOutlivesFontsAddedByAnotherThread)
+{
+    char *dir = g_dir_make_tmp("velto-threads-XXXXXX", nullptr);
+    ASSERT_NE(dir, nullptr);
+    std::vector<std::string> files;
+    for (int i = 0; i < 8; i++) {
+        files.push_back(std::string(dir) + "/added-" + std::to_string(i) + ".ttf");
+        ASSERT_EQ(symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", files.back().c_str()),
+                  0);
+    }
+
+    VeltoFontMap *map = velto_cairo_font_map_new();
+    VeltoContext *context = velto_font_map_create_context(map);
+    VeltoLayout *layout = velto_layout_new(context);
+    VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans 12");
+    velto_layout_set_font_description(layout, desc);
+    velto_font_description_free(desc);
+    velto_layout_set_text(layout, "Lines lent \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 out", -1);
+    velto_layout_set_width(layout, 60 * VELTO_SCALE);
+    VeltoLayoutIter *iter = velto_layout_get_iter(layout);
+    VeltoLayoutLine *line = velto_layout_get_line_readonly(layout, 0);
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 120, 40);
+    cairo_t *cr = cairo_create(surface);
+    const std::vector<int> expected = lent_answers(iter, line, cr);
+
+    std::atomic<bool> done{false};
+    std::thread adder([&] {
+        for (const std::string &file : files)
+            EXPECT_TRUE(velto_font_map_add_font_file(map, file.c_str(), 0, nullptr, nullptr));
+        done = true;
+    });
+    int rounds = 0;
+    while (!done.load() || rounds < 2) {
+        EXPECT_EQ(lent_answers(iter, line, cr), expected) << "round " << rounds;
+        rounds++;
+    }
+    adder.join();
+    EXPECT_EQ(lent_answers(iter, line, cr), expected);
+
+    // The owner's next layout call lays the text out with the new map, and
+    // the old iterator ends there.
+    int lines = velto_layout_get_line_count(layout);
+    EXPECT_GT(lines, 1);
+    VeltoLayoutIter *walk = velto_layout_iter_copy(iter);
+    GLogFunc old = g_log_set_default_handler(
+        [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
+    EXPECT_FALSE(velto_layout_iter_next_char(walk));
+    g_log_set_default_handler(old, nullptr);
+    velto_layout_iter_free(walk);
+
+    velto_layout_iter_free(iter);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    g_object_unref(layout);
+    g_object_unref(context);
+    g_object_unref(map);
+    for (const std::string &file : files)
+        unlink(file.c_str());
+    g_rmdir(dir);
+    g_free(dir);
 }
 
 // Markup parsing keeps no shared state: sizes and attributes parse the same

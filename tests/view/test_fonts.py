@@ -134,11 +134,16 @@ class FontTestingTest(unittest.TestCase):
         not_a_font = self.path("notes.ttf")
         with open(not_a_font, "w") as f:
             f.write("not a font\n")
+        # A FIFO no one writes to: opening it to read would wait for ever.
+        fifo = self.path("fifo.ttf")
+        os.mkfifo(fifo)
         cases = [
             (missing, "Cannot read font file %s: No such file or directory" % missing),
             (missing + ":1", "Cannot read font file %s: No such file or directory" % missing),
             (self.dir, "Cannot read font file %s: Is a directory" % self.dir),
             (not_a_font, "Cannot read font file %s: not a font file" % not_a_font),
+            (fifo, "Cannot read font file %s: not a regular file" % fifo),
+            ("/dev/zero", "Cannot read font file /dev/zero: not a regular file"),
             (self.collection_copy + ":2",
              "Font file %s has no face 2 (it has 2, from 0)" % self.collection_copy),
             (self.dejavu_copy + ":x",

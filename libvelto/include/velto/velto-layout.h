@@ -627,7 +627,10 @@ int velto_layout_get_line_count(VeltoLayout *layout);
  * @layout: a layout
  * @line: the line's number, from 0
  *
- * A line of the layout, lent until the layout changes.
+ * A line of the layout, lent until the layout changes.  A change of the
+ * layout's font map (a font file added, also from another thread) or of
+ * its context takes effect at the next call on @layout itself, so the
+ * line stays valid until then; calls on the line change nothing.
  *
  * Returns: (transfer none) (nullable): the line, lent and valid until the
  *   layout changes; NULL when @line is out of range
@@ -994,7 +997,11 @@ GType velto_layout_iter_get_type(void) G_GNUC_CONST;
  * velto_layout_get_iter:
  * @layout: a layout
  *
- * An iterator at the layout's first line.
+ * An iterator at the layout's first line.  It walks the layout as laid
+ * out now: a change of the font map or the context waits for the next
+ * call on @layout itself.  Once the layout is laid out again (after a
+ * setter, or such a change), the iterator is at its end: its next_*
+ * functions warn once and return %FALSE.
  *
  * Returns: (transfer full): an iterator at the first line (it keeps a
  *   reference to @layout), to release with velto_layout_iter_free()

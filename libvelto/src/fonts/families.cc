@@ -3,8 +3,10 @@
 // them with the map's configuration (installed fonts and the files added
 // to the map).
 #include "fonts/fonts.h"
+#include "fonts/fontmap-impl.hh"
 
 #include <algorithm>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -128,7 +130,11 @@ void velto_font_map_list_families(VeltoFontMap *fontmap, VeltoFontFamily ***fami
     FcPattern *all = FcPatternCreate();
     FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_SLANT, FC_WEIGHT, FC_WIDTH,
                                             FC_SPACING, FC_VARIABLE, FC_FILE, FC_INDEX, nullptr);
-    FcFontSet *fonts = FcFontList(config, all, objects);
+    FcFontSet *fonts;
+    {
+        std::shared_lock<std::shared_mutex> reading(fontmap->impl->config_lock);
+        fonts = FcFontList(config, all, objects);
+    }
     FcObjectSetDestroy(objects);
     FcPatternDestroy(all);
     if (config)

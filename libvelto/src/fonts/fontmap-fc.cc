@@ -5,7 +5,8 @@
 //
 // Locking: a map's caches are guarded by the map's mutex, a font set's
 // lazily filled entries by the set's own mutex, taken in the order set,
-// map, FreeType library.  Fontconfig matching and face loading run
+// map, FreeType library; the fonts of the map's configuration by its
+// config_lock, held alone around the fontconfig calls that read them.  Fontconfig matching and face loading run
 // outside the map's lock; two threads that race for the same entry both
 // build it and the first to store it wins.  Cached objects are reference
 // counted: a layout holds its font sets, a set holds every font it handed
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -239,7 +241,11 @@ void sort_fallbacks(FontSet *set)
 {
     set->complete = true;
     FcResult result = FcResultMatch;
-    FcFontSet *sorted = FcFontSort(set->config, set->request, FcTrue, nullptr, &result);
+    FcFontSet *sorted;
+    {
+        std::shared_lock<std::shared_mutex> reading(set->map->config_lock);
+        sorted = FcFontSort(set->config, set->request, FcTrue, nullptr, &result);
+    }
     if (!sorted)
         return;
     if (set->sorted)
@@ -338,7 +344,12 @@ std::shared_ptr<FontSet> make_fontset(FontMapImpl *impl, const VeltoFontDescript
         set->variations.points = points;
 
     FcResult result = FcResultMatch;
-    if (FcPattern *best = FcFontMatch(set->config, set->request, &result)) {
+    FcPattern *best;
+    {
+        std::shared_lock<std::shared_mutex> reading(impl->config_lock);
+        best = FcFontMatch(set->config, set->request, &result);
+    }
+    if (best) {
         set->sorted = FcFontSetCreate();
         FcFontSetAdd(set->sorted, best);
         set->entries.push_back(entry_of(best));
@@ -427,7 +438,11 @@ Font *load_entry(FontSet *set, FontSet::Entry &entry)
 {
     if (entry.loaded || entry.failed)
         return entry.loaded;
-    FcPattern *prepared = FcFontRenderPrepare(set->config, set->request, entry.font);
+    FcPattern *prepared;
+    {
+        std::shared_lock<std::shared_mutex> reading(set->map->config_lock);
+        prepared = FcFontRenderPrepare(set->config, set->request, entry.font);
+    }
     FcChar8 *file = nullptr;
     int index = 0;
     double size_px = set->size_px;
@@ -483,7 +498,7 @@ void font_map_changed(VeltoFontMap *map)
     std::lock_guard<std::mutex> guard(impl->mutex);
     impl->fontsets.clear(&sets);
     impl->fonts.clear(&fonts);
-    impl->info.serial++;
+    impl->info.serial.bump();
 }
 
 void font_map_set_substitute(VeltoFontMap *map, VeltoSubstituteFunc func, gpointer data,

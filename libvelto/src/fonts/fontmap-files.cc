@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <shared_mutex>
 
 using namespace velto;
 
@@ -38,14 +39,28 @@ bool set_file_error(const char *path, int error_number, GError **error)
     return false;
 }
 
-// Whether path names a file we may read, with the reason when not.
+// Whether path names a regular file we may read, with the reason when
+// not.  Looked at before it is opened, and opened without waiting: a FIFO
+// would block the open until a writer came, and a device may do anything
+// when opened or read.
 bool check_readable(const char *path, GError **error)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return set_file_error(path, errno, error);
+    if (S_ISDIR(st.st_mode))
+        return set_file_error(path, EISDIR, error);
+    if (!S_ISREG(st.st_mode)) {
+        char *name = g_filename_display_name(path);
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
+                    "Cannot read font file %s: not a regular file", name);
+        g_free(name);
+        return false;
+    }
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return set_file_error(path, errno, error);
-    struct stat st;
-    int error_number = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    int error_number = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
     close(fd);
     return error_number ? set_file_error(path, error_number, error) : true;
 }
@@ -97,35 +112,33 @@ gboolean velto_font_map_add_font_file(VeltoFontMap *fontmap, const char *path, i
 
     FontMapImpl *impl = impl_of(fontmap);
     std::lock_guard<std::mutex> adding(impl->add_mutex);
-    std::vector<AppFont> fonts;
+    const std::string face_key = std::to_string(index) + "|" + font.file;
+    bool known_face, known_file;
+    FcConfig *config;
     {
         std::lock_guard<std::mutex> guard(impl->mutex);
-        fonts = impl->app_fonts;
+        known_face = impl->app_faces.count(face_key) != 0;
+        known_file = impl->app_files.count(font.file) != 0;
+        config = impl->config;
     }
-    bool known_face = false;
-    for (const AppFont &f : fonts)
-        known_face = known_face || (f.file == font.file && f.index == font.index);
     if (known_face) {
         if (family && !font.families.empty())
             *family = g_strdup(font.families[0].c_str());
         return TRUE;
     }
-    fonts.push_back(font);
-    // Sets being used keep the configuration they were made with: the
-    // file joins a new one, loaded as fontconfig's own default one is.
-    // Each file once: fontconfig adds every face of it.
-    FcConfig *config = FcInitLoadConfigAndFonts();
+    // The map's own configuration, loaded once as fontconfig's default one
+    // is; every file joins it in turn, so adding n files reads each once.
+    // Fontconfig adds every face of a file: each file once.
+    const bool made = config == nullptr;
+    if (made)
+        config = FcInitLoadConfigAndFonts();
     bool added = config != nullptr;
-    std::vector<const std::string *> done;
-    for (const AppFont &f : fonts) {
-        if (std::find_if(done.begin(), done.end(),
-                         [&](const std::string *d) { return *d == f.file; }) != done.end())
-            continue;
-        done.push_back(&f.file);
-        added = added && FcConfigAppFontAddFile(config, (const FcChar8 *) f.file.c_str());
+    if (added && !known_file) {
+        std::unique_lock<std::shared_mutex> writing(impl->config_lock);
+        added = FcConfigAppFontAddFile(config, (const FcChar8 *) font.file.c_str());
     }
     if (!added) {
-        if (config)
+        if (made && config)
             FcConfigDestroy(config);
         char *name = g_filename_display_name(path);
         g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED,
@@ -135,11 +148,11 @@ gboolean velto_font_map_add_font_file(VeltoFontMap *fontmap, const char *path, i
     }
     {
         std::lock_guard<std::mutex> guard(impl->mutex);
-        std::swap(impl->config, config);
-        impl->app_fonts = std::move(fonts);
+        impl->config = config;
+        impl->app_faces.insert(face_key);
+        impl->app_files.insert(font.file);
+        impl->app_fonts.push_back(font);
     }
-    if (config)
-        FcConfigDestroy(config);
     font_map_changed(fontmap);
     if (family && !font.families.empty())
         *family = g_strdup(font.families[0].c_str());
@@ -158,7 +171,11 @@ gboolean velto_font_map_has_family(VeltoFontMap *fontmap, const char *family)
         FcPattern *pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, (const FcChar8 *) name);
         FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-        FcFontSet *fonts = FcFontList(config, pattern, objects);
+        FcFontSet *fonts;
+        {
+            std::shared_lock<std::shared_mutex> reading(impl_of(fontmap)->config_lock);
+            fonts = FcFontList(config, pattern, objects);
+        }
         found = fonts && fonts->nfont > 0;
         if (fonts)
             FcFontSetDestroy(fonts);

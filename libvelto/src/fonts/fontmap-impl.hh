@@ -9,7 +9,9 @@
 
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // Cache sizes: enough for the styles, scripts and sizes of a busy
@@ -34,11 +36,17 @@ struct FontMapImpl {
     velto::FontMapInfo info;
     // The configuration fonts are chosen with: NULL for fontconfig's
     // current one until a font file is added, then one of the map's own
-    // (a reference).  Never changed once sets use it: adding a file makes
-    // a new one, and sets keep the one they were made with.
+    // (a reference), made once; later files join it.
     FcConfig *config = nullptr;
-    std::vector<AppFont> app_fonts; // guarded by mutex, like config
-    std::mutex add_mutex;           // one file is added at a time
+    std::vector<AppFont> app_fonts;            // guarded by mutex, like config
+    std::unordered_set<std::string> app_faces; // "index|file" of app_fonts
+    std::unordered_set<std::string> app_files; // the files of app_fonts
+    std::mutex add_mutex;                      // one file is added at a time
+    // Held shared by every fontconfig call that reads the fonts of a map's
+    // configuration (matching, sorting, listing, preparing a pattern), and
+    // exclusively while a file joins it; no other lock of ours is taken
+    // while it is held.
+    std::shared_mutex config_lock;
     std::shared_ptr<velto::FtLibrary> library = std::make_shared<velto::FtLibrary>();
     std::mutex mutex; // guards the caches and the count below
     velto::LruCache<std::string, std::shared_ptr<velto::FontSet>> fontsets{kFontSetCacheSize};

@@ -643,7 +643,7 @@ static const Line *live_line(LayoutImpl *impl, VeltoLayoutLine *line)
     for (auto it = first(); it != impl->lines.end() && (*it)->start_index == start; ++it)
         if (it->get() == line)
             return it->get();
-    impl->ensure();
+    impl->ensure_laid_out();
     for (auto it = first(); it != impl->lines.end() && (*it)->start_index == start; ++it)
         if ((*it)->length == length)
             return it->get();

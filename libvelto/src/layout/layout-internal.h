@@ -344,9 +344,24 @@ struct LayoutImpl {
     // order of forget_key_member), -1 none.
     int forgotten_key_member = -1;
 
+    // Bumped by every pass that lays the text out again: what an iterator
+    // walks is the pass it was made in.
+    unsigned laid_out_serial = 0;
+
     ~LayoutImpl();
     void invalidate();
+    // For the layout's own calls: lays the text out again when a setter,
+    // the context or the font map changed since the last pass.
     void ensure();
+    // For calls on what the layout lent (lines, iterators): lays the text
+    // out only when a setter asked for it.  A change of the context or the
+    // font map waits for the owner's next layout call, so that another
+    // thread adding a font frees no line the owner holds.
+    void ensure_laid_out()
+    {
+        if (!valid)
+            ensure();
+    }
 };
 
 #define VELTO_IS_LAYOUT(obj) G_TYPE_CHECK_INSTANCE_TYPE((obj), VELTO_TYPE_LAYOUT)

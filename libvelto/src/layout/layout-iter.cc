@@ -33,6 +33,10 @@ struct IterCluster {
 
 struct _VeltoLayoutIter {
     VeltoLayout *layout = nullptr; // a reference
+    // The layout's pass the iterator walks; once the layout is laid out
+    // again the iterator is at its end (`ended`), and says so once.
+    unsigned serial = 0;
+    bool ended = false;
     int line = 0;
     // The stops of the line the iterator is at, made when it gets there.
     // What the stops were made from: a layout laid out again makes new
@@ -52,10 +56,24 @@ struct _VeltoLayoutIter {
 
 namespace {
 
+// Whether the layout was laid out again since the iterator was made (or
+// a setter asks for that): the stops it would walk are another pass's,
+// which would repeat or skip some, so it ends there.
+bool iter_ended(VeltoLayoutIter *iter)
+{
+    LayoutImpl *impl = layout_impl(iter->layout);
+    if (!iter->ended && (!impl->valid || impl->laid_out_serial != iter->serial)) {
+        iter->ended = true;
+        g_warning("A VeltoLayoutIter was used after its layout was laid out again; "
+                  "it ends where it was");
+    }
+    return iter->ended;
+}
+
 Line *iter_line(VeltoLayoutIter *iter)
 {
     LayoutImpl *impl = layout_impl(iter->layout);
-    impl->ensure();
+    impl->ensure_laid_out();
     if (impl->lines.empty())
         return nullptr;
     int i = CLAMP(iter->line, 0, (int) impl->lines.size() - 1);
@@ -270,6 +288,9 @@ VeltoLayoutIter *velto_layout_get_iter(VeltoLayout *layout)
     g_return_val_if_fail(VELTO_IS_LAYOUT(layout), nullptr);
     auto *iter = new _VeltoLayoutIter;
     iter->layout = (VeltoLayout *) g_object_ref(layout);
+    LayoutImpl *impl = layout_impl(layout);
+    impl->ensure();
+    iter->serial = impl->laid_out_serial;
     return iter;
 }
 
@@ -334,7 +355,7 @@ void velto_layout_iter_get_line_extents(VeltoLayoutIter *iter, VeltoRectangle *i
 gboolean velto_layout_iter_next_line(VeltoLayoutIter *iter)
 {
     g_return_val_if_fail(iter != nullptr, FALSE);
-    if (velto_layout_iter_at_last_line(iter))
+    if (iter_ended(iter) || velto_layout_iter_at_last_line(iter))
         return FALSE;
     go_to_line(iter, iter->line + 1);
     return TRUE;
@@ -343,8 +364,9 @@ gboolean velto_layout_iter_next_line(VeltoLayoutIter *iter)
 gboolean velto_layout_iter_at_last_line(VeltoLayoutIter *iter)
 {
     g_return_val_if_fail(iter != nullptr, TRUE);
+    if (iter_ended(iter))
+        return TRUE;
     LayoutImpl *impl = layout_impl(iter->layout);
-    impl->ensure();
     return iter->line + 1 >= (int) impl->lines.size();
 }
 
@@ -367,6 +389,8 @@ VeltoLayoutRun *velto_layout_iter_get_run(VeltoLayoutIter *iter)
 gboolean velto_layout_iter_next_run(VeltoLayoutIter *iter)
 {
     g_return_val_if_fail(iter != nullptr, FALSE);
+    if (iter_ended(iter))
+        return FALSE;
     Line *line = current(iter);
     if (!line)
         return FALSE;
@@ -378,6 +402,8 @@ gboolean velto_layout_iter_next_run(VeltoLayoutIter *iter)
 gboolean velto_layout_iter_next_cluster(VeltoLayoutIter *iter)
 {
     g_return_val_if_fail(iter != nullptr, FALSE);
+    if (iter_ended(iter))
+        return FALSE;
     Line *line = current(iter);
     if (!line)
         return FALSE;
@@ -387,6 +413,8 @@ gboolean velto_layout_iter_next_cluster(VeltoLayoutIter *iter)
 gboolean velto_layout_iter_next_char(VeltoLayoutIter *iter)
 {
     g_return_val_if_fail(iter != nullptr, FALSE);
+    if (iter_ended(iter))
+        return FALSE;
     Line *line = current(iter);
     if (!line)
         return FALSE;

@@ -131,6 +131,7 @@ void LayoutImpl::ensure()
     shaped = true;
     context_serial = cs;
     fontmap_serial = fs;
+    laid_out_serial++;
     valid = true;
 }
 

@@ -4,6 +4,7 @@
 #include "layout/layout-internal.h"
 
 #include <algorithm>
+#include <climits>
 #include <mutex>
 
 namespace velto {
@@ -19,12 +20,19 @@ static int stop_position(const VeltoTabArray *tabs, size_t i)
 TabStop next_tab_stop(const VeltoTabArray *tabs, int x, int default_width)
 {
     const size_t n = tabs ? tabs->stops.size() : 0;
-    for (size_t i = 0; i < n; i++) {
-        int p = stop_position(tabs, i);
-        if (p > x) {
-            const auto &s = tabs->stops[i];
-            return {p, s.alignment, s.decimal_point ? s.decimal_point : '.'};
-        }
+    if (n && tabs->reach.size() != n) {
+        tabs->reach.resize(n);
+        int farthest = INT_MIN;
+        for (size_t i = 0; i < n; i++)
+            tabs->reach[i] = farthest = std::max(farthest, stop_position(tabs, i));
+    }
+    // The first stop past x is where the farthest position so far first
+    // passes x.
+    if (n && tabs->reach[n - 1] > x) {
+        size_t i =
+            std::upper_bound(tabs->reach.begin(), tabs->reach.end(), x) - tabs->reach.begin();
+        const auto &s = tabs->stops[i];
+        return {stop_position(tabs, i), s.alignment, s.decimal_point ? s.decimal_point : '.'};
     }
     int last = n ? stop_position(tabs, n - 1) : 0;
     int step = n >= 2 ? last - stop_position(tabs, n - 2) : last;
@@ -109,6 +117,7 @@ void velto_tab_array_resize(VeltoTabArray *array, int new_size)
 {
     g_return_if_fail(array != nullptr);
     array->stops.resize((size_t) std::clamp(new_size, 0, kMaxTabs));
+    array->reach.clear();
 }
 
 void velto_tab_array_set_tab(VeltoTabArray *array, int tab_index, VeltoTabAlign alignment,
@@ -121,6 +130,7 @@ void velto_tab_array_set_tab(VeltoTabArray *array, int tab_index, VeltoTabAlign 
         array->stops.resize((size_t) tab_index + 1);
     array->stops[(size_t) tab_index].alignment = alignment;
     array->stops[(size_t) tab_index].location = location;
+    array->reach.clear();
 }
 
 void velto_tab_array_get_tab(const VeltoTabArray *array, int tab_index, VeltoTabAlign *alignment,

@@ -15,6 +15,12 @@ struct _VeltoTabArray {
     };
     std::vector<Stop> stops;
     bool positions_in_pixels = false;
+    // The farthest stop position among stops [0, i], in layout units, so
+    // that the first stop past x is found by binary search also when the
+    // stops are not in order.  Made when a tab is first placed, emptied
+    // by every change of the stops; an array is read by the one layout
+    // that holds it.
+    mutable std::vector<int> reach;
 };
 
 namespace velto {
