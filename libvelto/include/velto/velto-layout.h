@@ -126,6 +126,20 @@ VeltoLayoutLine *velto_layout_line_copy(VeltoLayoutLine *line);
  * Frees a copy of a line made by velto_layout_line_copy().
  */
 void velto_layout_line_free(VeltoLayoutLine *line);
+/**
+ * velto_layout_line_is_current:
+ * @line: a line of a layout, or a copy of one
+ *
+ * Whether @line was laid out from the layout's current text.  A copy kept
+ * across velto_layout_set_text() or velto_layout_set_markup() (with a
+ * different text) is not: velto_layout_line_x_to_index(),
+ * velto_layout_line_index_to_x() and velto_layout_line_get_x_ranges()
+ * answer for it as for an empty line and log a warning, and it draws
+ * nothing.  Its extents stay those it was copied with.
+ *
+ * Returns: %TRUE when @line describes the layout's text
+ */
+gboolean velto_layout_line_is_current(VeltoLayoutLine *line);
 
 /**
  * VeltoLayoutIter:
@@ -169,7 +183,7 @@ void velto_layout_context_changed(VeltoLayout *layout);
 /**
  * velto_layout_set_text:
  * @layout: a layout
- * @text: the text, in UTF-8
+ * @text: (array length=length) (element-type guint8): the text, in UTF-8
  * @length: its length in bytes, or -1 when @text ends with a NUL byte
  *
  * Sets the text to lay out, replacing the text and the attributes of
@@ -192,7 +206,7 @@ const char *velto_layout_get_text(VeltoLayout *layout);
 /**
  * velto_layout_set_markup:
  * @layout: a layout
- * @markup: text in Velto markup, in UTF-8
+ * @markup: (array length=length) (element-type guint8): text in Velto markup, in UTF-8
  * @length: its length in bytes, or -1 when @markup ends with a NUL byte
  *
  * Sets the text and its attributes from markup (see the markup reference).
@@ -202,7 +216,7 @@ void velto_layout_set_markup(VeltoLayout *layout, const char *markup, int length
 /**
  * velto_layout_set_markup_with_error:
  * @layout: a layout
- * @markup: text in Velto markup, in UTF-8
+ * @markup: (array length=length) (element-type guint8): text in Velto markup, in UTF-8
  * @length: its length in bytes, or -1 when @markup ends with a NUL byte
  * @error: (optional): where a parse error goes
  *

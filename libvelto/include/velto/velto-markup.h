@@ -35,7 +35,7 @@ typedef enum {
 
 /**
  * velto_parse_markup:
- * @markup_text: the markup
+ * @markup_text: (array length=length) (element-type guint8): the markup
  * @length: its length in bytes, -1 for NUL-terminated
  * @accel_marker: the accelerator marker, 0 for none
  * @attr_list: (out) (optional) (transfer full): the attributes, the

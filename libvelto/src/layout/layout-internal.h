@@ -196,6 +196,9 @@ struct Line : VeltoLayoutLine {
     // in ink.hh).
     bool ink_known = false;
     VeltoRectangle ink = {0, 0, 0, 0};
+    // The layout's text_serial when the line was laid out: a copy kept
+    // across a change of the text no longer describes it.
+    unsigned text_serial = 0;
 };
 
 // HarfBuzz glyph extents looked up once per (font, glyph) while one layout
@@ -310,6 +313,8 @@ struct LayoutImpl {
     // The text the paragraphs were made from, when set_text replaced it
     // (empty while it is still `text`), and a copy of the attributes.
     bool text_replaced = false;
+    // Counts the changes of text, for the lines copied before one.
+    unsigned text_serial = 0;
     std::string laid_text;
     VeltoAttrList *laid_attrs = nullptr;
     // Lines kept for the paragraph of the same index (break_lines takes them).

@@ -111,6 +111,8 @@ void LayoutImpl::ensure()
     kept_lines.clear();
     hold_paragraph_fontsets(this, broken);
     position_lines(this);
+    for (const auto &line : lines)
+        line->text_serial = text_serial;
     compute_layout_extents(this);
     unknown_glyphs = 0;
     for (const Paragraph &p : paragraphs)
@@ -302,6 +304,7 @@ void velto_layout_set_text(VeltoLayout *layout, const char *text, int length)
         impl->text_replaced = true;
     }
     impl->text = std::move(cleaned);
+    impl->text_serial++;
     impl->invalidate();
 }
 
