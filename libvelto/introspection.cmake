@@ -22,42 +22,32 @@ endif()
 
 set(VELTO_GIR_DIR ${CMAKE_BINARY_DIR}/gir)
 # The PyGObject overrides (python/Velto.py, python/VeltoCairo.py): in the
-# build tree under python/gi/overrides, for PYTHONPATH; installed where
-# Debian's Python finds packages for the prefix (python3/dist-packages
-# under /usr, python3.X/dist-packages elsewhere, on the path for /usr/local).
+# build tree under python/gi/overrides, for PYTHONPATH; installed by
+# install-gir.cmake where the prefix's Python finds packages.
 set(VELTO_PYTHON_DIR ${CMAKE_BINARY_DIR}/python)
 set(VELTO_PYTHON_DIR ${VELTO_PYTHON_DIR} PARENT_SCOPE)
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  set(python_site lib/python3/dist-packages)
-else()
-  find_program(VELTO_GI_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
-  set(python_version 3)
-  if(VELTO_GI_PYTHON3)
-    execute_process(COMMAND ${VELTO_GI_PYTHON3} -c "import sys; print('%d.%d' % sys.version_info[:2])"
-      OUTPUT_VARIABLE python_version OUTPUT_STRIP_TRAILING_WHITESPACE)
-  endif()
-  set(python_site lib/python${python_version}/dist-packages)
+set(VELTO_PYTHON_OVERRIDES_DIR "" CACHE STRING
+  "Where the PyGObject overrides are installed (relative to the prefix; empty: where its Python looks)")
+# Trees configured before the choice moved to install time hold the old
+# automatic value in their cache.
+if(VELTO_PYTHON_OVERRIDES_DIR MATCHES "^lib/python3(\\.[0-9]+)?/dist-packages/gi/overrides$")
+  set_property(CACHE VELTO_PYTHON_OVERRIDES_DIR PROPERTY VALUE "")
 endif()
-set(VELTO_PYTHON_OVERRIDES_DIR ${python_site}/gi/overrides CACHE STRING
-  "Where the PyGObject overrides are installed (relative to the prefix)")
+find_program(VELTO_GI_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+set(VELTO_PYTHON_VERSION 3)
+if(VELTO_GI_PYTHON3)
+  execute_process(COMMAND ${VELTO_GI_PYTHON3} -c "import sys; print('%d.%d' % sys.version_info[:2])"
+    OUTPUT_VARIABLE VELTO_PYTHON_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
 foreach(module Velto VeltoCairo)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/python/${module}.py
     ${VELTO_PYTHON_DIR}/gi/overrides/${module}.py COPYONLY)
-  install(FILES ${VELTO_PYTHON_DIR}/gi/overrides/${module}.py DESTINATION ${VELTO_PYTHON_OVERRIDES_DIR})
 endforeach()
 set(VELTO_TYPELIB_DIR ${CMAKE_BINARY_DIR}/lib/girepository-1.0)
 set(VELTO_GIR_DIR ${VELTO_GIR_DIR} PARENT_SCOPE)
 set(VELTO_TYPELIB_DIR ${VELTO_TYPELIB_DIR} PARENT_SCOPE)
 file(MAKE_DIRECTORY ${VELTO_GIR_DIR} ${VELTO_TYPELIB_DIR})
 set(VELTO_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)
-
-# Outside the loader's own directories the installed typelib names each
-# library by its full path, so no LD_LIBRARY_PATH is needed there.
-if(CMAKE_INSTALL_FULL_LIBDIR MATCHES "^/usr(/local)?/lib")
-  set(VELTO_GIR_LIBDIR "")
-else()
-  set(VELTO_GIR_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}/")
-endif()
 
 # velto_gir(NAMESPACE ns LIBRARY target IDENTIFIER_PREFIX P SYMBOL_PREFIX p
 #           HEADERS h... C_INCLUDES h... INCLUDES gir... PACKAGES pc... [EXTRA_GIRS file...])
@@ -69,8 +59,6 @@ function(velto_gir)
                         "HEADERS;C_INCLUDES;INCLUDES;PACKAGES;EXTRA_GIRS" ${ARGN})
   set(gir ${VELTO_GIR_DIR}/${G_NAMESPACE}-1.0.gir)
   set(typelib ${VELTO_TYPELIB_DIR}/${G_NAMESPACE}-1.0.typelib)
-  set(installed_typelib ${CMAKE_CURRENT_BINARY_DIR}/install-gir/${G_NAMESPACE}-1.0.typelib)
-  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/install-gir)
   set(args)
   foreach(i ${G_INCLUDES})
     list(APPEND args --include=${i})
@@ -98,18 +86,17 @@ function(velto_gir)
     COMMENT "Scanning ${G_NAMESPACE}-1.0.gir"
     VERBATIM)
   # The build tree's typelib names the library alone (the tests set
-  # LD_LIBRARY_PATH); the installed one as VELTO_GIR_LIBDIR says.
+  # LD_LIBRARY_PATH); the installed one is compiled at install time for
+  # the prefix installed to (install-gir.cmake).
   add_custom_command(
-    OUTPUT ${typelib} ${installed_typelib}
+    OUTPUT ${typelib}
     COMMAND ${G_IR_COMPILER} --includedir=${VELTO_GIR_DIR} --output=${typelib} ${gir}
-    COMMAND ${G_IR_COMPILER} --includedir=${VELTO_GIR_DIR} --shared-library=${VELTO_GIR_LIBDIR}lib${G_LIBRARY}.so.0
-            --output=${installed_typelib} ${gir}
     DEPENDS ${gir} ${G_EXTRA_GIRS}
     COMMENT "Compiling ${G_NAMESPACE}-1.0.typelib"
     VERBATIM)
   add_custom_target(gir-${G_NAMESPACE} ALL DEPENDS ${gir} ${typelib})
   install(FILES ${gir} DESTINATION ${CMAKE_INSTALL_DATADIR}/gir-1.0)
-  install(FILES ${installed_typelib} DESTINATION ${CMAKE_INSTALL_LIBDIR}/girepository-1.0)
+  set_property(DIRECTORY APPEND PROPERTY VELTO_GIR_INSTALLS "${G_NAMESPACE}:${G_LIBRARY}")
 endfunction()
 
 velto_gir(NAMESPACE Velto LIBRARY velto IDENTIFIER_PREFIX Velto SYMBOL_PREFIX velto
@@ -123,3 +110,11 @@ velto_gir(NAMESPACE VeltoCairo LIBRARY velto-cairo IDENTIFIER_PREFIX VeltoCairo 
   INCLUDES Velto-1.0 cairo-1.0
   PACKAGES glib-2.0 gobject-2.0 cairo freetype2
   EXTRA_GIRS ${VELTO_GIR_DIR}/Velto-1.0.gir)
+
+# The typelibs and the overrides are placed at install time, so that
+# `cmake --install --prefix` puts them right for the prefix it is given
+# without the tree being configured again.
+get_property(VELTO_GIR_INSTALLS DIRECTORY PROPERTY VELTO_GIR_INSTALLS)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/install-gir.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/install-gir.cmake @ONLY)
+install(SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/install-gir.cmake)
