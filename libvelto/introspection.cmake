@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
-# GObject introspection: Velto-1.0 (the core and the FT2 binding) and
-# VeltoCairo-1.0, as .gir (share/gir-1.0) and .typelib
-# (lib/girepository-1.0).  The scanner links a small program against the
+# GObject introspection: Velto-1.0 (the core and the FT2 binding),
+# VeltoCairo-1.0, VeltoXft-1.0 and VeltoX-1.0, as .gir (share/gir-1.0)
+# and .typelib (lib/girepository-1.0).  The scanner links a small program against the
 # libraries and runs it to read the registered types, so a sanitizer
 # build (ASan or TSan: its libraries need the sanitizer runtime first)
 # leaves it out.
@@ -50,13 +50,15 @@ file(MAKE_DIRECTORY ${VELTO_GIR_DIR} ${VELTO_TYPELIB_DIR})
 set(VELTO_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/include)
 
 # velto_gir(NAMESPACE ns LIBRARY target IDENTIFIER_PREFIX P SYMBOL_PREFIX p
-#           HEADERS h... C_INCLUDES h... INCLUDES gir... PACKAGES pc... [EXTRA_GIRS file...])
+#           HEADERS h... C_INCLUDES h... INCLUDES gir... PACKAGES pc...
+#           PKG_EXPORTS pc... [EXTRA_GIRS file...])
 # The scanner reads the declarations of every file in HEADERS; C_INCLUDES
-# are the headers (under velto/) that a C user of ns includes.  EXTRA_GIRS
-# are our own .gir files that ns includes.
+# are the headers (under velto/) that a C user of ns includes, PKG_EXPORTS
+# our pkg-config files that give them.  EXTRA_GIRS are our own .gir files
+# that ns includes.
 function(velto_gir)
   cmake_parse_arguments(G "" "NAMESPACE;LIBRARY;SYMBOL_PREFIX;IDENTIFIER_PREFIX"
-                        "HEADERS;C_INCLUDES;INCLUDES;PACKAGES;EXTRA_GIRS" ${ARGN})
+                        "HEADERS;C_INCLUDES;INCLUDES;PACKAGES;PKG_EXPORTS;EXTRA_GIRS" ${ARGN})
   set(gir ${VELTO_GIR_DIR}/${G_NAMESPACE}-1.0.gir)
   set(typelib ${VELTO_TYPELIB_DIR}/${G_NAMESPACE}-1.0.typelib)
   set(args)
@@ -66,13 +68,19 @@ function(velto_gir)
   foreach(p ${G_PACKAGES})
     list(APPEND args --pkg=${p})
   endforeach()
+  foreach(p ${G_PKG_EXPORTS})
+    list(APPEND args --pkg-export=${p})
+  endforeach()
   set(c_includes)
   foreach(h ${G_C_INCLUDES})
     list(APPEND c_includes --c-include=velto/${h})
   endforeach()
+  # Our own GIRs name our pkg-config files, which the scanner reads for
+  # every GIR included: the build tree's lie in lib/pkgconfig.
   add_custom_command(
     OUTPUT ${gir}
     COMMAND ${CMAKE_COMMAND} -E env CC=${CMAKE_C_COMPILER}
+            "PKG_CONFIG_PATH=${CMAKE_BINARY_DIR}/lib/pkgconfig:$ENV{PKG_CONFIG_PATH}"
             ${G_IR_SCANNER} --quiet --warn-all --no-libtool
             --namespace=${G_NAMESPACE} --nsversion=1.0
             --identifier-prefix=${G_IDENTIFIER_PREFIX} --symbol-prefix=${G_SYMBOL_PREFIX}
@@ -103,12 +111,28 @@ velto_gir(NAMESPACE Velto LIBRARY velto IDENTIFIER_PREFIX Velto SYMBOL_PREFIX ve
   HEADERS ${VELTO_CORE_HEADERS} ${VELTO_INCLUDE}/velto/velto-ft2.h
   C_INCLUDES velto.h velto-ft2.h
   INCLUDES GObject-2.0 GLib-2.0 freetype2-2.0
-  PACKAGES glib-2.0 gobject-2.0 freetype2)
+  PACKAGES glib-2.0 gobject-2.0 freetype2
+  PKG_EXPORTS velto velto-ft2)
 velto_gir(NAMESPACE VeltoCairo LIBRARY velto-cairo IDENTIFIER_PREFIX VeltoCairo SYMBOL_PREFIX velto_cairo
   HEADERS ${VELTO_INCLUDE}/velto/velto-cairo.h
   C_INCLUDES velto-cairo.h
   INCLUDES Velto-1.0 cairo-1.0
   PACKAGES glib-2.0 gobject-2.0 cairo freetype2
+  PKG_EXPORTS velto-cairo
+  EXTRA_GIRS ${VELTO_GIR_DIR}/Velto-1.0.gir)
+velto_gir(NAMESPACE VeltoXft LIBRARY velto-xft IDENTIFIER_PREFIX VeltoXft SYMBOL_PREFIX velto_xft
+  HEADERS ${VELTO_INCLUDE}/velto/velto-xft.h
+  C_INCLUDES velto-xft.h
+  INCLUDES Velto-1.0 xlib-2.0 xft-2.0
+  PACKAGES glib-2.0 gobject-2.0 xft x11 freetype2
+  PKG_EXPORTS velto-xft
+  EXTRA_GIRS ${VELTO_GIR_DIR}/Velto-1.0.gir)
+velto_gir(NAMESPACE VeltoX LIBRARY velto-x IDENTIFIER_PREFIX VeltoX SYMBOL_PREFIX velto_x
+  HEADERS ${VELTO_INCLUDE}/velto/velto-x.h
+  C_INCLUDES velto-x.h
+  INCLUDES Velto-1.0 xlib-2.0
+  PACKAGES glib-2.0 gobject-2.0 x11 freetype2
+  PKG_EXPORTS velto-x
   EXTRA_GIRS ${VELTO_GIR_DIR}/Velto-1.0.gir)
 
 # The typelibs and the overrides are placed at install time, so that

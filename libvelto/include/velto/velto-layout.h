@@ -218,7 +218,7 @@ void velto_layout_set_markup(VeltoLayout *layout, const char *markup, int length
  * @layout: a layout
  * @markup: (array length=length) (element-type guint8): text in Velto markup, in UTF-8
  * @length: its length in bytes, or -1 when @markup ends with a NUL byte
- * @error: (optional): where a parse error goes
+ * @error: where a parse error goes, or NULL
  *
  * Sets the text and its attributes from markup, as
  * velto_layout_set_markup() does, reporting bad markup instead of logging
