@@ -48,6 +48,22 @@ typedef enum {
  *
  * Parses markup.  On failure the out parameters are untouched.
  *
+ * ```c
+ * VeltoAttrList *attrs;
+ * char *text;
+ * GError *error = NULL;
+ * if (velto_parse_markup("<b>Bold</b> words", -1, 0, &attrs, &text, NULL, &error)) {
+ *     // text is "Bold words"; attrs holds a weight attribute on bytes 0 to 4.
+ *     velto_layout_set_text(layout, text, -1);
+ *     velto_layout_set_attributes(layout, attrs);
+ *     velto_attr_list_unref(attrs);
+ *     g_free(text);
+ * } else {
+ *     g_printerr("%s\n", error->message);
+ *     g_error_free(error);
+ * }
+ * ```
+ *
  * Returns: TRUE on success
  */
 gboolean velto_parse_markup(const char *markup_text, int length, gunichar accel_marker,
