@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Editing a document: a 100 KB text of 100 paragraphs, laid out at a
-// width, then changed as an editor changes it, with the text set again and
-// the extents asked after every change: one letter of one paragraph
-// changed (a keystroke), a letter typed and erased, a paragraph inserted,
-// a paragraph deleted, the width changed.  A fresh layout of the same
-// document is the baseline.
+// width, then changed as an editor changes it, with the text set again (or
+// edited in place) and the extents asked after every change: one letter of
+// one paragraph changed (a keystroke), a letter typed and erased, a
+// paragraph inserted, a paragraph deleted, the width changed.  A fresh
+// layout of the same document is the baseline.  Then the same keystroke
+// in a 10 MB document and in a 100 KB paragraph of its own, a paste, and
+// the log attrs asked after a keystroke.  Every keystroke changes the
+// text (a letter is never set to the one it replaces), and only the
+// layout's calls are timed, not the making of the bench's own text.
 #include <velto/velto-ft2.h>
 #include <velto/velto.h>
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +23,7 @@ namespace {
 constexpr int kParagraphs = 100;
 constexpr size_t kParagraphBytes = 1000;
 
-std::vector<std::string> document()
+std::vector<std::string> document(int count = kParagraphs, size_t bytes = kParagraphBytes)
 {
     static const char *const words[] = {"the",    "quick", "brown",  "fox",    "jumps", "over",
                                         "lazy",   "dog",   "while",  "editor", "keeps", "paragraph",
@@ -26,13 +31,13 @@ std::vector<std::string> document()
                                         "waffle", "never", "again",  "under",  "width", "change"};
     std::vector<std::string> paragraphs;
     unsigned k = 0;
-    for (int p = 0; p < kParagraphs; p++) {
+    for (int p = 0; p < count; p++) {
         std::string s;
-        while (s.size() < kParagraphBytes) {
+        while (s.size() < bytes) {
             s += words[(k * 7 + p) % 24];
             s += (++k % 11) ? " " : ". ";
         }
-        s.resize(kParagraphBytes);
+        s.resize(bytes);
         paragraphs.push_back(s);
     }
     return paragraphs;
@@ -106,18 +111,47 @@ void BM_FreshLayout(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * (int64_t) text.size());
 }
 
+// The byte a keystroke changes: one of a middle paragraph's letters, a
+// different place each time, set to a letter it is not.
+struct Keys {
+    size_t from, size; // of the paragraph
+    unsigned k = 0;
+    size_t next(std::string &text)
+    {
+        size_t at = from + (size_t) (k++ * 37) % size;
+        while (text[at] == ' ' || text[at] == '.')
+            at = from + (at - from + 1) % size;
+        text[at] = text[at] == 'x' ? 'y' : 'x';
+        return at;
+    }
+};
+
 // One letter of a middle paragraph changed per keystroke.
 void BM_Keystroke(benchmark::State &state)
 {
     Editor e;
-    std::vector<std::string> paragraphs = document();
-    e.open(joined(paragraphs));
-    unsigned k = 0;
+    std::string text = joined(document());
+    e.open(text);
+    Keys keys{(kParagraphs / 2) * (kParagraphBytes + 1), kParagraphBytes};
     for (auto _ : state) {
-        std::string &p = paragraphs[kParagraphs / 2];
-        p[(k * 37) % p.size()] = "abcdefgh"[k % 8];
-        k++;
-        e.set(joined(paragraphs));
+        state.PauseTiming();
+        keys.next(text);
+        state.ResumeTiming();
+        e.set(text);
+        benchmark::DoNotOptimize(e.measure());
+    }
+}
+
+// The same keystroke through replace_text.
+void BM_KeystrokeInPlace(benchmark::State &state)
+{
+    Editor e;
+    std::string text = joined(document());
+    e.open(text);
+    Keys keys{(kParagraphs / 2) * (kParagraphBytes + 1), kParagraphBytes};
+    for (auto _ : state) {
+        size_t at = keys.next(text);
+        velto_layout_replace_text(e.layout, (int) at, 1, &text[at], 1);
         benchmark::DoNotOptimize(e.measure());
     }
 }
@@ -198,14 +232,123 @@ void BM_SameText(benchmark::State &state)
     }
 }
 
+// A document of 10 MB (10,000 paragraphs of 1 KB), laid out once for the
+// rows that edit it.
+Editor &big_document(std::string **text)
+{
+    static std::unique_ptr<Editor> editor;
+    static std::string big;
+    if (!editor) {
+        big = joined(document(10000, 1000));
+        editor = std::make_unique<Editor>();
+        editor->open(big);
+    }
+    *text = &big;
+    return *editor;
+}
+
+// After an edit at a byte: the extents and the caret there, as an editor
+// asks them.
+int settle(Editor &e, size_t at)
+{
+    VeltoRectangle strong;
+    velto_layout_get_cursor_pos(e.layout, (int) at, &strong, nullptr);
+    return e.measure() + strong.x;
+}
+
+// A keystroke in the middle of 10 MB, through replace_text.
+void BM_Keystroke10MB(benchmark::State &state)
+{
+    std::string *text;
+    Editor &e = big_document(&text);
+    Keys keys{5000 * 1001, 1000};
+    for (auto _ : state) {
+        size_t at = keys.next(*text);
+        velto_layout_replace_text(e.layout, (int) at, 1, &(*text)[at], 1);
+        benchmark::DoNotOptimize(settle(e, at));
+    }
+}
+
+// The same keystroke with the whole 10 MB set again.
+void BM_Keystroke10MBSetText(benchmark::State &state)
+{
+    std::string *text;
+    Editor &e = big_document(&text);
+    Keys keys{5000 * 1001 + 7, 900};
+    for (auto _ : state) {
+        state.PauseTiming();
+        size_t at = keys.next(*text);
+        state.ResumeTiming();
+        e.set(*text);
+        benchmark::DoNotOptimize(settle(e, at));
+    }
+}
+
+// Three paragraphs pasted into the middle of 10 MB, then (untimed) taken
+// out again.
+void BM_Paste10MB(benchmark::State &state)
+{
+    std::string *text;
+    Editor &e = big_document(&text);
+    const std::string pasted = "\n" + joined(document(3, 300)) + "\n";
+    const size_t at = 3000 * 1001 + 500;
+    for (auto _ : state) {
+        velto_layout_replace_text(e.layout, (int) at, 0, pasted.data(), (int) pasted.size());
+        benchmark::DoNotOptimize(settle(e, at));
+        state.PauseTiming();
+        velto_layout_replace_text(e.layout, (int) at, (int) pasted.size(), "", 0);
+        e.measure();
+        state.ResumeTiming();
+    }
+}
+
+// The log attrs after a keystroke in 1 MB: of the whole text, and of the
+// edited line's bytes.
+void BM_LogAttrsAfterKeystroke1MB(benchmark::State &state)
+{
+    Editor e;
+    std::string text = joined(document(1000, 1000));
+    e.open(text);
+    Keys keys{500 * 1001, 1000};
+    for (auto _ : state) {
+        state.PauseTiming();
+        size_t at = keys.next(text);
+        velto_layout_replace_text(e.layout, (int) at, 1, &text[at], 1);
+        e.measure();
+        state.ResumeTiming();
+        int n = 0;
+        benchmark::DoNotOptimize(velto_layout_get_log_attrs_readonly(e.layout, &n));
+    }
+}
+
+// A keystroke in a 100 KB paragraph of its own (about 1,600 lines).
+void BM_KeystrokeLongParagraph(benchmark::State &state)
+{
+    Editor e;
+    std::string text = document(1, 100000)[0];
+    e.open(text);
+    Keys keys{50000, 1000};
+    for (auto _ : state) {
+        size_t at = keys.next(text);
+        velto_layout_replace_text(e.layout, (int) at, 1, &text[at], 1);
+        benchmark::DoNotOptimize(settle(e, at));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_FreshLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeAndErase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WidthChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke10MBSetText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paste10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogAttrsAfterKeystroke1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeLongParagraph)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -22,6 +22,13 @@ for list in "$lists"/*.symbols; do
     soname=$(basename "$list" .symbols)
     lib=$build/lib/$soname
     [ -f "$lib" ] || { echo "FAIL: $soname is not built (no $lib)" >&2; failed=1; continue; }
+    # A file left by an earlier build under an old name is not the library.
+    built_soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+    if [ "$built_soname" != "$soname" ]; then
+        echo "FAIL: $lib has the soname '$built_soname', not $soname" >&2
+        failed=1
+        continue
+    fi
     # The symbol and its version node, e.g. velto_layout_new@@VELTO_0.
     nm -D --defined-only --with-symbol-versions "$lib" | awk '{ print $NF }' | LC_ALL=C sort >"$tmp/built"
     grep -v '^#' "$list" | LC_ALL=C sort >"$tmp/listed"
@@ -45,7 +52,8 @@ for list in "$lists"/*.symbols; do
     fi
 done
 # Every shared library of ours has a list.
-for lib in "$build"/lib/lib*.so.0; do
+for lib in "$build"/lib/lib*.so.*; do
+    case ${lib##*.so.} in *.*) continue ;; esac # the soname's link, not the file
     [ -f "$lists/$(basename "$lib").symbols" ] ||
         { echo "FAIL: $(basename "$lib") has no list in libvelto/symbols" >&2; failed=1; }
 done

@@ -7,7 +7,7 @@ PACKAGES="build-essential cmake pkg-config git python3
 libglib2.0-dev libharfbuzz-dev libicu-dev libfontconfig-dev libfreetype-dev
 libcairo2-dev libx11-dev libxft-dev
 libhyphen-dev hyphen-en-us hyphen-de hyphen-fr hyphen-es hyphen-nl hyphen-ru
-libgtest-dev libgmock-dev googletest libbenchmark-dev
+libgtest-dev libgmock-dev googletest libbenchmark-dev unicode-data
 clang libclang-rt-14-dev
 xvfb xdotool x11-utils x11-apps imagemagick ghostscript poppler-utils
 fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji fonts-wqy-microhei fonts-inter-variable

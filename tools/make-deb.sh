@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Builds the Debian packages (libvelto0, libvelto-dev, gir1.2-velto-1.0,
+# Builds the Debian packages (libvelto1, libvelto-dev, gir1.2-velto-1.0,
 # velto-tools) from a copy of the source tree:
 #
 #   sh tools/make-deb.sh OUT_DIR [JOBS]       (run from the source tree)

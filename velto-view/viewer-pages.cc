@@ -155,20 +155,75 @@ void check_page_options(void)
 
 /* ------------------------------------------------------------ page breaks */
 
-/* Where the line after last breaks the page that begins at first: the
- * index of the next page's first line, moved back so that a paragraph of
- * four lines or more leaves neither its first line alone at the foot nor
- * its last line alone at the head, where the page keeps a line. */
-static size_t keep_paragraph_lines(const PageLine *lines, size_t first, size_t next)
+/* The rules a page break keeps, from the one that gives way last.  A
+ * break is the index of the next page's first line; the line before it
+ * ends the page. */
+enum KeepRule {
+    KEEP_WIDOWS_AND_ORPHANS, /* a paragraph of four lines or more leaves
+                              * neither its first line alone at the foot
+                              * nor its last alone at the head */
+    KEEP_HEADINGS,           /* a one-line paragraph stays with the first
+                              * two lines of the next */
+    KEEP_SHORT_PARAGRAPHS,   /* a paragraph of two or three lines is whole */
+    KEEP_RULES
+};
+
+static size_t paragraph_lines(const PageLine &line)
+{
+    return line.paragraph_end - line.paragraph;
+}
+
+static gboolean keeps_rule(const PageLine *lines, size_t first, size_t next, KeepRule rule)
 {
     const PageLine &foot = lines[next - 1];
-    if (lines[next].paragraph != foot.paragraph || foot.paragraph_end - foot.paragraph < 4)
-        return next;
-    if (next - 1 == foot.paragraph && foot.paragraph > first)
-        return foot.paragraph;
-    if (next == foot.paragraph_end - 1 && next - 1 > first)
-        return next - 1;
-    return next;
+    const PageLine &head = lines[next];
+    gboolean split = head.paragraph == foot.paragraph;
+    switch (rule) {
+    case KEEP_WIDOWS_AND_ORPHANS:
+        return !split || paragraph_lines(foot) < 4 ||
+               (next - 1 != foot.paragraph && next != foot.paragraph_end - 1);
+    case KEEP_HEADINGS:
+        if (paragraph_lines(foot) == 1)
+            return FALSE;
+        return !(split && next >= first + 2 && lines[next - 2].paragraph_end == foot.paragraph &&
+                 paragraph_lines(lines[next - 2]) == 1);
+    case KEEP_SHORT_PARAGRAPHS:
+        return !split || paragraph_lines(foot) > 3;
+    case KEEP_RULES:
+        break;
+    }
+    return TRUE;
+}
+
+/* Whether a break before line next keeps the rules up to and including
+ * last (the ones that give way after it). */
+static gboolean keeps_rules(const PageLine *lines, size_t first, size_t next, int last)
+{
+    for (int rule = 0; rule <= last; rule++)
+        if (!keeps_rule(lines, first, next, (KeepRule) rule))
+            return FALSE;
+    return TRUE;
+}
+
+/* Where the page that begins at first and could hold the lines up to
+ * fullest - 1 ends: the last place, from fullest back, that keeps every
+ * rule; when none does, the rules give way one by one (short paragraphs,
+ * then headings, then widows and orphans), so a chain of kept paragraphs
+ * longer than a page breaks at its last place that keeps the rest.  At
+ * last, a page does not end inside a hyphenated word where the break can
+ * move back by a line and still keep what it kept. */
+static size_t choose_page_break(const PageLine *lines, size_t first, size_t fullest)
+{
+    for (int last = KEEP_RULES - 1; last >= 0; last--)
+        for (size_t next = fullest; next > first; next--) {
+            if (!keeps_rules(lines, first, next, last))
+                continue;
+            if (lines[next - 1].ends_in_word && next - 1 > first &&
+                !lines[next - 2].ends_in_word && keeps_rules(lines, first, next - 1, last))
+                return next - 1;
+            return next;
+        }
+    return fullest;
 }
 
 size_t break_pages(const PageLine *lines, size_t first, size_t count, int room, size_t *starts)
@@ -183,7 +238,7 @@ size_t break_pages(const PageLine *lines, size_t first, size_t count, int room, 
         if (next == first)
             return 0;
         if (next < count)
-            next = keep_paragraph_lines(lines, first, next);
+            next = choose_page_break(lines, first, next);
         first = next;
     }
     return pages;

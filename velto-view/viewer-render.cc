@@ -1015,9 +1015,44 @@ void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallbac
 /* Appends the lines of layout to the flow, offset places below its top;
  * returns the height the layout takes in the flow, as output_body counts
  * it. */
+/* Whether a line that ends at end of text breaks inside a word: between
+ * two letters (where a hyphen is drawn) or after a hyphen or soft hyphen
+ * before a letter.  Scripts written without spaces or hyphens break
+ * between any letters, so their letters do not count. */
+static gboolean breaks_inside_word(const char *text, int text_length, int end)
+{
+    if (end <= 0 || end >= text_length)
+        return FALSE;
+    const char *before = g_utf8_find_prev_char(text, text + end);
+    if (!before)
+        return FALSE;
+    gunichar a = g_utf8_get_char_validated(before, text + end - before);
+    gunichar b = g_utf8_get_char_validated(text + end, text_length - end);
+    auto hyphenates = [](gunichar c) -> gboolean {
+        if (c == (gunichar) -1 || c == (gunichar) -2 || !g_unichar_isalpha(c) ||
+            g_unichar_iswide(c))
+            return FALSE;
+        switch (g_unichar_get_script(c)) {
+        case G_UNICODE_SCRIPT_THAI:
+        case G_UNICODE_SCRIPT_LAO:
+        case G_UNICODE_SCRIPT_KHMER:
+        case G_UNICODE_SCRIPT_MYANMAR:
+        case G_UNICODE_SCRIPT_TIBETAN:
+            return FALSE;
+        default:
+            return TRUE;
+        }
+    };
+    if (!hyphenates(b))
+        return FALSE;
+    return hyphenates(a) || a == '-' || a == 0x00AD || a == 0x2010;
+}
+
 static int add_page_lines(VeltoLayout *layout, int offset, GArray *lines)
 {
     size_t first = lines->len;
+    const char *text = velto_layout_get_text(layout);
+    int text_length = (int) strlen(text);
     VeltoLayoutIter *iter = velto_layout_get_iter(layout);
     do {
         VeltoLayoutLine *line = velto_layout_iter_get_line_readonly(iter);
@@ -1032,6 +1067,8 @@ static int add_page_lines(VeltoLayout *layout, int offset, GArray *lines)
         size_t index = lines->len;
         gboolean starts = index == first || (line && line->is_paragraph_start);
         page_line.paragraph = starts ? index : g_array_index(lines, PageLine, index - 1).paragraph;
+        page_line.ends_in_word =
+            line && breaks_inside_word(text, text_length, line->start_index + line->length);
         g_array_append_val(lines, page_line);
     } while (velto_layout_iter_next_line(iter));
     velto_layout_iter_free(iter);

@@ -191,12 +191,19 @@ typedef struct {
     int x, baseline;       /* the left end of its baseline */
     int top, bottom;       /* of its logical extents */
     size_t paragraph, paragraph_end;
+    gboolean ends_in_word; /* broken inside a word, as at a hyphen */
 } PageLine;
 
 /* Stores the index of the first line of each page from line first on in
  * starts (room for count - first) and returns the number of pages, where
  * a page holds room layout units of lines; 0 when a line is taller than
- * room. */
+ * room.  Pages keep together what belongs together: a one-line paragraph
+ * (a heading) with the first two lines of the next, a paragraph of two or
+ * three lines whole, a longer one without a widow or an orphan, and a
+ * page does not end inside a hyphenated word where its break can move back
+ * a line; when not all can hold, they give way in the reverse order.  A
+ * page's break looks at the lines up to its next page's first only, so
+ * the pages before the last stay as they are when lines are added. */
 size_t break_pages(const PageLine *lines, size_t first, size_t count, int room, size_t *starts);
 
 /* Draws line with the left end of its baseline at (x, y) in points. */

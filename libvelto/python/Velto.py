@@ -86,6 +86,18 @@ class Layout(Velto.Layout):
         GLib.Error on bad markup (the layout then has empty text)."""
         return super().set_markup_with_error(_text_bytes("markup", markup, length))
 
+    def replace_text(self, index, removed, text, length=-1):
+        """replace_text(index, removed, text, length=-1): the removed bytes at
+        index become text (or its first length bytes)."""
+        data = _text_bytes("text", text, length)
+        _text_index(self, "index", index)
+        if isinstance(removed, bool) or not isinstance(removed, int):
+            raise TypeError("argument removed: Expected int, but got %s" % type(removed).__name__)
+        if removed < 0:
+            raise ValueError("argument removed: %d is not a byte count" % removed)
+        _text_index(self, "index + removed", index + removed)
+        super().replace_text(index, removed, data)
+
     # Byte indexes of the text: 0 to its length.
     def get_cursor_pos(self, index):
         return super().get_cursor_pos(_text_index(self, "index", index))
@@ -354,27 +366,33 @@ __all__.append("parse_markup")
 
 
 # velto_get_log_attrs() fills an array of the caller's, which introspection
-# cannot hand back (and whose bit fields it lays out one word each), so the
-# override calls it directly in the library that the typelib has loaded.
+# cannot hand back, so the override calls it directly in the library that
+# the typelib has loaded.
 _LOG_ATTR_FIELDS = ("is_line_break", "is_mandatory_break", "is_char_break", "is_white",
-                    "is_cursor_position", "is_word_start", "is_word_end")
+                    "is_cursor_position", "is_word_start", "is_word_end", "is_word_boundary",
+                    "is_sentence_boundary", "is_sentence_start", "is_sentence_end",
+                    "backspace_deletes_character", "is_expandable_space")
 _library = None
+
+
+class _CLogAttr(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_uint8) for name in _LOG_ATTR_FIELDS]
 
 
 def _velto_library():
     global _library
     if _library is None:
         Velto.version()  # loads the library the typelib names; found again by its soname
-        lib = ctypes.CDLL("libvelto.so.0")
+        lib = ctypes.CDLL("libvelto.so.1")
         lib.velto_get_log_attrs.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.c_int,
-                                            ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32),
+                                            ctypes.c_void_p, ctypes.POINTER(_CLogAttr),
                                             ctypes.c_int]
         lib.velto_get_log_attrs.restype = None
         lib.velto_language_from_string.argtypes = [ctypes.c_char_p]
         lib.velto_language_from_string.restype = ctypes.c_void_p
         lib.velto_layout_get_log_attrs_readonly.argtypes = [ctypes.c_void_p,
                                                              ctypes.POINTER(ctypes.c_int)]
-        lib.velto_layout_get_log_attrs_readonly.restype = ctypes.POINTER(ctypes.c_uint32)
+        lib.velto_layout_get_log_attrs_readonly.restype = ctypes.POINTER(_CLogAttr)
         _library = lib
     return _library
 
@@ -397,9 +415,9 @@ def get_log_attrs(text, length=-1, level=0, language=None):
     count = len(data.decode("utf-8", errors="replace")) + 1
     lib = _velto_library()
     lang = lib.velto_language_from_string(language.to_string().encode("utf-8")) if language else None
-    words = (ctypes.c_uint32 * count)()
-    lib.velto_get_log_attrs(data, len(data), level, lang, words, count)
-    return _log_attrs_of_words(words)
+    entries = (_CLogAttr * count)()
+    lib.velto_get_log_attrs(data, len(data), level, lang, entries, count)
+    return _log_attrs_of(entries)
 
 
 # A plain struct (no GType to register an override for): the lists above
@@ -413,12 +431,12 @@ LogAttr.__name__ = LogAttr.__qualname__ = "LogAttr"
 __all__.append("LogAttr")
 
 
-def _log_attrs_of_words(words):
+def _log_attrs_of(entries):
     attrs = []
-    for word in words:
+    for entry in entries:
         attr = LogAttr()
-        for bit, name in enumerate(_LOG_ATTR_FIELDS):
-            setattr(attr, name, (word >> bit) & 1)
+        for name in _LOG_ATTR_FIELDS:
+            setattr(attr, name, getattr(entry, name))
         attrs.append(attr)
     return attrs
 
@@ -433,9 +451,9 @@ def _layout_log_attrs(layout):
     get_pointer.argtypes = [ctypes.py_object, ctypes.c_char_p]
     get_pointer.restype = ctypes.c_void_p
     n = ctypes.c_int(0)
-    words = lib.velto_layout_get_log_attrs_readonly(get_pointer(layout.__gpointer__, None),
-                                                     ctypes.byref(n))
-    return _log_attrs_of_words(words[:n.value] if words else [])
+    entries = lib.velto_layout_get_log_attrs_readonly(get_pointer(layout.__gpointer__, None),
+                                                       ctypes.byref(n))
+    return _log_attrs_of(entries[:n.value] if entries else [])
 
 
 __all__.append("get_log_attrs")

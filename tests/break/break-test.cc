@@ -5,8 +5,13 @@
 #include <velto/velto.h>
 
 #include <gtest/gtest.h>
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
 
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,9 @@ const Case cases[] = {
     {"crlf_is_one_break", "a\r\nb", "en", "...||", "...|.", "||.||", ".||..", "|..|.", ".|..|"},
     {"line_separator", "a\u2028b", "en", "..||", "..|.", "||||", ".|..", "|.|.", ".|.|"},
     {"paragraph_separator", "a\u2029b", "en", "..||", "..|.", "||||", ".|..", "|.|.", ".|.|"},
+    {"vertical_tab", "a\vb", "en", "..||", "..|.", "||||", ".|..", "|.|.", ".|.|"},
+    {"form_feed", "a\fb", "en", "..||", "..|.", "||||", ".|..", "|.|.", ".|.|"},
+    {"next_line", "a\u0085b", "en", "..||", "..|.", "||||", ".|..", "|.|.", ".|.|"},
     {"trailing_newline", "a\n", "en", "..|", "..|", "|||", ".|.", "|..", ".|."},
     {"combining_acute", "e\u0301x", "en", "...|", "....", "|.||", "....", "|...", "...|"},
     {"emoji_zwj_sequence", "\U0001F469\u200D\U0001F4BBa", "en", "...||", ".....", "|..||", ".....",
@@ -133,6 +141,188 @@ TEST_P(LogAttrsTest, ExplicitLengthEqualsNulTerminated)
 
 INSTANTIATE_TEST_SUITE_P(Texts, LogAttrsTest, ::testing::ValuesIn(cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The fields that editors use for word and sentence motion and for
+// justification, as pictures like those above (NULL: not checked).
+struct EditingCase {
+    const char *name;
+    const char *text;
+    const char *lang;
+    const char *word_boundary;
+    const char *sentence_boundary;
+    const char *sentence_start;
+    const char *sentence_end;
+    const char *expandable_space;
+};
+
+const EditingCase editing_cases[] = {
+    {"punctuation", "Hi, you.", "en", "|.|||..||", "|.......|", "|........", "........|",
+     "...|....."},
+    {"three_sentences", "Hi. You? Ok", "en", "|.|||..|||.|", "|...|....|.|", "|...|....|..",
+     "...|....|..|", nullptr},
+    {"leading_spaces", "  Lead.", "en", "|.|...||", "|......|", "..|.....", ".......|", "||......"},
+    {"newline_ends_a_sentence", "One.\nTwo", "en", "|..|||..|", "|....|..|", "|....|...",
+     "....|...|", "........."},
+    {"only_spaces", "   ", "en", "|..|", "|..|", "....", "....", "|||."},
+    {"kinds_of_space", "a\tb\u00A0c\u2003d\u3000e", "en", nullptr, nullptr, nullptr, nullptr,
+     "...|.|.|.."},
+    {"combining_mark_inside_a_word", "e\u0301x", "en", "|..|", "|..|", "|...", "...|", "...."},
+    {"thai_dictionary", "สวัสดีครับ", "th", "|.....|...|", "|.........|", "|..........", "..........|",
+     nullptr},
+    {"empty", "", "en", "|", "|", ".", ".", "."},
+};
+
+class EditingAttrsTest : public ::testing::TestWithParam<EditingCase> {};
+
+TEST_P(EditingAttrsTest, Pictures)
+{
+    const EditingCase &c = GetParam();
+    const auto attrs = log_attrs(c.text, -1, c.lang);
+    const struct {
+        const char *name;
+        const char *expected;
+        guint (*get)(const VeltoLogAttr &);
+    } rows[] = {
+        {"word_boundary", c.word_boundary,
+         [](const VeltoLogAttr &a) -> guint { return a.is_word_boundary; }},
+        {"sentence_boundary", c.sentence_boundary,
+         [](const VeltoLogAttr &a) -> guint { return a.is_sentence_boundary; }},
+        {"sentence_start", c.sentence_start,
+         [](const VeltoLogAttr &a) -> guint { return a.is_sentence_start; }},
+        {"sentence_end", c.sentence_end,
+         [](const VeltoLogAttr &a) -> guint { return a.is_sentence_end; }},
+        {"expandable_space", c.expandable_space,
+         [](const VeltoLogAttr &a) -> guint { return a.is_expandable_space; }},
+    };
+    for (const auto &row : rows) {
+        if (row.expected) {
+            EXPECT_EQ(picture(attrs, row.get), row.expected) << row.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, EditingAttrsTest, ::testing::ValuesIn(editing_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// What Backspace removes before each position: '|' one character, '.'
+// the whole grapheme (or no grapheme ends there).
+struct BackspaceCase {
+    const char *name;
+    const char *text;
+    const char *one_character;
+};
+
+const BackspaceCase backspace_cases[] = {
+    {"letters", "ab", ".||"},
+    {"devanagari_vowel_sign", "\u0915\u093F", "..|"},
+    {"devanagari_conjunct", "\u0915\u094D\u0937", "...|"},
+    {"thai_vowel_and_tone", "\u0E01\u0E35\u0E48", "...|"},
+    {"hangul_jamo", "\u1100\u1161\u11A8", "...|"},
+    {"hangul_syllable", "\uD55C", ".|"},
+    {"letter_and_acute", "e\u0301", "..|"},
+    {"crlf", "a\r\nb", ".|..|"},
+    {"zwj_sequence", "\U0001F469\u200D\U0001F4BB", "...."},
+    {"flag", "\U0001F1EB\U0001F1F7", "..."},
+    {"keycap", "1\uFE0F\u20E3", "...."},
+    {"skin_tone", "\U0001F44D\U0001F3FD", "..."},
+    {"emoji_presentation", "\u2764\uFE0F", "..."},
+    {"tag_flag", "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F",
+     "........"},
+    {"single_emoji", "\U0001F600", ".|"},
+    {"mixed", "a\U0001F469\u200D\U0001F4BBe\u0301", ".|....|"},
+};
+
+TEST(BackspaceTest, OneCharacterOrTheWholeGrapheme)
+{
+    for (const BackspaceCase &c : backspace_cases) {
+        const auto attrs = log_attrs(c.text, -1, "en");
+        EXPECT_EQ(
+            picture(attrs,
+                    [](const VeltoLogAttr &a) -> guint { return a.backspace_deletes_character; }),
+            c.one_character)
+            << c.name;
+    }
+}
+
+// Unicode's own test files of word and sentence boundaries: every line's
+// text gives, through is_word_boundary and is_sentence_boundary, the
+// boundaries that ICU's BreakIterator finds in it.
+std::vector<std::vector<UChar32>> unicode_test_texts(const char *file)
+{
+    std::vector<std::vector<UChar32>> texts;
+    std::ifstream in(std::string(VELTO_UNICODE_TEST_DIR) + "/" + file);
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::vector<UChar32> text;
+        for (std::string w; words >> w;)
+            if (w != "\u00F7" && w != "\u00D7")
+                text.push_back(UChar32(std::stoul(w, nullptr, 16)));
+        if (!text.empty())
+            texts.push_back(text);
+    }
+    return texts;
+}
+
+Picture icu_picture(icu::BreakIterator *it, const std::vector<UChar32> &text)
+{
+    icu::UnicodeString s;
+    std::vector<int> char_at;
+    for (size_t i = 0; i < text.size(); i++) {
+        char_at.resize(size_t(s.length()) + 1, -1);
+        char_at[size_t(s.length())] = int(i);
+        s.append(text[i]);
+    }
+    char_at.resize(size_t(s.length()) + 1, -1);
+    char_at[size_t(s.length())] = int(text.size());
+    it->setText(s);
+    Picture p(text.size() + 1, '.');
+    for (int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next())
+        p[size_t(char_at[size_t(b)])] = '|';
+    return p;
+}
+
+std::string utf8_of(const std::vector<UChar32> &text)
+{
+    std::string out;
+    for (UChar32 ch : text) {
+        char buffer[6];
+        out.append(buffer, size_t(g_unichar_to_utf8(gunichar(ch), buffer)));
+    }
+    return out;
+}
+
+TEST(UnicodeBreakTests, WordAndSentenceBoundariesAreICUs)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> words(
+        icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> sentences(
+        icu::BreakIterator::createSentenceInstance(icu::Locale::getRoot(), status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    const struct {
+        const char *file;
+        icu::BreakIterator *it;
+        guint (*get)(const VeltoLogAttr &);
+    } files[] = {
+        {"WordBreakTest.txt", words.get(),
+         [](const VeltoLogAttr &a) -> guint { return a.is_word_boundary; }},
+        {"SentenceBreakTest.txt", sentences.get(),
+         [](const VeltoLogAttr &a) -> guint { return a.is_sentence_boundary; }},
+    };
+    for (const auto &f : files) {
+        const auto texts = unicode_test_texts(f.file);
+        ASSERT_GT(texts.size(), 100u) << f.file << " in " << VELTO_UNICODE_TEST_DIR;
+        for (size_t i = 0; i < texts.size(); i++) {
+            const std::string text = utf8_of(texts[i]);
+            std::vector<VeltoLogAttr> attrs(texts[i].size() + 1);
+            velto_get_log_attrs(text.data(), int(text.size()), 0, nullptr, attrs.data(),
+                                int(attrs.size()));
+            EXPECT_EQ(picture(attrs, f.get), icu_picture(f.it, texts[i]))
+                << f.file << ", text " << i + 1 << ": " << text;
+        }
+    }
+}
 
 VeltoLogAttr all_set()
 {

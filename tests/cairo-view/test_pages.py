@@ -291,6 +291,137 @@ class WidowsAndOrphans(PageTest):
                 self.assertEqual(len(flat), singles + length + 3)
 
 
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "corpus",
+                      "en.txt")
+OTHER_SCRIPTS = ["שלום עולם ספר", "مرحبا بالعالم كتاب", "日本語の文章", "ภาษาไทยง่าย"]
+
+
+def sectioned_text(seed, markup=False, mixed=False):
+    """Sections of a heading and paragraphs of one to many lines, each
+    paragraph's first word a tag Pn, so that its lines can be told from a
+    PDF's text."""
+    with open(CORPUS, encoding="utf-8") as f:
+        words = f.read().split()
+    rnd = random.Random(seed)
+    pars = []
+    for section in range(40):
+        heading = "P%d Section %d %s" % (len(pars), section, rnd.choice(words).strip(".,"))
+        pars.append("<b><big>%s</big></b>" % heading if markup else heading)
+        for _ in range(rnd.randint(1, 4)):
+            n = rnd.choice([14, 22, 30, 40, 90, 160])
+            start = rnd.randrange(len(words) - n)
+            body = words[start:start + n]
+            if mixed:
+                for _ in range(n // 12):
+                    body.insert(rnd.randrange(len(body)), rnd.choice(OTHER_SCRIPTS))
+            text = " ".join(body)
+            if markup:
+                text = text.replace("&", "&amp;").replace("<", "&lt;")
+            pars.append("P%d %s" % (len(pars), text))
+    return pars
+
+
+def page_paragraphs(pages):
+    """Per page, the paragraph number of each of its lines."""
+    out, current = [], None
+    for page in pages:
+        numbers = []
+        for text, *_ in page.lines:
+            m = re.match(r"P(\d+)\b", text)
+            if m:
+                current = int(m.group(1))
+            numbers.append(current)
+        out.append(numbers)
+    return out
+
+
+class KeepTogether(PageTest):
+    """What belongs together stays on one page: a heading with the first
+    two lines of its text, paragraphs of two or three lines whole, and a
+    page does not end inside a hyphenated word where its break could move
+    back a line."""
+
+    def test_fixtures(self):
+        # Filler paragraphs of five lines (one word a line) up to the
+        # paragraphs of a row; k lines fit on a page.
+        page = ["--page-size", "200x220", "--margin", "20", "--width", "60",
+                "--font", "DejaVu Sans 10"]
+
+        def flow(pars):
+            src = self.write("in.txt", pars)
+            self.view_ok("-q", *page, "-o", "out.pdf", src)
+            return [[l[0] for l in p.lines] for p in pdf_pages(self.path("out.pdf"))]
+
+        k = len(flow(["s%d" % i for i in range(60)])[0])
+
+        def fillers(lines):
+            """Paragraphs of four and five lines, lines in all."""
+            fives = next(f for f in range(lines // 5, -1, -1) if (lines - 5 * f) % 4 == 0)
+            sizes = [5] * fives + [4] * ((lines - 5 * fives) // 4)
+            return [para("f%02d" % i, n) for i, n in enumerate(sizes)]
+
+        def para(tag, n):
+            return " ".join("%sw%02d" % (tag, i) for i in range(n))
+
+        rows = [
+            # name, paragraphs, lines on page 1, first line of page 2
+            ("a heading at the foot goes over", fillers(k - 1) + ["head", para("w", 6)],
+             k - 1, "head"),
+            ("a heading with one line goes over", fillers(k - 2) + ["head", para("w", 6)],
+             k - 2, "head"),
+            ("a heading with two lines stays", fillers(k - 3) + ["head", para("w", 6)],
+             k, "ww02"),
+            ("two lines stay whole", fillers(k - 1) + [para("w", 2)], k - 1, "ww00"),
+            ("three lines stay whole", fillers(k - 2) + [para("w", 3)], k - 2, "ww00"),
+            ("three lines that fit", fillers(k - 3) + [para("w", 3)], k, "end0"),
+            ("a chain of headings longer than a page breaks at its last place",
+             ["h%d" % i for i in range(k + 3)] + [para("w", 6)], k, "h%d" % k),
+        ]
+        for name, pars, on_first, head in rows:
+            with self.subTest(name):
+                pages = flow(pars + ["end0", "end1"])
+                self.assertEqual(len(pages[0]), on_first)
+                self.assertEqual(pages[1][0], head)
+
+    def test_texts_over_pages(self):
+        texts = [
+            ("plain", sectioned_text(1), []),
+            ("markup", sectioned_text(2, markup=True), ["--markup"]),
+            ("mixed scripts", sectioned_text(3, mixed=True), []),
+        ]
+        for text_name, pars, opts in texts:
+            src = self.write("in.txt", pars)
+            for size_name, arg, _, _ in SIZES:
+                with self.subTest(text=text_name, size=size_name):
+                    self.view_ok("-q", *opts, "--page-size", arg, "--font", "DejaVu Serif 11",
+                                 "--hyphens", "auto", "--language", "en-us", "-o", "out.pdf",
+                                 src)
+                    pages = pdf_pages(self.path("out.pdf"))
+                    numbers = page_paragraphs(pages)
+                    flat = [n for page in numbers for n in page]
+                    self.assertEqual(sorted(set(flat)), list(range(len(pars))))
+                    lengths = {n: flat.count(n) for n in set(flat)}
+                    self.assertGreater(len(pages), 4)
+                    at_foot = 0
+                    for p in range(len(pages) - 1):
+                        foot, head = numbers[p][-1], numbers[p + 1][0]
+                        foot_text = pages[p].lines[-1][0]
+                        self.assertNotEqual(lengths[foot], 1, "a heading ends page %d" % (p + 1))
+                        if foot == head:
+                            self.assertGreater(lengths[foot], 3,
+                                               "a short paragraph split on page %d" % (p + 1))
+                            self.assertGreater(numbers[p].count(foot), 1, "an orphan")
+                            self.assertGreater(numbers[p + 1].count(foot), 1, "a widow")
+                        if foot_text.endswith(("-", "\u2010")):
+                            at_foot += 1
+                            before = pages[p].lines[-2][0]
+                            # Moving back a line would leave an orphan or
+                            # end in a hyphen again.
+                            self.assertTrue(before.endswith(("-", "\u2010")) or
+                                            numbers[p].count(foot) <= 2,
+                                            "page %d ends in a hyphenated word" % (p + 1))
+
+
 class PostScript(PageTest):
     def test_pages_and_their_boxes(self):
         src = self.write("in.txt", paragraphs(20, 2))

@@ -160,6 +160,18 @@ class Ft2View(unittest.TestCase):
             with self.subTest(args=args):
                 self.assertEqual(self.render(*args), plain)
 
+    def test_every_hard_break_ends_the_line_and_is_not_drawn(self):
+        # Each breaks "ab" from "cd" as a line separator does, drawing
+        # nothing of its own: the same picture as with LS.
+        separated = self.render("-t", "ab\u2028cd")
+        one_line = parse_pgm(self.render("-t", "abcd"))
+        self.assertGreater(parse_pgm(separated)[1], one_line[1] * 3 // 2)
+        cases = [("VT", "\v"), ("FF", "\f"), ("NEL", "\u0085"), ("LF", "\n"), ("CR", "\r"),
+                 ("CR LF", "\r\n"), ("PS", "\u2029")]
+        for name, separator in cases:
+            with self.subTest(separator=name):
+                self.assertEqual(self.render("-t", "ab" + separator + "cd"), separated)
+
     def test_rotation_is_drawn(self):
         upright = parse_pgm(self.render())
         turned = parse_pgm(self.render("--rotate", "90"))

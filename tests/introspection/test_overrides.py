@@ -83,8 +83,10 @@ class Layouts(unittest.TestCase):
                          "Velto.LayoutLine(start_index=0, length=2, resolved_dir=0)")
         self.assertEqual(repr(Velto.Language.from_string("pt_BR")), "Velto.Language('pt-br')")
         self.assertEqual([repr(a) for a in Velto.get_log_attrs("a b")][:2], [
-            "Velto.LogAttr(is_cursor_position, is_word_start)",
-            "Velto.LogAttr(is_char_break, is_white, is_cursor_position, is_word_end)"])
+            "Velto.LogAttr(is_cursor_position, is_word_start, is_word_boundary, "
+            "is_sentence_boundary, is_sentence_start)",
+            "Velto.LogAttr(is_char_break, is_white, is_cursor_position, is_word_end, "
+            "is_word_boundary, backspace_deletes_character, is_expandable_space)"])
 
 
 class AttributeValues(unittest.TestCase):
@@ -228,6 +230,13 @@ def _raising_filter(a):
     raise RuntimeError("a filter that fails")
 
 
+def _edited_line():
+    layout = new_layout("abc def")
+    line = layout.get_line_readonly(0)
+    layout.replace_text(0, 3, "xyz")
+    return line
+
+
 # Misuse: (what, call, expected exception or None, check of the result).
 # A byte index outside the text (negative or past its end) raises
 # ValueError; a line kept from before its layout's text changed raises too.
@@ -298,6 +307,15 @@ def _misuse_cases():
         ("set_markup_with_error(None)", lambda: layout.set_markup_with_error(None), TypeError,
          None),
         ("set_text(12)", lambda: layout.set_text(12), TypeError, None),
+        ("an edit at a negative index", lambda: layout.replace_text(-1, 0, "x"), ValueError,
+         None),
+        ("an edit removing past the end", lambda: layout.replace_text(1, 5, "x"), ValueError,
+         None),
+        ("an edit removing a negative count", lambda: layout.replace_text(0, -1, "x"),
+         ValueError, None),
+        ("an edit of None", lambda: layout.replace_text(0, 0, None), TypeError, None),
+        ("and left the text", lambda: layout.get_text(), None, lambda r: r == "abc"),
+        ("a line from before an edit", lambda: _edited_line().x_to_index(0), ValueError, None),
         ("a point far outside", lambda: layout.xy_to_index(-10 ** 6, 10 ** 9), None,
          lambda r: r[0] is False),
         ("the value of no attribute", lambda: Velto.Attribute().value, None,

@@ -3,6 +3,7 @@
 inspected there, and drawn with VeltoCairo, gives the picture velto-view
 draws for the same settings."""
 
+import json
 import os
 import subprocess
 import sys
@@ -251,7 +252,18 @@ def _log_attrs(length):
     return len(attrs) - 1
 
 
+def _replace_text(length):
+    layout = Velto.Layout.new(VeltoCairo.font_map_new().create_context())
+    layout.set_text("<>")
+    if length is None:
+        layout.replace_text(1, 0, TEXT)
+    else:
+        layout.replace_text(1, 0, TEXT, length)
+    return layout.get_text()[1:-1]
+
+
 TEXT_LENGTH_FUNCTIONS = [
+    ("Layout.replace_text", _replace_text, str),
     ("Layout.set_text", lambda n: _layout_text("set_text", n), str),
     ("Layout.set_markup", lambda n: _layout_text("set_markup", n), str),
     ("Layout.set_markup_with_error", lambda n: _layout_text("set_markup_with_error", n), str),
@@ -340,6 +352,53 @@ class RawTextCalls(unittest.TestCase):
                 run = subprocess.run([sys.executable, "-c", code], capture_output=True,
                                      text=True, timeout=60)
                 self.assertEqual((run.returncode, run.stdout), (0, printed + "\n"), run.stderr)
+
+
+# Read through introspection alone, without the overrides (which read the
+# entries with ctypes): every field of every entry, as a picture per field
+# ('|' set, '.' clear) of "Go, é!\n" and a flag.
+PLAIN_LOG_ATTRS = r"""
+import json
+import gi
+gi.require_version("Velto", "1.0")
+gi.require_version("VeltoCairo", "1.0")
+from gi.repository import Velto, VeltoCairo
+assert Velto.Layout.__module__ == "gi.repository.Velto", "overrides loaded"
+layout = Velto.Layout.new(VeltoCairo.font_map_new().create_context())
+text = "Go, e\u0301!\n\U0001F1EB\U0001F1F7"
+layout.set_text(text.encode())  # the raw call takes the bytes, with their length
+names = [f.get_name() for f in Velto.LogAttr.__info__.get_fields()]
+print(json.dumps([{n: "".join("|" if getattr(a, n) else "." for a in attrs) for n in names}
+                  for attrs in (layout.get_log_attrs(), layout.get_log_attrs_readonly())]))
+"""
+
+
+class PlainIntrospection(unittest.TestCase):
+    def test_every_log_attr_field_reads_as_the_library_sets_it(self):
+        #           G o ,   e ́ ! \n flag end
+        expected = {
+            "is_line_break":               "....|...|.|",
+            "is_mandatory_break":          "........|..",
+            "is_char_break":               ".||||.|||.|",
+            "is_white":                    "...|...|...",
+            "is_cursor_position":          "|||||.|||.|",
+            "is_word_start":               "|...|......",
+            "is_word_end":                 "..|...|....",
+            "is_word_boundary":            "|.|||.|||.|",
+            "is_sentence_boundary":        "|.......|.|",
+            "is_sentence_start":           "|.......|..",
+            "is_sentence_end":             ".......|..|",
+            "backspace_deletes_character": ".||||.|||..",
+            "is_expandable_space":         "...|.......",
+        }
+        env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+        run = subprocess.run([sys.executable, "-c", PLAIN_LOG_ATTRS], capture_output=True,
+                             text=True, timeout=60, env=env)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        copied, lent = json.loads(run.stdout)
+        self.assertEqual(list(copied), list(expected))  # every field, in the header's order
+        self.assertEqual(copied, expected)
+        self.assertEqual(lent, expected)
 
 
 if __name__ == "__main__":

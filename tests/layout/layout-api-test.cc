@@ -629,6 +629,98 @@ TEST_F(LayoutApiTest, SettersReadBack)
     g_object_unref(layout);
 }
 
+// A layout breaks each paragraph by itself; joined, its log attrs are
+// those of the whole text at once, every field (what ends a paragraph,
+// a sentence or a grapheme included).
+TEST_F(LayoutApiTest, LayoutLogAttrsAreThoseOfTheWholeText)
+{
+    const char *texts[] = {
+        "Hi. You\nNext one.\r\nLast e\u0301 \U0001F1EB\U0001F1F7\u2029x",
+        "\U0001F469\u200D\U0001F4BB\n\n \u0915\u093F.\rab\vcd",
+        "\n",
+        "",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        VeltoLayout *layout = make_layout("DejaVu Sans 12", text);
+        int n = 0;
+        const VeltoLogAttr *got = velto_layout_get_log_attrs_readonly(layout, &n);
+        std::vector<VeltoLogAttr> whole(size_t(g_utf8_strlen(text, -1)) + 1);
+        velto_get_log_attrs(text, -1, 0, velto_context_get_language(context_), whole.data(),
+                            (int) whole.size());
+        ASSERT_EQ(n, (int) whole.size());
+        for (int i = 0; i < n; i++)
+            EXPECT_EQ(memcmp(&got[i], &whole[size_t(i)], sizeof(VeltoLogAttr)), 0) << "entry " << i;
+        g_object_unref(layout);
+    }
+}
+
+// set_text replaces what markup set, text and attributes alike, even when
+// the text stays the same; a list the caller set with set_attributes stays.
+// Each row runs its steps on one layout and says whether "bold" ends up
+// bold (the layout as wide as with the bold list) and whether the layout
+// still has attributes.
+TEST_F(LayoutApiTest, SetTextDropsTheAttributesOfMarkupOnly)
+{
+    enum Step {
+        Markup,
+        BoldList,
+        Text,
+        SameList
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        bool bold, has_attrs;
+    } cases[] = {
+        {"markup, then its text", {Markup, Text}, false, false},
+        {"markup alone", {Markup}, true, true},
+        {"a list, then text", {BoldList, Text}, true, true},
+        {"markup, a list, then text", {Markup, BoldList, Text}, true, true},
+        {"a list, markup, then text", {BoldList, Markup, Text}, false, false},
+        {"markup, text, then a list", {Markup, Text, BoldList}, true, true},
+        {"markup, its own list set again, then text", {Markup, SameList, Text}, true, true},
+    };
+    const char *text = "bold plain";
+    auto width_of = [&](VeltoLayout *l) {
+        int w = 0;
+        velto_layout_get_size(l, &w, nullptr);
+        return w;
+    };
+    VeltoLayout *plain = make_layout("DejaVu Sans 12", text);
+    VeltoLayout *bold = markup_layout("DejaVu Sans 12", "<b>bold</b> plain");
+    const int plain_width = width_of(plain), bold_width = width_of(bold);
+    ASSERT_GT(bold_width, plain_width);
+    for (const Case &c : cases) {
+        VeltoLayout *layout = make_layout("DejaVu Sans 12", "");
+        for (Step step : c.steps) {
+            if (step == Markup) {
+                velto_layout_set_markup(layout, "<b>bold</b> plain", -1);
+            } else if (step == Text) {
+                velto_layout_set_text(layout, text, -1);
+            } else if (step == SameList) {
+                VeltoAttrList *own = velto_attr_list_ref(velto_layout_get_attributes(layout));
+                velto_layout_set_attributes(layout, own);
+                velto_attr_list_unref(own);
+            } else {
+                VeltoAttrList *list = velto_attr_list_new();
+                VeltoAttribute *a = velto_attr_weight_new(VELTO_WEIGHT_BOLD);
+                a->start_index = 0;
+                a->end_index = 4;
+                velto_attr_list_insert(list, a);
+                velto_layout_set_attributes(layout, list);
+                velto_attr_list_unref(list);
+            }
+        }
+        EXPECT_STREQ(velto_layout_get_text(layout), text) << c.name;
+        EXPECT_EQ(width_of(layout), c.bold ? bold_width : plain_width) << c.name;
+        EXPECT_EQ(velto_layout_get_attributes(layout) != nullptr, c.has_attrs) << c.name;
+        g_object_unref(layout);
+    }
+    g_object_unref(plain);
+    g_object_unref(bold);
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ emoji

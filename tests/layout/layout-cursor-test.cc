@@ -715,6 +715,12 @@ TEST_F(LayoutCursorTest, LinesFromBeforeATextChangeAnswerAsEmptyLines)
     velto_layout_set_markup(layout, "<b>abc</b>", -1);
     EXPECT_FALSE(velto_layout_line_is_current(copy));
     velto_layout_line_free(copy);
+    // An edit in place changes the text as set_text does.
+    copy = velto_layout_line_copy(velto_layout_get_line_readonly(layout, 0));
+    EXPECT_TRUE(velto_layout_line_is_current(copy));
+    velto_layout_replace_text(layout, 0, 1, "z", -1);
+    EXPECT_FALSE(velto_layout_line_is_current(copy));
+    velto_layout_line_free(copy);
     g_object_unref(layout);
     g_log_set_default_handler(old, nullptr);
 }

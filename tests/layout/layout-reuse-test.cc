@@ -6,6 +6,7 @@
 // layout made afresh with the same state does.  And the work an edit
 // costs: only the paragraphs that changed are shaped again.
 #include "layout/layout-internal.h"
+#include "layout/reuse.hh"
 
 #include <velto/velto-cairo.h>
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,13 +33,13 @@ struct State {
     VeltoHyphens hyphens = VELTO_HYPHENS_MANUAL;
     bool justify = false, auto_dir = true, single_paragraph = false;
     int indent = 0, spacing = 0;
+    float line_spacing = 0;
     VeltoAlignment alignment = VELTO_ALIGN_LEFT;
     std::vector<std::pair<VeltoTabAlign, int>> tabs; // none: the default stops
 };
 
-// Applies the state the way an application changes it: every setter, the
-// text last (a layout made afresh and one edited take the same calls).
-void apply(VeltoLayout *layout, const State &s)
+// Every setter of the state but the text.
+void apply_settings(VeltoLayout *layout, const State &s)
 {
     VeltoFontDescription *desc = velto_font_description_from_string(s.font.c_str());
     velto_layout_set_font_description(layout, desc);
@@ -53,6 +55,7 @@ void apply(VeltoLayout *layout, const State &s)
     velto_layout_set_single_paragraph_mode(layout, s.single_paragraph);
     velto_layout_set_indent(layout, s.indent);
     velto_layout_set_spacing(layout, s.spacing);
+    velto_layout_set_line_spacing(layout, s.line_spacing);
     velto_layout_set_alignment(layout, s.alignment);
     VeltoTabArray *tabs = nullptr;
     if (!s.tabs.empty()) {
@@ -62,6 +65,13 @@ void apply(VeltoLayout *layout, const State &s)
     }
     velto_layout_set_tabs(layout, tabs);
     velto_tab_array_free(tabs);
+}
+
+// Applies the state the way an application changes it: every setter, the
+// text last (a layout made afresh and one edited take the same calls).
+void apply(VeltoLayout *layout, const State &s)
+{
+    apply_settings(layout, s);
     if (s.markup) {
         velto_layout_set_markup(layout, s.text.c_str(), -1);
     } else {
@@ -76,8 +86,9 @@ std::string rect(const VeltoRectangle &r)
            std::to_string(r.height);
 }
 
-// Every answer of the layout, one per line of text.
-std::vector<std::string> answers(VeltoLayout *layout)
+// Every answer of the layout, one per line of text; without every_index,
+// the extents and lines only.
+std::vector<std::string> answers(VeltoLayout *layout, bool every_index = true)
 {
     std::vector<std::string> out;
     VeltoRectangle ink, logical;
@@ -97,6 +108,8 @@ std::vector<std::string> answers(VeltoLayout *layout)
                       std::to_string(line->is_paragraph_start) + " dir " +
                       std::to_string(line->resolved_dir) + " " + rect(ink) + " " + rect(logical));
     }
+    if (!every_index)
+        return out;
     const char *text = velto_layout_get_text(layout);
     const int len = (int) strlen(text);
     for (int i = 0; i <= len; i++) {
@@ -462,6 +475,346 @@ TEST_F(LayoutReuseTest, ListChangedInPlaceIsReadAgain)
     EXPECT_GT(w1, w0);
     velto_attr_list_unref(list);
     g_object_unref(layout);
+}
+
+// A seeded walk of edits and setting changes, as an editor makes them: the
+// text edited in place through replace_text (its attribute list moving
+// with it) or set again as markup, and every setting changed now and then.
+// After each step the layout must answer as one made afresh with its text,
+// attributes and settings.  A walk with one member of the reuse keys
+// forgotten must go wrong somewhere: the walk reaches every member.
+class RandomEdits {
+public:
+    RandomEdits(VeltoContext *context, VeltoFontMap *map, unsigned seed)
+        : context_(context), map_(map), rnd_(seed)
+    {
+        s_.text = join({std::begin(kParagraphs), std::end(kParagraphs)});
+    }
+
+    // The next step, applied to the edited layout (made on first use);
+    // returns its name.
+    std::string step(VeltoLayout *edited)
+    {
+        const int kind = pick(24);
+        std::string name;
+        switch (kind) {
+        case 0: case 1: case 2: case 3: case 4: case 5: name = edit_text(edited); break;
+        case 6: name = "width"; s_.width = pick(3) == 0 ? -1 : (60 + pick(240)) * VELTO_SCALE; break;
+        case 7: name = "height"; s_.height = std::vector<int>{-1, -2, -3, 40 * VELTO_SCALE}[pick(4)]; break;
+        case 8: name = "wrap"; s_.wrap = (VeltoWrapMode) pick(3); break;
+        case 9: name = "strategy"; s_.strategy = (VeltoWrapStrategy) pick(3); break;
+        case 10: name = "ellipsize"; s_.ellipsize = (VeltoEllipsizeMode) pick(4); break;
+        case 11: name = "hyphens"; s_.hyphens = (VeltoHyphens) pick(3); break;
+        case 12: name = "justify"; s_.justify = !s_.justify; break;
+        case 13: name = "indent"; s_.indent = (pick(5) - 2) * 10 * VELTO_SCALE; break;
+        case 14: name = "spacing"; s_.spacing = pick(4) * 2 * VELTO_SCALE; break;
+        case 15: name = "line spacing"; s_.line_spacing = pick(3) * 0.75f; break;
+        case 16: name = "alignment"; s_.alignment = (VeltoAlignment) pick(3); break;
+        case 17:
+            name = "tabs";
+            s_.tabs.clear();
+            for (int i = pick(3); i > 0; i--)
+                s_.tabs.push_back({(VeltoTabAlign) pick(4), 30 + pick(100)});
+            break;
+        case 18:
+            name = "font";
+            s_.font = std::vector<std::string>{"DejaVu Sans 13", "DejaVu Serif 11",
+                                               "DejaVu Sans Bold 9"}[pick(3)];
+            break;
+        case 19: name = "auto dir"; s_.auto_dir = !s_.auto_dir; break;
+        case 20: name = "single paragraph"; s_.single_paragraph = !s_.single_paragraph; break;
+        case 21:
+            name = "markup";
+            s_.markup = !s_.markup;
+            spans_.clear();
+            break;
+        case 22:
+            name = "context";
+            switch (pick(3)) {
+            case 0:
+                velto_context_set_base_dir(context_, (VeltoDirection) pick(2));
+                break;
+            case 1: {
+                cairo_font_options_t *o = cairo_font_options_create();
+                cairo_font_options_set_hint_metrics(
+                    o, pick(2) ? CAIRO_HINT_METRICS_OFF : CAIRO_HINT_METRICS_ON);
+                velto_cairo_context_set_font_options(context_, o);
+                cairo_font_options_destroy(o);
+                break;
+            }
+            default: velto_cairo_context_set_resolution(context_, 72 + 24 * pick(3)); break;
+            }
+            break;
+        default:
+            name = "font map";
+            velto_cairo_font_map_set_resolution(map_, 72 + 24 * pick(3));
+            break;
+        }
+        if (kind >= 6) {
+            apply_settings(edited, s_);
+            set_text(edited);
+        }
+        return name;
+    }
+
+    // A layout made afresh with the edited one's text, attributes and the
+    // settings of the walk.
+    VeltoLayout *fresh(VeltoLayout *edited) const
+    {
+        VeltoLayout *layout = velto_layout_new(context_);
+        apply_settings(layout, s_);
+        velto_layout_set_text(layout, velto_layout_get_text(edited), -1);
+        velto_layout_set_attributes(layout, velto_layout_get_attributes(edited));
+        return layout;
+    }
+
+    void start(VeltoLayout *edited)
+    {
+        apply_settings(edited, s_);
+        set_text(edited);
+    }
+
+private:
+    int pick(int n) { return (int) (rnd_() % (unsigned) n); }
+
+    // A character boundary of the text.
+    int boundary()
+    {
+        const std::string &t = s_.text;
+        int i = pick((int) t.size() + 1);
+        while (i > 0 && i < (int) t.size() && (t[i] & 0xC0) == 0x80)
+            i--;
+        return i;
+    }
+
+    // The text (and in markup, its spans) set whole.
+    void set_text(VeltoLayout *layout)
+    {
+        if (!s_.markup) {
+            velto_layout_set_text(layout, s_.text.c_str(), -1);
+            return;
+        }
+        velto_layout_set_markup(layout, markup().c_str(), -1);
+    }
+
+    std::string markup() const
+    {
+        std::string out;
+        size_t at = 0;
+        std::vector<std::pair<size_t, std::string>> tags;
+        for (const auto &sp : spans_) {
+            tags.push_back({sp.start, "<span " + sp.attr + ">"});
+            tags.push_back({sp.end, "</span>"});
+        }
+        std::stable_sort(tags.begin(), tags.end(), [](const auto &a, const auto &b) {
+            return a.first < b.first;
+        });
+        // Spans are kept nested: each opens and closes in stack order.
+        for (const auto &t : tags) {
+            for (; at < t.first && at < s_.text.size(); at++)
+                out += escape(s_.text[at]);
+            out += t.second;
+        }
+        for (; at < s_.text.size(); at++)
+            out += escape(s_.text[at]);
+        return out;
+    }
+
+    static std::string escape(char c)
+    {
+        return c == '<' ? "&lt;" : c == '&' ? "&amp;" : std::string(1, c);
+    }
+
+    std::string edit_text(VeltoLayout *edited)
+    {
+        static const char *const pieces[] = {"a", "fi", " ", "\n", "word ", "\xd8\xb9",
+                                             "\xd7\xa9\xd7\x9c", "\t", "\xe4\xb8\xad",
+                                             "co\xc2\xadop", "\xf0\x9f\x98\x80"};
+        int start = boundary(), end = start;
+        std::string inserted;
+        if (s_.text.size() > 500 || (s_.text.size() > 200 && pick(3) == 0)) {
+            end = std::min<int>((int) s_.text.size(), start + 1 + pick(12));
+            while (end < (int) s_.text.size() && (s_.text[end] & 0xC0) == 0x80)
+                end++;
+        }
+        if (end == start || pick(2))
+            inserted = pieces[pick((int) G_N_ELEMENTS(pieces))];
+        if (s_.markup) {
+            // Spans over whole characters, well nested: one at most, over
+            // the edited place.
+            s_.text.replace(start, end - start, inserted);
+            spans_.clear();
+            if (pick(2)) {
+                int a = boundary(), b = boundary();
+                if (a > b)
+                    std::swap(a, b);
+                spans_.push_back({(size_t) a, (size_t) b,
+                                  std::vector<std::string>{"weight='bold'", "foreground='red'",
+                                                           "size='larger'",
+                                                           "letter_spacing='2048'",
+                                                           "underline='single'"}[pick(5)]});
+            }
+            set_text(edited);
+            return "markup edit";
+        }
+        if (pick(4) == 0) {
+            // A span of the caller's list, moved by later edits.
+            VeltoAttrList *list = velto_layout_get_attributes(edited);
+            list = list ? velto_attr_list_copy(list) : velto_attr_list_new();
+            int a = boundary(), b = boundary();
+            VeltoAttribute *attr = pick(2) ? velto_attr_weight_new(VELTO_WEIGHT_BOLD)
+                                           : velto_attr_foreground_new(65535, 0, 0);
+            attr->start_index = (guint) std::min(a, b);
+            attr->end_index = (guint) std::max(a, b);
+            velto_attr_list_insert(list, attr);
+            velto_layout_set_attributes(edited, list);
+            velto_attr_list_unref(list);
+        }
+        s_.text.replace(start, end - start, inserted);
+        velto_layout_replace_text(edited, start, end - start, inserted.c_str(),
+                                  (int) inserted.size());
+        return "replace " + std::to_string(start) + "+" + std::to_string(end - start);
+    }
+
+    struct Span {
+        size_t start, end;
+        std::string attr;
+    };
+    VeltoContext *context_;
+    VeltoFontMap *map_;
+    std::mt19937 rnd_;
+    State s_;
+    std::vector<Span> spans_;
+};
+
+TEST_F(LayoutReuseTest, RandomEditsAnswerAsAFreshLayout)
+{
+    const char *sanitized = g_getenv("VELTO_SANITIZED");
+    const int steps = sanitized && strcmp(sanitized, "1") == 0 ? 80 : 300;
+    VeltoLayout *edited = velto_layout_new(context_);
+    RandomEdits walk(context_, map_, 20270104);
+    walk.start(edited);
+    for (int i = 0; i < steps; i++) {
+        const std::string name = walk.step(edited);
+        SCOPED_TRACE("step " + std::to_string(i) + ": " + name);
+        VeltoLayout *fresh = walk.fresh(edited);
+        ASSERT_EQ(answers(edited), answers(fresh));
+        ASSERT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";
+        g_object_unref(fresh);
+    }
+    g_object_unref(edited);
+}
+
+// Each member of the reuse keys matters: a layout whose comparison forgets
+// it goes wrong somewhere on the walk.  Single-paragraph mode (member 4)
+// is a guard only: it changes which bytes make a paragraph, so no
+// paragraph of one mode matches one of the other.
+TEST_F(LayoutReuseTest, EveryReuseKeyMemberIsNeeded)
+{
+    const int steps = 300;
+    for (int k = 0; k < velto::reuse_key_members(); k++) {
+        if (k == 4)
+            continue;
+        SCOPED_TRACE("member " + std::to_string(k));
+        // A context and map of the walk's own: it changes them.
+        VeltoFontMap *map = velto_cairo_font_map_new();
+        velto_cairo_font_map_set_resolution(map, 96);
+        VeltoContext *context = velto_font_map_create_context(map);
+        VeltoLayout *edited = velto_layout_new(context);
+        velto::layout_impl(edited)->forgotten_key_member = k;
+        RandomEdits walk(context, map, 20270104);
+        walk.start(edited);
+        bool wrong = false;
+        for (int i = 0; i < steps && !wrong; i++) {
+            walk.step(edited);
+            VeltoLayout *fresh = walk.fresh(edited);
+            wrong = answers(edited, false) != answers(fresh, false) || picture(edited) != picture(fresh);
+            g_object_unref(fresh);
+        }
+        EXPECT_TRUE(wrong) << "forgetting member " << k << " went unnoticed";
+        g_object_unref(edited);
+        g_object_unref(context);
+        g_object_unref(map);
+    }
+}
+
+int edit_warnings = 0;
+void count_edit_warning(const gchar *, GLogLevelFlags, const gchar *, gpointer)
+{
+    edit_warnings++;
+}
+
+// Edits in place: the text, the attributes moved with it, and bad indexes.
+TEST_F(LayoutReuseTest, ReplaceTextEditsTextAndMovesAttributes)
+{
+    struct Case {
+        const char *name;
+        int index, removed;
+        const char *inserted;
+        int length;
+        const char *text; // after the edit
+        guint start, end; // of the bold range over "two" before
+        int warnings;
+    } cases[] = {
+        {"typed before the range", 0, 0, "X", -1, "Xone two\u00e9 three", 5, 8, 0},
+        {"typed at the range's end joins it", 7, 0, "s", -1, "one twos\u00e9 three", 4, 8, 0},
+        {"typed at its start does not", 4, 0, "_", -1, "one _two\u00e9 three", 5, 8, 0},
+        {"deleted inside", 5, 1, "", 0, "one to\u00e9 three", 4, 6, 0},
+        {"pasted over its end", 6, 4, "ok", -1, "one twokthree", 4, 6, 0},
+        {"the whole text", 0, 15, "new", -1, "new", 0, 0, 0},
+        {"an embedded NUL with a length", 3, 1, "a\0b", 3, nullptr, 6, 9, 0},
+        {"past the end", 99, 0, "!", -1, "one two\u00e9 three!", 4, 7, 1},
+        {"negative", -4, 0, "!", -1, "!one two\u00e9 three", 5, 8, 1},
+        {"inside \u00e9", 8, 0, "!", -1, "one two!\u00e9 three", 4, 8, 1},
+        {"removing past the end", 14, 50, "", 0, "one two\u00e9 thre", 4, 7, 1},
+        {"nothing", 3, 0, "", 0, "one two\u00e9 three", 4, 7, 0},
+    };
+    GLogFunc old = g_log_set_default_handler(count_edit_warning, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VeltoLayout *layout = velto_layout_new(context_);
+        velto_layout_set_width(layout, 80 * VELTO_SCALE);
+        velto_layout_set_text(layout, "one two\u00e9 three", -1);
+        VeltoAttrList *list = velto_attr_list_new();
+        VeltoAttribute *bold = velto_attr_weight_new(VELTO_WEIGHT_BOLD);
+        bold->start_index = 4;
+        bold->end_index = 7;
+        velto_attr_list_insert(list, bold);
+        velto_layout_set_attributes(layout, list);
+        velto_layout_get_line_count(layout);
+        edit_warnings = 0;
+        velto_layout_replace_text(layout, c.index, c.removed, c.inserted, c.length);
+        EXPECT_EQ(edit_warnings, c.warnings);
+        if (c.text)
+            EXPECT_STREQ(velto_layout_get_text(layout), c.text);
+        else
+            EXPECT_EQ(std::string(velto_layout_get_text(layout), 3), "one");
+        // The caller's list is as it was; the layout's own moved.
+        guint n = 0;
+        velto_attr_list_get_attributes(list, &n);
+        EXPECT_EQ(bold->start_index, 4u);
+        VeltoAttrList *moved = velto_layout_get_attributes(layout);
+        const VeltoAttribute *const *attrs = velto_attr_list_get_attributes(moved, &n);
+        if (c.start == c.end) {
+            EXPECT_TRUE(n == 0 || attrs[0]->start_index == attrs[0]->end_index);
+        } else {
+            ASSERT_EQ(n, 1u);
+            EXPECT_EQ(attrs[0]->start_index, c.start);
+            EXPECT_EQ(attrs[0]->end_index, c.end);
+        }
+        // And it lays out as the same text and list set afresh.
+        if (c.text) {
+            VeltoLayout *fresh = velto_layout_new(context_);
+            velto_layout_set_width(fresh, 80 * VELTO_SCALE);
+            velto_layout_set_text(fresh, c.text, -1);
+            velto_layout_set_attributes(fresh, moved);
+            EXPECT_EQ(answers(layout), answers(fresh));
+            g_object_unref(fresh);
+        }
+        velto_attr_list_unref(list);
+        g_object_unref(layout);
+    }
+    g_log_set_default_handler(old, nullptr);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/velto-deb.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 root=$tmp/root
-for p in libvelto0 libvelto-dev gir1.2-velto-1.0 velto-tools; do
+for p in libvelto1 libvelto-dev gir1.2-velto-1.0 velto-tools; do
     deb=$(ls "$out/${p}_"*.deb 2>/dev/null | head -1)
     [ -n "$deb" ] || fail "no package $p"
     dpkg -x "$deb" "$root" || fail "dpkg -x $deb"
@@ -25,8 +25,8 @@ lib=$root/usr/lib/$arch
 # What each package holds, where Debian wants it.
 for f in usr/bin/velto-view usr/bin/velto-querymodules usr/share/man/man1/velto-view.1.gz \
          usr/share/man/man1/velto-querymodules.1.gz usr/lib/$arch/velto-view/velto-view-x.so \
-         usr/lib/$arch/libvelto.so.0 usr/lib/$arch/libvelto-cairo.so.0 usr/lib/$arch/libvelto-xft.so.0 \
-         usr/lib/$arch/libvelto-x.so.0 usr/lib/$arch/pkgconfig/velto-cairo.pc \
+         usr/lib/$arch/libvelto.so.1 usr/lib/$arch/libvelto-cairo.so.1 usr/lib/$arch/libvelto-xft.so.1 \
+         usr/lib/$arch/libvelto-x.so.1 usr/lib/$arch/pkgconfig/velto-cairo.pc \
          usr/include/velto-1.0/velto/velto.h usr/share/gir-1.0/Velto-1.0.gir \
          usr/lib/$arch/girepository-1.0/Velto-1.0.typelib usr/lib/$arch/girepository-1.0/VeltoCairo-1.0.typelib \
          usr/lib/python3/dist-packages/gi/overrides/Velto.py usr/share/doc/velto/Velto-1.0/index.html \
@@ -40,12 +40,12 @@ for f in NEWS.md markup.md; do
 done
 # The packaged libraries share the system's C++ runtime and declare ICU,
 # which they open by name.
-readelf -d "$lib/libvelto.so.0" | grep -q 'NEEDED.*libstdc++' || fail "libvelto links no shared libstdc++"
-depends=$(dpkg-deb -f "$(ls "$out"/libvelto0_*.deb)" Depends)
+readelf -d "$lib/libvelto.so.1" | grep -q 'NEEDED.*libstdc++' || fail "libvelto links no shared libstdc++"
+depends=$(dpkg-deb -f "$(ls "$out"/libvelto1_*.deb)" Depends)
 icu=$(pkg-config --modversion icu-uc | cut -d. -f1)
-case $depends in *libicu$icu*) ;; *) fail "libvelto0 does not depend on ICU: $depends" ;; esac
-case $depends in *libstdc++6*) ;; *) fail "libvelto0 does not depend on libstdc++6: $depends" ;; esac
-echo "libvelto0 Depends: $depends"
+case $depends in *libicu$icu*) ;; *) fail "libvelto1 does not depend on ICU: $depends" ;; esac
+case $depends in *libstdc++6*) ;; *) fail "libvelto1 does not depend on libstdc++6: $depends" ;; esac
+echo "libvelto1 Depends: $depends"
 export LD_LIBRARY_PATH="$lib"
 
 check_png() {

@@ -206,6 +206,31 @@ void velto_layout_context_changed(VeltoLayout *layout);
  * out as a hex box; invalid UTF-8 bytes lay out as U+FFFD.
  */
 void velto_layout_set_text(VeltoLayout *layout, const char *text, int length);
+/**
+ * velto_layout_replace_text:
+ * @layout: a layout
+ * @index: the byte index where the edit starts
+ * @removed: how many bytes from @index the edit removes
+ * @text: (array length=length) (element-type guint8) (nullable): the text
+ *   put in their place, in UTF-8 (NULL with a @length of 0)
+ * @length: its length in bytes, or -1 when @text ends with a NUL byte
+ *
+ * Edits the text in place: the bytes from @index to @index + @removed
+ * become @text, as a keystroke, a paste or a deletion changes it.  The
+ * layout's attributes (its own list, from markup or set with
+ * velto_layout_set_attributes()) move with the text as
+ * velto_attr_list_update() moves them; a list of the caller's is copied
+ * first, never changed.  An index outside the text is clamped to it with a
+ * warning, and one inside a character moves back to its start.  What the
+ * edit leaves unchanged is kept, as velto_layout_set_text() keeps it.
+ *
+ * |[<!-- language="C" -->
+ * // The user typed "é" at the caret.
+ * velto_layout_replace_text (layout, caret, 0, "é", -1);
+ * ]|
+ */
+void velto_layout_replace_text(VeltoLayout *layout, int index, int removed, const char *text,
+                               int length);
 /* The text as laid out, lent; a NUL that was set in it ends it as a C string. */
 /**
  * velto_layout_get_text:

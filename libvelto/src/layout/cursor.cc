@@ -406,14 +406,8 @@ static void whole_text_attrs(LayoutImpl *impl)
         VeltoLogAttr before = impl->log_attrs[a];
         VeltoLogAttr &first = impl->log_attrs[a];
         first = chunk[0];
-        if (a > 0) {
-            // The boundary after the previous paragraph's separator.
-            first.is_line_break |= before.is_line_break;
-            first.is_mandatory_break |= before.is_mandatory_break;
-            first.is_char_break |= before.is_char_break;
-            first.is_cursor_position |= before.is_cursor_position;
-            first.is_word_end |= before.is_word_end;
-        }
+        if (a > 0)
+            log_attrs_join(first, before); // after the previous paragraph's separator
         for (int i = 1; i <= b - a; i++)
             impl->log_attrs[a + i] = chunk[i];
     }

@@ -89,7 +89,7 @@ static void fix_glyphs(LayoutImpl *impl, const Item &item, size_t first, std::ve
         Glyph &g = out[i];
         gunichar ch = utf8_char_at(impl->text, g.cluster);
         bool cluster_start = i == first || out[i - 1].cluster != g.cluster;
-        if (ch == 0x2028 && (style.show & VELTO_SHOW_LINE_BREAKS) && cluster_start &&
+        if (is_line_separator(ch) && (style.show & VELTO_SHOW_LINE_BREAKS) && cluster_start &&
             nominal_glyph(item.font, 0x23CE, &mark)) {
             g.glyph = mark;
             g.advance = hb_font_get_glyph_h_advance(item.font->hb, mark);

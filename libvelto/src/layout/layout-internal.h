@@ -222,17 +222,32 @@ private:
     std::vector<Entry> entries_;
 };
 
+// Members of the reuse keys held by pointer, compared by what they point
+// to, so that the keys can compare with a defaulted ==.
+struct DescValue : DescPtr {
+    using DescPtr::DescPtr;
+    bool operator==(const DescValue &o) const
+    {
+        return get() && o.get() ? velto_font_description_equal(get(), o.get()) : get() == o.get();
+    }
+};
+struct TabsValue : std::shared_ptr<const VeltoTabArray> {
+    using std::shared_ptr<const VeltoTabArray>::shared_ptr;
+    bool operator==(const TabsValue &o) const { return tab_arrays_equal(get(), o.get()); }
+};
+
 // Reuse across edits (reuse.cc).  The settings that the items of a
 // paragraph depend on besides its own bytes and attributes: a paragraph
 // whose bytes and attributes are unchanged keeps its items as long as
-// these are equal.
+// these are equal.  A new member joins the comparison by itself.
 struct ShapeSettings {
     unsigned context_serial = 0, fontmap_serial = 0; // the context's settings, the map's fonts
-    DescPtr desc;                                    // the layout's font description
+    DescValue desc;                                  // the layout's font description
     bool auto_dir = true;
     bool single_paragraph = false;
     bool wrapping = false; // a width is set: break opportunities are found
     VeltoHyphens hyphens = VELTO_HYPHENS_MANUAL;
+    bool operator==(const ShapeSettings &) const = default;
 };
 // The settings that the lines of a paragraph depend on besides its items
 // (alignment is not among them: the lines are placed afresh every time).
@@ -246,14 +261,8 @@ struct BreakSettings {
     int spacing = 0;
     float line_spacing = 0;
     // The tab stops the lines were measured with (a copy; NULL: the default).
-    std::shared_ptr<const VeltoTabArray> tabs;
-    bool operator==(const BreakSettings &o) const
-    {
-        return width == o.width && height == o.height && wrap == o.wrap &&
-               wrap_strategy == o.wrap_strategy && ellipsize == o.ellipsize && indent == o.indent &&
-               justify == o.justify && spacing == o.spacing && line_spacing == o.line_spacing &&
-               tab_arrays_equal(tabs.get(), o.tabs.get());
-    }
+    TabsValue tabs;
+    bool operator==(const BreakSettings &) const = default;
 };
 } // namespace velto
 
@@ -263,6 +272,7 @@ struct LayoutImpl {
     VeltoContext *context = nullptr; // a reference
     std::string text;
     VeltoAttrList *attrs = nullptr; // a reference
+    bool attrs_from_markup = false; // set_text drops them
     velto::DescPtr desc;
     int width = -1, height = -1;
     VeltoWrapMode wrap = VELTO_WRAP_WORD;
@@ -320,6 +330,9 @@ struct LayoutImpl {
     // Lines kept for the paragraph of the same index (break_lines takes them).
     std::vector<std::vector<std::unique_ptr<velto::Line>>> kept_lines;
     unsigned paragraphs_shaped = 0; // paragraphs itemized and shaped over the layout's life
+    // For tests: the reuse keys' comparison forgets this member (the
+    // order of forget_key_member), -1 none.
+    int forgotten_key_member = -1;
 
     ~LayoutImpl();
     void invalidate();

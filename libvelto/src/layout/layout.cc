@@ -76,10 +76,13 @@ void LayoutImpl::ensure()
         return;
     ShapeSettings shaping = shape_settings(this, cs, fs);
     BreakSettings breaking = break_settings(this);
+    if (forgotten_key_member >= 0 && shaped)
+        forget_key_member(forgotten_key_member, shaped_settings, broken_settings, &shaping,
+                          &breaking);
     // Unchanged paragraphs keep their items while the settings hold, and
     // their lines too while the breaking settings hold (and no height
     // limit ties each paragraph's lines to those above).
-    const bool reuse = shaped && same_shape_settings(shaping, shaped_settings);
+    const bool reuse = shaped && shaping == shaped_settings;
     const bool keep_lines = reuse && breaking == broken_settings &&
                             !(ellipsize != VELTO_ELLIPSIZE_NONE && width >= 0 && height >= 0);
     std::vector<Paragraph> old_paragraphs = std::move(paragraphs);
@@ -233,25 +236,17 @@ static void velto_layout_init(VeltoLayout *layout)
 #define CHECK_LAYOUT(layout, ...) g_return_val_if_fail(VELTO_IS_LAYOUT(layout), __VA_ARGS__)
 #define CHECK_LAYOUT_VOID(layout) g_return_if_fail(VELTO_IS_LAYOUT(layout))
 
-// Setters of plain values: store, and lay out again on next use when changed.
-#define LAYOUT_SETTER(name, field, type, convert)                                                  \
-    void velto_layout_set_##name(VeltoLayout *layout, type v)                                      \
-    {                                                                                              \
-        CHECK_LAYOUT_VOID(layout);                                                                 \
-        auto value = convert(v);                                                                   \
-        if (layout->impl->field == value)                                                          \
-            return;                                                                                \
-        layout->impl->field = value;                                                               \
-        layout->impl->invalidate();                                                                \
-    }                                                                                              \
-    type velto_layout_get_##name(VeltoLayout *layout)                                              \
-    {                                                                                              \
-        CHECK_LAYOUT(layout, (type) 0);                                                            \
-        return (type) layout->impl->field;                                                         \
-    }
+// Stores a plain setting; the layout is laid out again on next use when
+// it changed.
+template <typename T>
+static void store_setting(VeltoLayout *layout, T LayoutImpl::*field, T value)
+{
+    if (layout->impl->*field == value)
+        return;
+    layout->impl->*field = value;
+    layout->impl->invalidate();
+}
 
-#define SAME(v) (v)
-#define AS_BOOL(v) ((v) != 0)
 static int width_value(int w)
 {
     return w < 0 ? -1 : w;
@@ -290,22 +285,75 @@ void velto_layout_context_changed(VeltoLayout *layout)
     layout->impl->invalidate();
 }
 
-void velto_layout_set_text(VeltoLayout *layout, const char *text, int length)
+// The paragraphs made from the text it replaces are compared with the new
+// ones on the next pass.
+static void replace_whole_text(LayoutImpl *impl, std::string text)
 {
-    CHECK_LAYOUT_VOID(layout);
-    LayoutImpl *impl = layout->impl;
-    std::string cleaned = clean_utf8(text, length);
-    if (cleaned == impl->text)
+    if (text == impl->text)
         return;
-    // The paragraphs made from the text it replaces are compared with the
-    // new ones on the next pass.
     if (impl->shaped && !impl->text_replaced) {
         impl->laid_text = std::move(impl->text);
         impl->text_replaced = true;
     }
-    impl->text = std::move(cleaned);
+    impl->text = std::move(text);
     impl->text_serial++;
     impl->invalidate();
+}
+
+void velto_layout_set_text(VeltoLayout *layout, const char *text, int length)
+{
+    CHECK_LAYOUT_VOID(layout);
+    // The attributes of markup belong to its text, even where the new text
+    // is the same; a list the caller set stays.
+    if (layout->impl->attrs_from_markup)
+        velto_layout_set_attributes(layout, nullptr);
+    replace_whole_text(layout->impl, clean_utf8(text, length));
+}
+
+// An index of an edit: clamped to the text, or moved back to the start of
+// the character it falls in, with a warning.
+static int edit_index(const std::string &text, int64_t index, const char *what)
+{
+    const int64_t size = (int64_t) text.size();
+    if (index < 0 || index > size) {
+        g_warning("velto_layout_replace_text: %s %" G_GINT64_FORMAT " is outside the text of %"
+                  G_GINT64_FORMAT " bytes",
+                  what, index, size);
+        index = std::clamp<int64_t>(index, 0, size);
+    }
+    if (index > 0 && index < size && (text[(size_t) index] & 0xC0) == 0x80) {
+        g_warning("velto_layout_replace_text: %s %" G_GINT64_FORMAT " is inside a character", what,
+                  index);
+        while (index > 0 && (text[(size_t) index] & 0xC0) == 0x80)
+            index--;
+    }
+    return (int) index;
+}
+
+void velto_layout_replace_text(VeltoLayout *layout, int index, int removed, const char *text,
+                               int length)
+{
+    CHECK_LAYOUT_VOID(layout);
+    g_return_if_fail(text != nullptr || length == 0);
+    LayoutImpl *impl = layout->impl;
+    const int start = edit_index(impl->text, index, "index");
+    const int end = edit_index(impl->text, (int64_t) start + std::max(removed, 0), "end");
+    std::string inserted = clean_utf8(text ? text : "", length);
+    if (end == start && inserted.empty())
+        return;
+    std::string edited;
+    edited.reserve(impl->text.size() - (size_t) (end - start) + inserted.size());
+    edited.append(impl->text, 0, (size_t) start).append(inserted).append(impl->text, (size_t) end);
+    if (impl->attrs) {
+        // A list of the caller's is not changed under it: the layout moves
+        // the ranges of its own copy.
+        VeltoAttrList *moved = velto_attr_list_copy(impl->attrs);
+        velto_attr_list_update(moved, start, end - start, (int) inserted.size());
+        velto_attr_list_unref(impl->attrs);
+        impl->attrs = moved;
+        impl->invalidate();
+    }
+    replace_whole_text(impl, std::move(edited));
 }
 
 const char *velto_layout_get_text(VeltoLayout *layout)
@@ -324,8 +372,12 @@ static gboolean set_markup(VeltoLayout *layout, const char *markup, int length, 
         velto_layout_set_attributes(layout, nullptr);
         return FALSE;
     }
+    // The new list replaces the old one at once: markup the same as before
+    // keeps the laid-out state.
+    layout->impl->attrs_from_markup = false;
     velto_layout_set_text(layout, text, -1);
     velto_layout_set_attributes(layout, attrs);
+    layout->impl->attrs_from_markup = true;
     velto_attr_list_unref(attrs);
     g_free(text);
     return TRUE;
@@ -360,6 +412,7 @@ void velto_layout_set_attributes(VeltoLayout *layout, VeltoAttrList *attrs)
     if (impl->attrs)
         velto_attr_list_unref(impl->attrs);
     impl->attrs = attrs;
+    impl->attrs_from_markup = false;
     if (!same)
         impl->invalidate();
 }
@@ -399,19 +452,161 @@ VeltoTabArray *velto_layout_get_tabs(VeltoLayout *layout)
     return velto_tab_array_copy(layout->impl->tabs.get());
 }
 
-LAYOUT_SETTER(width, width, int, width_value)
-LAYOUT_SETTER(height, height, int, SAME)
-LAYOUT_SETTER(wrap, wrap, VeltoWrapMode, SAME)
-LAYOUT_SETTER(wrap_strategy, wrap_strategy, VeltoWrapStrategy, SAME)
-LAYOUT_SETTER(hyphens, hyphens, VeltoHyphens, SAME)
-LAYOUT_SETTER(ellipsize, ellipsize, VeltoEllipsizeMode, SAME)
-LAYOUT_SETTER(indent, indent, int, SAME)
-LAYOUT_SETTER(alignment, alignment, VeltoAlignment, SAME)
-LAYOUT_SETTER(justify, justify, gboolean, AS_BOOL)
-LAYOUT_SETTER(auto_dir, auto_dir, gboolean, AS_BOOL)
-LAYOUT_SETTER(single_paragraph_mode, single_paragraph, gboolean, AS_BOOL)
-LAYOUT_SETTER(spacing, spacing, int, spacing_value)
-LAYOUT_SETTER(line_spacing, line_spacing, float, line_spacing_value)
+void velto_layout_set_width(VeltoLayout *layout, int width)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::width, width_value(width));
+}
+
+int velto_layout_get_width(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (int) 0);
+    return layout->impl->width;
+}
+
+void velto_layout_set_height(VeltoLayout *layout, int height)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::height, height);
+}
+
+int velto_layout_get_height(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (int) 0);
+    return layout->impl->height;
+}
+
+void velto_layout_set_wrap(VeltoLayout *layout, VeltoWrapMode wrap)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::wrap, wrap);
+}
+
+VeltoWrapMode velto_layout_get_wrap(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (VeltoWrapMode) 0);
+    return layout->impl->wrap;
+}
+
+void velto_layout_set_wrap_strategy(VeltoLayout *layout, VeltoWrapStrategy strategy)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::wrap_strategy, strategy);
+}
+
+VeltoWrapStrategy velto_layout_get_wrap_strategy(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (VeltoWrapStrategy) 0);
+    return layout->impl->wrap_strategy;
+}
+
+void velto_layout_set_hyphens(VeltoLayout *layout, VeltoHyphens hyphens)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::hyphens, hyphens);
+}
+
+VeltoHyphens velto_layout_get_hyphens(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (VeltoHyphens) 0);
+    return layout->impl->hyphens;
+}
+
+void velto_layout_set_ellipsize(VeltoLayout *layout, VeltoEllipsizeMode ellipsize)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::ellipsize, ellipsize);
+}
+
+VeltoEllipsizeMode velto_layout_get_ellipsize(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (VeltoEllipsizeMode) 0);
+    return layout->impl->ellipsize;
+}
+
+void velto_layout_set_indent(VeltoLayout *layout, int indent)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::indent, indent);
+}
+
+int velto_layout_get_indent(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (int) 0);
+    return layout->impl->indent;
+}
+
+void velto_layout_set_alignment(VeltoLayout *layout, VeltoAlignment alignment)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::alignment, alignment);
+}
+
+VeltoAlignment velto_layout_get_alignment(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (VeltoAlignment) 0);
+    return layout->impl->alignment;
+}
+
+void velto_layout_set_justify(VeltoLayout *layout, gboolean justify)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::justify, justify != 0);
+}
+
+gboolean velto_layout_get_justify(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (gboolean) 0);
+    return layout->impl->justify;
+}
+
+void velto_layout_set_auto_dir(VeltoLayout *layout, gboolean auto_dir)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::auto_dir, auto_dir != 0);
+}
+
+gboolean velto_layout_get_auto_dir(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (gboolean) 0);
+    return layout->impl->auto_dir;
+}
+
+void velto_layout_set_single_paragraph_mode(VeltoLayout *layout, gboolean setting)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::single_paragraph, setting != 0);
+}
+
+gboolean velto_layout_get_single_paragraph_mode(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (gboolean) 0);
+    return layout->impl->single_paragraph;
+}
+
+void velto_layout_set_spacing(VeltoLayout *layout, int spacing)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::spacing, spacing_value(spacing));
+}
+
+int velto_layout_get_spacing(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (int) 0);
+    return layout->impl->spacing;
+}
+
+void velto_layout_set_line_spacing(VeltoLayout *layout, float factor)
+{
+    CHECK_LAYOUT_VOID(layout);
+    store_setting(layout, &LayoutImpl::line_spacing, line_spacing_value(factor));
+}
+
+float velto_layout_get_line_spacing(VeltoLayout *layout)
+{
+    CHECK_LAYOUT(layout, (float) 0);
+    return layout->impl->line_spacing;
+}
 
 void velto_layout_get_extents(VeltoLayout *layout, VeltoRectangle *ink_rect,
                               VeltoRectangle *logical_rect)

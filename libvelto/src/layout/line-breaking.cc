@@ -14,6 +14,7 @@
 #include "layout/item-shaping.hh"
 #include "layout/lines.hh"
 #include "layout/optimal-breaking.hh"
+#include "layout/paragraphs.hh"
 #include "layout/tabs.hh"
 #include "text/dictionary-hyphens.hh"
 #include "text/hyphen.hh"
@@ -317,7 +318,8 @@ struct Breaker {
     {
         if (!p.attrs[i].is_mandatory_break)
             return false;
-        return !impl->single_paragraph || utf8_char_at(impl->text, p.char_offset[i - 1]) == 0x2028;
+        return !impl->single_paragraph ||
+               is_line_separator(utf8_char_at(impl->text, p.char_offset[i - 1]));
     }
 
     bool candidate(int i, bool by_char) const

@@ -79,9 +79,14 @@ bool is_separator_char(gunichar ch)
     return ch == '\n' || ch == '\r' || ch == 0x2029;
 }
 
+bool is_line_separator(gunichar ch)
+{
+    return ch == 0x2028 || ch == 0x0B || ch == 0x0C || ch == 0x85;
+}
+
 bool is_layout_control(gunichar ch)
 {
-    return ch == '\t' || ch == 0x2028 || is_separator_char(ch);
+    return ch == '\t' || is_line_separator(ch) || is_separator_char(ch);
 }
 
 void decode_paragraph(const LayoutImpl *impl, Paragraph &p, std::vector<gunichar> &chars)

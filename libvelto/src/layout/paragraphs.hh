@@ -27,6 +27,9 @@ void find_breaks(const LayoutImpl *impl, Paragraph &p, const std::vector<gunicha
                  std::vector<EmojiSequence> &sequences);
 
 bool is_separator_char(gunichar ch);
+// Characters that end a line inside a paragraph, also in single-paragraph
+// mode: LS, and VT, FF and NEL, which break as it does.
+bool is_line_separator(gunichar ch);
 // Characters the engine lays out itself: they take the neighbouring font
 // and never count as missing.
 bool is_layout_control(gunichar ch);

@@ -28,15 +28,6 @@ ShapeSettings shape_settings(const LayoutImpl *impl, unsigned context_serial,
     return s;
 }
 
-bool same_shape_settings(const ShapeSettings &a, const ShapeSettings &b)
-{
-    return a.context_serial == b.context_serial && a.fontmap_serial == b.fontmap_serial &&
-           (a.desc && b.desc ? velto_font_description_equal(a.desc.get(), b.desc.get())
-                             : a.desc == b.desc) &&
-           a.auto_dir == b.auto_dir && a.single_paragraph == b.single_paragraph &&
-           a.wrapping == b.wrapping && a.hyphens == b.hyphens;
-}
-
 BreakSettings break_settings(const LayoutImpl *impl)
 {
     BreakSettings s;
@@ -52,6 +43,43 @@ BreakSettings break_settings(const LayoutImpl *impl)
     if (impl->tabs)
         s.tabs.reset(velto_tab_array_copy(impl->tabs.get()), velto_tab_array_free);
     return s;
+}
+
+// Each member of the keys; a member added to a key and not here stops
+// the build at the size checks, so that the tests forget it too.
+static_assert(sizeof(ShapeSettings) == 24 && sizeof(BreakSettings) == 56,
+              "a reuse key changed: update forget_key_member");
+
+int reuse_key_members()
+{
+    return 17;
+}
+
+void forget_key_member(int k, const ShapeSettings &ls, const BreakSettings &lb,
+                       ShapeSettings *s, BreakSettings *b)
+{
+    switch (k) {
+    case 0: s->context_serial = ls.context_serial; break;
+    case 1: s->fontmap_serial = ls.fontmap_serial; break;
+    case 2:
+        s->desc.reset(ls.desc ? velto_font_description_copy(ls.desc.get()) : nullptr);
+        break;
+    case 3: s->auto_dir = ls.auto_dir; break;
+    case 4: s->single_paragraph = ls.single_paragraph; break;
+    case 5: s->wrapping = ls.wrapping; break;
+    case 6: s->hyphens = ls.hyphens; break;
+    case 7: b->width = lb.width; break;
+    case 8: b->height = lb.height; break;
+    case 9: b->wrap = lb.wrap; break;
+    case 10: b->wrap_strategy = lb.wrap_strategy; break;
+    case 11: b->ellipsize = lb.ellipsize; break;
+    case 12: b->indent = lb.indent; break;
+    case 13: b->justify = lb.justify; break;
+    case 14: b->spacing = lb.spacing; break;
+    case 15: b->line_spacing = lb.line_spacing; break;
+    case 16: b->tabs = lb.tabs; break;
+    default: break;
+    }
 }
 
 bool same_attr_lists(VeltoAttrList *a, VeltoAttrList *b)

@@ -15,8 +15,15 @@ namespace velto {
 
 ShapeSettings shape_settings(const LayoutImpl *impl, unsigned context_serial,
                              unsigned fontmap_serial);
-bool same_shape_settings(const ShapeSettings &a, const ShapeSettings &b);
 BreakSettings break_settings(const LayoutImpl *impl);
+
+// For tests of the reuse keys: the number of members of the two keys, and
+// member k of the new keys made equal to the last pass's, so that their
+// comparison forgets it.
+int reuse_key_members();
+void forget_key_member(int k, const ShapeSettings &last_shaping,
+                       const BreakSettings &last_breaking, ShapeSettings *shaping,
+                       BreakSettings *breaking);
 
 // Whether the two lists hold the same attributes (types, values and
 // ranges) in the same order; NULL is an empty list.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Log attributes: where lines may or must break, grapheme and word
-// boundaries, white space.  ICU does the segmentation (UAX #14 and #29,
+// Log attributes: where lines may or must break, grapheme, word and
+// sentence boundaries, white space, what Backspace deletes.  ICU does the segmentation (UAX #14 and #29,
 // with its dictionaries for Thai, Lao, Khmer and CJK); we map its UTF-16
 // offsets back to character indices.
 #include "text/emoji.h"
@@ -84,7 +84,10 @@ public:
 
     UBreakIterator *get(UBreakIteratorType type)
     {
-        UBreakIterator *&it = its_[type == UBRK_LINE ? 0 : type == UBRK_CHARACTER ? 1 : 2];
+        UBreakIterator *&it = its_[type == UBRK_LINE        ? 0
+                                   : type == UBRK_CHARACTER ? 1
+                                   : type == UBRK_WORD      ? 2
+                                                            : 3];
         if (!it) {
             UErrorCode status = U_ZERO_ERROR;
             it = ubrk_open(type, locale_.c_str(), nullptr, 0, &status);
@@ -94,7 +97,7 @@ public:
 
 private:
     std::string locale_;
-    UBreakIterator *its_[3] = {};
+    UBreakIterator *its_[4] = {};
 };
 
 } // namespace
@@ -216,16 +219,19 @@ void line_attrs(LazyIterators &its, VeltoLogAttr *attrs)
     for_each_boundary(it, text, [&](int i, int32_t) { attrs[i].is_line_break = 1; });
 }
 
-bool is_paragraph_separator(gunichar ch)
+// The characters after which a line must break (UAX #14 classes BK, CR,
+// LF and NL).
+bool is_hard_break(gunichar ch)
 {
-    return ch == '\n' || ch == '\r' || ch == 0x2028 || ch == 0x2029;
+    return ch == '\n' || ch == '\r' || ch == 0x0B || ch == 0x0C || ch == 0x85 || ch == 0x2028 ||
+           ch == 0x2029;
 }
 
 // A line must break after each separator; \r\n counts as one.
 void mandatory_attrs(const gunichar *chars, int n, VeltoLogAttr *attrs)
 {
     for (int i = 0; i < n; i++) {
-        if (!is_paragraph_separator(chars[i]))
+        if (!is_hard_break(chars[i]))
             continue;
         if (chars[i] == '\r' && i + 1 < n && chars[i + 1] == '\n') {
             attrs[i + 1].is_line_break = 0;
@@ -239,16 +245,83 @@ void mandatory_attrs(const gunichar *chars, int n, VeltoLogAttr *attrs)
 
 void word_attrs(UBreakIterator *it, const Utf16Text &text, VeltoLogAttr *attrs)
 {
+    attrs[0].is_word_boundary = 1;
     if (!set_text(it, text))
         return;
     int start = 0;
     for_each_boundary(it, text, [&](int i, int32_t status) {
+        attrs[i].is_word_boundary = 1;
         if (status >= UBRK_WORD_NONE_LIMIT) {
             attrs[start].is_word_start = 1;
             attrs[i].is_word_end = 1;
         }
         start = i;
     });
+}
+
+// Sentence boundaries give every character to a sentence, the white space
+// after it included; its start and end leave that white space out (a
+// sentence of white space alone has neither).
+void sentence_attrs(UBreakIterator *it, const Utf16Text &text, VeltoLogAttr *attrs)
+{
+    attrs[0].is_sentence_boundary = 1;
+    if (!set_text(it, text))
+        return;
+    int start = 0;
+    for_each_boundary(it, text, [&](int end, int32_t) {
+        attrs[end].is_sentence_boundary = 1;
+        int first = start, last = end;
+        while (first < end && attrs[first].is_white)
+            first++;
+        while (last > first && attrs[last - 1].is_white)
+            last--;
+        if (first < last) {
+            attrs[first].is_sentence_start = 1;
+            attrs[last].is_sentence_end = 1;
+        }
+        start = end;
+    });
+}
+
+// Backspace removes the last character of a grapheme, except where the
+// grapheme stands for one thing: CR LF, and emoji sequences (flags,
+// keycaps, modifiers, tags, ZWJ chains), which go whole.
+void backspace_attrs(const gunichar *chars, int n, VeltoLogAttr *attrs)
+{
+    std::vector<EmojiSequence> sequences;
+    bool found = false;
+    size_t next = 0;
+    int start = 0;
+    for (int i = 1; i <= n; i++) {
+        if (!attrs[i].is_cursor_position)
+            continue;
+        bool whole = false;
+        if (i - start > 1) {
+            if (chars[start] == '\r' && chars[start + 1] == '\n') {
+                whole = true;
+            } else {
+                if (!found) {
+                    emoji_sequences(chars, n, sequences, false);
+                    found = true;
+                }
+                while (next < sequences.size() && sequences[next].end <= start)
+                    next++;
+                for (size_t k = next; k < sequences.size() && sequences[k].start < i && !whole; k++)
+                    whole = sequences[k].end - sequences[k].start > 1;
+            }
+        }
+        attrs[i].backspace_deletes_character = whole ? 0 : 1;
+        start = i;
+    }
+}
+
+// Spaces justification may widen: the space separators, not tabs or the
+// characters that end lines.
+bool is_expandable(gunichar ch)
+{
+    if (ch < 0x80)
+        return ch == ' ';
+    return g_unichar_type(ch) == G_UNICODE_SPACE_SEPARATOR;
 }
 
 } // namespace
@@ -259,9 +332,11 @@ void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language, 
     memset(static_cast<void *>(attrs), 0, sizeof(VeltoLogAttr) * size_t(n + 1));
     for (int i = 0; i < n; i++) {
         gunichar ch = chars[i];
-        bool white = ch < 0x80 ? ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'
-                               : g_unichar_isspace(ch);
+        bool white = ch < 0x80 ? ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' ||
+                                     ch == '\f' || ch == '\v'
+                               : g_unichar_isspace(ch) || ch == 0x85;
         attrs[i].is_white = white ? 1 : 0;
+        attrs[i].is_expandable_space = white && is_expandable(ch) ? 1 : 0;
     }
     LazyIterators its(language, chars, n);
     grapheme_attrs(its, chars, n, attrs);
@@ -270,8 +345,24 @@ void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language, 
     mandatory_attrs(chars, n, attrs);
     if (emoji)
         emoji_protect_breaks(chars, n, attrs);
-    if (words)
+    if (words) {
         word_attrs(its.get(UBRK_WORD), its.text(), attrs);
+        sentence_attrs(its.get(UBRK_SENTENCE), its.text(), attrs);
+        backspace_attrs(chars, n, attrs);
+    }
+}
+
+void log_attrs_join(VeltoLogAttr &first, const VeltoLogAttr &before)
+{
+    first.is_line_break |= before.is_line_break;
+    first.is_mandatory_break |= before.is_mandatory_break;
+    first.is_char_break |= before.is_char_break;
+    first.is_cursor_position |= before.is_cursor_position;
+    first.is_word_end |= before.is_word_end;
+    first.is_word_boundary |= before.is_word_boundary;
+    first.is_sentence_boundary |= before.is_sentence_boundary;
+    first.is_sentence_end |= before.is_sentence_end;
+    first.backspace_deletes_character = before.backspace_deletes_character;
 }
 
 } // namespace velto

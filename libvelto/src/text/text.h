@@ -19,13 +19,19 @@ void utf8_decode(const char *text, int length, std::vector<gunichar> &chars,
 
 // Fills attrs[0 .. n] (n + 1 entries) for the n characters chars, with the
 // break rules of language (NULL: the root rules).  Without words the word
-// starts and ends are left clear (line breaking does not need them);
+// and sentence boundaries and what Backspace deletes are left clear (line
+// breaking does not need them);
 // without emoji the breaks inside emoji sequences are kept (for a caller
 // that finds the sequences itself and calls emoji_protect_breaks); without
 // lines only the mandatory line breaks are set (a layout that never wraps
 // needs no other, and so asks nothing of ICU's line rules).
 void log_attrs_for_chars(const gunichar *chars, int n, VeltoLanguage *language, VeltoLogAttr *attrs,
                          bool words = true, bool emoji = true, bool lines = true);
+
+// Joins the attrs of two texts: first (entry 0 of the second) becomes the
+// position between them, before (the last entry of the first) describing
+// what ends there.
+void log_attrs_join(VeltoLogAttr &first, const VeltoLogAttr &before);
 
 // The ICU locale name of language ("" for NULL or the root).
 std::string icu_locale(VeltoLanguage *language);
