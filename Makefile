@@ -51,10 +51,12 @@ docs: configure
 
 # The Debian packages, built by dpkg-buildpackage from a copy of the source
 # tree in $(BUILD)/deb/ (the tree itself stays clean), land in
-# $(BUILD)/deb/; the test labelled package builds them (tools/make-deb.sh)
-# and installs and uses them.
+# $(BUILD)/deb/ (tools/make-deb.sh; packages newer than every source file
+# are kept); the test labelled package then installs and uses them.
 deb: build
+	sh tools/make-deb.sh $(BUILD)/deb $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -L package
+	@echo "The packages are in $(BUILD)/deb/:"; ls $(BUILD)/deb/*.deb
 
 check: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 $(CTEST_FLAGS)
@@ -70,8 +72,13 @@ fuzz: deps
 	    -DVELTO_TESTS=OFF -DVELTO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target $(patsubst fuzz/%.cc,%,$(wildcard fuzz/fuzz-*.cc))
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# Builds the tree as it is configured (configuring it first only when it
+# never was) and installs it under the prefix it was configured with, or
+# under a PREFIX given to make: the tree stays as it was.
+install:
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS) $(BUILD_TARGETS)
+	cmake --install $(BUILD) $(if $(filter file,$(origin PREFIX)),,--prefix $(PREFIX))
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-sanitize $(BUILD_DIR)-tsan $(BUILD_DIR)-fuzz

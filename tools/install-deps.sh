@@ -13,7 +13,7 @@ xvfb xdotool x11-utils x11-apps imagemagick ghostscript poppler-utils
 fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji fonts-wqy-microhei fonts-inter-variable
 x11-common
 libharfbuzz-bin hyperfine valgrind
-gobject-introspection libgirepository1.0-dev gir1.2-freedesktop python3-gi python3-gi-cairo python3-cairo
+gobject-introspection libgirepository1.0-dev gir1.2-freedesktop python3-gi python3-gi-cairo python3-cairo python3-venv
 man-db groff-base
 debhelper dpkg-dev fakeroot lintian gi-docgen"
 

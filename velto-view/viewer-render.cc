@@ -676,36 +676,75 @@ static VeltoLanguage *settings_language(void)
     return opt_language ? velto_language_from_string(opt_language) : velto_language_get_default();
 }
 
-/* A family that no font has is drawn in another: say which. */
-static void warn_of_missing_families(VeltoFontMap *fontmap)
+/* A family that no font has is drawn in another: say which, once per
+ * family.  desc is the description the family list came from; the
+ * settings' font fills in what it leaves unset. */
+static void warn_of_missing_families_in(VeltoFontMap *fontmap, const char *family_list,
+                                        const VeltoFontDescription *desc, GHashTable *warned)
 {
-    VeltoFontDescription *given = velto_font_description_from_string(opt_font);
-    if (!(velto_font_description_get_set_fields(given) & VELTO_FONT_MASK_FAMILY)) {
-        velto_font_description_free(given);
-        return;
-    }
-    char **families = g_strsplit(velto_font_description_get_family(given), ",", -1);
+    char **families = g_strsplit(family_list, ",", -1);
     VeltoLanguage *language = settings_language();
     char *used = NULL;
     for (char **f = families; *f; f++) {
         g_strstrip(*f);
-        if (!**f || velto_font_map_has_family(fontmap, *f))
+        if (!**f || velto_font_map_has_family(fontmap, *f) ||
+            g_hash_table_contains(warned, *f))
             continue;
+        g_hash_table_add(warned, g_strdup(*f));
         if (!used) {
-            VeltoFontDescription *desc = settings_font_description();
-            used = velto_font_map_match_family(fontmap, desc, language);
-            velto_font_description_free(desc);
+            VeltoFontDescription *merged = settings_font_description();
+            if (desc)
+                velto_font_description_merge(merged, desc, TRUE);
+            used = velto_font_map_match_family(fontmap, merged, language);
+            velto_font_description_free(merged);
         }
         g_printerr("%s: warning: no font family \"%s\"; using \"%s\"\n", g_get_prgname(), *f,
                    used ? used : "");
     }
     g_free(used);
     g_strfreev(families);
+}
+
+/* The families of --font, then those the markup names (span font and
+ * font_family); markup that does not parse is reported when it is laid
+ * out. */
+static void warn_of_missing_families(VeltoFontMap *fontmap)
+{
+    GHashTable *warned = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, NULL);
+    VeltoFontDescription *given = velto_font_description_from_string(opt_font);
+    if (velto_font_description_get_set_fields(given) & VELTO_FONT_MASK_FAMILY)
+        warn_of_missing_families_in(fontmap, velto_font_description_get_family(given), NULL,
+                                    warned);
     velto_font_description_free(given);
+
+    VeltoAttrList *attrs = NULL;
+    if (opt_markup && text &&
+        velto_parse_markup(text, text_length, 0, &attrs, NULL, NULL, NULL) && attrs) {
+        guint n = 0;
+        const VeltoAttribute *const *list = velto_attr_list_get_attributes(attrs, &n);
+        for (guint i = 0; i < n; i++) {
+            const VeltoAttribute *attr = list[i];
+            if (attr->type == VELTO_ATTR_FAMILY && attr->value.string) {
+                VeltoFontDescription *desc = velto_font_description_new();
+                velto_font_description_set_family(desc, attr->value.string);
+                warn_of_missing_families_in(fontmap, attr->value.string, desc, warned);
+                velto_font_description_free(desc);
+            } else if (attr->type == VELTO_ATTR_FONT_DESC && attr->value.font_desc &&
+                       (velto_font_description_get_set_fields(attr->value.font_desc) &
+                        VELTO_FONT_MASK_FAMILY)) {
+                warn_of_missing_families_in(
+                    fontmap, velto_font_description_get_family(attr->value.font_desc),
+                    attr->value.font_desc, warned);
+            }
+        }
+    }
+    if (attrs)
+        velto_attr_list_unref(attrs);
+    g_hash_table_destroy(warned);
 }
 
 /* Adds the --font-file fonts to the context's font map and warns of the
- * families of --font that no font has. */
+ * families of --font and of the markup that no font has. */
 void prepare_fonts(VeltoContext *context)
 {
     VeltoFontMap *fontmap = velto_context_get_font_map(context);
@@ -720,13 +759,29 @@ static int pixels(int units)
     return (units + 512) >> 10;
 }
 
-/* Points at opt_dpi to layout units, refusing what does not fit an int. */
+/* Points at opt_dpi to layout units, rounded as (v * dpi * 1024 + 36) / 72
+ * in 64 bits; only a result outside the int range is refused, with the
+ * limit in the message. */
 static int convert_points(int value, const char *option_name)
 {
-    gint64 scaled = (gint64) value * opt_dpi * VELTO_SCALE + 36;
-    if (scaled > G_MAXINT || scaled < G_MININT)
-        fail("%s value is too large", option_name);
-    return (int) (scaled / 72);
+    gint64 scale = (gint64) opt_dpi * VELTO_SCALE, product;
+    gboolean overflow = __builtin_mul_overflow((gint64) value, scale, &product);
+    gint64 units = overflow ? 0 : (product + 36) / 72;
+    if (value > 0 && (overflow || units > G_MAXINT)) {
+        /* The largest v with v * scale + 36 < (G_MAXINT + 1) * 72. */
+        gint64 most = (((gint64) G_MAXINT + 1) * 72 - 37) / scale;
+        fail("%s value is too large: at most %" G_GINT64_FORMAT " points at %d dpi", option_name,
+             most, opt_dpi);
+    }
+    if (value < 0 && (overflow || units < G_MININT)) {
+        /* The smallest v with v * scale + 36 > (G_MININT - 1) * 72, the
+         * division truncating toward zero. */
+        gint64 below = ((gint64) G_MAXINT + 2) * 72 + 36;
+        gint64 least = 1 - (below + scale - 1) / scale;
+        fail("%s value is too small: at least %" G_GINT64_FORMAT " points at %d dpi", option_name,
+             least, opt_dpi);
+    }
+    return (int) units;
 }
 
 /* The output's size and positions are sums of settings and extents;

@@ -18,6 +18,37 @@ Velto = modules["Velto"]._introspection_module
 __all__ = []
 
 
+def _text_bytes(name, text, length):
+    """The UTF-8 bytes of text (a str or bytes) to pass with their length:
+    all of them for None or a negative length, else at most length."""
+    if isinstance(text, str):
+        data = text.encode("utf-8")
+    elif isinstance(text, (bytes, bytearray, memoryview)):
+        data = bytes(text)
+    else:
+        raise TypeError("argument %s: Expected str, but got %s" % (name, type(text).__name__))
+    if length is not None and length >= 0:
+        data = data[:length]
+    return data
+
+
+def _text_index(layout, name, index):
+    """index, checked to be a byte index of layout's text (0 to its length)."""
+    if isinstance(index, bool) or not isinstance(index, int):
+        raise TypeError("argument %s: Expected int, but got %s" % (name, type(index).__name__))
+    size = len(layout.get_text().encode("utf-8"))
+    if index > size:
+        # get_text() ends at a NUL set in the text: the last line ends where
+        # the text does.
+        last = layout.get_line_readonly(layout.get_line_count() - 1)
+        if last is not None:
+            size = max(size, last.start_index + last.length)
+    if not 0 <= index <= size:
+        raise ValueError("argument %s: %d is not a byte index of the text (0 to %d)"
+                         % (name, index, size))
+    return index
+
+
 def _length(text, length):
     """The byte length to pass with text: -1 (the whole text) for None or a
     negative length, at most the length of text's UTF-8 encoding."""
@@ -41,10 +72,45 @@ class Layout(Velto.Layout):
         return iter(self.get_iter())
 
     def set_text(self, text, length=-1):
-        super().set_text(text, _length(text, length))
+        """set_text(text, length=-1): text (str, or UTF-8 bytes, where a NUL
+        is a character), or its first length bytes."""
+        super().set_text(_text_bytes("text", text, length))
 
     def set_markup(self, markup, length=-1):
-        super().set_markup(markup, _length(markup, length))
+        """set_markup(markup, length=-1): bad markup lays out as empty text
+        and logs a warning."""
+        super().set_markup(_text_bytes("markup", markup, length))
+
+    def set_markup_with_error(self, markup, length=-1):
+        """set_markup_with_error(markup, length=-1) -> True; raises
+        GLib.Error on bad markup (the layout then has empty text)."""
+        return super().set_markup_with_error(_text_bytes("markup", markup, length))
+
+    def replace_text(self, index, removed, text, length=-1):
+        """replace_text(index, removed, text, length=-1): the removed bytes at
+        index become text (or its first length bytes)."""
+        data = _text_bytes("text", text, length)
+        _text_index(self, "index", index)
+        if isinstance(removed, bool) or not isinstance(removed, int):
+            raise TypeError("argument removed: Expected int, but got %s" % type(removed).__name__)
+        if removed < 0:
+            raise ValueError("argument removed: %d is not a byte count" % removed)
+        _text_index(self, "index + removed", index + removed)
+        super().replace_text(index, removed, data)
+
+    # Byte indexes of the text: 0 to its length.
+    def get_cursor_pos(self, index):
+        return super().get_cursor_pos(_text_index(self, "index", index))
+
+    def index_to_pos(self, index):
+        return super().index_to_pos(_text_index(self, "index", index))
+
+    def index_to_line_x(self, index, trailing):
+        return super().index_to_line_x(_text_index(self, "index", index), trailing)
+
+    def move_cursor_visually(self, strong, old_index, old_trailing, direction):
+        return super().move_cursor_visually(strong, _text_index(self, "old_index", old_index),
+                                            old_trailing, direction)
 
     def get_log_attrs(self):
         """get_log_attrs() -> [Velto.LogAttr]: one entry per character of
@@ -107,6 +173,26 @@ class LayoutLine(Velto.LayoutLine):
 
     def __repr__(self):
         return _fields_repr(self, ("start_index", "length", "resolved_dir"))
+
+    # A line kept from before its layout's text changed describes text that
+    # is gone: asking it raises instead of answering as an empty line.
+    def _current(self):
+        if not self.is_current():
+            raise ValueError("the line is from before its layout's text changed: "
+                             "take the line from the layout again")
+        return self
+
+    def x_to_index(self, x_pos):
+        return super(LayoutLine, self._current()).x_to_index(x_pos)
+
+    def index_to_x(self, index, trailing):
+        layout = self._current().layout
+        return super().index_to_x(_text_index(layout, "index", index), trailing)
+
+    def get_x_ranges(self, start_index, end_index):
+        layout = self._current().layout
+        return super().get_x_ranges(_text_index(layout, "start_index", start_index),
+                                    _text_index(layout, "end_index", end_index))
 
 
 LayoutLine = override(LayoutLine)
@@ -291,7 +377,7 @@ __all__.append("AttrIterator")
 def parse_markup(markup_text, length=-1, accel_marker="\0"):
     """parse_markup(markup_text, length=-1, accel_marker="\\0") ->
     (bool, attr_list, text, accel_char); raises GLib.Error on bad markup."""
-    return Velto.parse_markup(markup_text, _length(markup_text, length), accel_marker)
+    return Velto.parse_markup(_text_bytes("markup_text", markup_text, length), accel_marker)
 
 
 __all__.append("parse_markup")

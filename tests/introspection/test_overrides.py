@@ -230,12 +230,24 @@ def _raising_filter(a):
     raise RuntimeError("a filter that fails")
 
 
+def _edited_line():
+    layout = new_layout("abc def")
+    line = layout.get_line_readonly(0)
+    layout.replace_text(0, 3, "xyz")
+    return line
+
+
 # Misuse: (what, call, expected exception or None, check of the result).
-# Indices past the end of the text are answered (some with a warning on
-# standard error), never read past it.
+# A byte index outside the text (negative or past its end) raises
+# ValueError; a line kept from before its layout's text changed raises too.
 def _misuse_cases():
     layout = new_layout("abc")
     line = layout.get_line_readonly(0)
+    stale_layout = new_layout("abcdefg\nabc")
+    stale = stale_layout.get_line_readonly(1)
+    stale_layout.set_text("x")
+    nul_layout = new_layout("")
+    nul_layout.set_text(b"a\0bc")
     attrs = Velto.AttrList()
     attrs.insert(attr(Velto.attr_weight_new, 0, 2, Velto.Weight.BOLD))
     weight = Velto.attr_weight_new(Velto.Weight.BOLD)
@@ -263,14 +275,47 @@ def _misuse_cases():
         ("and took nothing", lambda: len(attrs), None, lambda r: r == 1),
         ("a line past the end", lambda: layout.get_line_readonly(3), None, lambda r: r is None),
         ("a negative line", lambda: layout.get_line_readonly(-1), None, lambda r: r is None),
-        ("a position past the end", lambda: layout.index_to_pos(10 ** 6), None,
-         lambda r: r.x == layout.get_size()[0]),
-        ("a caret past the end", lambda: layout.get_cursor_pos(10 ** 6), None,
+        ("a position past the end", lambda: layout.index_to_pos(10 ** 6), ValueError, None),
+        ("a negative position", lambda: layout.index_to_pos(-1), ValueError, None),
+        ("a caret past the end", lambda: layout.get_cursor_pos(10 ** 6), ValueError, None),
+        ("a negative caret", lambda: layout.get_cursor_pos(-5), ValueError, None),
+        ("a caret at a text's end", lambda: layout.get_cursor_pos(3), None,
          lambda r: r[0].x == layout.get_size()[0]),
-        ("an x past the end of a line", lambda: line.index_to_x(10 ** 6, 0), None,
+        ("a caret after a NUL", lambda: nul_layout.get_cursor_pos(4), None,
+         lambda r: r[0].x == nul_layout.get_size()[0]),
+        ("a caret past a NUL text", lambda: nul_layout.get_cursor_pos(5), ValueError, None),
+        ("a caret index of text", lambda: layout.get_cursor_pos("1"), TypeError, None),
+        ("a move from a negative index",
+         lambda: layout.move_cursor_visually(True, -1, 0, 1), ValueError, None),
+        ("a move from the end", lambda: layout.move_cursor_visually(True, 3, 0, 1), None,
+         lambda r: r[0] == 2 ** 31 - 1),
+        ("a line x past the end", lambda: layout.index_to_line_x(4, 0), ValueError, None),
+        ("an x past the end of a line", lambda: line.index_to_x(10 ** 6, 0), ValueError, None),
+        ("an x at the end of a line", lambda: line.index_to_x(3, 0), None,
          lambda r: r == layout.get_size()[0]),
-        ("a selection past the line", lambda: line.get_x_ranges(-4, 10 ** 6), None,
+        ("a selection from a negative index", lambda: line.get_x_ranges(-4, 3), ValueError,
+         None),
+        ("a selection past the line", lambda: line.get_x_ranges(0, 10 ** 6), ValueError, None),
+        ("a selection of the line", lambda: line.get_x_ranges(0, 3), None,
          lambda r: r == [0, layout.get_size()[0]]),
+        ("a stale line, x_to_index", lambda: stale.x_to_index(10), ValueError, None),
+        ("a stale line, index_to_x", lambda: stale.index_to_x(0, 0), ValueError, None),
+        ("a stale line, get_x_ranges", lambda: stale.get_x_ranges(0, 1), ValueError, None),
+        ("a stale line, is_current", lambda: stale.is_current(), None, lambda r: r is False),
+        ("its layout's new line", lambda: stale_layout.get_line_readonly(0).x_to_index(10 ** 6),
+         None, lambda r: (r[0], r.index, r.trailing) == (False, 0, 1)),
+        ("set_markup_with_error(None)", lambda: layout.set_markup_with_error(None), TypeError,
+         None),
+        ("set_text(12)", lambda: layout.set_text(12), TypeError, None),
+        ("an edit at a negative index", lambda: layout.replace_text(-1, 0, "x"), ValueError,
+         None),
+        ("an edit removing past the end", lambda: layout.replace_text(1, 5, "x"), ValueError,
+         None),
+        ("an edit removing a negative count", lambda: layout.replace_text(0, -1, "x"),
+         ValueError, None),
+        ("an edit of None", lambda: layout.replace_text(0, 0, None), TypeError, None),
+        ("and left the text", lambda: layout.get_text(), None, lambda r: r == "abc"),
+        ("a line from before an edit", lambda: _edited_line().x_to_index(0), ValueError, None),
         ("a point far outside", lambda: layout.xy_to_index(-10 ** 6, 10 ** 9), None,
          lambda r: r[0] is False),
         ("the value of no attribute", lambda: Velto.Attribute().value, None,

@@ -298,9 +298,21 @@ def _log_attrs(length):
     return len(attrs) - 1
 
 
+def _replace_text(length):
+    layout = Velto.Layout.new(VeltoCairo.font_map_new().create_context())
+    layout.set_text("<>")
+    if length is None:
+        layout.replace_text(1, 0, TEXT)
+    else:
+        layout.replace_text(1, 0, TEXT, length)
+    return layout.get_text()[1:-1]
+
+
 TEXT_LENGTH_FUNCTIONS = [
+    ("Layout.replace_text", _replace_text, str),
     ("Layout.set_text", lambda n: _layout_text("set_text", n), str),
     ("Layout.set_markup", lambda n: _layout_text("set_markup", n), str),
+    ("Layout.set_markup_with_error", lambda n: _layout_text("set_markup_with_error", n), str),
     ("parse_markup", _parse_markup, str),
     ("get_log_attrs", _log_attrs, len),
 ]
@@ -356,6 +368,38 @@ class WrongArguments(unittest.TestCase):
                 self.assertEqual((run.returncode, run.stdout), (0, "TypeError\n"), run.stderr)
 
 
+class RawTextCalls(unittest.TestCase):
+    """The introspected functions themselves, past the overrides, take the
+    text as bytes with their own length: a length of the caller's cannot
+    make them read past the text, and the process survives every row."""
+
+    def test_raw_calls_never_read_past_the_text(self):
+        setup = ("import gi\n"
+                 "gi.require_version('Velto', '1.0')\n"
+                 "gi.require_version('VeltoCairo', '1.0')\n"
+                 "from gi.repository import Velto, VeltoCairo\n"
+                 "layout = Velto.Layout.new(VeltoCairo.font_map_new().create_context())\n"
+                 "raw = gi.module.get_introspection_module('Velto')\n")
+        rows = [
+            # call, what it prints
+            ("raw.Layout.set_text(layout, 'abc', 1000000)", "TypeError"),
+            ("raw.Layout.set_markup(layout, '<b>abc</b>', 1000000)", "TypeError"),
+            ("raw.Layout.set_markup_with_error(layout, 'abc', 1000000)", "TypeError"),
+            ("raw.parse_markup('<b>abc</b>', 1000000, 0)", "TypeError"),
+            ("raw.Layout.set_text(layout, b'abc'); print(repr(layout.get_text()))", "'abc'"),
+            ("raw.Layout.set_text(layout, b'a\\0b'); print(layout.get_line_readonly(0).length)",
+             "3"),
+            ("raw.Layout.set_markup(layout, b'<b>ab</b>'); print(layout.get_text())", "ab"),
+        ]
+        for call, printed in rows:
+            with self.subTest(call=call):
+                code = setup + ("try:\n    %s\nexcept TypeError:\n    print('TypeError')\n"
+                                % call)
+                run = subprocess.run([sys.executable, "-c", code], capture_output=True,
+                                     text=True, timeout=60)
+                self.assertEqual((run.returncode, run.stdout), (0, printed + "\n"), run.stderr)
+
+
 # Read through introspection alone, without the overrides (which read the
 # entries with ctypes): every field of every entry, as a picture per field
 # ('|' set, '.' clear) of "Go, é!\n" and a flag.
@@ -368,7 +412,7 @@ from gi.repository import Velto, VeltoCairo
 assert Velto.Layout.__module__ == "gi.repository.Velto", "overrides loaded"
 layout = Velto.Layout.new(VeltoCairo.font_map_new().create_context())
 text = "Go, e\u0301!\n\U0001F1EB\U0001F1F7"
-layout.set_text(text, len(text.encode()))
+layout.set_text(text.encode())  # the raw call takes the bytes, with their length
 names = [f.get_name() for f in Velto.LogAttr.__info__.get_fields()]
 print(json.dumps([{n: "".join("|" if getattr(a, n) else "." for a in attrs) for n in names}
                   for attrs in (layout.get_log_attrs(), layout.get_log_attrs_readonly())]))

@@ -854,4 +854,87 @@ TEST_F(LayoutCursorTest, BadInputWarnsAndGivesADefinedAnswer)
     g_object_unref(layout);
 }
 
+// A line kept from before the text changed (a copy, or a lent line before
+// the layout is laid out again) answers as an empty line at its start,
+// moved into the new text, with one warning per query, and never reads
+// the text it was laid out from.
+TEST_F(LayoutCursorTest, LinesFromBeforeATextChangeAnswerAsEmptyLines)
+{
+    struct Case {
+        const char *name;
+        const char *before, *after; // the texts; the line kept is the last one of before
+        bool copy;                  // a copy, else the lent line itself
+        int start;                  // where the empty line answers
+    } cases[] = {
+        {"copy, second line, 1-byte text", "abcdefg\nabc", "x", true, 1},
+        {"lent, second line, 1-byte text", "abcdefg\nabc", "x", false, 1},
+        {"copy, at the end of the new text", "abc\ndef", "\u00e9\u00e9", true, 4},
+        {"copy, into a 2-byte character", "abcd\nef", "\u00e9\u00e9\u00e9", true, 4},
+        {"copy, empty text after", "abc", "", true, 0},
+        {"lent, longer text after", "ab\ncd", "abcdefghijklmnop\nq", false, 3},
+    };
+    GLogFunc old = g_log_set_default_handler(count_messages, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VeltoLayout *layout = make_layout("DejaVu Sans 12", c.before);
+        VeltoLayoutLine *lent =
+            velto_layout_get_line_readonly(layout, velto_layout_get_line_count(layout) - 1);
+        VeltoLayoutLine *copy = velto_layout_line_copy(lent);
+        VeltoRectangle kept_ink, kept_logical;
+        velto_layout_line_get_extents(copy, &kept_ink, &kept_logical);
+        EXPECT_TRUE(velto_layout_line_is_current(copy));
+        velto_layout_set_text(layout, c.after, -1);
+        VeltoLayoutLine *line = c.copy ? copy : lent;
+        g_warnings = 0;
+        EXPECT_FALSE(velto_layout_line_is_current(line));
+        int index = -1, trailing = -1;
+        EXPECT_FALSE(velto_layout_line_x_to_index(line, 5000, &index, &trailing));
+        EXPECT_EQ(index, c.start);
+        EXPECT_EQ(trailing, 0);
+        EXPECT_EQ(g_warnings, 1);
+        int x = -1;
+        velto_layout_line_index_to_x(line, 0, 0, &x);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(g_warnings, 2);
+        int *ranges = (int *) 1, n = -1;
+        velto_layout_line_get_x_ranges(line, 0, 1, &ranges, &n);
+        EXPECT_EQ(ranges, nullptr);
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(g_warnings, 3);
+        if (c.copy) {
+            // A copy keeps the extents it was made with.
+            VeltoRectangle ink, logical;
+            velto_layout_line_get_extents(copy, &ink, &logical);
+            EXPECT_EQ(logical.width, kept_logical.width);
+            EXPECT_EQ(ink.width, kept_ink.width);
+            EXPECT_EQ(g_warnings, 3);
+        }
+        velto_layout_line_free(copy);
+        g_object_unref(layout);
+    }
+    // Changes other than the text leave a copy current; the same text set
+    // again is no change.
+    g_warnings = 0;
+    VeltoLayout *layout = make_layout("DejaVu Sans 12", "abc def");
+    VeltoLayoutLine *copy = velto_layout_line_copy(velto_layout_get_line_readonly(layout, 0));
+    velto_layout_set_text(layout, "abc def", -1);
+    velto_layout_set_alignment(layout, VELTO_ALIGN_CENTER);
+    EXPECT_TRUE(velto_layout_line_is_current(copy));
+    int index = -1, trailing = -1;
+    EXPECT_TRUE(velto_layout_line_x_to_index(copy, 1, &index, &trailing));
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(g_warnings, 0);
+    velto_layout_set_markup(layout, "<b>abc</b>", -1);
+    EXPECT_FALSE(velto_layout_line_is_current(copy));
+    velto_layout_line_free(copy);
+    // An edit in place changes the text as set_text does.
+    copy = velto_layout_line_copy(velto_layout_get_line_readonly(layout, 0));
+    EXPECT_TRUE(velto_layout_line_is_current(copy));
+    velto_layout_replace_text(layout, 0, 1, "z", -1);
+    EXPECT_FALSE(velto_layout_line_is_current(copy));
+    velto_layout_line_free(copy);
+    g_object_unref(layout);
+    g_log_set_default_handler(old, nullptr);
+}
+
 } // namespace

@@ -66,6 +66,13 @@ if [ -n "$python" ]; then
     [ -n "$overrides" ] && [ -f "${overrides%/Velto.py}/VeltoCairo.py" ] ||
         fail "not installed: the PyGObject overrides"
     site=${overrides%/gi/overrides/Velto.py}
+    # Installed for real under /usr or /usr/local, they lie on the path of
+    # the system's Python.
+    case $prefix in
+        /usr|/usr/local)
+            "$python" -c 'import sys; sys.exit(sys.argv[1] not in sys.path)' "${site#"$tmp/root"}" ||
+                fail "the overrides in ${site#"$tmp/root"} are not on the path of $python" ;;
+    esac
     PYTHONPATH="$site" PYTHONDONTWRITEBYTECODE=1 GI_TYPELIB_PATH="$root/$libdir/girepository-1.0" "$python" -c '
 import gi
 gi.require_version("Velto", "1.0")

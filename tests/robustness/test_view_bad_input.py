@@ -140,9 +140,35 @@ class SettingsTest(robust.RobustTestCase):
     def test_extreme_integers(self):
         rows = []
         for option in ("--width", "--height", "--indent"):
-            # Points beyond what layout units hold are refused by name.
+            # Points beyond what layout units hold are refused by name, with
+            # the limit at the resolution in force.
             rows.append(Row(option + " 2147483647", [option, "2147483647", "-o", "OUT", "-t", "x"],
-                            1, V + option + " value is too large\n", "png"))
+                            1, V + option + " value is too large: at most 1572863 points at 96 dpi\n",
+                            "png"))
+            rows.append(Row(option + " 1572864", [option, "1572864", "-o", "OUT", "-t", "x"],
+                            1, V + option + " value is too large: at most 1572863 points at 96 dpi\n",
+                            "png"))
+            # The largest value converts; the image it asks for is another matter.
+            rows.append(Row(option + " 1572863", [option, "1572863", "-o", "OUT", "-t", "x"],
+                            1, image_refused(), "png"))
+            rows.append(Row(option + " 2097152 --pixels",
+                            [option, "2097152", "--pixels", "-o", "OUT", "-t", "x"],
+                            1, V + option + " value is too large: at most 2097151 points at 72 dpi\n",
+                            "png"))
+        rows += [
+            # Far below the old limit of 21845 points: a wide indent fits.
+            Row("--indent 30000", ["--indent", "30000", "--width", "30000", "-o", "OUT",
+                                   "-t", "x"], 1, image_refused(), "png"),
+            Row("--width 30000 --wrap char", ["--width", "30000", "--wrap", "char", "-o", "OUT",
+                                             "-t", "abc"], 1, image_refused(), "png"),
+            Row("--indent -1572864", ["--indent", "-1572864", "-o", "OUT", "-t", "x"],
+                0, "", "png"),
+            Row("--indent -1572865", ["--indent", "-1572865", "-o", "OUT", "-t", "x"], 1,
+                V + "--indent value is too small: at least -1572864 points at 96 dpi\n", "png"),
+            Row("--indent -100000 --dpi 2400", ["--indent", "-100000", "--dpi", "2400",
+                                                "-o", "OUT", "-t", "x"], 1,
+                V + "--indent value is too small: at least -62914 points at 2400 dpi\n", "png"),
+        ]
         rows += [
             # A width of zero or less means no wrapping.
             Row("--width -2147483648", ["--width", "-2147483648", "--wrap", "char",
@@ -152,7 +178,7 @@ class SettingsTest(robust.RobustTestCase):
                                          "--ellipsize", "end", "-o", "OUT", "-t", "a b c d e"],
                 0, "", "png"),
             Row("--indent -2147483648", ["--indent", "-2147483648", "-o", "OUT", "-t", "x"],
-                1, V + "--indent value is too large\n", "png"),
+                1, V + "--indent value is too small: at least -1572864 points at 96 dpi\n", "png"),
             # Margins are pixels: their sum with the text's size must fit.
             Row("--margin 2147483647", ["--margin", "2147483647", "-o", "OUT", "-t", "x"],
                 1, V + "The output is too large\n", "png"),

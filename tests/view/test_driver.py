@@ -216,6 +216,13 @@ class LayoutSettingsTest(DriverTestCase):
             (["--indent", "-10"], (-1, -1, -13652)),
             (["--indent", "10"], (-1, -1, 13653)),
             (["--width", "21845"], (29825707, -1, 0)),
+            # Any value whose units fit an int converts: the product is
+            # taken in 64 bits before the division by 72.
+            (["--width", "30000"], (40960000, -1, 0)),
+            (["--height", "30000"], (-1, 40960000, 0)),
+            (["--indent", "-30000"], (-1, -1, -40959999)),
+            (["--width", "1572863"], (2147482283, -1, 0)),
+            (["--indent", "-1572864"], (-1, -1, -2147483647)),
         ]
         for args, expected in cases:
             with self.subTest(args=args):
@@ -225,12 +232,15 @@ class LayoutSettingsTest(DriverTestCase):
 
     def test_points_that_overflow_are_refused(self):
         for option in ("--width", "--height", "--indent"):
-            for value in ("30000", "-30000"):
+            for value, extra, message in (
+                    ("1572864", [], "too large: at most 1572863 points at 96 dpi"),
+                    ("2097152", ["--pixels"], "too large: at most 2097151 points at 72 dpi"),
+                    ("-1572865", [], "too small: at least -1572864 points at 96 dpi")):
                 if option != "--indent" and value.startswith("-"):
                     continue
-                with self.subTest(option=option, value=value):
-                    r = self.view(["-q", option, value, "-t", "x"])
-                    self.assertFails(r, "velto-view: %s value is too large\n" % option)
+                with self.subTest(option=option, value=value, extra=extra):
+                    r = self.view(["-q", option, value, "-t", "x"] + extra)
+                    self.assertFails(r, "velto-view: %s value is %s\n" % (option, message))
 
     def test_settings_reach_the_layout(self):
         cases = [

@@ -268,6 +268,41 @@ class FontTestingTest(unittest.TestCase):
                                     + ["-t", "Ag"], conf)
                 self.assertEqual(drawn, named)
 
+    def test_markup_fonts_warn_of_missing_families_once(self):
+        cases = [
+            # markup, --font, (missing family, family used) in order
+            ("<span font='Nosuchfamily 20'>Ag</span>", "Sans 12",
+             [("Nosuchfamily", None)]),
+            ("<span font_family='Nosuchfamily,DejaVu Serif'>Ag</span>", "Sans 12",
+             [("Nosuchfamily", "DejaVu Serif")]),
+            ("<span face='Nosuchfamily'>A</span><span font='Nosuchfamily Bold'>g</span>",
+             "Sans 12", [("Nosuchfamily", None)]),
+            ("<span font='Nosuchfamily 20'>A</span>g", "Nosuchfamily 12",
+             [("Nosuchfamily", None)]),
+            ("<span font='Other Gone'>A</span><span face='Nosuchfamily'>g</span>", "Sans 12",
+             [("Other Gone", None), ("Nosuchfamily", None)]),
+            ("<span font='DejaVu Sans 20'>A</span><span font='Bold 30'>g</span>", "Sans 12", []),
+            ("<b>Ag</b>", "Sans 12", []),
+        ]
+        for markup, font, missing in cases:
+            with self.subTest(markup=markup, font=font):
+                r = self.run_view(["-o", self.path("m.png"), "--font", font, "--markup",
+                                   "-t", markup])
+                self.assertEqual((r.returncode, r.stdout), (0, b""))
+                lines = r.stderr.decode().splitlines(True)
+                self.assertEqual(len(lines), len(missing), r.stderr)
+                for line, (family, used) in zip(lines, missing):
+                    m = re.fullmatch(r'velto-view: warning: no font family "(.*)"; '
+                                     r'using "(.+)"\n', line)
+                    self.assertIsNotNone(m, line)
+                    self.assertEqual(m.group(1), family)
+                    if used:
+                        self.assertEqual(m.group(2), used)
+        # Markup that does not parse gets its own error, not a warning.
+        r = self.run_view(["--markup", "-t", "<span font='Nosuchfamily'>Ag"])
+        self.assertEqual(r.returncode, 1)
+        self.assertNotIn(b"warning", r.stderr)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -69,6 +69,14 @@ void velto_cairo_update_context(cairo_t *cr, VeltoContext *context);
  * A layout for drawing on @cr: its context is made on a new cairo
  * font map and updated from @cr with velto_cairo_update_context().
  *
+ * ```c
+ * VeltoLayout *layout = velto_cairo_create_layout(cr);
+ * velto_layout_set_text(layout, "Drawn where the current point is", -1);
+ * cairo_move_to(cr, 0, 0);
+ * velto_cairo_show_layout(cr, layout);
+ * g_object_unref(layout);
+ * ```
+ *
  * Returns: (transfer full): a new layout on a context made for @cr
  */
 VeltoLayout *velto_cairo_create_layout(cairo_t *cr);
@@ -79,6 +87,16 @@ VeltoLayout *velto_cairo_create_layout(cairo_t *cr);
  *
  * Draws @layout with its top-left corner at @cr's current point, in
  * @cr's current source; colour attributes override the source for their runs.
+ *
+ * A layout drawn in black on white, 10 pixels from the corner:
+ *
+ * ```c
+ * cairo_set_source_rgb(cr, 1, 1, 1);
+ * cairo_paint(cr);
+ * cairo_set_source_rgb(cr, 0, 0, 0);
+ * cairo_move_to(cr, 10, 10);
+ * velto_cairo_show_layout(cr, layout);
+ * ```
  */
 void velto_cairo_show_layout(cairo_t *cr, VeltoLayout *layout);
 /**

@@ -126,6 +126,20 @@ VeltoLayoutLine *velto_layout_line_copy(VeltoLayoutLine *line);
  * Frees a copy of a line made by velto_layout_line_copy().
  */
 void velto_layout_line_free(VeltoLayoutLine *line);
+/**
+ * velto_layout_line_is_current:
+ * @line: a line of a layout, or a copy of one
+ *
+ * Whether @line was laid out from the layout's current text.  A copy kept
+ * across velto_layout_set_text() or velto_layout_set_markup() (with a
+ * different text) is not: velto_layout_line_x_to_index(),
+ * velto_layout_line_index_to_x() and velto_layout_line_get_x_ranges()
+ * answer for it as for an empty line and log a warning, and it draws
+ * nothing.  Its extents stay those it was copied with.
+ *
+ * Returns: %TRUE when @line describes the layout's text
+ */
+gboolean velto_layout_line_is_current(VeltoLayoutLine *line);
 
 /**
  * VeltoLayoutIter:
@@ -141,6 +155,21 @@ typedef struct _VeltoLayoutIter VeltoLayoutIter;
  *
  * A layout of the text to come in @context: set its text with
  * velto_layout_set_text() or velto_layout_set_markup().
+ *
+ * A paragraph laid out at a width of 200 pixels, and its size:
+ *
+ * ```c
+ * VeltoFontMap *fontmap = velto_cairo_font_map_new();
+ * VeltoContext *context = velto_font_map_create_context(fontmap);
+ * VeltoLayout *layout = velto_layout_new(context);
+ * velto_layout_set_text(layout, "A paragraph to wrap and measure.", -1);
+ * velto_layout_set_width(layout, 200 * VELTO_SCALE);
+ * int width, height;
+ * velto_layout_get_pixel_size(layout, &width, &height);
+ * g_object_unref(layout);
+ * g_object_unref(context);
+ * g_object_unref(fontmap);
+ * ```
  *
  * Returns: (transfer full): a new layout with no text
  */
@@ -169,7 +198,7 @@ void velto_layout_context_changed(VeltoLayout *layout);
 /**
  * velto_layout_set_text:
  * @layout: a layout
- * @text: the text, in UTF-8
+ * @text: (array length=length) (element-type guint8): the text, in UTF-8
  * @length: its length in bytes, or -1 when @text ends with a NUL byte
  *
  * Sets the text to lay out, replacing the text and the attributes of
@@ -217,24 +246,38 @@ const char *velto_layout_get_text(VeltoLayout *layout);
 /**
  * velto_layout_set_markup:
  * @layout: a layout
- * @markup: text in Velto markup, in UTF-8
+ * @markup: (array length=length) (element-type guint8): text in Velto markup, in UTF-8
  * @length: its length in bytes, or -1 when @markup ends with a NUL byte
  *
  * Sets the text and its attributes from markup (see the markup reference).
  * Markup that does not parse lays out as empty text and logs a warning.
+ *
+ * ```c
+ * velto_layout_set_markup(layout,
+ *                         "<b>Bold</b>, <i>italic</i> and "
+ *                         "<span foreground='red' size='larger'>red</span>", -1);
+ * ```
  */
 void velto_layout_set_markup(VeltoLayout *layout, const char *markup, int length);
 /**
  * velto_layout_set_markup_with_error:
  * @layout: a layout
- * @markup: text in Velto markup, in UTF-8
+ * @markup: (array length=length) (element-type guint8): text in Velto markup, in UTF-8
  * @length: its length in bytes, or -1 when @markup ends with a NUL byte
- * @error: (optional): where a parse error goes
+ * @error: where a parse error goes, or NULL
  *
  * Sets the text and its attributes from markup, as
  * velto_layout_set_markup() does, reporting bad markup instead of logging
  * it: the layout then has empty text and no attributes, and @error the
  * error of velto_parse_markup().
+ *
+ * ```c
+ * GError *error = NULL;
+ * if (!velto_layout_set_markup_with_error(layout, "<b>not closed", -1, &error)) {
+ *     g_printerr("%s\n", error->message);
+ *     g_error_free(error);
+ * }
+ * ```
  *
  * Returns: %TRUE when the markup parsed
  */
@@ -690,6 +733,17 @@ void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *p
  *
  * Finds the grapheme at a point of the layout.
  *
+ * A click at pixel (x, y) of the layout, as the byte index of the caret it
+ * puts down:
+ *
+ * ```c
+ * int x = 40, y = 5, index, trailing;
+ * velto_layout_xy_to_index(layout, x * VELTO_SCALE, y * VELTO_SCALE, &index, &trailing);
+ * const char *text = velto_layout_get_text(layout);
+ * while (trailing-- > 0)
+ *     index = (int) (g_utf8_next_char(text + index) - text);
+ * ```
+ *
  * Returns: FALSE when the point is outside the text (@index and
  *   @trailing are then those of the nearest position)
  */
@@ -733,6 +787,16 @@ void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_re
  * direction changes.  An index inside a grapheme, or inside the text an
  * ellipsis hides, is taken at the grapheme's (the ellipsis's) start.  On a
  * NULL layout both are zero rectangles.
+ *
+ * An editor's caret before the byte index `cursor`, in pixels:
+ *
+ * ```c
+ * int cursor = 0;
+ * VeltoRectangle strong, weak;
+ * velto_layout_get_cursor_pos(layout, cursor, &strong, &weak);
+ * double x = (double) strong.x / VELTO_SCALE, top = (double) strong.y / VELTO_SCALE;
+ * double bottom = (double) (strong.y + strong.height) / VELTO_SCALE;
+ * ```
  */
 void velto_layout_get_cursor_pos(VeltoLayout *layout, int index, VeltoRectangle *strong_pos,
                                  VeltoRectangle *weak_pos);
@@ -753,6 +817,17 @@ void velto_layout_get_cursor_pos(VeltoLayout *layout, int index, VeltoRectangle 
  * end of a line, onto the neighbouring line (the next one in the line's
  * direction) at the end that faces it.  On a NULL layout @new_index is
  * @old_index.
+ *
+ * The Right arrow key of an editor:
+ *
+ * ```c
+ * int cursor = 0, trailing;
+ * velto_layout_move_cursor_visually(layout, TRUE, cursor, 0, 1, &cursor, &trailing);
+ * if (cursor == G_MAXINT)
+ *     cursor = (int) strlen(velto_layout_get_text(layout)); // past the end: stay there
+ * else if (cursor < 0)
+ *     cursor = 0;
+ * ```
  */
 void velto_layout_move_cursor_visually(VeltoLayout *layout, gboolean strong, int old_index,
                                        int old_trailing, int direction, int *new_index,
@@ -839,6 +914,17 @@ void velto_layout_line_index_to_x(VeltoLayoutLine *line, int index, int trailing
  *
  * The selection of [@start_index, @end_index) on one line as it shows: a
  * line with text of both directions gives several stretches.
+ *
+ * The selection of bytes 2 to 6 as rectangles on the first line:
+ *
+ * ```c
+ * VeltoLayoutLine *line = velto_layout_get_line_readonly(layout, 0);
+ * int *ranges, n;
+ * velto_layout_line_get_x_ranges(line, 2, 6, &ranges, &n);
+ * for (int i = 0; i < n; i += 2)
+ *     printf("selected from x %d to %d\n", ranges[i], ranges[i + 1]);
+ * g_free(ranges);
+ * ```
  */
 void velto_layout_line_get_x_ranges(VeltoLayoutLine *line, int start_index, int end_index,
                                     int **ranges, int *n_ranges);
@@ -1002,6 +1088,20 @@ GType velto_layout_iter_get_type(void) G_GNUC_CONST;
  * call on @layout itself.  Once the layout is laid out again (after a
  * setter, or such a change), the iterator is at its end: its next_*
  * functions warn once and return %FALSE.
+ *
+ * Each line's bytes, extents and baseline:
+ *
+ * ```c
+ * VeltoLayoutIter *iter = velto_layout_get_iter(layout);
+ * do {
+ *     VeltoLayoutLine *line = velto_layout_iter_get_line_readonly(iter);
+ *     VeltoRectangle logical;
+ *     velto_layout_iter_get_line_extents(iter, NULL, &logical);
+ *     printf("bytes %d to %d: %d units wide, baseline at %d\n", line->start_index,
+ *            line->start_index + line->length, logical.width, velto_layout_iter_get_baseline(iter));
+ * } while (velto_layout_iter_next_line(iter));
+ * velto_layout_iter_free(iter);
+ * ```
  *
  * Returns: (transfer full): an iterator at the first line (it keeps a
  *   reference to @layout), to release with velto_layout_iter_free()

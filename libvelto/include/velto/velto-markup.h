@@ -35,7 +35,7 @@ typedef enum {
 
 /**
  * velto_parse_markup:
- * @markup_text: the markup
+ * @markup_text: (array length=length) (element-type guint8): the markup
  * @length: its length in bytes, -1 for NUL-terminated
  * @accel_marker: the accelerator marker, 0 for none
  * @attr_list: (out) (optional) (transfer full): the attributes, the
@@ -47,6 +47,22 @@ typedef enum {
  *   character and the problem
  *
  * Parses markup.  On failure the out parameters are untouched.
+ *
+ * ```c
+ * VeltoAttrList *attrs;
+ * char *text;
+ * GError *error = NULL;
+ * if (velto_parse_markup("<b>Bold</b> words", -1, 0, &attrs, &text, NULL, &error)) {
+ *     // text is "Bold words"; attrs holds a weight attribute on bytes 0 to 4.
+ *     velto_layout_set_text(layout, text, -1);
+ *     velto_layout_set_attributes(layout, attrs);
+ *     velto_attr_list_unref(attrs);
+ *     g_free(text);
+ * } else {
+ *     g_printerr("%s\n", error->message);
+ *     g_error_free(error);
+ * }
+ * ```
  *
  * Returns: TRUE on success
  */

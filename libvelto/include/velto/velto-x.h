@@ -24,7 +24,7 @@ VeltoFontMap *velto_x_font_map_for_display(Display *display);
  * velto_x_render_layout:
  * @display: an X display
  * @drawable: the drawable to draw into
- * @gc: the graphics context, whose foreground the glyphs take
+ * @gc: (type xlib.GC): the graphics context, whose foreground the glyphs take
  * @layout: a layout on the display's font map
  * @x: left edge in pixels
  * @y: top edge in pixels

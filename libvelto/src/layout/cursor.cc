@@ -632,8 +632,15 @@ static void whole_text_attrs(LayoutImpl *impl)
 // The layout's own line that line is, or, for a copy (which keeps no
 // runs; bindings copy the lines they are lent), the laid-out line with
 // the same text.  Lines are in text order: both are found by start index.
-static const Line *live_line(LayoutImpl *impl, VeltoLayoutLine *line)
+// NULL, with a warning for func, for a line laid out before the text last
+// changed: its indexes may lie past the new text, so it answers as an
+// empty line.
+static const Line *live_line(LayoutImpl *impl, VeltoLayoutLine *line, const char *func)
 {
+    if (static_cast<const Line *>(line)->text_serial != impl->text_serial) {
+        g_warning("%s: the line is from before the layout's text changed", func);
+        return nullptr;
+    }
     int start = line->start_index, length = line->length;
     auto first = [&] {
         return std::lower_bound(
@@ -648,6 +655,16 @@ static const Line *live_line(LayoutImpl *impl, VeltoLayoutLine *line)
         if ((*it)->length == length)
             return it->get();
     return nullptr;
+}
+
+// Where an empty line at line's start would be in the current text.
+static int empty_line_index(const LayoutImpl *impl, const VeltoLayoutLine *line)
+{
+    int len = (int) impl->text.size();
+    int i = std::clamp(line->start_index, 0, len);
+    while (i > 0 && i < len && ((unsigned char) impl->text[i] & 0xC0) == 0x80)
+        i--;
+    return i;
 }
 
 // Lays the layout out and finds the line that shows index (checked, as
@@ -763,10 +780,10 @@ gboolean velto_layout_line_x_to_index(VeltoLayoutLine *line, int x_pos, int *ind
     if (trailing)
         *trailing = 0;
     g_return_val_if_fail(line != nullptr && VELTO_IS_LAYOUT(line->layout), FALSE);
-    if (index)
-        *index = line->start_index;
     LayoutImpl *impl = layout_impl(line->layout);
-    const Line *l = live_line(impl, line);
+    if (index)
+        *index = empty_line_index(impl, line);
+    const Line *l = live_line(impl, line, __func__);
     if (!l)
         return FALSE;
     int i, t;
@@ -784,7 +801,7 @@ void velto_layout_line_index_to_x(VeltoLayoutLine *line, int index, int trailing
         *x_pos = 0;
     g_return_if_fail(line != nullptr && VELTO_IS_LAYOUT(line->layout));
     LayoutImpl *impl = layout_impl(line->layout);
-    const Line *l = live_line(impl, line);
+    const Line *l = live_line(impl, line, __func__);
     if (!l || !x_pos)
         return;
     index = checked_index(impl, index, __func__);
@@ -803,7 +820,7 @@ void velto_layout_line_get_x_ranges(VeltoLayoutLine *line, int start_index, int 
     g_return_if_fail(line != nullptr && VELTO_IS_LAYOUT(line->layout));
     g_return_if_fail(ranges != nullptr && n_ranges != nullptr);
     LayoutImpl *impl = layout_impl(line->layout);
-    const Line *l = live_line(impl, line);
+    const Line *l = live_line(impl, line, __func__);
     if (!l)
         return;
     std::vector<int> out;

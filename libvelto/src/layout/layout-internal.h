@@ -208,6 +208,9 @@ struct Line : VeltoLayoutLine {
     // Made on the first cursor query, dropped when the line is positioned
     // again (cursor.hh).
     mutable std::shared_ptr<const CaretTable> carets;
+    // The layout's text_serial when the line was laid out: a copy kept
+    // across a change of the text no longer describes it.
+    unsigned text_serial = 0;
 };
 
 // HarfBuzz glyph extents looked up once per (font, glyph) while one layout
@@ -335,6 +338,8 @@ struct LayoutImpl {
     // The text the paragraphs were made from, when set_text replaced it
     // (empty while it is still `text`), and a copy of the attributes.
     bool text_replaced = false;
+    // Counts the changes of text, for the lines copied before one.
+    unsigned text_serial = 0;
     std::string laid_text;
     VeltoAttrList *laid_attrs = nullptr;
     // Lines kept for the paragraph of the same index (break_lines takes them).

@@ -115,6 +115,8 @@ void LayoutImpl::ensure()
     kept_lines.clear();
     hold_paragraph_fontsets(this, broken);
     position_lines(this);
+    for (const auto &line : lines)
+        line->text_serial = text_serial;
     compute_layout_extents(this);
     unknown_glyphs = 0;
     for (const Paragraph &p : paragraphs)
@@ -297,6 +299,7 @@ static void replace_whole_text(LayoutImpl *impl, std::string text)
         impl->text_replaced = true;
     }
     impl->text = std::move(text);
+    impl->text_serial++;
     impl->invalidate();
 }
 

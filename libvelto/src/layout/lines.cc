@@ -386,6 +386,12 @@ void velto_layout_line_free(VeltoLayoutLine *line)
     delete l;
 }
 
+gboolean velto_layout_line_is_current(VeltoLayoutLine *line)
+{
+    g_return_val_if_fail(line != nullptr && VELTO_IS_LAYOUT(line->layout), FALSE);
+    return line_of(line)->text_serial == layout_impl(line->layout)->text_serial;
+}
+
 void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_rect,
                                    VeltoRectangle *logical_rect)
 {
