@@ -6,9 +6,10 @@
 // paragraph inserted, a paragraph deleted, the width changed.  A fresh
 // layout of the same document is the baseline.  Then the same keystroke
 // in a 10 MB document and in a 100 KB paragraph of its own, a paste, and
-// the log attrs asked after a keystroke.  Every keystroke changes the
-// text (a letter is never set to the one it replaces), and only the
-// layout's calls are timed, not the making of the bench's own text.
+// the log attrs asked after a keystroke, of the whole text and of a line.
+// Every keystroke changes the text (a letter is never set to the one it
+// replaces), and only the layout's calls are timed, not the making of the
+// bench's own text.
 #include <velto/velto-ft2.h>
 #include <velto/velto.h>
 
@@ -321,6 +322,43 @@ void BM_LogAttrsAfterKeystroke1MB(benchmark::State &state)
     }
 }
 
+// The edited line's log attrs after a keystroke, by range (the edited
+// paragraph's found again included).
+void range_after_keystroke(benchmark::State &state, Editor &e, std::string &text, Keys keys)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        size_t at = keys.next(text);
+        velto_layout_replace_text(e.layout, (int) at, 1, &text[at], 1);
+        e.measure();
+        int line = 0;
+        velto_layout_index_to_line_x(e.layout, (int) at, 0, &line, nullptr);
+        VeltoLayoutLine *l = velto_layout_get_line_readonly(e.layout, line);
+        state.ResumeTiming();
+        VeltoLogAttr *attrs = nullptr;
+        int n = 0;
+        velto_layout_get_log_attrs_range(e.layout, l->start_index, l->start_index + l->length,
+                                         &attrs, &n);
+        benchmark::DoNotOptimize(attrs);
+        g_free(attrs);
+    }
+}
+
+void BM_LogAttrsRangeAfterKeystroke1MB(benchmark::State &state)
+{
+    Editor e;
+    std::string text = joined(document(1000, 1000));
+    e.open(text);
+    range_after_keystroke(state, e, text, Keys{500 * 1001, 1000});
+}
+
+void BM_LogAttrsRangeAfterKeystroke10MB(benchmark::State &state)
+{
+    std::string *text;
+    Editor &e = big_document(&text);
+    range_after_keystroke(state, e, *text, Keys{4000 * 1001, 1000});
+}
+
 // A keystroke in a 100 KB paragraph of its own (about 1,600 lines).
 void BM_KeystrokeLongParagraph(benchmark::State &state)
 {
@@ -349,6 +387,8 @@ BENCHMARK(BM_Keystroke10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke10MBSetText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paste10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogAttrsAfterKeystroke1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogAttrsRangeAfterKeystroke1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogAttrsRangeAfterKeystroke10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeLongParagraph)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
