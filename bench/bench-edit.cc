@@ -387,8 +387,10 @@ BENCHMARK(BM_Keystroke10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke10MBSetText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paste10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogAttrsAfterKeystroke1MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LogAttrsRangeAfterKeystroke1MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LogAttrsRangeAfterKeystroke10MB)->Unit(benchmark::kMillisecond);
+// The untimed keystroke costs far more than the timed query: a fixed
+// count keeps these rows to seconds.
+BENCHMARK(BM_LogAttrsRangeAfterKeystroke1MB)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_LogAttrsRangeAfterKeystroke10MB)->Unit(benchmark::kMicrosecond)->Iterations(40);
 BENCHMARK(BM_KeystrokeLongParagraph)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
