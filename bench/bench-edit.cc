@@ -359,6 +359,20 @@ void BM_LogAttrsRangeAfterKeystroke10MB(benchmark::State &state)
     range_after_keystroke(state, e, *text, Keys{4000 * 1001, 1000});
 }
 
+// The same in a 100 KB paragraph of its own, its sentences begun with
+// capitals (else ICU finds one sentence): ICU goes over the sentences
+// around the keystroke, not the paragraph.
+void BM_LogAttrsRangeAfterKeystrokeLongParagraph(benchmark::State &state)
+{
+    Editor e;
+    std::string text = document(1, 100000)[0];
+    for (size_t i = 2; i < text.size(); i++)
+        if (text[i - 2] == '.' && text[i - 1] == ' ')
+            text[i] = (char) g_ascii_toupper(text[i]);
+    e.open(text);
+    range_after_keystroke(state, e, text, Keys{50000, 1000});
+}
+
 // A keystroke in a 100 KB paragraph of its own (about 1,600 lines).
 void BM_KeystrokeLongParagraph(benchmark::State &state)
 {
@@ -391,6 +405,9 @@ BENCHMARK(BM_LogAttrsAfterKeystroke1MB)->Unit(benchmark::kMillisecond);
 // count keeps these rows to seconds.
 BENCHMARK(BM_LogAttrsRangeAfterKeystroke1MB)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_LogAttrsRangeAfterKeystroke10MB)->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_LogAttrsRangeAfterKeystrokeLongParagraph)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(100);
 BENCHMARK(BM_KeystrokeLongParagraph)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

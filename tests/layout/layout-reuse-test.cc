@@ -624,6 +624,70 @@ TEST_F(LayoutReuseTest, OnlyChangedParagraphsFindTheirLogAttrs)
     g_object_unref(layout);
 }
 
+// In a long paragraph an edit has ICU go over the sentences around it,
+// not the paragraph; after every edit of a seeded walk (letters, marks,
+// sentence ends, abbreviations, flags, Thai, line feeds typed, stretches
+// deleted) the attrs are those of the text found afresh.
+TEST_F(LayoutReuseTest, EditsInALongParagraphFindTheSentencesAroundThem)
+{
+    static const char *const sentences[] = {
+        "The cat sat on the mat. ",
+        "Mr. Smith went home, e.g. by bus. ",
+        "It cost 3.14 dollars! ",
+        "\"Quoted.\" he said. ",
+        "\xe0\xb8\xa0\xe0\xb8\xb2\xe0\xb8\xa9\xe0\xb8\xb2\xe0\xb9\x84\xe0\xb8\x97\xe0\xb8\xa2 ",
+        "Flags \xf0\x9f\x87\xab\xf0\x9f\x87\xb7\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa and "
+        "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb. ",
+        "\xe4\xb8\xad\xe6\x96\x87\xe5\x8f\xa5\xe5\xad\x90\xe3\x80\x82",
+        "Why? ",
+        "Lists etc. and so on. ",
+        "Acce\xcc\x81nt (in brackets.) ",
+    };
+    std::string text;
+    for (int i = 0; i < 120; i++)
+        text += sentences[(i * 7) % G_N_ELEMENTS(sentences)];
+    VeltoLayout *layout = velto_layout_new(context_);
+    velto_layout_set_width(layout, 300 * VELTO_SCALE);
+    velto_layout_set_text(layout, text.c_str(), -1);
+    LayoutImpl *impl = velto::layout_impl(layout);
+    std::mt19937 rnd(2027);
+    ASSERT_EQ(log_attrs_mismatch(layout, rnd, 2), "");
+    const int n_chars = (int) g_utf8_strlen(text.c_str(), -1);
+    ASSERT_GT(n_chars, impl->log_attrs_splice_from);
+
+    // A letter typed inside a word in the middle.
+    const size_t middle = text.find("sat", text.size() / 2) + 1;
+    uint64_t before = impl->log_attr_chars_found;
+    velto_layout_replace_text(layout, (int) middle, 0, "x", 1);
+    text.insert(middle, "x");
+    EXPECT_EQ(log_attrs_mismatch(layout, rnd, 2), "");
+    EXPECT_LT(impl->log_attr_chars_found - before, (uint64_t) n_chars / 10);
+
+    static const char *const pieces[] = {"x", "A", " ", ". ", "? ", "etc. ", "\xcc\x81",
+                                         "\xf0\x9f\x87\xab", "\xe0\xb9\x84\xe0\xb8\x97",
+                                         "\"", ")", "3.", "\n", "\xe3\x80\x82"};
+    for (int step = 0; step < 80; step++) {
+        int at = (int) (rnd() % (text.size() + 1));
+        while (at > 0 && at < (int) text.size() && (text[at] & 0xC0) == 0x80)
+            at--;
+        int end = at;
+        std::string inserted;
+        if (rnd() % 3 == 0) {
+            end = std::min<int>((int) text.size(), at + 1 + (int) (rnd() % 6));
+            while (end < (int) text.size() && (text[end] & 0xC0) == 0x80)
+                end++;
+        } else {
+            inserted = pieces[rnd() % G_N_ELEMENTS(pieces)];
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + std::to_string(at) + "+" +
+                     std::to_string(end - at) + " '" + inserted + "'");
+        velto_layout_replace_text(layout, at, end - at, inserted.c_str(), -1);
+        text.replace(at, end - at, inserted);
+        ASSERT_EQ(log_attrs_mismatch(layout, rnd, step % 2 ? 3 : 0), "");
+    }
+    g_object_unref(layout);
+}
+
 int range_warnings = 0;
 void count_range_warning(const gchar *, GLogLevelFlags, const gchar *, gpointer)
 {
@@ -916,6 +980,9 @@ TEST_F(LayoutReuseTest, RandomEditsAnswerAsAFreshLayout)
     const char *sanitized = g_getenv("VELTO_SANITIZED");
     const int steps = sanitized && strcmp(sanitized, "1") == 0 ? 80 : 300;
     VeltoLayout *edited = velto_layout_new(context_);
+    // Every edited paragraph, however short, has ICU find again only the
+    // sentences around the edit.
+    velto::layout_impl(edited)->log_attrs_splice_from = 0;
     RandomEdits walk(context_, map_, 20270104);
     std::mt19937 ranges(7);
     walk.start(edited);

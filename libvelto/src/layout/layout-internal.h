@@ -162,6 +162,16 @@ struct Paragraph {
     int char_at_byte(int byte) const; // the character containing byte
 };
 
+// The log attributes of a paragraph of an earlier pass that no paragraph
+// of the next one kept, with the bytes (its own and its separator's) and
+// language they were found for: a paragraph edited from it has ICU find
+// again only the sentences around the edit (log-attrs.cc).
+struct StashedLogAttrs {
+    std::string text;
+    std::vector<uint16_t> attrs;
+    VeltoLanguage *language = nullptr;
+};
+
 // A paragraph's characters as itemizing reads them, one entry per
 // character, filled stage by stage (paragraphs, bidi, script runs) and
 // gone once the paragraph's items are made.
@@ -318,6 +328,10 @@ struct LayoutImpl {
     // for from the paragraphs' (log-attrs.cc).
     bool log_attrs_known = false;
     std::vector<VeltoLogAttr> log_attrs;
+    // Of the paragraphs the last passes dropped, the latest few.
+    std::vector<velto::StashedLogAttrs> log_attrs_stash;
+    // Paragraphs of fewer characters find theirs whole (tests lower it).
+    int log_attrs_splice_from = 1024;
 
     // Reuse across edits (reuse.cc): what the laid-out paragraphs were made
     // from, so that the next pass keeps those that did not change.
@@ -333,6 +347,7 @@ struct LayoutImpl {
     std::vector<std::vector<std::unique_ptr<velto::Line>>> kept_lines;
     unsigned paragraphs_shaped = 0; // paragraphs itemized and shaped over the layout's life
     unsigned paragraph_log_attrs_made = 0; // paragraphs whose log attributes ICU found, ditto
+    uint64_t log_attr_chars_found = 0;     // and the characters it went over for them
     // For tests: the reuse keys' comparison forgets this member (the
     // order of forget_key_member), -1 none.
     int forgotten_key_member = -1;

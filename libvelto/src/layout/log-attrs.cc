@@ -4,8 +4,10 @@
 // start: they depend on nothing else (not on the attributes that steer
 // line breaking, such as allow_breaks, nor on any setting), so a
 // paragraph kept across an edit keeps them, and an edit costs ICU only
-// over the paragraphs it changed.  The whole text's array, and a byte
-// range's, are joined from the paragraphs' without ICU.
+// over the paragraphs it changed; in a long one, only over the sentences
+// around the edit, the rest copied from the attrs the paragraph had
+// before (the stash the reuse pass leaves).  The whole text's array, and
+// a byte range's, are joined from the paragraphs' without ICU.
 #include "layout/log-attrs.hh"
 #include "text/text.h"
 
@@ -87,6 +89,130 @@ int query_index(const LayoutImpl *impl, int index, const char *func)
     return i;
 }
 
+bool continuation(char c)
+{
+    return ((unsigned char) c & 0xC0) == 0x80;
+}
+
+// The characters of bytes of clean UTF-8.
+int count_chars(const char *bytes, size_t size)
+{
+    int n = 0;
+    for (size_t i = 0; i < size; i++)
+        n += continuation(bytes[i]) ? 0 : 1;
+    return n;
+}
+
+constexpr int kSentenceBoundaryBit = 8;
+
+bool sentence_boundary(uint16_t bits)
+{
+    return (bits >> kSentenceBoundaryBit) & 1;
+}
+
+// The attrs of now (a paragraph's bytes and separator, chars characters)
+// from those of an earlier text that differs from it in one stretch:
+// ICU goes over the sentences around the stretch, with one whole
+// sentence on either side, and the rest is copied.  Those two sentences
+// must come out as they were, or the edit reached past them (a sentence
+// boundary moved, say) and the caller finds the paragraph's attrs whole.
+bool splice_log_attrs(LayoutImpl *impl, std::string_view now, int chars, VeltoLanguage *language,
+                      std::vector<uint16_t> &out)
+{
+    const StashedLogAttrs *from = nullptr;
+    size_t prefix = 0, suffix = 0;
+    for (const StashedLogAttrs &st : impl->log_attrs_stash) {
+        if (st.language != language)
+            continue;
+        const std::string_view was = st.text;
+        const size_t limit = std::min(was.size(), now.size());
+        size_t pre = 0, suf = 0;
+        while (pre < limit && was[pre] == now[pre])
+            pre++;
+        while (suf < limit - pre && was[was.size() - 1 - suf] == now[now.size() - 1 - suf])
+            suf++;
+        // Both ends of the stretch at characters' starts in both texts.
+        while (pre > 0 && ((pre < now.size() && continuation(now[pre])) ||
+                           (pre < was.size() && continuation(was[pre]))))
+            pre--;
+        while (suf > 0 && continuation(now[now.size() - suf]))
+            suf--;
+        if (!from || pre + suf > prefix + suffix) {
+            from = &st;
+            prefix = pre;
+            suffix = suf;
+        }
+    }
+    if (!from || (prefix + suffix) * 2 < now.size())
+        return false;
+    const std::vector<uint16_t> &old = from->attrs;
+    const int old_n = (int) old.size() - 1;
+    if (old_n != count_chars(from->text.data(), from->text.size()))
+        return false;
+    const int edit_start = count_chars(now.data(), prefix);
+    const int suffix_chars = count_chars(now.data() + now.size() - suffix, suffix);
+    const int old_edit_end = old_n - suffix_chars, delta = chars - old_n;
+    // k1: the last sentence boundary before the edit, a the one before it;
+    // k2 the first after it, b the one after that.
+    int k1 = edit_start - 1;
+    while (k1 > 0 && !sentence_boundary(old[(size_t) k1]))
+        k1--;
+    int a = k1 - 1;
+    while (a > 0 && !sentence_boundary(old[(size_t) a]))
+        a--;
+    a = std::max(a, 0);
+    int k2 = old_edit_end + 1;
+    while (k2 < old_n && !sentence_boundary(old[(size_t) k2]))
+        k2++;
+    int b = std::min(k2 + 1, old_n);
+    while (b < old_n && !sentence_boundary(old[(size_t) b]))
+        b++;
+    k2 = std::min(k2, old_n);
+    if (a == 0 && b == old_n)
+        return false;
+    const int b_new = b + delta;
+    if (b_new <= a || k2 + delta < edit_start)
+        return false;
+
+    // The bytes of characters a and b_new of now.
+    int at = 0, c = 0, byte_a = -1, byte_b = -1;
+    for (; at <= (int) now.size(); at++) {
+        if (at < (int) now.size() && continuation(now[(size_t) at]))
+            continue;
+        if (c == a)
+            byte_a = at;
+        if (c == b_new) {
+            byte_b = at;
+            break;
+        }
+        c++;
+    }
+    if (byte_a < 0 || byte_b < 0)
+        return false;
+    std::vector<gunichar> run_chars;
+    utf8_decode(now.data() + byte_a, byte_b - byte_a, run_chars, nullptr);
+    const int m = (int) run_chars.size();
+    if (m != b_new - a)
+        return false;
+    std::vector<VeltoLogAttr> run((size_t) m + 1);
+    log_attrs_for_chars(run_chars.data(), m, language, run.data());
+    impl->log_attr_chars_found += (uint64_t) m;
+    for (int i = a + 1; i <= k1; i++)
+        if (pack_public_log_attr(run[(size_t) (i - a)]) != old[(size_t) i])
+            return false;
+    for (int i = k2; i < b; i++)
+        if (pack_public_log_attr(run[(size_t) (i + delta - a)]) != old[(size_t) i])
+            return false;
+
+    out.resize((size_t) chars + 1);
+    std::copy(old.begin(), old.begin() + a + 1, out.begin());
+    for (int i = 1; i < m; i++)
+        out[(size_t) (a + i)] = pack_public_log_attr(run[(size_t) i]);
+    out[(size_t) b_new] = b < old_n ? old[(size_t) b] : pack_public_log_attr(run[(size_t) m]);
+    std::copy(old.begin() + b + 1, old.end(), out.begin() + b_new + 1);
+    return true;
+}
+
 } // namespace
 
 uint16_t pack_public_log_attr(const VeltoLogAttr &a)
@@ -113,16 +239,23 @@ const std::vector<uint16_t> &paragraph_log_attrs(LayoutImpl *impl, Paragraph &p)
     if (!p.log_attrs.empty() && p.log_attrs_language == language &&
         p.log_attrs_separator == separator)
         return p.log_attrs;
+    const std::string_view bytes(impl->text.data() + p.offset,
+                                 (size_t) (p.length + p.separator_length));
+    p.log_attrs_language = language;
+    p.log_attrs_separator.assign(separator);
+    impl->paragraph_log_attrs_made++;
+    const int n_chars = p.n_chars() + count_chars(separator.data(), separator.size());
+    if (n_chars >= impl->log_attrs_splice_from &&
+        splice_log_attrs(impl, bytes, n_chars, language, p.log_attrs))
+        return p.log_attrs;
     std::vector<gunichar> chars;
-    utf8_decode(impl->text.data() + p.offset, p.length + p.separator_length, chars, nullptr);
+    utf8_decode(bytes.data(), (int) bytes.size(), chars, nullptr);
     const int n = (int) chars.size();
     std::vector<VeltoLogAttr> attrs((size_t) n + 1);
     log_attrs_for_chars(chars.data(), n, language, attrs.data());
     p.log_attrs.resize((size_t) n + 1);
     std::transform(attrs.begin(), attrs.end(), p.log_attrs.begin(), pack_public_log_attr);
-    p.log_attrs_language = language;
-    p.log_attrs_separator.assign(separator);
-    impl->paragraph_log_attrs_made++;
+    impl->log_attr_chars_found += (uint64_t) n;
     return p.log_attrs;
 }
 

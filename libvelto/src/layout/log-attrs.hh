@@ -17,7 +17,8 @@ void unpack_public_log_attr(uint16_t bits, VeltoLogAttr *out);
 
 // The packed attributes of paragraph p of impl (its characters, its
 // separator's, and the position after them), found by ICU only when the
-// paragraph has none for its language and separator yet.
+// paragraph has none for its language and separator yet (and then, for a
+// long paragraph edited from one in impl's stash, only around the edit).
 const std::vector<uint16_t> &paragraph_log_attrs(LayoutImpl *impl, Paragraph &p);
 
 // The whole text's attributes in impl->log_attrs, made once per laid-out
