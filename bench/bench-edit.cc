@@ -6,13 +6,13 @@
 // paragraph inserted, a paragraph deleted, the width changed.  A fresh
 // layout of the same document is the baseline.  Then the same keystroke
 // in a 10 MB document and in a 100 KB paragraph of its own, a paste, and
-// the log attrs asked after a keystroke.  Every keystroke changes the
-// text (a letter is never set to the one it replaces), and only the
-// layout's calls are timed, not the making of the bench's own text.  And
-// the cursor queries on one long line (8,000 and 32,000 characters, Latin
-// with Hebrew words): a motion, a hit test, the x ranges of a selection
-// and its rectangles, and an iterator's pass over its clusters; and a hit
-// test in documents of 100 KB to 10 MB.
+// the log attrs asked after a keystroke, of the whole text and of a line.
+// Every keystroke changes the text (a letter is never set to the one it
+// replaces), and only the layout's calls are timed, not the making of the
+// bench's own text.  And the cursor queries on one long line (8,000 and
+// 32,000 characters, Latin with Hebrew words): a motion, a hit test, the x
+// ranges of a selection and its rectangles, and an iterator's pass over
+// its clusters; and a hit test in documents of 100 KB to 10 MB.
 #include <velto/velto-ft2.h>
 #include <velto/velto.h>
 
@@ -326,6 +326,57 @@ void BM_LogAttrsAfterKeystroke1MB(benchmark::State &state)
     }
 }
 
+// The edited line's log attrs after a keystroke, by range (the edited
+// paragraph's found again included).
+void range_after_keystroke(benchmark::State &state, Editor &e, std::string &text, Keys keys)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        size_t at = keys.next(text);
+        velto_layout_replace_text(e.layout, (int) at, 1, &text[at], 1);
+        e.measure();
+        int line = 0;
+        velto_layout_index_to_line_x(e.layout, (int) at, 0, &line, nullptr);
+        VeltoLayoutLine *l = velto_layout_get_line_readonly(e.layout, line);
+        state.ResumeTiming();
+        VeltoLogAttr *attrs = nullptr;
+        int n = 0;
+        velto_layout_get_log_attrs_range(e.layout, l->start_index, l->start_index + l->length,
+                                         &attrs, &n);
+        benchmark::DoNotOptimize(attrs);
+        g_free(attrs);
+    }
+}
+
+void BM_LogAttrsRangeAfterKeystroke1MB(benchmark::State &state)
+{
+    Editor e;
+    std::string text = joined(document(1000, 1000));
+    e.open(text);
+    range_after_keystroke(state, e, text, Keys{500 * 1001, 1000});
+}
+
+void BM_LogAttrsRangeAfterKeystroke10MB(benchmark::State &state)
+{
+    std::string *text;
+    Editor &e = big_document(&text);
+    range_after_keystroke(state, e, *text, Keys{4000 * 1001, 1000});
+}
+
+// The same in a 100 KB paragraph of its own, its sentences begun with
+// capitals (else ICU finds one sentence): ICU goes over the sentences
+// around the keystroke, not the paragraph.
+void BM_LogAttrsRangeAfterKeystrokeLongParagraph(benchmark::State &state)
+{
+    Editor e;
+    std::string text = document(1, 100000)[0];
+    for (size_t i = 2; i < text.size(); i++)
+        if (text[i - 2] == '.' && text[i - 1] == ' ')
+            text[i] = (char) g_ascii_toupper(text[i]);
+    e.open(text);
+    range_after_keystroke(state, e, text, Keys{50000, 1000});
+}
+
 // A keystroke in a 100 KB paragraph of its own (about 1,600 lines).
 void BM_KeystrokeLongParagraph(benchmark::State &state)
 {
@@ -528,6 +579,13 @@ BENCHMARK(BM_Keystroke10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke10MBSetText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paste10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogAttrsAfterKeystroke1MB)->Unit(benchmark::kMillisecond);
+// The untimed keystroke costs far more than the timed query: a fixed
+// count keeps these rows to seconds.
+BENCHMARK(BM_LogAttrsRangeAfterKeystroke1MB)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_LogAttrsRangeAfterKeystroke10MB)->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_LogAttrsRangeAfterKeystrokeLongParagraph)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(100);
 BENCHMARK(BM_KeystrokeLongParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLineMotion)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineHitTest)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);

@@ -137,6 +137,9 @@ class LayoutFromPython(unittest.TestCase):
         self.assertEqual(len(attrs), 9)
         self.assertEqual([a.is_word_start for a in attrs], [1, 0, 0, 0, 1, 0, 0, 0, 0])
         self.assertEqual(len(layout.get_log_attrs_readonly()), 9)
+        in_range = layout.get_log_attrs_range(4, 12)
+        self.assertEqual([(a.is_word_start, a.is_word_end) for a in in_range],
+                         [(a.is_word_start, a.is_word_end) for a in attrs[4:]])
         line_no, x = layout.index_to_line_x(4, 0)
         self.assertEqual((line_no, x), (0, weak.x))
         line = layout.get_line_readonly(0)

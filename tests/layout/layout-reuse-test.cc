@@ -86,6 +86,76 @@ std::string rect(const VeltoRectangle &r)
            std::to_string(r.height);
 }
 
+// Every field of a log attr, in the struct's order, as digits.
+std::string fields(const VeltoLogAttr &a)
+{
+    static_assert(sizeof(VeltoLogAttr) == 13, "a field was added: list it here");
+    const guint8 all[] = {a.is_line_break,        a.is_mandatory_break,
+                          a.is_char_break,        a.is_white,
+                          a.is_cursor_position,   a.is_word_start,
+                          a.is_word_end,          a.is_word_boundary,
+                          a.is_sentence_boundary, a.is_sentence_start,
+                          a.is_sentence_end,      a.backspace_deletes_character,
+                          a.is_expandable_space};
+    std::string out;
+    for (guint8 f : all)
+        out += std::to_string(f);
+    return out;
+}
+
+// The log attrs of the layout's whole text found afresh by
+// velto_get_log_attrs, with the language the layout's text takes when no
+// attribute sets one.
+std::vector<VeltoLogAttr> text_log_attrs(VeltoLayout *layout)
+{
+    const char *text = velto_layout_get_text(layout);
+    VeltoLanguage *language = velto_context_get_language(velto_layout_get_context(layout));
+    if (!language)
+        language = velto_language_get_default();
+    std::vector<VeltoLogAttr> attrs((size_t) g_utf8_strlen(text, -1) + 1);
+    velto_get_log_attrs(text, -1, -1, language, attrs.data(), (int) attrs.size());
+    return attrs;
+}
+
+// Where the layout's log attrs, of some random byte ranges (character
+// starts) and then of the whole text, differ from those of its text found
+// afresh; "" where they all agree.
+std::string log_attrs_mismatch(VeltoLayout *layout, std::mt19937 &rnd, int ranges)
+{
+    const std::vector<VeltoLogAttr> want = text_log_attrs(layout);
+    const char *text = velto_layout_get_text(layout);
+    const int n_chars = (int) want.size() - 1;
+    // n entries from entry first of want (which has them).
+    auto compare = [&](const VeltoLogAttr *got, int n, int first, const std::string &what) {
+        for (int i = 0; i < n; i++)
+            if (fields(got[i]) != fields(want[(size_t) (first + i)]))
+                return what + ": entry " + std::to_string(first + i) + " is " + fields(got[i]) +
+                       ", not " + fields(want[(size_t) (first + i)]);
+        return std::string();
+    };
+    for (int r = 0; r < ranges; r++) {
+        int a = (int) (rnd() % (unsigned) (n_chars + 1)), b = (int) (rnd() % (unsigned) (n_chars + 1));
+        if (a > b)
+            std::swap(a, b);
+        const int start = (int) (g_utf8_offset_to_pointer(text, a) - text);
+        const int end = (int) (g_utf8_offset_to_pointer(text, b) - text);
+        VeltoLogAttr *got = nullptr;
+        int n = 0;
+        velto_layout_get_log_attrs_range(layout, start, end, &got, &n);
+        const std::string what = "range " + std::to_string(start) + "-" + std::to_string(end);
+        std::string wrong = n == b - a + 1 ? compare(got, n, a, what)
+                                           : what + ": " + std::to_string(n) + " entries";
+        g_free(got);
+        if (!wrong.empty())
+            return wrong;
+    }
+    int n = 0;
+    const VeltoLogAttr *whole = velto_layout_get_log_attrs_readonly(layout, &n);
+    if (n != (int) want.size())
+        return "whole text: " + std::to_string(n) + " entries, not " + std::to_string(want.size());
+    return compare(whole, n, 0, "whole text");
+}
+
 // Every answer of the layout, one per line of text; without every_index,
 // the extents and lines only.
 std::vector<std::string> answers(VeltoLayout *layout, bool every_index = true)
@@ -126,13 +196,8 @@ std::vector<std::string> answers(VeltoLayout *layout, bool every_index = true)
     }
     int n_attrs = 0;
     const VeltoLogAttr *attrs = velto_layout_get_log_attrs_readonly(layout, &n_attrs);
-    for (int i = 0; i < n_attrs; i++) {
-        const VeltoLogAttr &a = attrs[i];
-        out.push_back("attr " + std::to_string(i) + " " + std::to_string(a.is_line_break) +
-                      std::to_string(a.is_mandatory_break) + std::to_string(a.is_char_break) +
-                      std::to_string(a.is_white) + std::to_string(a.is_cursor_position) +
-                      std::to_string(a.is_word_start) + std::to_string(a.is_word_end));
-    }
+    for (int i = 0; i < n_attrs; i++)
+        out.push_back("attr " + std::to_string(i) + " " + fields(attrs[i]));
     // Visual motion from every cursor position, both ways.
     for (int i = 0; i < n_attrs; i++) {
         const char *at = g_utf8_offset_to_pointer(text, i);
@@ -477,6 +542,229 @@ TEST_F(LayoutReuseTest, OnlyChangedParagraphsAreShaped)
     g_object_unref(layout);
 }
 
+// ICU finds the log attrs of the paragraphs an edit changed, no others:
+// the kept ones keep theirs (unless their separator changed), and a range
+// asks only for the paragraphs it touches.  After each edit the attrs are
+// those of the text found afresh.
+TEST_F(LayoutReuseTest, OnlyChangedParagraphsFindTheirLogAttrs)
+{
+    std::vector<std::string> ps;
+    for (int i = 0; i < 40; i++)
+        ps.push_back("Paragraph " + std::to_string(i) + ". Of an edited text, long enough to wrap.");
+    VeltoLayout *layout = velto_layout_new(context_);
+    velto_layout_set_width(layout, 150 * VELTO_SCALE);
+    velto_layout_set_text(layout, join(ps).c_str(), -1);
+    auto made = [&] { return velto::layout_impl(layout)->paragraph_log_attrs_made; };
+    auto whole = [&] {
+        int n = 0;
+        velto_layout_get_log_attrs_readonly(layout, &n);
+    };
+    auto range = [&](int paragraph, int from, int to) {
+        const int at = (int) join({ps.begin(), ps.begin() + paragraph}).size() + (paragraph ? 1 : 0);
+        VeltoLogAttr *attrs = nullptr;
+        velto_layout_get_log_attrs_range(layout, at + from, at + to, &attrs, nullptr);
+        g_free(attrs);
+    };
+    auto set_text = [&] { velto_layout_set_text(layout, join(ps).c_str(), -1); };
+    // Byte at of paragraph i, in the layout's text.
+    auto byte = [&](int i, int at) {
+        return (int) join({ps.begin(), ps.begin() + i}).size() + (i ? 1 : 0) + at;
+    };
+
+    struct Case {
+        const char *name;
+        std::function<void()> edit, ask;
+        unsigned made;
+        bool compare = true; // with the text's found afresh (which asks for all)
+    };
+    const Case cases[] = {
+        {"a line in the middle of a fresh layout", [] {}, [&] { range(20, 12, 30); }, 1, false},
+        {"a range from a paragraph's start joins the one before", [] {},
+         [&] { range(30, 0, 5); }, 2, false},
+        {"the whole text", [] {}, whole, 37},
+        {"asked again", [] {}, whole, 0},
+        {"a keystroke through replace_text",
+         [&] {
+             ps[7][3] = 'X';
+             velto_layout_replace_text(layout, byte(7, 3), 1, "X", 1);
+         },
+         whole, 1},
+        {"a keystroke through set_text",
+         [&] {
+             ps[12][5] = 'Y';
+             set_text();
+         },
+         whole, 1},
+        {"a keystroke, then a range elsewhere",
+         [&] {
+             ps[9][2] = 'Z';
+             velto_layout_replace_text(layout, byte(9, 2), 1, "Z", 1);
+         },
+         [&] { range(30, 4, 20); }, 0},
+        {"a paragraph inserted",
+         [&] {
+             velto_layout_replace_text(layout, byte(3, 0), 0, "New.\n", -1);
+             ps.insert(ps.begin() + 3, "New.");
+         },
+         whole, 1},
+        {"a paragraph deleted",
+         [&] {
+             velto_layout_replace_text(layout, byte(10, 0), (int) ps[10].size() + 1, "", 0);
+             ps.erase(ps.begin() + 10);
+         },
+         whole, 0},
+        {"the width", [&] { velto_layout_set_width(layout, 90 * VELTO_SCALE); }, whole, 0},
+        {"a line feed after the last paragraph, which gains a separator",
+         [&] {
+             velto_layout_replace_text(layout, byte((int) ps.size() - 1, (int) ps.back().size()),
+                                       0, "\n", -1);
+             ps.push_back("");
+         },
+         whole, 2},
+        {"and a CR before it, which changes that separator",
+         [&] {
+             const int i = (int) ps.size() - 2;
+             velto_layout_replace_text(layout, byte(i, (int) ps[i].size()), 0, "\r", -1);
+             ps[i] += "\r";
+         },
+         whole, 2},
+    };
+    std::mt19937 rnd(11);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        velto_layout_get_line_count(layout);
+        const unsigned at = made();
+        c.ask();
+        EXPECT_EQ(made() - at, c.made);
+        if (c.compare) {
+            EXPECT_EQ(log_attrs_mismatch(layout, rnd, 4), "");
+        }
+    }
+    g_object_unref(layout);
+}
+
+// In a long paragraph an edit has ICU go over the sentences around it,
+// not the paragraph; after every edit of a seeded walk (letters, marks,
+// sentence ends, abbreviations, flags, Thai, line feeds typed, stretches
+// deleted) the attrs are those of the text found afresh.
+TEST_F(LayoutReuseTest, EditsInALongParagraphFindTheSentencesAroundThem)
+{
+    static const char *const sentences[] = {
+        "The cat sat on the mat. ",
+        "Mr. Smith went home, e.g. by bus. ",
+        "It cost 3.14 dollars! ",
+        "\"Quoted.\" he said. ",
+        "\xe0\xb8\xa0\xe0\xb8\xb2\xe0\xb8\xa9\xe0\xb8\xb2\xe0\xb9\x84\xe0\xb8\x97\xe0\xb8\xa2 ",
+        "Flags \xf0\x9f\x87\xab\xf0\x9f\x87\xb7\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa and "
+        "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb. ",
+        "\xe4\xb8\xad\xe6\x96\x87\xe5\x8f\xa5\xe5\xad\x90\xe3\x80\x82",
+        "Why? ",
+        "Lists etc. and so on. ",
+        "Acce\xcc\x81nt (in brackets.) ",
+    };
+    std::string text;
+    for (int i = 0; i < 120; i++)
+        text += sentences[(i * 7) % G_N_ELEMENTS(sentences)];
+    VeltoLayout *layout = velto_layout_new(context_);
+    velto_layout_set_width(layout, 300 * VELTO_SCALE);
+    velto_layout_set_text(layout, text.c_str(), -1);
+    LayoutImpl *impl = velto::layout_impl(layout);
+    std::mt19937 rnd(2027);
+    ASSERT_EQ(log_attrs_mismatch(layout, rnd, 2), "");
+    const int n_chars = (int) g_utf8_strlen(text.c_str(), -1);
+    ASSERT_GT(n_chars, impl->log_attrs_splice_from);
+
+    // A letter typed inside a word in the middle.
+    const size_t middle = text.find("sat", text.size() / 2) + 1;
+    uint64_t before = impl->log_attr_chars_found;
+    velto_layout_replace_text(layout, (int) middle, 0, "x", 1);
+    text.insert(middle, "x");
+    EXPECT_EQ(log_attrs_mismatch(layout, rnd, 2), "");
+    EXPECT_LT(impl->log_attr_chars_found - before, (uint64_t) n_chars / 10);
+
+    static const char *const pieces[] = {"x", "A", " ", ". ", "? ", "etc. ", "\xcc\x81",
+                                         "\xf0\x9f\x87\xab", "\xe0\xb9\x84\xe0\xb8\x97",
+                                         "\"", ")", "3.", "\n", "\xe3\x80\x82"};
+    for (int step = 0; step < 80; step++) {
+        int at = (int) (rnd() % (text.size() + 1));
+        while (at > 0 && at < (int) text.size() && (text[at] & 0xC0) == 0x80)
+            at--;
+        int end = at;
+        std::string inserted;
+        if (rnd() % 3 == 0) {
+            end = std::min<int>((int) text.size(), at + 1 + (int) (rnd() % 6));
+            while (end < (int) text.size() && (text[end] & 0xC0) == 0x80)
+                end++;
+        } else {
+            inserted = pieces[rnd() % G_N_ELEMENTS(pieces)];
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + std::to_string(at) + "+" +
+                     std::to_string(end - at) + " '" + inserted + "'");
+        velto_layout_replace_text(layout, at, end - at, inserted.c_str(), -1);
+        text.replace(at, end - at, inserted);
+        ASSERT_EQ(log_attrs_mismatch(layout, rnd, step % 2 ? 3 : 0), "");
+    }
+    g_object_unref(layout);
+}
+
+int range_warnings = 0;
+void count_range_warning(const gchar *, GLogLevelFlags, const gchar *, gpointer)
+{
+    range_warnings++;
+}
+
+// A byte range's log attrs are the whole text's from its first character
+// to its end; bad indexes are clamped or moved to a character's start,
+// with a warning.
+TEST_F(LayoutReuseTest, LogAttrsOfARange)
+{
+    // Bytes: "one two" 0-6, é 7-8, \r\n 9-10, "three" 11-15, U+2029 16-18,
+    // "four" 19-22, \n 23, and the empty last paragraph at 24.
+    const char *text = "one two\u00e9\r\nthree\u2029four\n";
+    struct Case {
+        const char *name;
+        int start, end;
+        int first, last; // characters of the whole text's entries
+        int warnings;
+    } cases[] = {
+        {"the whole text", 0, 24, 0, 21, 0},
+        {"empty, at a word's start", 4, 4, 4, 4, 0},
+        {"a word", 4, 7, 4, 7, 0},
+        {"across paragraphs", 5, 21, 5, 18, 0},
+        {"between CR and LF", 10, 11, 9, 10, 0},
+        {"from a paragraph's start", 11, 16, 10, 15, 0},
+        {"the separator U+2029", 16, 19, 15, 16, 0},
+        {"the empty last paragraph", 24, 24, 21, 21, 0},
+        {"negative start", -3, 3, 0, 3, 1},
+        {"end past the text", 19, 99, 16, 21, 1},
+        {"start inside \u00e9", 8, 11, 7, 10, 1},
+        {"end inside U+2029", 11, 18, 10, 15, 1},
+        {"end before start", 7, 4, 4, 7, 1},
+        {"both outside", 99, -1, 0, 21, 3},
+    };
+    VeltoLayout *layout = velto_layout_new(context_);
+    velto_layout_set_width(layout, 100 * VELTO_SCALE);
+    velto_layout_set_text(layout, text, -1);
+    const std::vector<VeltoLogAttr> want = text_log_attrs(layout);
+    ASSERT_EQ(want.size(), 22u);
+    GLogFunc old = g_log_set_default_handler(count_range_warning, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        range_warnings = 0;
+        VeltoLogAttr *attrs = nullptr;
+        int n = -1;
+        velto_layout_get_log_attrs_range(layout, c.start, c.end, &attrs, &n);
+        EXPECT_EQ(range_warnings, c.warnings);
+        ASSERT_EQ(n, c.last - c.first + 1);
+        for (int i = 0; i < n; i++)
+            EXPECT_EQ(fields(attrs[i]), fields(want[(size_t) (c.first + i)])) << "entry " << i;
+        g_free(attrs);
+    }
+    g_log_set_default_handler(old, nullptr);
+    g_object_unref(layout);
+}
+
 // An attribute list changed in place and set again is read afresh.
 TEST_F(LayoutReuseTest, ListChangedInPlaceIsReadAgain)
 {
@@ -712,11 +1000,16 @@ TEST_F(LayoutReuseTest, RandomEditsAnswerAsAFreshLayout)
     const char *sanitized = g_getenv("VELTO_SANITIZED");
     const int steps = sanitized && strcmp(sanitized, "1") == 0 ? 80 : 300;
     VeltoLayout *edited = velto_layout_new(context_);
+    // Every edited paragraph, however short, has ICU find again only the
+    // sentences around the edit.
+    velto::layout_impl(edited)->log_attrs_splice_from = 0;
     RandomEdits walk(context_, map_, 20270104);
+    std::mt19937 ranges(7);
     walk.start(edited);
     for (int i = 0; i < steps; i++) {
         const std::string name = walk.step(edited);
         SCOPED_TRACE("step " + std::to_string(i) + ": " + name);
+        ASSERT_EQ(log_attrs_mismatch(edited, ranges, 6), "");
         VeltoLayout *fresh = walk.fresh(edited);
         ASSERT_EQ(answers(edited), answers(fresh));
         ASSERT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";

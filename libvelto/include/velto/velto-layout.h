@@ -856,6 +856,26 @@ const VeltoLogAttr *velto_layout_get_log_attrs_readonly(VeltoLayout *layout, int
  */
 void velto_layout_get_log_attrs(VeltoLayout *layout, VeltoLogAttr **attrs, int *n_attrs);
 /**
+ * velto_layout_get_log_attrs_range:
+ * @layout: a layout
+ * @start_index: the byte index of the range's start
+ * @end_index: the byte index of the range's end
+ * @attrs: (out) (array length=n_attrs) (transfer full): the entries of the
+ *   range, the caller's, to free with g_free(); NULL on a NULL layout
+ * @n_attrs: (out) (optional): their number, the range's characters plus
+ *   one
+ *
+ * The log attributes of a byte range of the text, the same entries as
+ * those of velto_layout_get_log_attrs_readonly() from the character at
+ * @start_index to the position at @end_index, without making the whole
+ * text's array: an editor asks for a line's or a paragraph's this way.
+ * An index outside the text is clamped to it, one inside a character
+ * moved back to the character's start, and an @end_index before
+ * @start_index swapped with it, each with a warning.
+ */
+void velto_layout_get_log_attrs_range(VeltoLayout *layout, int start_index, int end_index,
+                                      VeltoLogAttr **attrs, int *n_attrs);
+/**
  * velto_layout_index_to_line_x:
  * @layout: a layout
  * @index: a byte index of the text

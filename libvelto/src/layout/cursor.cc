@@ -596,39 +596,6 @@ static void move_visually(const LayoutImpl *impl, bool strong, int index, int tr
         *new_index = direction > 0 ? there.front().index : there.back().index;
 }
 
-static void whole_text_attrs(LayoutImpl *impl)
-{
-    if (impl->log_attrs_known)
-        return;
-    const std::string &t = impl->text;
-    std::vector<gunichar> chars;
-    std::vector<int> offsets;
-    utf8_decode(t.data(), (int) t.size(), chars, &offsets);
-    int n = (int) chars.size();
-    impl->log_attrs.assign(n + 1, VeltoLogAttr{});
-    std::vector<VeltoLogAttr> chunk;
-    auto char_of = [&](int byte) {
-        return (int) (std::lower_bound(offsets.begin(), offsets.end(), byte) - offsets.begin());
-    };
-    for (const Paragraph &p : impl->paragraphs) {
-        int a = char_of(p.offset), b = char_of(p.offset + p.length + p.separator_length);
-        b = std::max(a, std::min(b, n));
-        chunk.assign(b - a + 1, VeltoLogAttr{});
-        VeltoLanguage *language = nullptr;
-        if (p.style_at_start >= 0 && p.style_at_start < (int) impl->styles.size())
-            language = impl->styles[p.style_at_start].language;
-        log_attrs_for_chars(chars.data() + a, b - a, language, chunk.data());
-        VeltoLogAttr before = impl->log_attrs[a];
-        VeltoLogAttr &first = impl->log_attrs[a];
-        first = chunk[0];
-        if (a > 0)
-            log_attrs_join(first, before); // after the previous paragraph's separator
-        for (int i = 1; i <= b - a; i++)
-            impl->log_attrs[a + i] = chunk[i];
-    }
-    impl->log_attrs_known = true;
-}
-
 // The layout's own line that line is, or, for a copy (which keeps no
 // runs; bindings copy the lines they are lent), the laid-out line with
 // the same text.  Lines are in text order: both are found by start index.
@@ -724,34 +691,6 @@ void velto_layout_move_cursor_visually(VeltoLayout *layout, gboolean strong, int
         *new_index = ni;
     if (new_trailing)
         *new_trailing = nt;
-}
-
-const VeltoLogAttr *velto_layout_get_log_attrs_readonly(VeltoLayout *layout, int *n_attrs)
-{
-    if (n_attrs)
-        *n_attrs = 0;
-    g_return_val_if_fail(VELTO_IS_LAYOUT(layout), nullptr);
-    LayoutImpl *impl = layout_impl(layout);
-    impl->ensure();
-    whole_text_attrs(impl);
-    if (n_attrs)
-        *n_attrs = (int) impl->log_attrs.size();
-    return impl->log_attrs.data();
-}
-
-void velto_layout_get_log_attrs(VeltoLayout *layout, VeltoLogAttr **attrs, int *n_attrs)
-{
-    if (attrs)
-        *attrs = nullptr;
-    if (n_attrs)
-        *n_attrs = 0;
-    g_return_if_fail(VELTO_IS_LAYOUT(layout));
-    int n = 0;
-    const VeltoLogAttr *a = velto_layout_get_log_attrs_readonly(layout, &n);
-    if (attrs)
-        *attrs = (VeltoLogAttr *) g_memdup2(a, sizeof(VeltoLogAttr) * n);
-    if (n_attrs)
-        *n_attrs = n;
 }
 
 void velto_layout_index_to_line_x(VeltoLayout *layout, int index, int trailing, int *line,

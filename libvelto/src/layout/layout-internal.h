@@ -157,9 +157,26 @@ struct Paragraph {
     // lines.
     int unknown_glyphs = 0;
     std::vector<std::shared_ptr<FontSet>> held;
+    // The public log attributes of its characters and its separator (one
+    // entry more), packed (log-attrs.hh), made when first asked for and
+    // kept across edits with the language and separator they were made
+    // with: they depend on nothing else.
+    std::vector<uint16_t> log_attrs;
+    VeltoLanguage *log_attrs_language = nullptr;
+    std::string log_attrs_separator;
 
     int n_chars() const { return (int) char_offset.size() - 1; }
     int char_at_byte(int byte) const; // the character containing byte
+};
+
+// The log attributes of a paragraph of an earlier pass that no paragraph
+// of the next one kept, with the bytes (its own and its separator's) and
+// language they were found for: a paragraph edited from it has ICU find
+// again only the sentences around the edit (log-attrs.cc).
+struct StashedLogAttrs {
+    std::string text;
+    std::vector<uint16_t> attrs;
+    VeltoLanguage *language = nullptr;
 };
 
 // A paragraph's characters as itemizing reads them, one entry per
@@ -326,9 +343,13 @@ struct LayoutImpl {
     bool draw_list_valid = false;
     velto::DrawList draw_list;
     // The whole text's log attributes with word bounds, made when asked
-    // for (cursor.cc).
+    // for from the paragraphs' (log-attrs.cc).
     bool log_attrs_known = false;
     std::vector<VeltoLogAttr> log_attrs;
+    // Of the paragraphs the last passes dropped, the latest few.
+    std::vector<velto::StashedLogAttrs> log_attrs_stash;
+    // Paragraphs of fewer characters find theirs whole (tests lower it).
+    int log_attrs_splice_from = 1024;
 
     // Reuse across edits (reuse.cc): what the laid-out paragraphs were made
     // from, so that the next pass keeps those that did not change.
@@ -345,6 +366,8 @@ struct LayoutImpl {
     // Lines kept for the paragraph of the same index (break_lines takes them).
     std::vector<std::vector<std::unique_ptr<velto::Line>>> kept_lines;
     unsigned paragraphs_shaped = 0; // paragraphs itemized and shaped over the layout's life
+    unsigned paragraph_log_attrs_made = 0; // paragraphs whose log attributes ICU found, ditto
+    uint64_t log_attr_chars_found = 0;     // and the characters it went over for them
     // For tests: the reuse keys' comparison forgets this member (the
     // order of forget_key_member), -1 none.
     int forgotten_key_member = -1;

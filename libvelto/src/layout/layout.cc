@@ -103,6 +103,7 @@ void LayoutImpl::ensure()
         ParagraphReuse from(this, std::move(old_paragraphs), text_replaced ? laid_text : text,
                             laid_attrs, keep_lines ? &old_lines : nullptr);
         itemize(this, &from);
+        from.stash_log_attrs();
     } else {
         old_paragraphs.clear();
         itemize(this);

@@ -275,6 +275,26 @@ bool ParagraphReuse::take(size_t i, const std::vector<StyleSegment> &segments)
     return true;
 }
 
+void ParagraphReuse::stash_log_attrs()
+{
+    constexpr size_t kStashed = 4;
+    std::vector<StashedLogAttrs> stash;
+    for (size_t i = 0; i < old_.size() && stash.size() < kStashed; i++) {
+        Paragraph &q = old_[i];
+        if (taken_[i] || q.log_attrs.empty())
+            continue;
+        stash.push_back({old_text_.substr((size_t) q.offset, (size_t) q.length) +
+                             q.log_attrs_separator,
+                         std::move(q.log_attrs), q.log_attrs_language});
+    }
+    if (stash.empty())
+        return;
+    for (auto &s : impl_->log_attrs_stash)
+        if (stash.size() < kStashed)
+            stash.push_back(std::move(s));
+    impl_->log_attrs_stash = std::move(stash);
+}
+
 void hold_paragraph_fontsets(LayoutImpl *impl, const std::vector<bool> &broken)
 {
     for (size_t pi = 0; pi < impl->paragraphs.size(); pi++) {

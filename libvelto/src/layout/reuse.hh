@@ -48,6 +48,9 @@ public:
     // of segments; its lines go to impl->kept_lines[i].  False when no
     // paragraph of the last pass matches.
     bool take(size_t i, const std::vector<StyleSegment> &segments);
+    // Puts the log attributes of the last pass's paragraphs that none
+    // took into impl's stash (ahead of those there, the latest few kept).
+    void stash_log_attrs();
 
 private:
     struct Key {
