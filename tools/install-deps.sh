@@ -5,7 +5,7 @@
 set -e
 PACKAGES="build-essential cmake pkg-config git python3
 libglib2.0-dev libharfbuzz-dev libicu-dev libfontconfig-dev libfreetype-dev
-libcairo2-dev libx11-dev libxft-dev libjson-glib-dev
+libcairo2-dev libx11-dev libxft-dev libjson-glib-dev zlib1g-dev
 libhyphen-dev hyphen-en-us hyphen-de hyphen-fr hyphen-es hyphen-nl hyphen-ru
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 clang libclang-rt-14-dev

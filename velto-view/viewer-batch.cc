@@ -21,6 +21,14 @@
 
 #include <json-glib/json-glib.h>
 
+/* Builds without these backends (the tests') leave them NULL. */
+extern const Viewer veltocairo_viewer __attribute__((weak));
+extern const Viewer veltoft2_viewer __attribute__((weak));
+extern "C" void veltocairo_view_measure(gpointer instance, VeltoContext *context, int *width,
+                                        int *height) __attribute__((weak));
+extern "C" gboolean veltocairo_view_write_fast(gpointer surface, FILE *stream, int *error)
+    __attribute__((weak));
+
 const char *opt_batch = NULL;
 int opt_jobs = 0;
 gboolean opt_resume = FALSE;
@@ -227,8 +235,10 @@ struct Batch {
     GMutex views_lock;
     std::vector<SharedView> views;
 
-    /* Another engineer's output files keep one pending name per process;
-     * their opening and ending are made one at a time. */
+    /* Output files keep the name of the one being written for the signal
+     * handler (viewer-output.cc): they are opened one at a time.  The
+     * batch blocks those signals on every thread, so the name is never
+     * used while jobs run. */
     GMutex output_lock;
 
     GMutex report_lock; /* standard output, done, failed */
@@ -298,38 +308,33 @@ struct JobResources {
 void write_job_output(Batch *batch, const Viewer *view, gpointer instance, gpointer surface,
                       int width, int height)
 {
-    /* The image is made in memory first: only the file's opening and end
-     * wait for the other jobs. */
-    char *data = NULL;
-    size_t size = 0;
-    FILE *memory = open_memstream(&data, &size);
-    if (!memory)
-        job_fail("Cannot write output file %s: %s", opt_output, g_strerror(errno));
-    view->write(instance, surface, memory, width, height);
-    int error = ferror(memory) ? EIO : 0;
-    error = close_stream(memory, error);
-    std::unique_ptr<char, decltype(&free)> held(data, free);
-    if (error)
-        job_fail("Cannot write output file %s: %s", opt_output, g_strerror(error));
-
     g_mutex_lock(&batch->output_lock);
     OutputFile *file = output_file_open(opt_output);
-    if (!file) {
-        int saved = errno;
-        g_mutex_unlock(&batch->output_lock);
+    int saved = errno;
+    g_mutex_unlock(&batch->output_lock);
+    if (!file)
         job_fail("Cannot open output file %s: %s", opt_output, g_strerror(saved));
-    }
     FILE *stream = output_file_get_stream(file);
     errno = 0;
-    if (fwrite(data, 1, size, stream) != size)
-        error = errno ? errno : EIO;
+    int error = 0;
+    gboolean written = &veltocairo_viewer && view == &veltocairo_viewer &&
+                       veltocairo_view_write_fast &&
+                       veltocairo_view_write_fast(surface, stream, &error);
+    if (!written) {
+        try {
+            view->write(instance, surface, stream, width, height);
+        } catch (const JobFailure &) {
+            output_file_discard(file);
+            throw;
+        }
+        error = ferror(stream) ? (errno ? errno : EIO) : 0;
+    }
     if (!error)
         error = flush_stream(stream);
     if (error)
         output_file_discard(file);
     else
         error = output_file_commit(file);
-    g_mutex_unlock(&batch->output_lock);
     if (error)
         job_fail("Cannot write output file %s: %s", opt_output, g_strerror(error));
 }
@@ -337,9 +342,7 @@ void write_job_output(Batch *batch, const Viewer *view, gpointer instance, gpoin
 void write_job_boxes(Batch *batch, BoxesCollector *collector)
 {
     GError *error = NULL;
-    g_mutex_lock(&batch->output_lock);
-    gboolean ok = boxes_collector_write(collector, opt_boxes, &error);
-    g_mutex_unlock(&batch->output_lock);
+    gboolean ok = boxes_collector_write(collector, opt_boxes, &batch->output_lock, &error);
     if (!ok) {
         std::string message = error->message;
         g_clear_error(&error);
@@ -359,12 +362,20 @@ void render_job(Batch *batch)
         viewer_settings->collector = job.collector;
     }
 
+    /* The size, as a single run's sizing render finds it; the cairo and
+     * ft2 backends measure without drawing. */
     int width = 1, height = 1;
-    job.surface = job.view->create_surface(job.instance, 1, 1);
-    job.view->render(job.instance, job.surface, job.context, &width, &height, NULL);
-    gpointer sizing = job.surface;
-    job.surface = NULL;
-    job.view->destroy_surface(job.instance, sizing);
+    if (&veltocairo_viewer && job.view == &veltocairo_viewer && veltocairo_view_measure) {
+        veltocairo_view_measure(job.instance, job.context, &width, &height);
+    } else if (&veltoft2_viewer && job.view == &veltoft2_viewer) {
+        do_output(job.context, NULL, NULL, NULL, NULL, &width, &height);
+    } else {
+        job.surface = job.view->create_surface(job.instance, 1, 1);
+        job.view->render(job.instance, job.surface, job.context, &width, &height, NULL);
+        gpointer sizing = job.surface;
+        job.surface = NULL;
+        job.view->destroy_surface(job.instance, sizing);
+    }
 
     job.surface = job.view->create_surface(job.instance, width, height);
     job.view->render(job.instance, job.surface, job.context, &width, &height, NULL);

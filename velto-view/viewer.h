@@ -263,6 +263,19 @@ GOptionGroup *batch_option_group(void);
 /* Ends the program through fail when the command line does not go with
  * --batch; after the settings' values are checked. */
 void check_batch_options(int argc);
+/* The size of the picture of an image output of the cairo backend
+ * (viewer-veltocairo.cc), as its sizing render finds it, without
+ * drawing; instance is the backend's. */
+void veltocairo_view_measure(gpointer instance, VeltoContext *context, int *width, int *height);
+/* Writes a surface of the cairo backend that is an image through
+ * png_write_argb32, storing 0 or the error number of a failed write in
+ * *error; FALSE (and nothing written) for any other surface. */
+gboolean veltocairo_view_write_fast(gpointer surface, FILE *stream, int *error);
+/* Writes the ARGB32 image of width x height pixels, rows stride bytes
+ * apart, as PNG (viewer-png.cc): the pixels of cairo's writer, made
+ * faster; returns 0 or an error number. */
+int png_write_argb32(FILE *stream, const unsigned char *data, int width, int height, int stride);
+
 /* Runs the batch of --batch; returns the exit status. */
 int run_batch(void);
 
@@ -281,8 +294,10 @@ void boxes_collector_add_layout(BoxesCollector *collector, VeltoLayout *layout, 
 /* The output's size in pixels. */
 void boxes_collector_set_size(BoxesCollector *collector, int width, int height);
 /* Writes what was collected to name, whole or not at all (as output
- * files); FALSE with error set to the message. */
-gboolean boxes_collector_write(BoxesCollector *collector, const char *name, GError **error);
+ * files), opening it under open_lock (may be NULL); FALSE with error set
+ * to the message. */
+gboolean boxes_collector_write(BoxesCollector *collector, const char *name, GMutex *open_lock,
+                               GError **error);
 
 /* -------------------------------------------------------- output driver */
 

@@ -122,7 +122,8 @@ class BatchJobs(unittest.TestCase):
 
     def test_outputs_match_single_runs(self):
         # The command line's options are every job's defaults; a job's keys
-        # win over them.  Each picture is the single run's, byte for byte.
+        # win over them.  Each picture is the single run's, pixel for pixel
+        # (a batch compresses its PNG files for speed).
         defaults = ["--font=Sans 14", "--margin=4"]
         jobs = [
             ({"text": "Plain label"}, []),
@@ -134,6 +135,9 @@ class BatchJobs(unittest.TestCase):
             ({"text": "مرحبا", "rtl": True, "margin": "1 2 3 4", "pixels": True},
              ["--rtl", "--margin=1 2 3 4", "--pixels"]),
             ({"text": "Hinted", "hinting": "full", "dpi": 150}, ["--hinting=full", "--dpi=150"]),
+            ({"text": "Translucent", "background": "#00ff0040", "foreground": "#0000ffc0"},
+             ["--background=#00ff0040", "--foreground=#0000ffc0"]),
+            ({"text": "Clear", "background": "transparent"}, ["--background=transparent"]),
         ]
         lines = [dict(job, output="batch%d.png" % i) for i, (job, _) in enumerate(jobs)]
         path = write_jobs(self.dir, lines)
@@ -144,9 +148,10 @@ class BatchJobs(unittest.TestCase):
                 single = run(defaults + args + ["-q", "-o", "single%d.png" % i, "-t", job["text"]],
                              self.dir)
                 self.assertEqual(single.returncode, 0, single.stderr)
-                with open(os.path.join(self.dir, "batch%d.png" % i), "rb") as a, \
-                        open(os.path.join(self.dir, "single%d.png" % i), "rb") as b:
-                    self.assertEqual(a.read(), b.read())
+                batch = cvtest.read_png(os.path.join(self.dir, "batch%d.png" % i))
+                alone = cvtest.read_png(os.path.join(self.dir, "single%d.png" % i))
+                self.assertEqual((batch.width, batch.height), (alone.width, alone.height))
+                self.assertEqual(batch.pixels, alone.pixels)
 
     def test_ft2_backend_and_standard_input(self):
         job = {"text": "Grey bitmap", "output": "g.pgm", "font": "Sans 20"}
