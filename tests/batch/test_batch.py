@@ -5,6 +5,7 @@ batch refuses, and a batch stopped by SIGTERM in the middle."""
 
 import json
 import os
+import pty
 import signal
 import subprocess
 import sys
@@ -227,6 +228,40 @@ class BatchJobs(unittest.TestCase):
                     message = single_run_message(args[2:] + ["-t", "a"], self.dir)
                 self.assertEqual(proc.stderr, "velto-view: %s\n" % message)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "a.png")))
+
+    def test_progress_bar_on_a_terminal_only(self):
+        path = write_jobs(self.dir, [{"text": "p%d" % i, "output": "p%d.png" % i}
+                                     for i in range(5)])
+        for quiet in (False, True):
+            with self.subTest(quiet=quiet):
+                controller, terminal = pty.openpty()
+                args = [VIEW, "--batch", path] + (["-q"] if quiet else [])
+                proc = subprocess.Popen(args, cwd=self.dir, stdout=subprocess.PIPE,
+                                        stderr=terminal)
+                os.close(terminal)
+                out, _ = proc.communicate(timeout=60)
+                shown = b""
+                while True:
+                    try:
+                        chunk = os.read(controller, 4096)
+                    except OSError:
+                        break
+                    if not chunk:
+                        break
+                    shown += chunk
+                os.close(controller)
+                self.assertEqual(proc.returncode, 0)
+                self.assertEqual(len(out.splitlines()), 5)
+                if quiet:
+                    self.assertEqual(shown, b"")
+                else:
+                    # The terminal turns the closing line feed into CR LF.
+                    text = shown.decode().replace("\r\n", "\n")
+                    last = [part for part in text.split("\r") if part.strip()][-1]
+                    self.assertRegex(last, r"^\[#{30}\] 5/5 \d+/s 0:00 left \n$")
+        # Not a terminal: nothing but the reports.
+        proc = run(["--batch", path], self.dir)
+        self.assertEqual((proc.returncode, proc.stderr), (0, ""))
 
     def test_sigterm_finishes_the_jobs_under_way(self):
         jobs = [{"text": "Label %d " % i * 20, "output": "out%03d.png" % i, "font": "Sans 40",
