@@ -15,7 +15,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <memory>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -224,42 +228,47 @@ struct SharedView {
     gpointer instance;
 };
 
+/* The locks are the C++ runtime's: ThreadSanitizer sees them, and not
+ * GLib's futexes. */
 struct Batch {
     FILE *input;
     gboolean numbered_total; /* total is known */
     gint64 total;
 
-    GMutex input_lock; /* input, next_line */
+    std::mutex input_lock; /* input, next_line */
     gint64 next_line;
 
-    GMutex views_lock;
+    std::mutex views_lock;
     std::vector<SharedView> views;
 
-    /* Output files keep the name of the one being written for the signal
-     * handler (viewer-output.cc): they are opened one at a time.  The
-     * batch blocks those signals on every thread, so the name is never
-     * used while jobs run. */
-    GMutex output_lock;
-
-    GMutex report_lock; /* standard output, done, failed */
+    std::mutex report_lock; /* standard output, done, failed, running */
     gint64 done, failed;
-    GCond progressed;
+    std::condition_variable progressed;
 
-    volatile gint stop;   /* a signal asked to stop: no new jobs */
-    volatile gint signal; /* which */
-    gint running;         /* workers not finished */
+    std::atomic<int> stop;   /* a signal asked to stop: no new jobs */
+    std::atomic<int> signal; /* which */
+    gint running;            /* workers not finished */
 };
+
+/* Output files keep the name of the one being written for the signal
+ * handler (viewer-output.cc): they are opened one at a time.  The batch
+ * blocks those signals on every thread, so the name is never used while
+ * jobs run. */
+std::mutex output_open_lock;
+
+OutputFile *open_output(const char *name)
+{
+    std::lock_guard<std::mutex> hold(output_open_lock);
+    return output_file_open(name);
+}
 
 gpointer shared_instance(Batch *batch)
 {
     const Viewer *view = opt_viewer;
-    g_mutex_lock(&batch->views_lock);
+    std::lock_guard<std::mutex> hold(batch->views_lock);
     for (const SharedView &v : batch->views)
-        if (v.view == view && v.dpi == opt_dpi && v.hinting == opt_hinting) {
-            gpointer instance = v.instance;
-            g_mutex_unlock(&batch->views_lock);
-            return instance;
-        }
+        if (v.view == view && v.dpi == opt_dpi && v.hinting == opt_hinting)
+            return v.instance;
     /* A shared instance draws images: no job's output may make it a
      * document of its own. */
     Settings *job = viewer_settings;
@@ -274,12 +283,10 @@ gpointer shared_instance(Batch *batch)
         g_object_unref(context);
     } catch (...) {
         viewer_settings = job;
-        g_mutex_unlock(&batch->views_lock);
         throw;
     }
     viewer_settings = job;
     batch->views.push_back({view, opt_dpi, opt_hinting, instance});
-    g_mutex_unlock(&batch->views_lock);
     return instance;
 }
 
@@ -308,10 +315,8 @@ struct JobResources {
 void write_job_output(Batch *batch, const Viewer *view, gpointer instance, gpointer surface,
                       int width, int height)
 {
-    g_mutex_lock(&batch->output_lock);
-    OutputFile *file = output_file_open(opt_output);
+    OutputFile *file = open_output(opt_output);
     int saved = errno;
-    g_mutex_unlock(&batch->output_lock);
     if (!file)
         job_fail("Cannot open output file %s: %s", opt_output, g_strerror(saved));
     FILE *stream = output_file_get_stream(file);
@@ -342,7 +347,7 @@ void write_job_output(Batch *batch, const Viewer *view, gpointer instance, gpoin
 void write_job_boxes(Batch *batch, BoxesCollector *collector)
 {
     GError *error = NULL;
-    gboolean ok = boxes_collector_write(collector, opt_boxes, &batch->output_lock, &error);
+    gboolean ok = boxes_collector_write(collector, opt_boxes, open_output, &error);
     if (!ok) {
         std::string message = error->message;
         g_clear_error(&error);
@@ -468,16 +473,17 @@ void print_report(Batch *batch, gint64 line, const char *output, const char *err
     json_node_unref(root);
     g_object_unref(b);
 
-    g_mutex_lock(&batch->report_lock);
-    fputs(text, stdout);
-    fputc('\n', stdout);
-    /* A batch that is stopped must still tell which jobs finished. */
-    fflush(stdout);
-    batch->done++;
-    if (error)
-        batch->failed++;
-    g_cond_signal(&batch->progressed);
-    g_mutex_unlock(&batch->report_lock);
+    {
+        std::lock_guard<std::mutex> hold(batch->report_lock);
+        fputs(text, stdout);
+        fputc('\n', stdout);
+        /* A batch that is stopped must still tell which jobs finished. */
+        fflush(stdout);
+        batch->done++;
+        if (error)
+            batch->failed++;
+    }
+    batch->progressed.notify_one();
     g_free(text);
 }
 
@@ -523,12 +529,15 @@ gpointer work(gpointer data)
     char *line = NULL;
     size_t capacity = 0;
     for (;;) {
-        if (g_atomic_int_get(&batch->stop))
+        if (batch->stop)
             break;
-        g_mutex_lock(&batch->input_lock);
-        ssize_t length = getline(&line, &capacity, batch->input);
-        gint64 number = ++batch->next_line;
-        g_mutex_unlock(&batch->input_lock);
+        ssize_t length;
+        gint64 number;
+        {
+            std::lock_guard<std::mutex> hold(batch->input_lock);
+            length = getline(&line, &capacity, batch->input);
+            number = ++batch->next_line;
+        }
         if (length < 0)
             break;
         if (is_blank(line, length))
@@ -537,10 +546,11 @@ gpointer work(gpointer data)
     }
     free(line);
     g_object_unref(parser);
-    g_mutex_lock(&batch->report_lock);
-    batch->running--;
-    g_cond_signal(&batch->progressed);
-    g_mutex_unlock(&batch->report_lock);
+    {
+        std::lock_guard<std::mutex> hold(batch->report_lock);
+        batch->running--;
+    }
+    batch->progressed.notify_one();
     return NULL;
 }
 
@@ -551,21 +561,19 @@ const int stopping_signals[] = {SIGTERM, SIGINT, SIGHUP};
 struct SignalWatch {
     Batch *batch;
     sigset_t set;
-    volatile gint finished;
+    std::atomic<int> finished;
 };
 
 gpointer watch_signals(gpointer data)
 {
     SignalWatch *watch = (SignalWatch *) data;
     const struct timespec tick = {0, 50 * 1000 * 1000};
-    while (!g_atomic_int_get(&watch->finished)) {
+    while (!watch->finished) {
         int s = sigtimedwait(&watch->set, NULL, &tick);
         if (s > 0) {
-            g_atomic_int_set(&watch->batch->signal, s);
-            g_atomic_int_set(&watch->batch->stop, 1);
-            g_mutex_lock(&watch->batch->report_lock);
-            g_cond_signal(&watch->batch->progressed);
-            g_mutex_unlock(&watch->batch->report_lock);
+            watch->batch->signal = s;
+            watch->batch->stop = 1;
+            watch->batch->progressed.notify_one();
         }
     }
     return NULL;
@@ -628,11 +636,6 @@ void draw_progress(Batch *batch, gint64 start, gboolean last)
 int run_batch(void)
 {
     Batch *batch = new Batch();
-    g_mutex_init(&batch->input_lock);
-    g_mutex_init(&batch->views_lock);
-    g_mutex_init(&batch->output_lock);
-    g_mutex_init(&batch->report_lock);
-    g_cond_init(&batch->progressed);
     gboolean quiet = !command_line_settings.display;
     command_line_settings.display = FALSE;
     gboolean from_file = strcmp(opt_batch, "-") != 0;
@@ -651,6 +654,12 @@ int run_batch(void)
     /* A job that writes through a pipe must not end the batch. */
     signal(SIGPIPE, SIG_IGN);
 
+    /* GObject registers a type when it is first used: json-glib's are
+     * registered here, before the threads. */
+    g_type_ensure(JSON_TYPE_PARSER);
+    g_type_ensure(JSON_TYPE_BUILDER);
+    g_type_ensure(JSON_TYPE_NODE);
+
     /* The fonts are loaded once, before the threads, so that a font file
      * that cannot be read ends the batch. */
     shared_instance(batch);
@@ -663,44 +672,39 @@ int run_batch(void)
         sigaddset(&watch.set, s);
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &watch.set, &previous);
-    GThread *watcher = g_thread_new("signals", watch_signals, &watch);
+    std::thread watcher(watch_signals, &watch);
 
     int threads = opt_jobs > 0 ? opt_jobs : (int) g_get_num_processors();
-    std::vector<GThread *> workers;
+    std::vector<std::thread> workers;
     batch->running = threads;
     for (int i = 0; i < threads; i++)
-        workers.push_back(g_thread_new("job", work, batch));
+        workers.emplace_back(work, batch);
 
     gint64 start = g_get_monotonic_time();
-    g_mutex_lock(&batch->report_lock);
-    while (batch->running > 0) {
-        g_cond_wait_until(&batch->progressed, &batch->report_lock,
-                          g_get_monotonic_time() + 200 * G_TIME_SPAN_MILLISECOND);
+    {
+        std::unique_lock<std::mutex> hold(batch->report_lock);
+        while (batch->running > 0) {
+            batch->progressed.wait_for(hold, std::chrono::milliseconds(200));
+            if (progress)
+                draw_progress(batch, start, FALSE);
+        }
         if (progress)
-            draw_progress(batch, start, FALSE);
+            draw_progress(batch, start, TRUE);
     }
-    if (progress)
-        draw_progress(batch, start, TRUE);
-    g_mutex_unlock(&batch->report_lock);
 
-    for (GThread *t : workers)
-        g_thread_join(t);
-    g_atomic_int_set(&watch.finished, 1);
-    g_thread_join(watcher);
+    for (std::thread &t : workers)
+        t.join();
+    watch.finished = 1;
+    watcher.join();
 
     int status = batch->failed ? 1 : 0;
-    int stopped_by = g_atomic_int_get(&batch->signal);
+    int stopped_by = batch->signal;
     check_standard_output();
 
     /* The shared instances stay: cairo's static data, which a backend's
      * end resets, may only be reset once no font of any map is alive. */
     if (from_file)
         fclose(batch->input);
-    g_mutex_clear(&batch->input_lock);
-    g_mutex_clear(&batch->views_lock);
-    g_mutex_clear(&batch->output_lock);
-    g_mutex_clear(&batch->report_lock);
-    g_cond_clear(&batch->progressed);
     delete batch;
 
     if (stopped_by) {

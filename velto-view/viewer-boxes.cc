@@ -544,17 +544,13 @@ char *boxes_to_box(const BoxesCollector *c)
 
 } // namespace
 
-gboolean boxes_collector_write(BoxesCollector *collector, const char *name, GMutex *open_lock,
-                               GError **error)
+gboolean boxes_collector_write(BoxesCollector *collector, const char *name,
+                               OutputFile *(*open)(const char *name), GError **error)
 {
     char *data =
         g_str_has_suffix(name, ".box") ? boxes_to_box(collector) : boxes_to_json(collector);
-    if (open_lock)
-        g_mutex_lock(open_lock);
-    OutputFile *file = output_file_open(name);
+    OutputFile *file = open(name);
     int saved = errno;
-    if (open_lock)
-        g_mutex_unlock(open_lock);
     if (!file) {
         g_free(data);
         g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(saved),

@@ -298,7 +298,7 @@ static void write_boxes(void)
     GError *error = NULL;
     BoxesCollector *collector = viewer_settings->collector;
     viewer_settings->collector = NULL;
-    gboolean written = boxes_collector_write(collector, opt_boxes, NULL, &error);
+    gboolean written = boxes_collector_write(collector, opt_boxes, output_file_open, &error);
     boxes_collector_free(collector);
     if (!written)
         fail("%s", error->message);

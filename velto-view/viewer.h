@@ -294,10 +294,10 @@ void boxes_collector_add_layout(BoxesCollector *collector, VeltoLayout *layout, 
 /* The output's size in pixels. */
 void boxes_collector_set_size(BoxesCollector *collector, int width, int height);
 /* Writes what was collected to name, whole or not at all (as output
- * files), opening it under open_lock (may be NULL); FALSE with error set
- * to the message. */
-gboolean boxes_collector_write(BoxesCollector *collector, const char *name, GMutex *open_lock,
-                               GError **error);
+ * files), opening it with open (output_file_open, or a batch's opener);
+ * FALSE with error set to the message. */
+gboolean boxes_collector_write(BoxesCollector *collector, const char *name,
+                               OutputFile *(*open)(const char *name), GError **error);
 
 /* -------------------------------------------------------- output driver */
 
