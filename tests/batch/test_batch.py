@@ -271,7 +271,10 @@ class BatchJobs(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         first = proc.stdout.readline()
         proc.send_signal(signal.SIGTERM)
-        rest, err = proc.communicate(timeout=60)
+        # communicate() would read past what readline() has buffered.
+        rest = proc.stdout.read()
+        err = proc.stderr.read()
+        proc.wait(timeout=60)
         self.assertEqual(proc.returncode, -signal.SIGTERM, err)
         got = [json.loads(line) for line in (first + rest).splitlines()]
         self.assertTrue(got)
