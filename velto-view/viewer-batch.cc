@@ -2,7 +2,10 @@
 /* velto-view: batches (--batch): many pictures in one run, one job per
  * line of a JSON Lines file, on threads that share one font map per
  * backend, resolution and hinting.  Each job has its own copy of the
- * settings; its failure is reported and the others go on. */
+ * settings; its failure is reported and the others go on.  This is the
+ * batch module (velto-view-batch.so), loaded by viewer-batch-load.cc only
+ * for --batch: json-glib and what it needs load with it, not with every
+ * run. */
 #include "viewer.h"
 
 #include <errno.h>
@@ -25,6 +28,20 @@
 
 #include <json-glib/json-glib.h>
 
+/* What a job's failure throws, inside this module: the message, as the
+ * single run would print it after the program name. */
+struct JobFailure {
+    std::string message;
+};
+
+/* fail's end on a batch's thread: takes the message over. */
+G_NORETURN static void throw_job_failure(char *message)
+{
+    std::string what(message);
+    g_free(message);
+    throw JobFailure{what};
+}
+
 /* Builds without these backends (the tests') leave them NULL. */
 extern const Viewer veltocairo_viewer __attribute__((weak));
 extern const Viewer veltoft2_viewer __attribute__((weak));
@@ -32,32 +49,6 @@ extern "C" void veltocairo_view_measure(gpointer instance, VeltoContext *context
                                         int *height) __attribute__((weak));
 extern "C" gboolean veltocairo_view_write_fast(gpointer surface, FILE *stream, int *error)
     __attribute__((weak));
-
-const char *opt_batch = NULL;
-int opt_jobs = 0;
-gboolean opt_resume = FALSE;
-
-GOptionGroup *batch_option_group(void)
-{
-    static const GOptionEntry entries[] = {
-        {"batch", 0, 0, G_OPTION_ARG_FILENAME, &opt_batch,
-         "Render a picture for each line of a JSON Lines file (- for standard input) instead of "
-         "FILE",
-         "FILE"},
-        {"jobs", 0, 0, G_OPTION_ARG_INT, &opt_jobs,
-         "Threads that render a batch (default: the number of cores)", "N"},
-        {"resume", 0, 0, G_OPTION_ARG_NONE, &opt_resume,
-         "Skip the jobs of a batch whose output file exists", NULL},
-        {"boxes", 0, 0, G_OPTION_ARG_FILENAME, &command_line_settings.boxes,
-         "Write the boxes of lines, words and graphemes to a .json or .box file", "file"},
-        {NULL},
-    };
-    GOptionGroup *group = g_option_group_new(
-        "batch", "Batch and ground-truth options:", "Options for many pictures and their boxes",
-        NULL, NULL);
-    g_option_group_add_entries(group, entries);
-    return group;
-}
 
 /* Options that hold for the whole batch: no job may change them. */
 static const char *const batch_wide_keys[] = {"veltorc", "font-file", "backend", "version",
@@ -69,30 +60,6 @@ static gboolean is_batch_wide(const char *key)
         if (strcmp(k, key) == 0)
             return TRUE;
     return FALSE;
-}
-
-void check_batch_options(int argc)
-{
-    if (argc != 1)
-        fail("--batch takes the place of the input file: no file should be given");
-    if (opt_runs != 1)
-        fail("--runs cannot be used with --batch");
-    if (opt_output && strcmp(opt_output, "-") == 0)
-        fail("-o - cannot be used with --batch: each job writes a file of its own");
-    if (opt_jobs < 0)
-        fail("Argument for --jobs must be a positive number");
-    if (!opt_viewer) {
-        opt_viewer = viewers[0];
-        if (!opt_viewer)
-            fail("No viewer backend found");
-    }
-    if (!opt_viewer->write || !opt_viewer->output_suffix)
-        fail("The %s backend cannot be used with --batch: it writes no files of its own",
-             opt_viewer->name);
-    if (!opt_veltorc && g_file_test("./veltorc", G_FILE_TEST_IS_REGULAR))
-        opt_veltorc = "./veltorc";
-    if (opt_veltorc)
-        g_setenv("VELTO_RC_FILE", opt_veltorc, TRUE);
 }
 
 /* ------------------------------------------------------- job settings */
@@ -633,8 +600,12 @@ void draw_progress(Batch *batch, gint64 start, gboolean last)
 
 } // namespace
 
-int run_batch(void)
+extern "C" int batch_module_run(void);
+
+/* The batch of --batch; returns the exit status. */
+int batch_module_run(void)
 {
+    viewer_job_fail = throw_job_failure;
     Batch *batch = new Batch();
     gboolean quiet = !command_line_settings.display;
     command_line_settings.display = FALSE;

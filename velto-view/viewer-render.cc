@@ -53,6 +53,7 @@ static Settings make_default_settings(void)
 Settings command_line_settings = make_default_settings();
 thread_local Settings *viewer_settings = &command_line_settings;
 thread_local gboolean viewer_job_thread = FALSE;
+void (*viewer_job_fail)(char *message) G_GNUC_NORETURN = NULL;
 
 /* The families of the --font-file faces, in their order, first in every
  * font description (set by load_font_files). */
@@ -69,11 +70,8 @@ void fail(const char *format, ...)
     char *message = g_strdup_vprintf(format, args);
     va_end(args);
 
-    if (viewer_job_thread) {
-        std::string what(message);
-        g_free(message);
-        throw JobFailure{what};
-    }
+    if (viewer_job_thread && viewer_job_fail)
+        viewer_job_fail(message);
     g_printerr("%s: %s\n", g_get_prgname(), message);
     g_free(message);
     exit(1);

@@ -5,8 +5,6 @@
 
 #include <stdio.h>
 
-#include <string>
-
 #include <glib.h>
 #include <velto/velto.h>
 
@@ -188,9 +186,13 @@ void settings_init(Settings *settings);
 /* TRUE on the threads that run a batch's jobs (viewer-batch.cc). */
 extern thread_local gboolean viewer_job_thread;
 
+/* On a batch's threads fail ends the job, not the program: the batch
+ * module sets this to what takes the message (a new text) over and never
+ * returns. */
+extern void (*viewer_job_fail)(char *message) G_GNUC_NORETURN;
+
 /* Prints "<prgname>: <message>\n" on standard error and exits with status
- * 1; on a batch's thread, throws the message as a JobFailure, which ends
- * the job instead. */
+ * 1; on a batch's thread, hands the message to viewer_job_fail instead. */
 G_NORETURN void fail(const char *format, ...) G_GNUC_PRINTF(1, 2);
 
 /* Flushes stream; returns 0, or the error number of a write to it that
@@ -276,8 +278,12 @@ gboolean veltocairo_view_write_fast(gpointer surface, FILE *stream, int *error);
  * faster; returns 0 or an error number. */
 int png_write_argb32(FILE *stream, const unsigned char *data, int width, int height, int stride);
 
-/* Runs the batch of --batch; returns the exit status. */
+/* Runs the batch of --batch in the batch module; returns the exit status. */
 int run_batch(void);
+/* Opens the module at relative to the program's directory, else at
+ * installed; ends the program through fail, naming what, when neither
+ * loads. */
+void *viewer_open_module(const char *relative, const char *installed, const char *what);
 
 /* ---------------------------------------------------------------- boxes */
 
@@ -361,9 +367,3 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
                     int *height_out);
 
 G_END_DECLS
-
-/* What fail throws on a batch's thread: the message, as the single run
- * would print it after the program name. */
-struct JobFailure {
-    std::string message;
-};
