@@ -67,6 +67,11 @@ class BatchJobs(unittest.TestCase):
             ({"text": "x", "output": "n/o/such/dir.png"},
              ["-o", "n/o/such/dir.png", "-t", "x"]),
             ({"text": "x", "output": "b.png", "boxes": "b.txt"}, ["--boxes=b.txt", "-t", "x"]),
+            # Found while laying out and drawing, deep in the single run's code.
+            ({"text": "x", "output": "big.png", "margin": "2147483000"},
+             ["-o", "big.png", "--margin=2147483000", "-t", "x"]),
+            ({"text": "x", "output": "wide.png", "width": 2147483000},
+             ["-o", "wide.png", "--width=2147483000", "-t", "x"]),
             ("not json", "The line is not JSON: "),
             ("[1, 2]", "The line is not a JSON object"),
             ({"text": "x", "output": "u.png", "colour": "red"}, 'Unknown key "colour"'),
