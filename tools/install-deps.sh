@@ -5,7 +5,7 @@
 set -e
 PACKAGES="build-essential cmake pkg-config git python3
 libglib2.0-dev libharfbuzz-dev libicu-dev libfontconfig-dev libfreetype-dev
-libcairo2-dev libx11-dev libxft-dev
+libcairo2-dev libx11-dev libxft-dev libjson-glib-dev zlib1g-dev
 libhyphen-dev hyphen-en-us hyphen-de hyphen-fr hyphen-es hyphen-nl hyphen-ru
 libgtest-dev libgmock-dev googletest libbenchmark-dev unicode-data
 clang libclang-rt-14-dev
@@ -15,6 +15,7 @@ x11-common
 libharfbuzz-bin hyperfine valgrind
 gobject-introspection libgirepository1.0-dev gir1.2-freedesktop python3-gi python3-gi-cairo python3-cairo python3-venv
 man-db groff-base
+python3-distributed
 debhelper dpkg-dev fakeroot lintian gi-docgen"
 
 missing=""

@@ -293,6 +293,17 @@ static void display_output(const Viewer *view, gpointer instance, gpointer surfa
     g_free(title);
 }
 
+static void write_boxes(void)
+{
+    GError *error = NULL;
+    BoxesCollector *collector = viewer_settings->collector;
+    viewer_settings->collector = NULL;
+    gboolean written = boxes_collector_write(collector, opt_boxes, output_file_open, &error);
+    boxes_collector_free(collector);
+    if (!written)
+        fail("%s", error->message);
+}
+
 int main(int argc, char *argv[])
 {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -302,12 +313,19 @@ int main(int argc, char *argv[])
     setlocale(LC_ALL, "");
 
     parse_options(argc, argv);
+    if (opt_batch) {
+        int status = run_batch();
+        finalize();
+        return status;
+    }
 
     const Viewer *view = opt_viewer;
     g_assert(view->id);
     gpointer instance = view->create(view);
     VeltoContext *context = view->get_context(instance);
     prepare_fonts(context);
+    if (opt_boxes)
+        viewer_settings->collector = boxes_collector_new();
 
     /* The sizing pass only learns how large the output is; pages have
      * their size from the start. */
@@ -325,6 +343,8 @@ int main(int argc, char *argv[])
 
     if (opt_output)
         write_output(view, instance, surface, width, height);
+    if (opt_boxes)
+        write_boxes();
     if (opt_display)
         display_output(view, instance, surface, context, &width, &height);
 

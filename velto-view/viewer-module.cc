@@ -21,28 +21,10 @@
 /* The record the stand-in created; one backend runs per process. */
 static const Viewer *loaded;
 
-/* The module beside the program (in the build tree, or installed under
- * the same prefix), else at its installed path. */
+/* The module beside the program, else at its installed path. */
 static void *open_module(void)
 {
-    char *path = NULL;
-    char *self = g_file_read_link("/proc/self/exe", NULL);
-    if (self) {
-        char *directory = g_path_get_dirname(self);
-        path = g_build_filename(directory, VIEWER_MODULE_RELATIVE, NULL);
-        if (!g_file_test(path, G_FILE_TEST_EXISTS)) {
-            g_free(path);
-            path = NULL;
-        }
-        g_free(directory);
-        g_free(self);
-    }
-    const char *name = path ? path : VIEWER_MODULE_INSTALLED;
-    void *handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        fail("Cannot load the X backends: %s", dlerror());
-    g_free(path);
-    return handle;
+    return viewer_open_module(VIEWER_MODULE_RELATIVE, VIEWER_MODULE_INSTALLED, "the X backends");
 }
 
 /* Whether record offers the same operations as stub. */

@@ -5,13 +5,9 @@
 #include "viewer.h"
 
 #include <math.h>
+#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
-
-double opt_page_width = 0.0;
-double opt_page_height = 0.0;
-gboolean opt_page_numbers = FALSE;
-gboolean opt_margin_set = FALSE;
 
 /* The margin of a page when none is asked for: three quarters of an inch. */
 static const int default_page_margin = 54;
@@ -118,39 +114,56 @@ static gboolean has_extension(const char *name, const char *extension)
     return dot && g_ascii_strcasecmp(dot + 1, extension) == 0;
 }
 
-void check_page_options(void)
+/* Sets error to the message; returns FALSE. */
+static gboolean refuse(GError **error, const char *format, ...) G_GNUC_PRINTF(2, 3);
+static gboolean refuse(GError **error, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char *message = g_strdup_vprintf(format, args);
+    va_end(args);
+    g_set_error_literal(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE, message);
+    g_free(message);
+    return FALSE;
+}
+
+gboolean check_page_options(GError **error)
 {
     if (!page_output()) {
         if (opt_page_numbers)
-            fail("--page-numbers needs --page-size");
-        return;
+            return refuse(error, "--page-numbers needs --page-size");
+        return TRUE;
     }
 
     if (!opt_viewer->id || strcmp(opt_viewer->id, "cairo") != 0)
-        fail("--page-size needs the cairo backend");
+        return refuse(error, "--page-size needs the cairo backend");
     if (!opt_output || !(has_extension(opt_output, "pdf") || has_extension(opt_output, "ps")))
-        fail("--page-size writes PDF or PostScript only: the output file must end in .pdf or .ps");
+        return refuse(
+            error,
+            "--page-size writes PDF or PostScript only: the output file must end in .pdf or .ps");
     if (opt_display)
-        fail("--page-size writes a file and shows nothing: add -q (--no-display)");
+        return refuse(error, "--page-size writes a file and shows nothing: add -q (--no-display)");
     if (opt_rotate != 0.0)
-        fail("--rotate cannot be used with --page-size: pages are not rotated");
+        return refuse(error, "--rotate cannot be used with --page-size: pages are not rotated");
     if (opt_gravity != VELTO_GRAVITY_SOUTH)
-        fail("--gravity other than south cannot be used with --page-size");
+        return refuse(error, "--gravity other than south cannot be used with --page-size");
     if (opt_runs > 1)
-        fail("--runs cannot be used with --page-size");
+        return refuse(error, "--runs cannot be used with --page-size");
 
     if (!opt_margin_set)
         opt_margin_t = opt_margin_r = opt_margin_b = opt_margin_l = default_page_margin;
     if (opt_margin_t < 0 || opt_margin_r < 0 || opt_margin_b < 0 || opt_margin_l < 0)
-        fail("--margin must not be negative with --page-size");
+        return refuse(error, "--margin must not be negative with --page-size");
     double room_width = opt_page_width - opt_margin_l - opt_margin_r;
     double room_height = opt_page_height - opt_margin_t - opt_margin_b;
     if (room_width < 1.0 || room_height < 1.0)
-        fail("--margin leaves no room for text on a page of %g x %g points", opt_page_width,
-             opt_page_height);
+        return refuse(error, "--margin leaves no room for text on a page of %g x %g points",
+                      opt_page_width, opt_page_height);
     if (opt_width > room_width)
-        fail("--width %d is wider than the room between the page margins (%g points)", opt_width,
-             floor(room_width));
+        return refuse(error,
+                      "--width %d is wider than the room between the page margins (%g points)",
+                      opt_width, floor(room_width));
+    return TRUE;
 }
 
 /* ------------------------------------------------------------ page breaks */

@@ -13,53 +13,47 @@
 
 #include <glib/gprintf.h>
 
+#define input_text (viewer_settings->input)
+#define input_length (viewer_settings->input_length)
+
 /* ------------------------------------------------------------ settings */
 
-gboolean opt_markup = FALSE;
-gboolean opt_auto_dir = TRUE;
-VeltoEllipsizeMode opt_ellipsize = VELTO_ELLIPSIZE_NONE;
-gboolean opt_justify = FALSE;
-gboolean opt_single_par = FALSE;
-VeltoWrapMode opt_wrap = VELTO_WRAP_WORD_CHAR;
-VeltoHyphens opt_hyphens = VELTO_HYPHENS_MANUAL;
-VeltoWrapStrategy opt_wrap_strategy = VELTO_WRAP_STRATEGY_GREEDY;
-const char *opt_font = "";
-int opt_width = -1;
-int opt_dpi = 96;
-int opt_height = -1;
-int opt_indent = 0;
-VeltoAlignment opt_align = VELTO_ALIGN_LEFT;
-gboolean opt_waterfall = FALSE;
-const Viewer *opt_viewer = NULL;
-int opt_margin_t = 10, opt_margin_r = 10, opt_margin_b = 10, opt_margin_l = 10;
-const char *opt_language = NULL;
-gboolean opt_rtl = FALSE;
-gboolean opt_header = FALSE;
-double opt_rotate = 0.0;
-VeltoGravity opt_gravity = VELTO_GRAVITY_SOUTH;
-VeltoGravityHint opt_gravity_hint = VELTO_GRAVITY_HINT_NATURAL;
-HintMode opt_hinting = HINT_DEFAULT;
-VeltoColor opt_fg_color = {0, 0, 0};
-guint16 opt_fg_alpha = 65535;
-gboolean opt_bg_set = FALSE;
-VeltoColor opt_bg_color = {65535, 65535, 65535};
-guint16 opt_bg_alpha = 65535;
-gboolean opt_pixels = FALSE;
-const char *opt_text = NULL;
-const char *opt_veltorc = NULL;
-gboolean opt_display = TRUE;
-const char *opt_output = NULL;
-int opt_runs = 1;
+void settings_init(Settings *settings)
+{
+    *settings = Settings();
+    settings->auto_dir = TRUE;
+    settings->ellipsize = VELTO_ELLIPSIZE_NONE;
+    settings->wrap = VELTO_WRAP_WORD_CHAR;
+    settings->hyphens = VELTO_HYPHENS_MANUAL;
+    settings->wrap_strategy = VELTO_WRAP_STRATEGY_GREEDY;
+    settings->font = "";
+    settings->width = -1;
+    settings->dpi = 96;
+    settings->height = -1;
+    settings->align = VELTO_ALIGN_LEFT;
+    settings->margin_t = settings->margin_r = settings->margin_b = settings->margin_l = 10;
+    settings->gravity = VELTO_GRAVITY_SOUTH;
+    settings->gravity_hint = VELTO_GRAVITY_HINT_NATURAL;
+    settings->hinting = HINT_DEFAULT;
+    settings->fg_color = {0, 0, 0};
+    settings->fg_alpha = 65535;
+    settings->bg_color = {65535, 65535, 65535};
+    settings->bg_alpha = 65535;
+    settings->display = TRUE;
+    settings->runs = 1;
+}
 
-/* Testing fonts: files that join the font map, features over the whole
- * text and the distance between lines. */
-char **opt_font_files = NULL;
-const char *opt_features = NULL;
-double opt_line_spacing = 0.0;
-int opt_spacing = 0;
+static Settings make_default_settings(void)
+{
+    Settings settings;
+    settings_init(&settings);
+    return settings;
+}
 
-char *text = NULL;
-int text_length = 0;
+Settings command_line_settings = make_default_settings();
+thread_local Settings *viewer_settings = &command_line_settings;
+thread_local gboolean viewer_job_thread = FALSE;
+void (*viewer_job_fail)(char *message) G_GNUC_NORETURN = NULL;
 
 /* The families of the --font-file faces, in their order, first in every
  * font description (set by load_font_files). */
@@ -76,6 +70,8 @@ void fail(const char *format, ...)
     char *message = g_strdup_vprintf(format, args);
     va_end(args);
 
+    if (viewer_job_thread && viewer_job_fail)
+        viewer_job_fail(message);
     g_printerr("%s: %s\n", g_get_prgname(), message);
     g_free(message);
     exit(1);
@@ -106,9 +102,9 @@ void check_standard_output(void)
 /* Releases the input text; the last call of the program. */
 void finalize(void)
 {
-    g_free(text);
-    text = NULL;
-    text_length = 0;
+    g_free(input_text);
+    input_text = NULL;
+    input_length = 0;
 }
 
 static gboolean has_family(GPtrArray *families, const char *family)
@@ -411,62 +407,68 @@ static gboolean show_version(const char *option_name, const char *value, gpointe
 #define CALLBACK_ARG(func) ((gpointer) (GOptionArgFunc) (func))
 
 static const GOptionEntry option_template[] = {
-    {"no-auto-dir", 0, G_OPTION_FLAG_REVERSE, G_OPTION_ARG_NONE, &opt_auto_dir,
+    {"no-auto-dir", 0, G_OPTION_FLAG_REVERSE, G_OPTION_ARG_NONE, &command_line_settings.auto_dir,
      "No layout direction according to contents", NULL},
     {"backend", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_backend), NULL, NULL},
     {"background", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_background),
      "Set the background color", "red/#rrggbb/#rrggbbaa/transparent"},
-    {"no-display", 'q', G_OPTION_FLAG_REVERSE, G_OPTION_ARG_NONE, &opt_display,
+    {"no-display", 'q', G_OPTION_FLAG_REVERSE, G_OPTION_ARG_NONE, &command_line_settings.display,
      "Do not display (just write to file or whatever)", NULL},
-    {"dpi", 0, 0, G_OPTION_ARG_INT, &opt_dpi, "Set the resolution", "number"},
+    {"dpi", 0, 0, G_OPTION_ARG_INT, &command_line_settings.dpi, "Set the resolution", "number"},
     {"align", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_align), "Text alignment",
      "left/center/right"},
     {"ellipsize", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_ellipsis), "Ellipsization mode",
      "start/middle/end"},
-    {"font", 0, 0, G_OPTION_ARG_STRING, &opt_font, "Set the font description", "description"},
+    {"font", 0, 0, G_OPTION_ARG_STRING, &command_line_settings.font, "Set the font description",
+     "description"},
     {"foreground", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_foreground),
      "Set the text color", "red/#rrggbb/#rrggbbaa"},
     {"gravity", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_gravity),
      "Base gravity: glyph rotation", "south/east/north/west/auto"},
     {"gravity-hint", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_gravity_hint), "Gravity hint",
      "natural/strong/line"},
-    {"header", 0, 0, G_OPTION_ARG_NONE, &opt_header, "Display the options in the output", NULL},
-    {"height", 0, 0, G_OPTION_ARG_INT, &opt_height,
+    {"header", 0, 0, G_OPTION_ARG_NONE, &command_line_settings.header,
+     "Display the options in the output", NULL},
+    {"height", 0, 0, G_OPTION_ARG_INT, &command_line_settings.height,
      "Height in points (positive) or number of lines (negative) for ellipsizing",
      "+points/-numlines"},
     {"hinting", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_hinting), "Hinting style",
      "none/auto/full"},
-    {"indent", 0, 0, G_OPTION_ARG_INT, &opt_indent, "Width in points to indent paragraphs",
-     "points"},
-    {"justify", 0, 0, G_OPTION_ARG_NONE, &opt_justify, "Align paragraph lines to be justified",
-     NULL},
-    {"language", 0, 0, G_OPTION_ARG_STRING, &opt_language, "Language to use for font selection",
-     "en_US/etc"},
+    {"indent", 0, 0, G_OPTION_ARG_INT, &command_line_settings.indent,
+     "Width in points to indent paragraphs", "points"},
+    {"justify", 0, 0, G_OPTION_ARG_NONE, &command_line_settings.justify,
+     "Align paragraph lines to be justified", NULL},
+    {"language", 0, 0, G_OPTION_ARG_STRING, &command_line_settings.language,
+     "Language to use for font selection", "en_US/etc"},
     {"margin", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_margin),
      "Set the margin on the output in pixels", "CSS-style numbers in pixels"},
-    {"markup", 0, 0, G_OPTION_ARG_NONE, &opt_markup, "Interpret text as Velto markup", NULL},
-    {"output", 'o', 0, G_OPTION_ARG_STRING, &opt_output, "Save rendered image to output file",
-     "file"},
-    {"page-numbers", 0, 0, G_OPTION_ARG_NONE, &opt_page_numbers,
+    {"markup", 0, 0, G_OPTION_ARG_NONE, &command_line_settings.markup,
+     "Interpret text as Velto markup", NULL},
+    {"output", 'o', 0, G_OPTION_ARG_STRING, &command_line_settings.output,
+     "Save rendered image to output file", "file"},
+    {"page-numbers", 0, 0, G_OPTION_ARG_NONE, &command_line_settings.page_numbers,
      "Number the pages \"N / M\" in the bottom margin", NULL},
     {"page-size", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_page_size),
      "Write PDF or PostScript as pages of this size", "a3/a4/a5/letter/legal/WxH[pt|mm|in]"},
-    {"veltorc", 0, 0, G_OPTION_ARG_STRING, &opt_veltorc,
+    {"veltorc", 0, 0, G_OPTION_ARG_STRING, &command_line_settings.veltorc,
      "veltorc file to use (default is ./veltorc)", "file"},
-    {"pixels", 0, 0, G_OPTION_ARG_NONE, &opt_pixels,
+    {"pixels", 0, 0, G_OPTION_ARG_NONE, &command_line_settings.pixels,
      "Use pixel units instead of points (sets dpi to 72)", NULL},
-    {"rtl", 0, 0, G_OPTION_ARG_NONE, &opt_rtl, "Set base direction to right-to-left", NULL},
-    {"rotate", 0, 0, G_OPTION_ARG_DOUBLE, &opt_rotate, "Angle at which to rotate results",
-     "degrees"},
-    {"runs", 'n', 0, G_OPTION_ARG_INT, &opt_runs, "Run Velto layout engine this many times",
-     "integer"},
-    {"single-par", 0, 0, G_OPTION_ARG_NONE, &opt_single_par, "Enable single-paragraph mode", NULL},
-    {"text", 't', 0, G_OPTION_ARG_STRING, &opt_text, "Text to display (instead of a file)",
-     "string"},
+    {"rtl", 0, 0, G_OPTION_ARG_NONE, &command_line_settings.rtl,
+     "Set base direction to right-to-left", NULL},
+    {"rotate", 0, 0, G_OPTION_ARG_DOUBLE, &command_line_settings.rotate,
+     "Angle at which to rotate results", "degrees"},
+    {"runs", 'n', 0, G_OPTION_ARG_INT, &command_line_settings.runs,
+     "Run Velto layout engine this many times", "integer"},
+    {"single-par", 0, 0, G_OPTION_ARG_NONE, &command_line_settings.single_par,
+     "Enable single-paragraph mode", NULL},
+    {"text", 't', 0, G_OPTION_ARG_STRING, &command_line_settings.text,
+     "Text to display (instead of a file)", "string"},
     {"version", 0, G_OPTION_FLAG_NO_ARG, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(show_version),
      "Show version numbers", NULL},
-    {"waterfall", 0, 0, G_OPTION_ARG_NONE, &opt_waterfall, "Create a waterfall display", NULL},
-    {"width", 'w', 0, G_OPTION_ARG_INT, &opt_width,
+    {"waterfall", 0, 0, G_OPTION_ARG_NONE, &command_line_settings.waterfall,
+     "Create a waterfall display", NULL},
+    {"width", 'w', 0, G_OPTION_ARG_INT, &command_line_settings.width,
      "Width in points to which to wrap lines or ellipsize", "points"},
     {"wrap", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_wrap),
      "Text wrapping mode (needs a width to be set)", "word/char/word-char"},
@@ -479,17 +481,26 @@ static const GOptionEntry option_template[] = {
 };
 
 static const GOptionEntry font_testing_entries[] = {
-    {"font-file", 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &opt_font_files,
+    {"font-file", 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &command_line_settings.font_files,
      "Use a font file, its family first (repeatable; INDEX: a face of a collection)",
      "PATH[:INDEX]"},
     {"features", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_features),
      "OpenType features for the whole text", "liga,-kern,ss01,cv01=2"},
-    {"line-spacing", 0, 0, G_OPTION_ARG_DOUBLE, &opt_line_spacing,
+    {"line-spacing", 0, 0, G_OPTION_ARG_DOUBLE, &command_line_settings.line_spacing,
      "Distance between baselines as a factor of the line height", "factor"},
-    {"spacing", 0, 0, G_OPTION_ARG_INT, &opt_spacing, "Space in points added between lines",
-     "points"},
+    {"spacing", 0, 0, G_OPTION_ARG_INT, &command_line_settings.spacing,
+     "Space in points added between lines", "points"},
     {NULL},
 };
+
+const GOptionEntry *settings_option_entries(size_t *n_main, const GOptionEntry **fonts,
+                                            size_t *n_fonts)
+{
+    *n_main = G_N_ELEMENTS(option_template);
+    *fonts = font_testing_entries;
+    *n_fonts = G_N_ELEMENTS(font_testing_entries) - 1;
+    return option_template;
+}
 
 /* GLib prints --help through g_print and then exits with status 0: a help
  * text that did not arrive must not pass for success. */
@@ -532,6 +543,7 @@ static void run_option_parser(int *argc, char ***argv)
         "fonts", "Font testing options:", "Options for testing fonts", NULL, NULL);
     g_option_group_add_entries(fonts, font_testing_entries);
     g_option_context_add_group(context, fonts);
+    g_option_context_add_group(context, batch_option_group());
 
     GPrintFunc previous_print = g_set_print_handler(print_to_standard_output);
     GError *error = NULL;
@@ -569,25 +581,87 @@ static void load_text(int argc, char **argv)
 {
     gsize length;
     if (opt_text) {
-        text = g_strdup(opt_text);
-        length = strlen(text);
+        input_text = g_strdup(opt_text);
+        length = strlen(input_text);
     } else if (strcmp(argv[1], "-") == 0) {
-        text = read_standard_input(&length);
+        input_text = read_standard_input(&length);
     } else {
         GError *error = NULL;
-        if (!g_file_get_contents(argv[1], &text, &length, &error))
+        if (!g_file_get_contents(argv[1], &input_text, &length, &error))
             fail("%s\n", error->message);
     }
 
-    if (length && text[length - 1] == '\n')
+    if (length && input_text[length - 1] == '\n')
         length--;
-    if (length && text[length - 1] == '\r')
+    if (length && input_text[length - 1] == '\r')
         length--;
     /* The layout takes an int length. */
     if (length > G_MAXINT)
         fail("The input text is too large");
-    text[length] = '\0';
-    text_length = (int) length;
+    input_text[length] = '\0';
+    input_length = (int) length;
+}
+
+/* Sets error to the message; returns FALSE. */
+static gboolean refuse(GError **error, const char *format, ...) G_GNUC_PRINTF(2, 3);
+static gboolean refuse(GError **error, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char *message = g_strdup_vprintf(format, args);
+    va_end(args);
+    g_set_error_literal(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE, message);
+    g_free(message);
+    return FALSE;
+}
+
+gboolean check_setting_values(GError **error)
+{
+    if (opt_pixels)
+        opt_dpi = 72;
+    /* Every size is scaled by the resolution, and the font maps refuse one
+     * that is not positive: the output would silently come out at theirs. */
+    if (opt_dpi <= 0)
+        return refuse(error, "Argument for --dpi must be a positive number");
+    /* GLib reads "nan" and "inf" as numbers; no page turns by them. */
+    if (!isfinite(opt_rotate))
+        return refuse(error, "Argument for --rotate must be a finite number");
+    if (!(isfinite(opt_line_spacing) && opt_line_spacing >= 0.0))
+        return refuse(error, "Argument for --line-spacing must be a factor of 0 or more");
+    if (opt_boxes && !boxes_format_known(opt_boxes))
+        return refuse(error, "Argument for --boxes must be a file name ending in .json or .box");
+    return TRUE;
+}
+
+gboolean check_input_text(GError **error)
+{
+    if (!opt_markup)
+        return TRUE;
+    GError *markup_error = NULL;
+    if (velto_parse_markup(input_text, input_length, 0, NULL, NULL, NULL, &markup_error))
+        return TRUE;
+    refuse(error, "Cannot parse input as markup: %s", markup_error ? markup_error->message : "");
+    g_clear_error(&markup_error);
+    return FALSE;
+}
+
+gboolean set_input_text(const char *value, gsize length, GError **error)
+{
+    g_free(input_text);
+    input_text = NULL;
+    input_length = 0;
+    if (length && value[length - 1] == '\n')
+        length--;
+    if (length && value[length - 1] == '\r')
+        length--;
+    /* The layout takes an int length. */
+    if (length > G_MAXINT)
+        return refuse(error, "The input text is too large");
+    input_text = (char *) g_malloc(length + 1);
+    memcpy(input_text, value, length);
+    input_text[length] = '\0';
+    input_length = (int) length;
+    return TRUE;
 }
 
 /* Fills the settings and loads the input text; every failure ends the program. */
@@ -595,17 +669,14 @@ void parse_options(int argc, char *argv[])
 {
     run_option_parser(&argc, &argv);
 
-    if (opt_pixels)
-        opt_dpi = 72;
-    /* Every size is scaled by the resolution, and the font maps refuse one
-     * that is not positive: the output would silently come out at theirs. */
-    if (opt_dpi <= 0)
-        fail("Argument for --dpi must be a positive number");
-    /* GLib reads "nan" and "inf" as numbers; no page turns by them. */
-    if (!isfinite(opt_rotate))
-        fail("Argument for --rotate must be a finite number");
-    if (!(isfinite(opt_line_spacing) && opt_line_spacing >= 0.0))
-        fail("Argument for --line-spacing must be a factor of 0 or more");
+    GError *error = NULL;
+    if (!check_setting_values(&error))
+        fail("%s", error->message);
+
+    if (opt_batch) {
+        check_batch_options(argc);
+        return;
+    }
 
     if ((opt_text && argc != 1) || (!opt_text && argc != 2)) {
         if (opt_text)
@@ -620,15 +691,13 @@ void parse_options(int argc, char *argv[])
             fail("No viewer backend found");
     }
 
-    check_page_options();
+    if (!check_page_options(&error))
+        fail("%s", error->message);
 
     load_text(argc, argv);
 
-    if (opt_markup) {
-        GError *error = NULL;
-        if (!velto_parse_markup(text, text_length, 0, NULL, NULL, NULL, &error))
-            fail("Cannot parse input as markup: %s", error ? error->message : "");
-    }
+    if (!check_input_text(&error))
+        fail("%s", error->message);
 
     if (!opt_veltorc && g_file_test("./veltorc", G_FILE_TEST_IS_REGULAR))
         opt_veltorc = "./veltorc";
@@ -653,8 +722,11 @@ static char *split_font_file(const char *value, int *index)
     return g_strdup(value);
 }
 
-static void load_font_files(VeltoFontMap *fontmap)
+void load_font_files(VeltoFontMap *fontmap)
 {
+    /* A batch loads the files into each of its font maps: their families
+     * are taken from the first. */
+    gboolean known = font_file_families != NULL;
     if (!font_file_families)
         font_file_families = g_ptr_array_new();
     for (char **value = opt_font_files; value && *value; value++) {
@@ -664,8 +736,10 @@ static void load_font_files(VeltoFontMap *fontmap)
         GError *error = NULL;
         if (!velto_font_map_add_font_file(fontmap, path, index, &family, &error))
             fail("%s", error->message);
-        if (family)
+        if (family && !known)
             g_ptr_array_add(font_file_families, family);
+        else
+            g_free(family);
         g_free(path);
     }
 }
@@ -718,8 +792,8 @@ static void warn_of_missing_families(VeltoFontMap *fontmap)
     velto_font_description_free(given);
 
     VeltoAttrList *attrs = NULL;
-    if (opt_markup && text &&
-        velto_parse_markup(text, text_length, 0, &attrs, NULL, NULL, NULL) && attrs) {
+    if (opt_markup && input_text &&
+        velto_parse_markup(input_text, input_length, 0, &attrs, NULL, NULL, NULL) && attrs) {
         guint n = 0;
         const VeltoAttribute *const *list = velto_attr_list_get_attributes(attrs, &n);
         for (guint i = 0; i < n; i++) {
@@ -903,8 +977,14 @@ static void output_body(VeltoLayout *layout, RenderCallback render_cb, gpointer 
 
         VeltoRectangle logical = {};
         velto_layout_get_pixel_extents(layout, NULL, &logical);
-        if (render_cb)
-            render_cb(layout, x, add_pixels(y, *height_out), target, data);
+        if (render_cb) {
+            int top = add_pixels(y, *height_out);
+            render_cb(layout, x, top, target, data);
+            if (viewer_settings->collector)
+                boxes_collector_add_layout(
+                    viewer_settings->collector, layout, x, top,
+                    velto_context_get_matrix(velto_layout_get_context(layout)));
+        }
 
         int width = MAX(logical.x + logical.width, pixels(velto_layout_get_width(layout)));
         int height = MAX(logical.y + logical.height, pixels(velto_layout_get_height(layout)));
@@ -957,6 +1037,8 @@ void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallbac
 
     VeltoMatrix *saved = velto_matrix_copy(velto_context_get_matrix(context));
     gboolean supports_matrix = !is_cannot_transform_mark(saved);
+    if (viewer_settings->collector)
+        boxes_collector_begin(viewer_settings->collector);
 
     set_transform(context, transform_cb, target, data, NULL);
 
@@ -981,7 +1063,7 @@ void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallbac
     velto_context_set_base_gravity(context, opt_gravity);
     velto_context_set_gravity_hint(context, opt_gravity_hint);
 
-    VeltoLayout *body = make_layout(context, text, text_length, -1.0);
+    VeltoLayout *body = make_layout(context, input_text, input_length, -1.0);
     set_transform(context, transform_cb, target, data, &matrix);
 
     int body_width, body_height;
@@ -1004,6 +1086,8 @@ void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallbac
         *width_out = width;
     if (height_out)
         *height_out = height;
+    if (viewer_settings->collector)
+        boxes_collector_set_size(viewer_settings->collector, width, height);
 
     velto_context_set_matrix(context, saved);
     velto_matrix_free(saved);
@@ -1123,7 +1207,7 @@ static gboolean lay_out_in_parts(void)
 {
     return !opt_markup && !opt_single_par && !opt_waterfall && !opt_page_numbers &&
            opt_height == -1 && opt_spacing == 0 && !(opt_line_spacing > 0.0) &&
-           text_length >= 2 * page_part_size;
+           input_length >= 2 * page_part_size;
 }
 
 /* The parts' layouts, laid out one after the other by a thread of their
@@ -1195,22 +1279,22 @@ static void make_part_layouts(ContextCallback context_cb, TransformCallback tran
                               gpointer target, gpointer data, GPtrArray *layouts)
 {
     int start = 0;
-    while (start <= text_length) {
-        int end = text_length;
-        if (text_length - start > page_part_size) {
-            const char *feed = (const char *) memchr(text + start + page_part_size, '\n',
-                                                     text_length - start - page_part_size);
+    while (start <= input_length) {
+        int end = input_length;
+        if (input_length - start > page_part_size) {
+            const char *feed = (const char *) memchr(input_text + start + page_part_size, '\n',
+                                                     input_length - start - page_part_size);
             if (feed)
-                end = (int) (feed - text);
+                end = (int) (feed - input_text);
         }
         int cut = end;
-        if (end < text_length && end > start && text[end - 1] == '\r')
+        if (end < input_length && end > start && input_text[end - 1] == '\r')
             cut = end - 1;
         VeltoContext *part = context_cb(data);
         set_up_page_context(part, transform_cb, target, data);
         velto_context_set_base_gravity(part, opt_gravity);
         velto_context_set_gravity_hint(part, opt_gravity_hint);
-        g_ptr_array_add(layouts, make_page_layout(part, text + start, cut - start, -1));
+        g_ptr_array_add(layouts, make_page_layout(part, input_text + start, cut - start, -1));
         g_object_unref(part);
         start = end + 1;
     }
@@ -1269,7 +1353,7 @@ void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallbac
         /* A waterfall is the text at each size in turn, one flow. */
         for (int size = opt_waterfall ? 8 : -1; size <= (opt_waterfall ? 48 : -1);
              size += opt_waterfall ? 4 : 1)
-            g_ptr_array_add(layouts, make_page_layout(context, text, text_length, size));
+            g_ptr_array_add(layouts, make_page_layout(context, input_text, input_length, size));
     }
 
     GArray *lines = g_array_new(FALSE, FALSE, sizeof(PageLine));

@@ -345,6 +345,18 @@ static void veltocairo_view_render(gpointer instance, gpointer surface_, VeltoCo
     cairo_surface_flush(surface->cairo_surface);
 }
 
+/* Measures the output as the sizing render of an image does, without
+ * drawing: the context gets the font options of an image surface. */
+void veltocairo_view_measure(gpointer instance, VeltoContext *context, int *width, int *height)
+{
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t *cr = cairo_create(surface);
+    transform_callback(context, NULL, cr, NULL);
+    do_output(context, NULL, transform_callback, cr, NULL, width, height);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
 /* -------------------------------------------------------------- output */
 
 static cairo_status_t write_func(void *closure, const unsigned char *data, unsigned int length)
@@ -366,6 +378,20 @@ static void veltocairo_view_write(gpointer instance, gpointer surface_, FILE *st
     if (status == CAIRO_STATUS_SUCCESS || (status == CAIRO_STATUS_WRITE_ERROR && ferror(stream)))
         return;
     fail("Cannot write the PNG image: %s", cairo_status_to_string(status));
+}
+
+gboolean veltocairo_view_write_fast(gpointer surface_, FILE *stream, int *error)
+{
+    CairoViewSurface *surface = (CairoViewSurface *) surface_;
+    cairo_surface_t *image = surface->cairo_surface;
+    if (cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32)
+        return FALSE;
+    cairo_surface_flush(image);
+    *error = png_write_argb32(
+        stream, cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
+        cairo_image_surface_get_height(image), cairo_image_surface_get_stride(image));
+    return TRUE;
 }
 
 /* ------------------------------------------------------------- window */

@@ -59,6 +59,9 @@ gboolean parse_backend(const char *option_name, const char *value, gpointer data
 
 /* ------------------------------------------------------------ settings */
 
+/* The boxes of what a picture draws (viewer-boxes.cc). */
+typedef struct _BoxesCollector BoxesCollector;
+
 typedef enum {
     HINT_DEFAULT,
     HINT_NONE,
@@ -66,52 +69,130 @@ typedef enum {
     HINT_FULL
 } HintMode;
 
-extern gboolean opt_markup;
-extern gboolean opt_auto_dir;
-extern VeltoEllipsizeMode opt_ellipsize;
-extern gboolean opt_justify;
-extern gboolean opt_single_par;
-extern VeltoWrapMode opt_wrap;
-extern VeltoHyphens opt_hyphens;
-extern VeltoWrapStrategy opt_wrap_strategy;
-extern const char *opt_font;
-extern int opt_width;
-extern int opt_dpi;
-extern int opt_height;
-extern int opt_indent;
-extern VeltoAlignment opt_align;
-extern gboolean opt_waterfall;
-extern const Viewer *opt_viewer;
-extern int opt_margin_t, opt_margin_r, opt_margin_b, opt_margin_l;
-extern const char *opt_language;
-extern gboolean opt_rtl;
-extern gboolean opt_header;
-extern double opt_rotate;
-extern VeltoGravity opt_gravity;
-extern VeltoGravityHint opt_gravity_hint;
-extern HintMode opt_hinting;
-extern VeltoColor opt_fg_color;
-extern guint16 opt_fg_alpha;
-extern gboolean opt_bg_set;
-extern VeltoColor opt_bg_color;
-extern guint16 opt_bg_alpha;
-extern gboolean opt_pixels;
-extern const char *opt_text;
-extern const char *opt_veltorc;
-extern gboolean opt_display;
-extern const char *opt_output;
-extern int opt_runs;
-extern char **opt_font_files;
-extern const char *opt_features;
-extern double opt_line_spacing;
-extern int opt_spacing;
+/* The settings of one picture.  A single run has one set, written only
+ * while the options are parsed; each job of a batch has a copy of its
+ * own, which the thread running it reaches through the same names. */
+typedef struct {
+    gboolean markup;
+    gboolean auto_dir;
+    VeltoEllipsizeMode ellipsize;
+    gboolean justify;
+    gboolean single_par;
+    VeltoWrapMode wrap;
+    VeltoHyphens hyphens;
+    VeltoWrapStrategy wrap_strategy;
+    const char *font;
+    int width;
+    int dpi;
+    int height;
+    int indent;
+    VeltoAlignment align;
+    gboolean waterfall;
+    const Viewer *viewer;
+    int margin_t, margin_r, margin_b, margin_l;
+    const char *language;
+    gboolean rtl;
+    gboolean header;
+    double rotate;
+    VeltoGravity gravity;
+    VeltoGravityHint gravity_hint;
+    HintMode hinting;
+    VeltoColor fg_color;
+    guint16 fg_alpha;
+    gboolean bg_set;
+    VeltoColor bg_color;
+    guint16 bg_alpha;
+    gboolean pixels;
+    const char *text;
+    const char *veltorc;
+    gboolean display;
+    const char *output;
+    int runs;
+    char **font_files;
+    const char *features;
+    double line_spacing;
+    int spacing;
+    double page_width, page_height;
+    gboolean page_numbers;
+    gboolean margin_set;
+    /* --boxes: the file of the drawn text's boxes, or NULL. */
+    const char *boxes;
+    /* The input text of input_length bytes.  It is NUL-terminated, and
+     * may hold NUL bytes of its own. */
+    char *input;
+    int input_length;
+    /* Where do_output reports the layouts it draws (viewer-boxes.cc), or
+     * NULL. */
+    BoxesCollector *collector;
+} Settings;
 
-/* The input text of text_length bytes, set by parse_options, freed by
- * finalize.  It is NUL-terminated, and may hold NUL bytes of its own. */
-extern char *text;
-extern int text_length;
+/* The settings of the picture this thread draws: the process's own, or
+ * on a batch's threads the job's. */
+extern thread_local Settings *viewer_settings;
+/* The settings as the command line gave them (and their defaults). */
+extern Settings command_line_settings;
 
-/* Prints "<prgname>: <message>\n" on standard error and exits with status 1. */
+#define opt_markup (viewer_settings->markup)
+#define opt_auto_dir (viewer_settings->auto_dir)
+#define opt_ellipsize (viewer_settings->ellipsize)
+#define opt_justify (viewer_settings->justify)
+#define opt_single_par (viewer_settings->single_par)
+#define opt_wrap (viewer_settings->wrap)
+#define opt_hyphens (viewer_settings->hyphens)
+#define opt_wrap_strategy (viewer_settings->wrap_strategy)
+#define opt_font (viewer_settings->font)
+#define opt_width (viewer_settings->width)
+#define opt_dpi (viewer_settings->dpi)
+#define opt_height (viewer_settings->height)
+#define opt_indent (viewer_settings->indent)
+#define opt_align (viewer_settings->align)
+#define opt_waterfall (viewer_settings->waterfall)
+#define opt_viewer (viewer_settings->viewer)
+#define opt_margin_t (viewer_settings->margin_t)
+#define opt_margin_r (viewer_settings->margin_r)
+#define opt_margin_b (viewer_settings->margin_b)
+#define opt_margin_l (viewer_settings->margin_l)
+#define opt_language (viewer_settings->language)
+#define opt_rtl (viewer_settings->rtl)
+#define opt_header (viewer_settings->header)
+#define opt_rotate (viewer_settings->rotate)
+#define opt_gravity (viewer_settings->gravity)
+#define opt_gravity_hint (viewer_settings->gravity_hint)
+#define opt_hinting (viewer_settings->hinting)
+#define opt_fg_color (viewer_settings->fg_color)
+#define opt_fg_alpha (viewer_settings->fg_alpha)
+#define opt_bg_set (viewer_settings->bg_set)
+#define opt_bg_color (viewer_settings->bg_color)
+#define opt_bg_alpha (viewer_settings->bg_alpha)
+#define opt_pixels (viewer_settings->pixels)
+#define opt_text (viewer_settings->text)
+#define opt_veltorc (viewer_settings->veltorc)
+#define opt_display (viewer_settings->display)
+#define opt_output (viewer_settings->output)
+#define opt_runs (viewer_settings->runs)
+#define opt_font_files (viewer_settings->font_files)
+#define opt_features (viewer_settings->features)
+#define opt_line_spacing (viewer_settings->line_spacing)
+#define opt_spacing (viewer_settings->spacing)
+#define opt_page_width (viewer_settings->page_width)
+#define opt_page_height (viewer_settings->page_height)
+#define opt_page_numbers (viewer_settings->page_numbers)
+#define opt_margin_set (viewer_settings->margin_set)
+#define opt_boxes (viewer_settings->boxes)
+
+/* The defaults of every setting. */
+void settings_init(Settings *settings);
+
+/* TRUE on the threads that run a batch's jobs (viewer-batch.cc). */
+extern thread_local gboolean viewer_job_thread;
+
+/* On a batch's threads fail ends the job, not the program: the batch
+ * module sets this to what takes the message (a new text) over and never
+ * returns. */
+extern void (*viewer_job_fail)(char *message) G_GNUC_NORETURN;
+
+/* Prints "<prgname>: <message>\n" on standard error and exits with status
+ * 1; on a batch's thread, hands the message to viewer_job_fail instead. */
 G_NORETURN void fail(const char *format, ...) G_GNUC_PRINTF(1, 2);
 
 /* Flushes stream; returns 0, or the error number of a write to it that
@@ -151,6 +232,19 @@ int output_file_commit(OutputFile *file);
 void output_file_discard(OutputFile *file);
 
 void parse_options(int argc, char *argv[]);
+/* The checks of parse_options that a batch's job makes too, on the
+ * settings of this thread: FALSE with error set to the message that the
+ * single run ends with. */
+gboolean check_setting_values(GError **error);
+gboolean check_input_text(GError **error);
+/* Makes the length bytes of value (less a final line end) the input
+ * text, freeing the one before. */
+gboolean set_input_text(const char *value, gsize length, GError **error);
+/* The tables of the command line's options, their data in
+ * command_line_settings (or a callback setting this thread's): the main
+ * ones and the font testing ones, without their ends. */
+const GOptionEntry *settings_option_entries(size_t *n_main, const GOptionEntry **fonts,
+                                            size_t *n_fonts);
 void finalize(void);
 /* "%s: %s (%d dpi)": a new text. */
 char *get_options_string(void);
@@ -158,6 +252,61 @@ char *get_options_string(void);
  * adds the --font-file fonts to its font map (ending the program when one
  * cannot be read) and warns of --font families that no font has. */
 void prepare_fonts(VeltoContext *context);
+/* Adds the --font-file fonts to fontmap, ending the program (or the job)
+ * through fail when one cannot be read. */
+void load_font_files(VeltoFontMap *fontmap);
+
+/* ---------------------------------------------------------------- batch */
+
+/* --batch (NULL without), --jobs (0: the number of cores), --resume. */
+extern const char *opt_batch;
+extern int opt_jobs;
+extern gboolean opt_resume;
+
+/* The options of batches and boxes, for --help. */
+GOptionGroup *batch_option_group(void);
+/* Ends the program through fail when the command line does not go with
+ * --batch; after the settings' values are checked. */
+void check_batch_options(int argc);
+/* The size of the picture of an image output of the cairo backend
+ * (viewer-veltocairo.cc), as its sizing render finds it, without
+ * drawing; instance is the backend's. */
+void veltocairo_view_measure(gpointer instance, VeltoContext *context, int *width, int *height);
+/* Writes a surface of the cairo backend that is an image through
+ * png_write_argb32, storing 0 or the error number of a failed write in
+ * *error; FALSE (and nothing written) for any other surface. */
+gboolean veltocairo_view_write_fast(gpointer surface, FILE *stream, int *error);
+/* Writes the ARGB32 image of width x height pixels, rows stride bytes
+ * apart, as PNG (viewer-png.cc): the pixels of cairo's writer, made
+ * faster; returns 0 or an error number. */
+int png_write_argb32(FILE *stream, const unsigned char *data, int width, int height, int stride);
+
+/* Runs the batch of --batch in the batch module; returns the exit status. */
+int run_batch(void);
+/* Opens the module at relative to the program's directory, else at
+ * installed; ends the program through fail, naming what, when neither
+ * loads. */
+void *viewer_open_module(const char *relative, const char *installed, const char *what);
+
+/* ---------------------------------------------------------------- boxes */
+
+/* Whether name ends in a suffix that --boxes writes. */
+gboolean boxes_format_known(const char *name);
+BoxesCollector *boxes_collector_new(void);
+void boxes_collector_free(BoxesCollector *collector);
+/* Forgets what was collected: do_output starts a new picture. */
+void boxes_collector_begin(BoxesCollector *collector);
+/* Takes the boxes of layout, drawn with its top-left corner at pixel
+ * (x, y) of the space of matrix (NULL: identity), in output pixels. */
+void boxes_collector_add_layout(BoxesCollector *collector, VeltoLayout *layout, int x, int y,
+                                const VeltoMatrix *matrix);
+/* The output's size in pixels. */
+void boxes_collector_set_size(BoxesCollector *collector, int width, int height);
+/* Writes what was collected to name, whole or not at all (as output
+ * files), opening it with open (output_file_open, or a batch's opener);
+ * FALSE with error set to the message. */
+gboolean boxes_collector_write(BoxesCollector *collector, const char *name,
+                               OutputFile *(*open)(const char *name), GError **error);
 
 /* -------------------------------------------------------- output driver */
 
@@ -173,18 +322,16 @@ void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallbac
 
 /* ---------------------------------------------------------------- pages */
 
-/* The page size in points, 0 without --page-size; --page-numbers; whether
- * --margin was given (pages have margins of their own otherwise). */
-extern double opt_page_width, opt_page_height;
-extern gboolean opt_page_numbers;
-extern gboolean opt_margin_set;
+/* The page size (opt_page_width, opt_page_height) is in points, 0
+ * without --page-size; opt_margin_set tells whether --margin was given
+ * (pages have margins of their own otherwise). */
 
 gboolean parse_page_size(const char *option_name, const char *value, gpointer data, GError **error);
 /* Whether the output is written as pages. */
 gboolean page_output(void);
-/* Ends the program through fail when the page settings do not go with
- * the others; sets the page margins.  After the backend is chosen. */
-void check_page_options(void);
+/* FALSE with error set when the page settings do not go with the
+ * others; sets the page margins.  After the backend is chosen. */
+gboolean check_page_options(GError **error);
 
 /* A line of the text flowing over pages, in layout units from the top of
  * the flow.  Lines of one paragraph are paragraph to paragraph_end - 1 (the

@@ -4,12 +4,9 @@
 #include <stdarg.h>
 #include <stdlib.h>
 
-int opt_dpi;
-HintMode opt_hinting;
-VeltoColor opt_fg_color;
-guint16 opt_fg_alpha;
-VeltoColor opt_bg_color;
-guint16 opt_bg_alpha;
+Settings command_line_settings;
+thread_local Settings *viewer_settings = &command_line_settings;
+thread_local gboolean viewer_job_thread = FALSE;
 
 namespace fake {
 

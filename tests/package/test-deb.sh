@@ -25,6 +25,7 @@ lib=$root/usr/lib/$arch
 # What each package holds, where Debian wants it.
 for f in usr/bin/velto-view usr/bin/velto-querymodules usr/share/man/man1/velto-view.1.gz \
          usr/share/man/man1/velto-querymodules.1.gz usr/lib/$arch/velto-view/velto-view-x.so \
+         usr/lib/$arch/velto-view/velto-view-batch.so \
          usr/lib/$arch/libvelto.so.1 usr/lib/$arch/libvelto-cairo.so.1 usr/lib/$arch/libvelto-xft.so.1 \
          usr/lib/$arch/libvelto-x.so.1 usr/lib/$arch/pkgconfig/velto-cairo.pc \
          usr/include/velto-1.0/velto/velto.h usr/share/gir-1.0/Velto-1.0.gir \
