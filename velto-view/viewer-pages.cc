@@ -114,19 +114,6 @@ static gboolean has_extension(const char *name, const char *extension)
     return dot && g_ascii_strcasecmp(dot + 1, extension) == 0;
 }
 
-/* Sets error to the message; returns FALSE. */
-static gboolean refuse(GError **error, const char *format, ...) G_GNUC_PRINTF(2, 3);
-static gboolean refuse(GError **error, const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    char *message = g_strdup_vprintf(format, args);
-    va_end(args);
-    g_set_error_literal(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE, message);
-    g_free(message);
-    return FALSE;
-}
-
 gboolean check_page_options(GError **error)
 {
     if (!page_output()) {

@@ -602,9 +602,7 @@ static void load_text(int argc, char **argv)
     input_length = (int) length;
 }
 
-/* Sets error to the message; returns FALSE. */
-static gboolean refuse(GError **error, const char *format, ...) G_GNUC_PRINTF(2, 3);
-static gboolean refuse(GError **error, const char *format, ...)
+gboolean refuse(GError **error, const char *format, ...)
 {
     va_list args;
     va_start(args, format);

@@ -332,6 +332,8 @@ gboolean page_output(void);
 /* FALSE with error set when the page settings do not go with the
  * others; sets the page margins.  After the backend is chosen. */
 gboolean check_page_options(GError **error);
+/* Sets error (a bad value of the options) to the message; returns FALSE. */
+gboolean refuse(GError **error, const char *format, ...) G_GNUC_PRINTF(2, 3);
 
 /* A line of the text flowing over pages, in layout units from the top of
  * the flow.  Lines of one paragraph are paragraph to paragraph_end - 1 (the

@@ -9,6 +9,7 @@
 // before (the stash the reuse pass leaves).  The whole text's array, and
 // a byte range's, are joined from the paragraphs' without ICU.
 #include "layout/log-attrs.hh"
+#include "layout/cursor.hh"
 #include "text/text.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ VeltoLanguage *paragraph_language(const LayoutImpl *impl, const Paragraph &p)
 }
 
 // The paragraph holding byte b of the text (the last one for its end).
-size_t paragraph_at(const LayoutImpl *impl, int b)
+size_t paragraph_index_at(const LayoutImpl *impl, int b)
 {
     const auto &ps = impl->paragraphs;
     auto it = std::upper_bound(ps.begin(), ps.end(), b,
@@ -70,23 +71,6 @@ int entry_at(const Paragraph &p, int b)
         return p.char_at_byte(b);
     // Only \r\n has a character start inside a separator.
     return p.n_chars() + std::min(b - end, 1);
-}
-
-// A byte index of a query: clamped to the text, or moved back to the
-// start of the character it falls in, with a warning.
-int query_index(const LayoutImpl *impl, int index, const char *func)
-{
-    const int len = (int) impl->text.size();
-    if (index < 0 || index > len) {
-        g_warning("%s: index %d is outside the text (0 to %d)", func, index, len);
-        return std::clamp(index, 0, len);
-    }
-    int i = index;
-    while (i > 0 && i < len && ((unsigned char) impl->text[i] & 0xC0) == 0x80)
-        i--;
-    if (i != index)
-        g_warning("%s: index %d is inside a character (it starts at %d)", func, index, i);
-    return i;
 }
 
 bool continuation(char c)
@@ -332,8 +316,8 @@ void velto_layout_get_log_attrs_range(VeltoLayout *layout, int start_index, int 
     g_return_if_fail(attrs != nullptr);
     LayoutImpl *impl = layout_impl(layout);
     impl->ensure();
-    int start = query_index(impl, start_index, __func__);
-    int end = query_index(impl, end_index, __func__);
+    int start = checked_index(impl, start_index, __func__);
+    int end = checked_index(impl, end_index, __func__);
     if (end < start) {
         g_warning("%s: end_index %d is before start_index %d", __func__, end_index, start_index);
         std::swap(start, end);
@@ -344,7 +328,7 @@ void velto_layout_get_log_attrs_range(VeltoLayout *layout, int start_index, int 
             *n_attrs = 1;
         return;
     }
-    const size_t first = paragraph_at(impl, start), last = paragraph_at(impl, end);
+    const size_t first = paragraph_index_at(impl, start), last = paragraph_index_at(impl, end);
     const int from = entry_at(impl->paragraphs[first], start);
     const int to = entry_at(impl->paragraphs[last], end);
     // Each paragraph gives its entries but its last, the next one's first.
