@@ -654,9 +654,10 @@ static const Line *live_line(LayoutImpl *impl, VeltoLayoutLine *line)
 // checked_index warns for func); false when the layout has no line.
 static bool laid_out_line(LayoutImpl *impl, int &index, int &line, const char *func)
 {
-    impl->ensure();
+    // Only the line's paragraph needs to be current.
+    impl->ensure_lazy();
     index = checked_index(impl, index, func);
-    line = line_number_at(impl, index);
+    line = settled_line_at(impl, index);
     return line >= 0;
 }
 

@@ -150,6 +150,20 @@ struct Paragraph {
     // lines.
     int unknown_glyphs = 0;
     std::vector<std::shared_ptr<FontSet>> held;
+    // Its lines: impl->lines[first_line, first_line + n_lines), their top
+    // `top` and the sum of their pitches `height`; `logical` is the union
+    // of their logical rectangles, y from `top`, and `box_need` the widest
+    // of them with its indent (what an unset width makes the box).
+    int first_line = 0, n_lines = 0;
+    int top = 0, height = 0;
+    VeltoRectangle logical = {0, 0, 0, 0};
+    int box_need = 0;
+    // After an edit before it, `offset` and `top` are current at once, and
+    // the rest lags (see settle_paragraph in layout.cc): its items, glyphs
+    // and characters are `lag` bytes behind, its lines' starts, runs and
+    // glyphs too, their y `lag_y` units above, their paragraph number old.
+    bool stale = false;
+    int lag = 0, lag_y = 0;
 
     int n_chars() const { return (int) char_offset.size() - 1; }
     int char_at_byte(int byte) const; // the character containing byte
@@ -319,13 +333,10 @@ struct LayoutImpl {
 
     // Reuse across edits (reuse.cc): what the laid-out paragraphs were made
     // from, so that the next pass keeps those that did not change.
-    bool shaped = false; // paragraphs hold the items of laid_text under shaped_settings
+    bool shaped = false; // paragraphs hold the items of the last pass under shaped_settings
     velto::ShapeSettings shaped_settings;
     velto::BreakSettings broken_settings; // of the lines
-    // The text the paragraphs were made from, when set_text replaced it
-    // (empty while it is still `text`), and a copy of the attributes.
-    bool text_replaced = false;
-    std::string laid_text;
+    // A copy of the attributes the paragraphs were made with.
     VeltoAttrList *laid_attrs = nullptr;
     // Lines kept for the paragraph of the same index (break_lines takes them).
     std::vector<std::vector<std::unique_ptr<velto::Line>>> kept_lines;
@@ -334,9 +345,26 @@ struct LayoutImpl {
     // order of forget_key_member), -1 none.
     int forgotten_key_member = -1;
 
+    // The edit since the last pass, in bytes of the text it was laid out
+    // from: [edit_start, edit_old_end) became [edit_start, edit_new_end).
+    // A pass that knows it lays out only the paragraphs around it.
+    bool edit_known = false;
+    int edit_start = 0, edit_old_end = 0, edit_new_end = 0;
+    std::string edit_old_text;                          // the bytes [edit_start, edit_old_end) were
+    VeltoAlignment placed_alignment = VELTO_ALIGN_LEFT; // of the lines' x
+    int box_width = 0;                                  // the lines were placed in
+    bool stale = false;                                 // some paragraph is stale
+
     ~LayoutImpl();
     void invalidate();
+    // Lays the text out when it changed, every line and paragraph current.
     void ensure();
+    // The same, leaving paragraphs after an edit stale: each paragraph's
+    // offset, top, line numbers and extents are current, the layout's
+    // extents too; settle_paragraph makes the rest of one current.
+    void ensure_lazy();
+    // Makes every stale paragraph current.
+    void settle();
 };
 
 #define VELTO_IS_LAYOUT(obj) G_TYPE_CHECK_INSTANCE_TYPE((obj), VELTO_TYPE_LAYOUT)
@@ -345,5 +373,11 @@ namespace velto {
 
 // The state of layout (layout.cc).
 LayoutImpl *layout_impl(VeltoLayout *layout);
+// Makes paragraph pi and its lines current (see Paragraph::stale).
+void settle_paragraph(LayoutImpl *impl, size_t pi);
+// After ensure_lazy: the number of the line holding byte index, as
+// line_number_at gives it, with that line's paragraph made current; -1
+// for a layout without lines.
+int settled_line_at(LayoutImpl *impl, int index);
 
 } // namespace velto

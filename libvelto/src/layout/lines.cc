@@ -223,21 +223,93 @@ static void place_line(LayoutImpl *impl, Line &line, int box_width)
     }
 }
 
+static int box_need(const LayoutImpl *impl, const Line &line)
+{
+    return unit_add(line.width - line.hang, indent_of(impl, line));
+}
+
+static void rect_join(VeltoRectangle &a, const VeltoRectangle &r, bool first)
+{
+    if (first) {
+        a = r;
+        return;
+    }
+    int x0 = std::min(a.x, r.x), y0 = std::min(a.y, r.y);
+    int64_t x1 = std::max((int64_t) a.x + a.width, (int64_t) r.x + r.width);
+    int64_t y1 = std::max((int64_t) a.y + a.height, (int64_t) r.y + r.height);
+    a = {x0, y0, unit_clamp(x1 - x0), unit_clamp(y1 - y0)};
+}
+
+// Places lines [first, first + n) of paragraph p from y = top and sums
+// them up in p.
+static void place_paragraph(LayoutImpl *impl, Paragraph &p, size_t first, size_t n, int top,
+                            int box_width)
+{
+    p.first_line = (int) first;
+    p.n_lines = (int) n;
+    p.top = top;
+    p.box_need = 0;
+    p.logical = {0, 0, 0, 0};
+    int y = top;
+    for (size_t i = first; i < first + n; i++) {
+        Line &line = *impl->lines[i];
+        place_line(impl, line, box_width);
+        line.y = y;
+        VeltoRectangle r = line_logical(line);
+        r.y = unit_clamp((int64_t) r.y - top);
+        rect_join(p.logical, r, i == first);
+        p.box_need = std::max(p.box_need, box_need(impl, line));
+        y = unit_add(y, line.pitch);
+    }
+    p.height = unit_clamp((int64_t) y - top);
+}
+
 void position_lines(LayoutImpl *impl)
 {
     int box_width = impl->width;
     if (box_width < 0) {
         box_width = 0;
         for (const auto &line : impl->lines)
-            box_width =
-                std::max(box_width, unit_add(line->width - line->hang, indent_of(impl, *line)));
+            box_width = std::max(box_width, box_need(impl, *line));
     }
+    impl->box_width = box_width;
+    impl->placed_alignment = impl->alignment;
     int y = 0;
-    for (auto &line : impl->lines) {
-        place_line(impl, *line, box_width);
-        line->y = y;
-        y = unit_add(y, line->pitch);
+    size_t li = 0;
+    const size_t n_lines = impl->lines.size();
+    for (size_t pi = 0; pi < impl->paragraphs.size(); pi++) {
+        size_t end = li;
+        while (end < n_lines && impl->lines[end]->paragraph == (int) pi)
+            end++;
+        Paragraph &p = impl->paragraphs[pi];
+        p.stale = false;
+        p.lag = p.lag_y = 0;
+        place_paragraph(impl, p, li, end - li, y, box_width);
+        y = unit_add(y, p.height);
+        li = end;
     }
+    impl->stale = false;
+}
+
+void place_paragraph_lines(LayoutImpl *impl, size_t pi, int top)
+{
+    Paragraph &p = impl->paragraphs[pi];
+    place_paragraph(impl, p, (size_t) p.first_line, (size_t) p.n_lines, top, impl->box_width);
+}
+
+VeltoRectangle paragraphs_logical(const LayoutImpl *impl)
+{
+    VeltoRectangle logical = {0, 0, 0, 0};
+    bool first = true;
+    for (const Paragraph &p : impl->paragraphs) {
+        if (p.n_lines == 0)
+            continue;
+        VeltoRectangle r = p.logical;
+        r.y = unit_add(r.y, p.top);
+        rect_join(logical, r, first);
+        first = false;
+    }
+    return logical;
 }
 
 VeltoRectangle line_logical(const Line &line)
