@@ -386,7 +386,45 @@ TEST_F(LayoutReuseTest, OnlyChangedParagraphsAreShaped)
     };
     auto set_text = [&] { velto_layout_set_text(layout, join(ps).c_str(), -1); };
     auto set_markup = [&] { velto_layout_set_markup(layout, join(ps).c_str(), -1); };
+    // Edits in place: ps[i] at byte k, the layout's text edited.
+    auto offset = [&](size_t i) {
+        size_t at = 0;
+        for (size_t j = 0; j < i; j++)
+            at += ps[j].size() + 1;
+        return (int) at;
+    };
+    auto replace = [&](size_t i, int k, int removed, const char *text) {
+        velto_layout_replace_text(layout, offset(i) + k, removed, text, -1);
+    };
     const Case cases[] = {
+        {"letter typed in place",
+         [&] {
+             replace(6, 2, 0, "Y");
+             ps[6].insert(2, "Y");
+         },
+         1},
+        {"newline typed in place",
+         [&] {
+             replace(9, 4, 0, "\n");
+             ps.insert(ps.begin() + 10, ps[9].substr(4));
+             ps[9].resize(4);
+         },
+         2},
+        {"paragraphs joined in place",
+         [&] {
+             replace(12, (int) ps[12].size(), 1, "");
+             ps[12] += ps[13];
+             ps.erase(ps.begin() + 13);
+         },
+         1},
+        {"letters typed twice before a pass",
+         [&] {
+             replace(15, 0, 0, "A");
+             ps[15].insert(0, "A");
+             replace(30, 1, 0, "B");
+             ps[30].insert(1, "B");
+         },
+         2},
         {"letter changed",
          [&] {
              ps[7][3] = 'X';
@@ -736,6 +774,104 @@ TEST_F(LayoutReuseTest, EveryReuseKeyMemberIsNeeded)
         g_object_unref(context);
         g_object_unref(map);
     }
+}
+
+// The answers a layout gives without every line made current: its logical
+// extents, its line count and the carets of a few indexes.
+std::vector<std::string> first_answers(VeltoLayout *layout, const std::vector<int> &indexes)
+{
+    std::vector<std::string> out;
+    VeltoRectangle logical;
+    velto_layout_get_extents(layout, nullptr, &logical);
+    out.push_back("logical " + rect(logical));
+    out.push_back("lines " + std::to_string(velto_layout_get_line_count(layout)));
+    for (int i : indexes) {
+        VeltoRectangle strong, weak;
+        velto_layout_get_cursor_pos(layout, i, &strong, &weak);
+        int line = -1, x = 0;
+        velto_layout_index_to_line_x(layout, i, 0, &line, &x);
+        out.push_back("cursor " + std::to_string(i) + " " + rect(strong) + " " + rect(weak) +
+                      " line " + std::to_string(line) + " x " + std::to_string(x));
+    }
+    return out;
+}
+
+// Edits of a text without attributes, which lay out only the paragraphs
+// around them: typing, deleting across paragraph ends, pastes of several
+// paragraphs, separators typed next to others (\r before \n joins them),
+// two or three edits before the layout is asked again, and the whole text
+// set again; with the settings that place lines (an unset width makes the
+// widest line the box) changed now and then.  The layout is asked first
+// what it answers from the paragraphs after the edit as they stand, then
+// everything.
+TEST_F(LayoutReuseTest, EditsOfPlainTextAnswerAsAFreshLayout)
+{
+    const char *sanitized = g_getenv("VELTO_SANITIZED");
+    const int steps = sanitized && strcmp(sanitized, "1") == 0 ? 60 : 200;
+    static const char *const pieces[] = {
+        "a", "\n", "\r", "\r\n", "\xe2\x80\xa9", " wide words ", "one\ntwo\n\nthree",
+        "\n\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d\n", "\xf0\x9f\x98\x80", "\t"};
+    std::mt19937 rnd(20270105);
+    auto pick = [&](int n) { return (int) (rnd() % (unsigned) n); };
+    State s;
+    s.font = "DejaVu Sans 9";
+    std::vector<std::string> ps;
+    for (int i = 0; i < 14; i++)
+        ps.push_back(kParagraphs[i % G_N_ELEMENTS(kParagraphs)]);
+    s.text = join(ps);
+    VeltoLayout *edited = velto_layout_new(context_);
+    apply(edited, s);
+    velto_layout_get_line_count(edited);
+    auto boundary = [&] {
+        int i = pick((int) s.text.size() + 1);
+        while (i > 0 && i < (int) s.text.size() && (s.text[i] & 0xC0) == 0x80)
+            i--;
+        return i;
+    };
+    for (int step = 0; step < steps; step++) {
+        std::string name;
+        if (pick(8) == 0) {
+            switch (pick(4)) {
+            case 0: s.width = pick(3) == 0 ? -1 : (80 + pick(200)) * VELTO_SCALE; break;
+            case 1: s.alignment = (VeltoAlignment) pick(3); break;
+            case 2: s.indent = (pick(3) - 1) * 12 * VELTO_SCALE; break;
+            default: s.strategy = (VeltoWrapStrategy) pick(3); break;
+            }
+            apply_settings(edited, s);
+            name = "settings; ";
+        }
+        const bool whole = pick(4) == 0;
+        for (int k = pick(3); k >= 0; k--) {
+            int start = boundary(), end = start;
+            if (pick(2)) {
+                end = std::min<int>((int) s.text.size(), start + 1 + pick(pick(4) ? 3 : 80));
+                while (end < (int) s.text.size() && (s.text[end] & 0xC0) == 0x80)
+                    end++;
+            }
+            std::string inserted;
+            if (end == start || pick(2))
+                inserted = pieces[pick(G_N_ELEMENTS(pieces))];
+            s.text.replace(start, end - start, inserted);
+            if (!whole)
+                velto_layout_replace_text(edited, start, end - start, inserted.data(),
+                                          (int) inserted.size());
+            name += "replace " + std::to_string(start) + "+" + std::to_string(end - start) + " " +
+                    std::to_string(inserted.size()) + "; ";
+        }
+        if (whole) {
+            velto_layout_set_text(edited, s.text.data(), (int) s.text.size());
+            name += "set whole";
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + name);
+        VeltoLayout *fresh = velto_layout_new(context_);
+        apply(fresh, s);
+        const std::vector<int> indexes = {boundary(), boundary(), (int) s.text.size()};
+        ASSERT_EQ(first_answers(edited, indexes), first_answers(fresh, indexes));
+        ASSERT_EQ(answers(edited, step % 4 == 0), answers(fresh, step % 4 == 0));
+        ASSERT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";
+        g_object_unref(fresh);
+    }
+    g_object_unref(edited);
 }
 
 int edit_warnings = 0;

@@ -164,7 +164,7 @@ static bool relayout_edit(LayoutImpl *impl)
         std::make_move_iterator(lines.begin() + (ptrdiff_t) l0),
         std::make_move_iterator(lines.begin() + (ptrdiff_t) l1));
     std::vector<Paragraph> cut;
-    split_paragraphs(impl, (size_t) from, (size_t) to, cut);
+    split_paragraphs(impl, (size_t) from, (size_t) to, i1 + 1 == paragraphs.size(), cut);
     const size_t n_new = cut.size();
     for (size_t k = 0; k < std::min(n_old, n_new); k++)
         paragraphs[i0 + k] = std::move(cut[k]);

@@ -35,10 +35,11 @@ int separator_length(const std::string &t, size_t i)
 
 void split_paragraphs(LayoutImpl *impl)
 {
-    split_paragraphs(impl, 0, impl->text.size(), impl->paragraphs);
+    split_paragraphs(impl, 0, impl->text.size(), true, impl->paragraphs);
 }
 
-void split_paragraphs(LayoutImpl *impl, size_t from, size_t to, std::vector<Paragraph> &out)
+void split_paragraphs(LayoutImpl *impl, size_t from, size_t to, bool text_end,
+                      std::vector<Paragraph> &out)
 {
     const std::string &t = impl->text;
     size_t start = from;
@@ -75,7 +76,7 @@ void split_paragraphs(LayoutImpl *impl, size_t from, size_t to, std::vector<Para
     }
     // A stretch that ends at a separator ends with its paragraph; the
     // text's end ends one, empty or not.
-    if (start == to && to < t.size() && !out.empty())
+    if (start == to && !text_end && !out.empty())
         return;
     Paragraph last;
     last.offset = (int) start;
