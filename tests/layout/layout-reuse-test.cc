@@ -777,21 +777,38 @@ TEST_F(LayoutReuseTest, EveryReuseKeyMemberIsNeeded)
 }
 
 // The answers a layout gives without every line made current: its logical
-// extents, its line count and the carets of a few indexes.
-std::vector<std::string> first_answers(VeltoLayout *layout, const std::vector<int> &indexes)
+// extents, its line count, the carets and hits of a few indexes and
+// heights (layout units), and a line lent.
+std::vector<std::string> first_answers(VeltoLayout *layout, const std::vector<int> &indexes,
+                                       const std::vector<int> &heights, int line_number)
 {
     std::vector<std::string> out;
     VeltoRectangle logical;
     velto_layout_get_extents(layout, nullptr, &logical);
     out.push_back("logical " + rect(logical));
-    out.push_back("lines " + std::to_string(velto_layout_get_line_count(layout)));
+    const int n = velto_layout_get_line_count(layout);
+    out.push_back("lines " + std::to_string(n));
     for (int i : indexes) {
-        VeltoRectangle strong, weak;
+        VeltoRectangle strong, weak, pos;
         velto_layout_get_cursor_pos(layout, i, &strong, &weak);
+        velto_layout_index_to_pos(layout, i, &pos);
         int line = -1, x = 0;
         velto_layout_index_to_line_x(layout, i, 0, &line, &x);
         out.push_back("cursor " + std::to_string(i) + " " + rect(strong) + " " + rect(weak) +
-                      " line " + std::to_string(line) + " x " + std::to_string(x));
+                      " pos " + rect(pos) + " line " + std::to_string(line) + " x " +
+                      std::to_string(x));
+    }
+    for (int y : heights) {
+        int index = -1, trailing = -1;
+        gboolean inside = velto_layout_xy_to_index(layout, 30 * VELTO_SCALE, y, &index, &trailing);
+        out.push_back("hit " + std::to_string(y) + " " + std::to_string(inside) + " " +
+                      std::to_string(index) + "/" + std::to_string(trailing));
+    }
+    if (VeltoLayoutLine *line = velto_layout_get_line_readonly(layout, line_number % n)) {
+        VeltoRectangle ink, rect_logical;
+        velto_layout_line_get_extents(line, &ink, &rect_logical);
+        out.push_back("line " + std::to_string(line->start_index) + "+" +
+                      std::to_string(line->length) + " " + rect(ink) + " " + rect(rect_logical));
     }
     return out;
 }
@@ -866,7 +883,10 @@ TEST_F(LayoutReuseTest, EditsOfPlainTextAnswerAsAFreshLayout)
         VeltoLayout *fresh = velto_layout_new(context_);
         apply(fresh, s);
         const std::vector<int> indexes = {boundary(), boundary(), (int) s.text.size()};
-        ASSERT_EQ(first_answers(edited, indexes), first_answers(fresh, indexes));
+        const std::vector<int> heights = {pick(400) * VELTO_SCALE, pick(2000) * VELTO_SCALE};
+        const int line = pick(100);
+        ASSERT_EQ(first_answers(edited, indexes, heights, line),
+                  first_answers(fresh, indexes, heights, line));
         ASSERT_EQ(answers(edited, step % 4 == 0), answers(fresh, step % 4 == 0));
         ASSERT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";
         g_object_unref(fresh);

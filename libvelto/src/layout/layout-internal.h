@@ -379,5 +379,10 @@ void settle_paragraph(LayoutImpl *impl, size_t pi);
 // line_number_at gives it, with that line's paragraph made current; -1
 // for a layout without lines.
 int settled_line_at(LayoutImpl *impl, int index);
+// After ensure_lazy: the first line whose bottom is below y (the last
+// line when none is), its paragraph made current; -1 without lines.
+int settled_line_at_y(LayoutImpl *impl, int y);
+// Makes the paragraph of line number `number` current.
+void settle_line(LayoutImpl *impl, size_t number);
 
 } // namespace velto

@@ -109,6 +109,45 @@ int settled_line_at(LayoutImpl *impl, int index)
     return it == first ? p.first_line : (int) (it - impl->lines.begin()) - 1;
 }
 
+void settle_line(LayoutImpl *impl, size_t number)
+{
+    if (!impl->stale)
+        return;
+    auto after = std::upper_bound(
+        impl->paragraphs.begin(), impl->paragraphs.end(), (int) number,
+        [](int n, const Paragraph &p) { return n < p.first_line; });
+    if (after != impl->paragraphs.begin())
+        settle_paragraph(impl, (size_t) (after - impl->paragraphs.begin()) - 1);
+}
+
+int settled_line_at_y(LayoutImpl *impl, int y)
+{
+    if (impl->lines.empty())
+        return -1;
+    if (!impl->stale) {
+        auto it = std::partition_point(impl->lines.begin(), impl->lines.end(), [y](const auto &l) {
+            return (int64_t) l->y + l->ascent + l->descent <= y;
+        });
+        return (int) ((it == impl->lines.end() ? it - 1 : it) - impl->lines.begin());
+    }
+    // Line bottoms grow from line to line: the first paragraph whose last
+    // bottom is below y holds the first line whose bottom is.
+    auto &ps = impl->paragraphs;
+    auto p = std::partition_point(ps.begin(), ps.end(), [y](const Paragraph &q) {
+        return (int64_t) q.top + q.logical.y + q.logical.height <= y;
+    });
+    if (p == ps.end()) {
+        settle_line(impl, impl->lines.size() - 1);
+        return (int) impl->lines.size() - 1;
+    }
+    settle_paragraph(impl, (size_t) (p - ps.begin()));
+    auto first = impl->lines.begin() + p->first_line, last = first + p->n_lines;
+    auto it = std::partition_point(first, last, [y](const auto &l) {
+        return (int64_t) l->y + l->ascent + l->descent <= y;
+    });
+    return (int) ((it == last ? last - 1 : it) - impl->lines.begin());
+}
+
 static int attr_count(VeltoAttrList *list)
 {
     guint n = 0;
@@ -928,10 +967,12 @@ int velto_layout_get_line_count(VeltoLayout *layout)
 VeltoLayoutLine *velto_layout_get_line_readonly(VeltoLayout *layout, int line)
 {
     CHECK_LAYOUT(layout, nullptr);
-    layout->impl->ensure();
+    // The line lent is made current, the others may stay stale.
+    layout->impl->ensure_lazy();
     const auto &lines = layout->impl->lines;
     if (line < 0 || line >= (int) lines.size())
         return nullptr;
+    settle_line(layout->impl, (size_t) line);
     return lines[line].get();
 }
 

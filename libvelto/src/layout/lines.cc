@@ -336,31 +336,22 @@ int line_number_at(const LayoutImpl *impl, int index)
     return after == impl->lines.begin() ? 0 : (int) (after - impl->lines.begin()) - 1;
 }
 
-// The line holding byte index, or NULL when there is none.
-static const Line *line_for_index(const LayoutImpl *impl, int index)
+static void index_to_pos(LayoutImpl *impl, int index, VeltoRectangle *pos)
 {
-    int number = line_number_at(impl, index);
-    return number < 0 ? nullptr : impl->lines[(size_t) number].get();
-}
-
-static void index_to_pos(const LayoutImpl *impl, int index, VeltoRectangle *pos)
-{
-    const Line *line = line_for_index(impl, index);
+    const int number = settled_line_at(impl, index);
+    const Line *line = number < 0 ? nullptr : impl->lines[(size_t) number].get();
     *pos = {0, 0, 0, 0};
     if (line)
         *pos = grapheme_rect(impl, *line, index);
 }
 
-static gboolean xy_to_index(const LayoutImpl *impl, int x, int y, int *index, int *trailing)
+static gboolean xy_to_index(LayoutImpl *impl, int x, int y, int *index, int *trailing)
 {
     if (impl->lines.empty())
         return FALSE;
     gboolean inside = y >= 0;
     // The first line whose bottom is below y.
-    auto it = std::partition_point(impl->lines.begin(), impl->lines.end(), [y](const auto &l) {
-        return (int64_t) l->y + l->ascent + l->descent <= y;
-    });
-    const Line *line = it == impl->lines.end() ? impl->lines.back().get() : it->get();
+    const Line *line = impl->lines[(size_t) settled_line_at_y(impl, y)].get();
     if ((int64_t) y >= (int64_t) line->y + line->ascent + line->descent)
         inside = FALSE;
     if (!line_x_hit(impl, *line, x, index, trailing))
@@ -424,7 +415,7 @@ void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *p
 {
     g_return_if_fail(VELTO_IS_LAYOUT(layout) && pos != nullptr);
     LayoutImpl *impl = layout_impl(layout);
-    impl->ensure();
+    impl->ensure_lazy();
     index = std::clamp(index, 0, (int) impl->text.size());
     index_to_pos(impl, index, pos);
 }
@@ -433,7 +424,7 @@ gboolean velto_layout_xy_to_index(VeltoLayout *layout, int x, int y, int *index,
 {
     g_return_val_if_fail(VELTO_IS_LAYOUT(layout), FALSE);
     LayoutImpl *impl = layout_impl(layout);
-    impl->ensure();
+    impl->ensure_lazy();
     int i = 0, t = 0;
     gboolean inside = xy_to_index(impl, x, y, &i, &t);
     if (index)
