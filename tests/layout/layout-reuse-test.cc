@@ -894,6 +894,27 @@ TEST_F(LayoutReuseTest, EditsOfPlainTextAnswerAsAFreshLayout)
     g_object_unref(edited);
 }
 
+// Keystrokes in a text whose font makes small capitals itself: the font
+// sets the small capitals come from stay as many as one pass holds.
+TEST_F(LayoutReuseTest, KeystrokesHoldNoMoreFontSets)
+{
+    VeltoLayout *layout = velto_layout_new(context_);
+    VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans Small-Caps 12");
+    velto_layout_set_font_description(layout, desc);
+    velto_font_description_free(desc);
+    velto_layout_set_width(layout, 200 * VELTO_SCALE);
+    velto_layout_set_text(layout, join({std::begin(kParagraphs), std::end(kParagraphs)}).c_str(),
+                          -1);
+    velto_layout_get_line_count(layout);
+    const size_t held = velto::layout_impl(layout)->held_fontsets.size();
+    for (int i = 0; i < 20; i++) {
+        velto_layout_replace_text(layout, 5, 0, "x", 1);
+        velto_layout_get_line_count(layout);
+    }
+    EXPECT_EQ(velto::layout_impl(layout)->held_fontsets.size(), held);
+    g_object_unref(layout);
+}
+
 int edit_warnings = 0;
 void count_edit_warning(const gchar *, GLogLevelFlags, const gchar *, gpointer)
 {
