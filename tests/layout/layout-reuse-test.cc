@@ -809,6 +809,16 @@ std::vector<std::string> first_answers(VeltoLayout *layout, const std::vector<in
         velto_layout_line_get_extents(line, &ink, &rect_logical);
         out.push_back("line " + std::to_string(line->start_index) + "+" +
                       std::to_string(line->length) + " " + rect(ink) + " " + rect(rect_logical));
+        // Asked through the line and through a copy of it, as bindings do.
+        VeltoLayoutLine *copy = velto_layout_line_copy(line);
+        for (VeltoLayoutLine *l : {line, copy}) {
+            int index = -1, trailing = -1, x = 0;
+            velto_layout_line_x_to_index(l, 20 * VELTO_SCALE, &index, &trailing);
+            velto_layout_line_index_to_x(l, l->start_index + l->length, 0, &x);
+            out.push_back("line hit " + std::to_string(index) + "/" + std::to_string(trailing) +
+                          " end x " + std::to_string(x));
+        }
+        velto_layout_line_free(copy);
     }
     return out;
 }
@@ -892,6 +902,68 @@ TEST_F(LayoutReuseTest, EditsOfPlainTextAnswerAsAFreshLayout)
         g_object_unref(fresh);
     }
     g_object_unref(edited);
+}
+
+// Lines lent one after the other just after an edit, each asked through
+// itself and a copy, as a toolkit drawing a text asks: the lines after an
+// edit that made a paragraph longer or shorter start before or after where
+// they did until they are lent.
+TEST_F(LayoutReuseTest, LinesLentAfterAnEditAnswerAsAFreshLayout)
+{
+    std::string words;
+    for (int i = 0; i < 60; i++)
+        words += "word ";
+    struct Case {
+        const char *name;
+        int paragraph, at, removed; // in paragraph, removed bytes there
+        std::string inserted;
+    } cases[] = {
+        {"long text typed", 1, 10, 0, words},
+        {"long text deleted", 1, 5, 150, ""},
+        {"paragraphs pasted", 2, 0, 0, "one\n" + words + "\ntwo\n"},
+    };
+    std::vector<std::string> ps;
+    for (int i = 0; i < 6; i++)
+        ps.push_back(std::string(kParagraphs[0]) + " " + kParagraphs[4] + " " + kParagraphs[0] +
+                     " " + kParagraphs[4]);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        State s;
+        s.text = join(ps);
+        VeltoLayout *edited = velto_layout_new(context_);
+        apply(edited, s);
+        velto_layout_get_line_count(edited);
+        int at = c.at;
+        for (int i = 0; i < c.paragraph; i++)
+            at += (int) ps[i].size() + 1;
+        s.text.replace(at, c.removed, c.inserted);
+        velto_layout_replace_text(edited, at, c.removed, c.inserted.data(),
+                                  (int) c.inserted.size());
+        VeltoLayout *fresh = velto_layout_new(context_);
+        apply(fresh, s);
+        const int n = velto_layout_get_line_count(fresh);
+        ASSERT_EQ(velto_layout_get_line_count(edited), n);
+        for (int i = 0; i < n; i++) {
+            std::vector<std::string> got[2];
+            VeltoLayout *both[2] = {edited, fresh};
+            for (int k = 0; k < 2; k++) {
+                VeltoLayoutLine *line = velto_layout_get_line_readonly(both[k], i);
+                VeltoLayoutLine *copy = velto_layout_line_copy(line);
+                for (VeltoLayoutLine *l : {line, copy}) {
+                    int index = -1, trailing = -1, x = 0;
+                    velto_layout_line_x_to_index(l, 40 * VELTO_SCALE, &index, &trailing);
+                    velto_layout_line_index_to_x(l, l->start_index + l->length, 0, &x);
+                    got[k].push_back(std::to_string(l->start_index) + " hit " +
+                                     std::to_string(index) + "/" + std::to_string(trailing) +
+                                     " end x " + std::to_string(x));
+                }
+                velto_layout_line_free(copy);
+            }
+            ASSERT_EQ(got[0], got[1]) << "line " << i;
+        }
+        g_object_unref(fresh);
+        g_object_unref(edited);
+    }
 }
 
 // Keystrokes in a text whose font makes small capitals itself: the font

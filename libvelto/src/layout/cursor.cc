@@ -631,23 +631,27 @@ static void whole_text_attrs(LayoutImpl *impl)
 
 // The layout's own line that line is, or, for a copy (which keeps no
 // runs; bindings copy the lines they are lent), the laid-out line with
-// the same text.  Lines are in text order: both are found by start index.
+// the same text.  Both are found by start index among the lines of the
+// paragraph that holds it, which is made current.
 static const Line *live_line(LayoutImpl *impl, VeltoLayoutLine *line)
 {
     int start = line->start_index, length = line->length;
-    auto first = [&] {
-        return std::lower_bound(
-            impl->lines.begin(), impl->lines.end(), start,
-            [](const std::unique_ptr<Line> &l, int index) { return l->start_index < index; });
+    auto find = [&](auto &&match) -> const Line * {
+        int n = settled_line_at(impl, start);
+        if (n < 0)
+            return nullptr;
+        const Paragraph &p = impl->paragraphs[(size_t) impl->lines[(size_t) n]->paragraph];
+        for (int i = p.first_line; i < p.first_line + p.n_lines; i++) {
+            const Line *l = impl->lines[(size_t) i].get();
+            if (l->start_index == start && match(l))
+                return l;
+        }
+        return nullptr;
     };
-    for (auto it = first(); it != impl->lines.end() && (*it)->start_index == start; ++it)
-        if (it->get() == line)
-            return it->get();
-    impl->ensure();
-    for (auto it = first(); it != impl->lines.end() && (*it)->start_index == start; ++it)
-        if ((*it)->length == length)
-            return it->get();
-    return nullptr;
+    if (const Line *l = find([&](const Line *l) { return l == line; }))
+        return l;
+    impl->ensure_lazy();
+    return find([&](const Line *l) { return l->length == length; });
 }
 
 // Lays the layout out and finds the line that shows index (checked, as
