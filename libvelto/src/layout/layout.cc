@@ -113,9 +113,8 @@ void settle_line(LayoutImpl *impl, size_t number)
 {
     if (!impl->stale)
         return;
-    auto after = std::upper_bound(
-        impl->paragraphs.begin(), impl->paragraphs.end(), (int) number,
-        [](int n, const Paragraph &p) { return n < p.first_line; });
+    auto after = std::upper_bound(impl->paragraphs.begin(), impl->paragraphs.end(), (int) number,
+                                  [](int n, const Paragraph &p) { return n < p.first_line; });
     if (after != impl->paragraphs.begin())
         settle_paragraph(impl, (size_t) (after - impl->paragraphs.begin()) - 1);
 }
@@ -142,9 +141,8 @@ int settled_line_at_y(LayoutImpl *impl, int y)
     }
     settle_paragraph(impl, (size_t) (p - ps.begin()));
     auto first = impl->lines.begin() + p->first_line, last = first + p->n_lines;
-    auto it = std::partition_point(first, last, [y](const auto &l) {
-        return (int64_t) l->y + l->ascent + l->descent <= y;
-    });
+    auto it = std::partition_point(
+        first, last, [y](const auto &l) { return (int64_t) l->y + l->ascent + l->descent <= y; });
     return (int) ((it == last ? last - 1 : it) - impl->lines.begin());
 }
 

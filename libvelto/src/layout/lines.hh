@@ -7,7 +7,8 @@
 namespace velto {
 
 // Visual order, alignment, indent, justification and positions of
-// impl->lines.
+// impl->lines, and each paragraph's sums of its lines (first line, count,
+// top, height, logical rectangle, widest line); every paragraph current.
 void position_lines(LayoutImpl *impl);
 // Places the lines of paragraph pi (its first_line and n_lines) from y =
 // top in the box of the last position_lines, and sums them up in it.
