@@ -463,7 +463,45 @@ TEST_F(LayoutReuseTest, OnlyChangedParagraphsAreShaped)
     };
     auto set_text = [&] { velto_layout_set_text(layout, join(ps).c_str(), -1); };
     auto set_markup = [&] { velto_layout_set_markup(layout, join(ps).c_str(), -1); };
+    // Edits in place: ps[i] at byte k, the layout's text edited.
+    auto offset = [&](size_t i) {
+        size_t at = 0;
+        for (size_t j = 0; j < i; j++)
+            at += ps[j].size() + 1;
+        return (int) at;
+    };
+    auto replace = [&](size_t i, int k, int removed, const char *text) {
+        velto_layout_replace_text(layout, offset(i) + k, removed, text, -1);
+    };
     const Case cases[] = {
+        {"letter typed in place",
+         [&] {
+             replace(6, 2, 0, "Y");
+             ps[6].insert(2, "Y");
+         },
+         1},
+        {"newline typed in place",
+         [&] {
+             replace(9, 4, 0, "\n");
+             ps.insert(ps.begin() + 10, ps[9].substr(4));
+             ps[9].resize(4);
+         },
+         2},
+        {"paragraphs joined in place",
+         [&] {
+             replace(12, (int) ps[12].size(), 1, "");
+             ps[12] += ps[13];
+             ps.erase(ps.begin() + 13);
+         },
+         1},
+        {"letters typed twice before a pass",
+         [&] {
+             replace(15, 0, 0, "A");
+             ps[15].insert(0, "A");
+             replace(30, 1, 0, "B");
+             ps[30].insert(1, "B");
+         },
+         2},
         {"letter changed",
          [&] {
              ps[7][3] = 'X';
@@ -1049,6 +1087,217 @@ TEST_F(LayoutReuseTest, EveryReuseKeyMemberIsNeeded)
         g_object_unref(context);
         g_object_unref(map);
     }
+}
+
+// The answers a layout gives without every line made current: its logical
+// extents, its line count, the carets and hits of a few indexes and
+// heights (layout units), and a line lent.
+std::vector<std::string> first_answers(VeltoLayout *layout, const std::vector<int> &indexes,
+                                       const std::vector<int> &heights, int line_number)
+{
+    std::vector<std::string> out;
+    VeltoRectangle logical;
+    velto_layout_get_extents(layout, nullptr, &logical);
+    out.push_back("logical " + rect(logical));
+    const int n = velto_layout_get_line_count(layout);
+    out.push_back("lines " + std::to_string(n));
+    for (int i : indexes) {
+        VeltoRectangle strong, weak, pos;
+        velto_layout_get_cursor_pos(layout, i, &strong, &weak);
+        velto_layout_index_to_pos(layout, i, &pos);
+        int line = -1, x = 0;
+        velto_layout_index_to_line_x(layout, i, 0, &line, &x);
+        out.push_back("cursor " + std::to_string(i) + " " + rect(strong) + " " + rect(weak) +
+                      " pos " + rect(pos) + " line " + std::to_string(line) + " x " +
+                      std::to_string(x));
+    }
+    for (int y : heights) {
+        int index = -1, trailing = -1;
+        gboolean inside = velto_layout_xy_to_index(layout, 30 * VELTO_SCALE, y, &index, &trailing);
+        out.push_back("hit " + std::to_string(y) + " " + std::to_string(inside) + " " +
+                      std::to_string(index) + "/" + std::to_string(trailing));
+    }
+    if (VeltoLayoutLine *line = velto_layout_get_line_readonly(layout, line_number % n)) {
+        VeltoRectangle ink, rect_logical;
+        velto_layout_line_get_extents(line, &ink, &rect_logical);
+        out.push_back("line " + std::to_string(line->start_index) + "+" +
+                      std::to_string(line->length) + " " + rect(ink) + " " + rect(rect_logical));
+        // Asked through the line and through a copy of it, as bindings do.
+        VeltoLayoutLine *copy = velto_layout_line_copy(line);
+        for (VeltoLayoutLine *l : {line, copy}) {
+            int index = -1, trailing = -1, x = 0;
+            velto_layout_line_x_to_index(l, 20 * VELTO_SCALE, &index, &trailing);
+            velto_layout_line_index_to_x(l, l->start_index + l->length, 0, &x);
+            out.push_back("line hit " + std::to_string(index) + "/" + std::to_string(trailing) +
+                          " end x " + std::to_string(x));
+        }
+        velto_layout_line_free(copy);
+    }
+    return out;
+}
+
+// Edits of a text without attributes, which lay out only the paragraphs
+// around them: typing, deleting across paragraph ends, pastes of several
+// paragraphs, separators typed next to others (\r before \n joins them),
+// two or three edits before the layout is asked again, and the whole text
+// set again; with the settings that place lines (an unset width makes the
+// widest line the box) changed now and then.  The layout is asked first
+// what it answers from the paragraphs after the edit as they stand, then
+// everything.
+TEST_F(LayoutReuseTest, EditsOfPlainTextAnswerAsAFreshLayout)
+{
+    const char *sanitized = g_getenv("VELTO_SANITIZED");
+    const int steps = sanitized && strcmp(sanitized, "1") == 0 ? 60 : 200;
+    static const char *const pieces[] = {
+        "a", "\n", "\r", "\r\n", "\xe2\x80\xa9", " wide words ", "one\ntwo\n\nthree",
+        "\n\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d\n", "\xf0\x9f\x98\x80", "\t"};
+    std::mt19937 rnd(20270105);
+    auto pick = [&](int n) { return (int) (rnd() % (unsigned) n); };
+    State s;
+    s.font = "DejaVu Sans 9";
+    std::vector<std::string> ps;
+    for (int i = 0; i < 14; i++)
+        ps.push_back(kParagraphs[i % G_N_ELEMENTS(kParagraphs)]);
+    s.text = join(ps);
+    VeltoLayout *edited = velto_layout_new(context_);
+    apply(edited, s);
+    velto_layout_get_line_count(edited);
+    auto boundary = [&] {
+        int i = pick((int) s.text.size() + 1);
+        while (i > 0 && i < (int) s.text.size() && (s.text[i] & 0xC0) == 0x80)
+            i--;
+        return i;
+    };
+    for (int step = 0; step < steps; step++) {
+        std::string name;
+        if (pick(8) == 0) {
+            switch (pick(4)) {
+            case 0: s.width = pick(3) == 0 ? -1 : (80 + pick(200)) * VELTO_SCALE; break;
+            case 1: s.alignment = (VeltoAlignment) pick(3); break;
+            case 2: s.indent = (pick(3) - 1) * 12 * VELTO_SCALE; break;
+            default: s.strategy = (VeltoWrapStrategy) pick(3); break;
+            }
+            apply_settings(edited, s);
+            name = "settings; ";
+        }
+        const bool whole = pick(4) == 0;
+        for (int k = pick(3); k >= 0; k--) {
+            int start = boundary(), end = start;
+            if (pick(2)) {
+                end = std::min<int>((int) s.text.size(), start + 1 + pick(pick(4) ? 3 : 80));
+                while (end < (int) s.text.size() && (s.text[end] & 0xC0) == 0x80)
+                    end++;
+            }
+            std::string inserted;
+            if (end == start || pick(2))
+                inserted = pieces[pick(G_N_ELEMENTS(pieces))];
+            s.text.replace(start, end - start, inserted);
+            if (!whole)
+                velto_layout_replace_text(edited, start, end - start, inserted.data(),
+                                          (int) inserted.size());
+            name += "replace " + std::to_string(start) + "+" + std::to_string(end - start) + " " +
+                    std::to_string(inserted.size()) + "; ";
+        }
+        if (whole) {
+            velto_layout_set_text(edited, s.text.data(), (int) s.text.size());
+            name += "set whole";
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + name);
+        VeltoLayout *fresh = velto_layout_new(context_);
+        apply(fresh, s);
+        const std::vector<int> indexes = {boundary(), boundary(), (int) s.text.size()};
+        const std::vector<int> heights = {pick(400) * VELTO_SCALE, pick(2000) * VELTO_SCALE};
+        const int line = pick(100);
+        ASSERT_EQ(first_answers(edited, indexes, heights, line),
+                  first_answers(fresh, indexes, heights, line));
+        ASSERT_EQ(answers(edited, step % 4 == 0), answers(fresh, step % 4 == 0));
+        ASSERT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";
+        g_object_unref(fresh);
+    }
+    g_object_unref(edited);
+}
+
+// Lines lent one after the other just after an edit, each asked through
+// itself and a copy, as a toolkit drawing a text asks: the lines after an
+// edit that made a paragraph longer or shorter start before or after where
+// they did until they are lent.
+TEST_F(LayoutReuseTest, LinesLentAfterAnEditAnswerAsAFreshLayout)
+{
+    std::string words;
+    for (int i = 0; i < 60; i++)
+        words += "word ";
+    struct Case {
+        const char *name;
+        int paragraph, at, removed; // in paragraph, removed bytes there
+        std::string inserted;
+    } cases[] = {
+        {"long text typed", 1, 10, 0, words},
+        {"long text deleted", 1, 5, 150, ""},
+        {"paragraphs pasted", 2, 0, 0, "one\n" + words + "\ntwo\n"},
+    };
+    std::vector<std::string> ps;
+    for (int i = 0; i < 6; i++)
+        ps.push_back(std::string(kParagraphs[0]) + " " + kParagraphs[4] + " " + kParagraphs[0] +
+                     " " + kParagraphs[4]);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        State s;
+        s.text = join(ps);
+        VeltoLayout *edited = velto_layout_new(context_);
+        apply(edited, s);
+        velto_layout_get_line_count(edited);
+        int at = c.at;
+        for (int i = 0; i < c.paragraph; i++)
+            at += (int) ps[i].size() + 1;
+        s.text.replace(at, c.removed, c.inserted);
+        velto_layout_replace_text(edited, at, c.removed, c.inserted.data(),
+                                  (int) c.inserted.size());
+        VeltoLayout *fresh = velto_layout_new(context_);
+        apply(fresh, s);
+        const int n = velto_layout_get_line_count(fresh);
+        ASSERT_EQ(velto_layout_get_line_count(edited), n);
+        for (int i = 0; i < n; i++) {
+            std::vector<std::string> got[2];
+            VeltoLayout *both[2] = {edited, fresh};
+            for (int k = 0; k < 2; k++) {
+                VeltoLayoutLine *line = velto_layout_get_line_readonly(both[k], i);
+                VeltoLayoutLine *copy = velto_layout_line_copy(line);
+                for (VeltoLayoutLine *l : {line, copy}) {
+                    int index = -1, trailing = -1, x = 0;
+                    velto_layout_line_x_to_index(l, 40 * VELTO_SCALE, &index, &trailing);
+                    velto_layout_line_index_to_x(l, l->start_index + l->length, 0, &x);
+                    got[k].push_back(std::to_string(l->start_index) + " hit " +
+                                     std::to_string(index) + "/" + std::to_string(trailing) +
+                                     " end x " + std::to_string(x));
+                }
+                velto_layout_line_free(copy);
+            }
+            ASSERT_EQ(got[0], got[1]) << "line " << i;
+        }
+        g_object_unref(fresh);
+        g_object_unref(edited);
+    }
+}
+
+// Keystrokes in a text whose font makes small capitals itself: the font
+// sets the small capitals come from stay as many as one pass holds.
+TEST_F(LayoutReuseTest, KeystrokesHoldNoMoreFontSets)
+{
+    VeltoLayout *layout = velto_layout_new(context_);
+    VeltoFontDescription *desc = velto_font_description_from_string("DejaVu Sans Small-Caps 12");
+    velto_layout_set_font_description(layout, desc);
+    velto_font_description_free(desc);
+    velto_layout_set_width(layout, 200 * VELTO_SCALE);
+    velto_layout_set_text(layout, join({std::begin(kParagraphs), std::end(kParagraphs)}).c_str(),
+                          -1);
+    velto_layout_get_line_count(layout);
+    const size_t held = velto::layout_impl(layout)->held_fontsets.size();
+    for (int i = 0; i < 20; i++) {
+        velto_layout_replace_text(layout, 5, 0, "x", 1);
+        velto_layout_get_line_count(layout);
+    }
+    EXPECT_EQ(velto::layout_impl(layout)->held_fontsets.size(), held);
+    g_object_unref(layout);
 }
 
 int edit_warnings = 0;

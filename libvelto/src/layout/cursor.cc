@@ -598,30 +598,36 @@ static void move_visually(const LayoutImpl *impl, bool strong, int index, int tr
 
 // The layout's own line that line is, or, for a copy (which keeps no
 // runs; bindings copy the lines they are lent), the laid-out line with
-// the same text.  Lines are in text order: both are found by start index.
-// NULL, with a warning for func, for a line laid out before the text last
-// changed: its indexes may lie past the new text, so it answers as an
-// empty line.
+// the same text.  Both are found by start index among the lines of the
+// paragraph that holds it, which is made current.  NULL, with a warning
+// for func, for a line laid out before the text last changed: its indexes
+// may lie past the new text, so it answers as an empty line.
 static const Line *live_line(LayoutImpl *impl, VeltoLayoutLine *line, const char *func)
 {
-    if (static_cast<const Line *>(line)->text_serial != impl->text_serial) {
+    if (!line_describes_text(impl, *static_cast<const Line *>(line))) {
         g_warning("%s: the line is from before the layout's text changed", func);
         return nullptr;
     }
     int start = line->start_index, length = line->length;
-    auto first = [&] {
-        return std::lower_bound(
-            impl->lines.begin(), impl->lines.end(), start,
-            [](const std::unique_ptr<Line> &l, int index) { return l->start_index < index; });
+    auto find = [&](auto &&match) -> const Line * {
+        int n = settled_line_at(impl, start);
+        if (n < 0)
+            return nullptr;
+        const Paragraph &p = impl->paragraphs[(size_t) impl->lines[(size_t) n]->paragraph];
+        for (int i = p.first_line; i < p.first_line + p.n_lines; i++) {
+            const Line *l = impl->lines[(size_t) i].get();
+            if (l->start_index == start && match(l))
+                return l;
+        }
+        return nullptr;
     };
-    for (auto it = first(); it != impl->lines.end() && (*it)->start_index == start; ++it)
-        if (it->get() == line)
-            return it->get();
-    impl->ensure_laid_out();
-    for (auto it = first(); it != impl->lines.end() && (*it)->start_index == start; ++it)
-        if ((*it)->length == length)
-            return it->get();
-    return nullptr;
+    if (const Line *l = find([&](const Line *l) { return l == line; }))
+        return l;
+    // A change of the context or the font map waits for the owner's next
+    // layout call (see ensure_laid_out).
+    if (!impl->valid)
+        impl->ensure_lazy();
+    return find([&](const Line *l) { return l->length == length; });
 }
 
 // Where an empty line at line's start would be in the current text.
@@ -638,9 +644,10 @@ static int empty_line_index(const LayoutImpl *impl, const VeltoLayoutLine *line)
 // checked_index warns for func); false when the layout has no line.
 static bool laid_out_line(LayoutImpl *impl, int &index, int &line, const char *func)
 {
-    impl->ensure();
+    // Only the line's paragraph needs to be current.
+    impl->ensure_lazy();
     index = checked_index(impl, index, func);
-    line = line_number_at(impl, index);
+    line = settled_line_at(impl, index);
     return line >= 0;
 }
 

@@ -100,7 +100,7 @@ void itemize(LayoutImpl *impl, ParagraphReuse *reuse)
     std::vector<StyleSegment> segments = compute_styles(impl);
     split_paragraphs(impl);
     if (reuse)
-        reuse->prepare();
+        reuse->prepare(0, impl->paragraphs.size());
     size_t seg = 0;
     FontChooser fonts(impl);
     std::vector<bool> fresh(impl->paragraphs.size(), false);
@@ -121,6 +121,33 @@ void itemize(LayoutImpl *impl, ParagraphReuse *reuse)
         for (size_t i = 0; i < impl->paragraphs.size(); i++)
             if (fresh[i])
                 impl->paragraphs[i].held = impl->held_fontsets;
+}
+
+void itemize_paragraphs(LayoutImpl *impl, const std::vector<size_t> &which)
+{
+    if (which.empty())
+        return;
+    // Without attributes the one style of the last pass covers the text.
+    const std::vector<StyleSegment> segments = {{0, (int) impl->text.size(), 0}};
+    // The sets this chooser hands out go to these paragraphs alone: the
+    // layout's list does not grow with every edit.
+    std::vector<std::shared_ptr<FontSet>> earlier = std::move(impl->held_fontsets);
+    impl->held_fontsets.clear();
+    {
+        FontChooser fonts(impl);
+        for (size_t i : which) {
+            Paragraph &p = impl->paragraphs[i];
+            size_t seg = 0;
+            const int unknown = impl->unknown_glyphs;
+            itemize_paragraph(impl, p, segments, seg, fonts);
+            p.unknown_glyphs = impl->unknown_glyphs - unknown;
+            impl->unknown_glyphs = unknown;
+            impl->paragraphs_shaped++;
+        }
+    }
+    for (size_t i : which)
+        impl->paragraphs[i].held = impl->held_fontsets;
+    impl->held_fontsets = std::move(earlier);
 }
 
 } // namespace velto

@@ -4,6 +4,8 @@
 
 #include "layout/layout-internal.h"
 
+#include <vector>
+
 namespace velto {
 
 class ParagraphReuse;
@@ -12,5 +14,9 @@ class ParagraphReuse;
 // with their characters, log attributes and shaped items), taking from
 // reuse, when given, the paragraphs of the last pass that did not change.
 void itemize(LayoutImpl *impl, ParagraphReuse *reuse = nullptr);
+// Itemizes the paragraphs of impl->paragraphs numbered in `which`, cut
+// and not yet itemized, with the styles of the last pass: for a layout
+// without attributes, whose one style stays.
+void itemize_paragraphs(LayoutImpl *impl, const std::vector<size_t> &which);
 
 } // namespace velto

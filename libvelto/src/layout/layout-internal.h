@@ -164,6 +164,20 @@ struct Paragraph {
     std::vector<uint16_t> log_attrs;
     VeltoLanguage *log_attrs_language = nullptr;
     std::string log_attrs_separator;
+    // Its lines: impl->lines[first_line, first_line + n_lines), their top
+    // `top` and the sum of their pitches `height`; `logical` is the union
+    // of their logical rectangles, y from `top`, and `box_need` the widest
+    // of them with its indent (what an unset width makes the box).
+    int first_line = 0, n_lines = 0;
+    int top = 0, height = 0;
+    VeltoRectangle logical = {0, 0, 0, 0};
+    int box_need = 0;
+    // After an edit before it, `offset` and `top` are current at once, and
+    // the rest lags (see settle_paragraph in layout.cc): its items, glyphs
+    // and characters are `lag` bytes behind, its lines' starts, runs and
+    // glyphs too, their y `lag_y` units above, their paragraph number old.
+    bool stale = false;
+    int lag = 0, lag_y = 0;
 
     int n_chars() const { return (int) char_offset.size() - 1; }
     int char_at_byte(int byte) const; // the character containing byte
@@ -225,8 +239,11 @@ struct Line : VeltoLayoutLine {
     // Made on the first cursor query, dropped when the line is positioned
     // again (cursor.hh).
     mutable std::shared_ptr<const CaretTable> carets;
-    // The layout's text_serial when the line was laid out: a copy kept
-    // across a change of the text no longer describes it.
+    // A copy (velto_layout_line_copy) keeps the layout's text_serial of
+    // when it was made: across a change of the text it no longer describes
+    // it.  The layout's own lines describe it once the layout is laid out
+    // again (line_describes_text).
+    bool is_copy = false;
     unsigned text_serial = 0;
 };
 
@@ -353,15 +370,14 @@ struct LayoutImpl {
 
     // Reuse across edits (reuse.cc): what the laid-out paragraphs were made
     // from, so that the next pass keeps those that did not change.
-    bool shaped = false; // paragraphs hold the items of laid_text under shaped_settings
+    bool shaped = false; // paragraphs hold the items of the last pass under shaped_settings
     velto::ShapeSettings shaped_settings;
     velto::BreakSettings broken_settings; // of the lines
-    // The text the paragraphs were made from, when set_text replaced it
-    // (empty while it is still `text`), and a copy of the attributes.
-    bool text_replaced = false;
-    // Counts the changes of text, for the lines copied before one.
-    unsigned text_serial = 0;
-    std::string laid_text;
+    // Counts the changes of text; laid_text_serial is its value at the last
+    // pass: a line lent before a change, or copied before one, no longer
+    // describes the text.
+    unsigned text_serial = 0, laid_text_serial = 0;
+    // A copy of the attributes the paragraphs were made with.
     VeltoAttrList *laid_attrs = nullptr;
     // Lines kept for the paragraph of the same index (break_lines takes them).
     std::vector<std::vector<std::unique_ptr<velto::Line>>> kept_lines;
@@ -375,12 +391,26 @@ struct LayoutImpl {
     // Bumped by every pass that lays the text out again: what an iterator
     // walks is the pass it was made in.
     unsigned laid_out_serial = 0;
+    // The edit since the last pass, in bytes of the text it was laid out
+    // from: [edit_start, edit_old_end) became [edit_start, edit_new_end).
+    // A pass that knows it lays out only the paragraphs around it.
+    bool edit_known = false;
+    int edit_start = 0, edit_old_end = 0, edit_new_end = 0;
+    std::string edit_old_text;                          // the bytes [edit_start, edit_old_end) were
+    VeltoAlignment placed_alignment = VELTO_ALIGN_LEFT; // of the lines' x
+    int box_width = 0;                                  // the lines were placed in
+    bool stale = false;                                 // some paragraph is stale
 
     ~LayoutImpl();
     void invalidate();
-    // For the layout's own calls: lays the text out again when a setter,
-    // the context or the font map changed since the last pass.
+    // Lays the text out when it changed, every line and paragraph current.
     void ensure();
+    // The same, leaving paragraphs after an edit stale: each paragraph's
+    // offset, top, line numbers and extents are current, the layout's
+    // extents too; settle_paragraph makes the rest of one current.
+    void ensure_lazy();
+    // Makes every stale paragraph current.
+    void settle();
     // For calls on what the layout lent (lines, iterators): lays the text
     // out only when a setter asked for it.  A change of the context or the
     // font map waits for the owner's next layout call, so that another
@@ -389,6 +419,8 @@ struct LayoutImpl {
     {
         if (!valid)
             ensure();
+        else
+            settle();
     }
 };
 
@@ -398,6 +430,23 @@ namespace velto {
 
 // The state of layout (layout.cc).
 LayoutImpl *layout_impl(VeltoLayout *layout);
+// Whether line still describes the layout's text (see Line::is_copy).
+inline bool line_describes_text(const LayoutImpl *impl, const Line &line)
+{
+    return line.is_copy ? line.text_serial == impl->text_serial
+                        : impl->laid_text_serial == impl->text_serial;
+}
+// Makes paragraph pi and its lines current (see Paragraph::stale).
+void settle_paragraph(LayoutImpl *impl, size_t pi);
+// After ensure_lazy: the number of the line holding byte index, as
+// line_number_at gives it, with that line's paragraph made current; -1
+// for a layout without lines.
+int settled_line_at(LayoutImpl *impl, int index);
+// After ensure_lazy: the first line whose bottom is below y (the last
+// line when none is), its paragraph made current; -1 without lines.
+int settled_line_at_y(LayoutImpl *impl, int y);
+// Makes the paragraph of line number `number` current.
+void settle_line(LayoutImpl *impl, size_t number);
 
 // The style that paints byte of the laid-out text (the last range's past
 // its end).

@@ -8,8 +8,10 @@
 #include "layout/itemize.hh"
 #include "layout/line-breaking.hh"
 #include "layout/lines.hh"
+#include "layout/paragraphs.hh"
 #include "layout/tabs.hh"
 #include "layout/reuse.hh"
+#include "layout/styles.hh"
 
 #include <algorithm>
 #include <cmath>
@@ -46,30 +48,266 @@ static unsigned fontmap_serial_of(VeltoContext *context)
     return map ? font_map_info(map).serial : 0;
 }
 
-static void compute_layout_extents(LayoutImpl *impl)
+static void move_glyphs(std::vector<Glyph> &glyphs, int delta)
 {
-    bool first = true;
-    VeltoRectangle logical = {0, 0, 0, 0};
-    for (const auto &line : impl->lines) {
-        VeltoRectangle r = line_logical(*line);
-        if (first) {
-            logical = r;
-            first = false;
-        } else {
-            int x0 = std::min(logical.x, r.x), y0 = std::min(logical.y, r.y);
-            int64_t x1 = std::max((int64_t) logical.x + logical.width, (int64_t) r.x + r.width);
-            int64_t y1 = std::max((int64_t) logical.y + logical.height, (int64_t) r.y + r.height);
-            logical = {x0, y0, unit_clamp(x1 - x0), unit_clamp(y1 - y0)};
+    for (Glyph &g : glyphs)
+        g.cluster = (uint32_t) ((int) g.cluster + delta);
+}
+
+void settle_paragraph(LayoutImpl *impl, size_t pi)
+{
+    Paragraph &p = impl->paragraphs[pi];
+    if (!p.stale)
+        return;
+    const int d = p.lag;
+    if (d) {
+        for (Item &item : p.items) {
+            item.offset += d;
+            move_glyphs(item.glyphs, d);
+        }
+        for (int &o : p.char_offset)
+            o += d;
+    }
+    for (size_t i = (size_t) p.first_line; i < (size_t) (p.first_line + p.n_lines); i++) {
+        Line &line = *impl->lines[i];
+        line.paragraph = (int) pi;
+        line.y = unit_add(line.y, p.lag_y);
+        if (d) {
+            line.start_index += d;
+            for (Run &run : line.runs) {
+                run.offset += d;
+                move_glyphs(run.glyphs, d);
+            }
+            // The caret tables hold byte offsets.
+            line.carets.reset();
         }
     }
-    impl->logical = logical;
+    p.lag = p.lag_y = 0;
+    p.stale = false;
+}
+
+int settled_line_at(LayoutImpl *impl, int index)
+{
+    if (!impl->stale)
+        return line_number_at(impl, index);
+    if (impl->lines.empty() || impl->paragraphs.empty())
+        return -1;
+    // Paragraph offsets are current: the paragraph first, then its lines.
+    auto after = std::upper_bound(impl->paragraphs.begin(), impl->paragraphs.end(), index,
+                                  [](int i, const Paragraph &p) { return i < p.offset; });
+    size_t pi =
+        after == impl->paragraphs.begin() ? 0 : (size_t) (after - impl->paragraphs.begin()) - 1;
+    // Only a height limit leaves paragraphs without lines, and it leaves
+    // none stale; still, the line is the last one before them.
+    while (pi > 0 && impl->paragraphs[pi].n_lines == 0)
+        pi--;
+    settle_paragraph(impl, pi);
+    const Paragraph &p = impl->paragraphs[pi];
+    auto first = impl->lines.begin() + p.first_line, last = first + p.n_lines;
+    auto it = std::upper_bound(first, last, index,
+                               [](int i, const auto &line) { return i < line->start_index; });
+    return it == first ? p.first_line : (int) (it - impl->lines.begin()) - 1;
+}
+
+void settle_line(LayoutImpl *impl, size_t number)
+{
+    if (!impl->stale)
+        return;
+    auto after = std::upper_bound(impl->paragraphs.begin(), impl->paragraphs.end(), (int) number,
+                                  [](int n, const Paragraph &p) { return n < p.first_line; });
+    if (after != impl->paragraphs.begin())
+        settle_paragraph(impl, (size_t) (after - impl->paragraphs.begin()) - 1);
+}
+
+int settled_line_at_y(LayoutImpl *impl, int y)
+{
+    if (impl->lines.empty())
+        return -1;
+    if (!impl->stale) {
+        auto it = std::partition_point(impl->lines.begin(), impl->lines.end(), [y](const auto &l) {
+            return (int64_t) l->y + l->ascent + l->descent <= y;
+        });
+        return (int) ((it == impl->lines.end() ? it - 1 : it) - impl->lines.begin());
+    }
+    // Line bottoms grow from line to line: the first paragraph whose last
+    // bottom is below y holds the first line whose bottom is.
+    auto &ps = impl->paragraphs;
+    auto p = std::partition_point(ps.begin(), ps.end(), [y](const Paragraph &q) {
+        return (int64_t) q.top + q.logical.y + q.logical.height <= y;
+    });
+    if (p == ps.end()) {
+        settle_line(impl, impl->lines.size() - 1);
+        return (int) impl->lines.size() - 1;
+    }
+    settle_paragraph(impl, (size_t) (p - ps.begin()));
+    auto first = impl->lines.begin() + p->first_line, last = first + p->n_lines;
+    auto it = std::partition_point(
+        first, last, [y](const auto &l) { return (int64_t) l->y + l->ascent + l->descent <= y; });
+    return (int) ((it == last ? last - 1 : it) - impl->lines.begin());
+}
+
+static int attr_count(VeltoAttrList *list)
+{
+    guint n = 0;
+    if (!list || !velto_attr_list_get_attributes(list, &n))
+        return 0;
+    return (int) n;
+}
+
+// Lays out the paragraphs around the edit since the last pass and keeps
+// the others, those after it stale; false when the last pass cannot be
+// kept that way (attributes move with edits and restyle the text: only a
+// text without them).
+static bool relayout_edit(LayoutImpl *impl)
+{
+    auto &paragraphs = impl->paragraphs;
+    auto &lines = impl->lines;
+    if (!impl->edit_known || attr_count(impl->attrs) || attr_count(impl->laid_attrs) ||
+        impl->styles.size() != 1 || impl->alignment != impl->placed_alignment ||
+        impl->text.empty() || paragraphs.empty() || lines.empty())
+        return false;
+    const int a = impl->edit_start, old_end = impl->edit_old_end;
+    const int delta = impl->edit_new_end - old_end;
+    // The old paragraphs that hold the edit or touch it: a separator just
+    // before or after it may join another to them.
+    auto last_at = [&](int b) {
+        auto it = std::upper_bound(paragraphs.begin(), paragraphs.end(), b,
+                                   [](int v, const Paragraph &p) { return v < p.offset; });
+        return it == paragraphs.begin() ? (size_t) 0 : (size_t) (it - paragraphs.begin()) - 1;
+    };
+    const size_t i0 = last_at(std::max(a - 1, 0)), i1 = last_at(old_end + 1);
+    for (size_t i = i0; i <= i1; i++)
+        if (paragraphs[i].n_lines == 0)
+            return false;
+    const size_t n_old = i1 + 1 - i0;
+    const int from = paragraphs[i0].offset;
+    const int to =
+        i1 + 1 < paragraphs.size() ? paragraphs[i1 + 1].offset + delta : (int) impl->text.size();
+    const size_t l0 = (size_t) paragraphs[i0].first_line;
+    const size_t l1 = (size_t) (paragraphs[i1].first_line + paragraphs[i1].n_lines);
+    const int top = paragraphs[i0].top;
+    const int64_t old_height = (int64_t) paragraphs[i1].top + paragraphs[i1].height - top;
+    int unknown = impl->unknown_glyphs;
+    for (size_t i = i0; i <= i1; i++)
+        unknown -= paragraphs[i].unknown_glyphs;
+
+    // The old paragraphs and lines of the stretch, current, offered to the
+    // new ones in their place.
+    for (size_t i = i0; i <= i1; i++)
+        settle_paragraph(impl, i);
+    std::vector<Paragraph> old(std::make_move_iterator(paragraphs.begin() + (ptrdiff_t) i0),
+                               std::make_move_iterator(paragraphs.begin() + (ptrdiff_t) i1 + 1));
+    std::vector<std::unique_ptr<Line>> old_lines(
+        std::make_move_iterator(lines.begin() + (ptrdiff_t) l0),
+        std::make_move_iterator(lines.begin() + (ptrdiff_t) l1));
+    std::vector<Paragraph> cut;
+    split_paragraphs(impl, (size_t) from, (size_t) to, i1 + 1 == paragraphs.size(), cut);
+    const size_t n_new = cut.size();
+    for (size_t k = 0; k < std::min(n_old, n_new); k++)
+        paragraphs[i0 + k] = std::move(cut[k]);
+    if (n_new < n_old)
+        paragraphs.erase(paragraphs.begin() + (ptrdiff_t) (i0 + n_new),
+                         paragraphs.begin() + (ptrdiff_t) (i0 + n_old));
+    else if (n_new > n_old)
+        paragraphs.insert(paragraphs.begin() + (ptrdiff_t) (i0 + n_old),
+                          std::make_move_iterator(cut.begin() + (ptrdiff_t) n_old),
+                          std::make_move_iterator(cut.end()));
+    std::vector<size_t> shape;
+    {
+        ParagraphReuse from_old(impl, std::move(old), i0, nullptr, &old_lines);
+        from_old.prepare(i0, i0 + n_new);
+        const std::vector<StyleSegment> segments = {{0, (int) impl->text.size(), 0}};
+        for (size_t k = 0; k < n_new; k++)
+            if (!from_old.take(i0 + k, segments))
+                shape.push_back(i0 + k);
+        from_old.stash_log_attrs();
+    }
+    itemize_paragraphs(impl, shape);
+
+    std::vector<std::unique_ptr<Line>> fresh;
+    std::vector<bool> broken(paragraphs.size(), false);
+    for (size_t k = 0; k < n_new; k++) {
+        Paragraph &p = paragraphs[i0 + k];
+        const size_t before = fresh.size();
+        if (!impl->kept_lines[k].empty()) {
+            for (auto &line : impl->kept_lines[k])
+                fresh.push_back(std::move(line));
+        } else {
+            break_paragraph_lines(impl, i0 + k, fresh);
+            broken[i0 + k] = true;
+        }
+        p.first_line = (int) (l0 + before);
+        p.n_lines = (int) (fresh.size() - before);
+        unknown += p.unknown_glyphs;
+    }
+    impl->kept_lines.clear();
+    const size_t n_fresh = fresh.size(), n_gone = l1 - l0;
+    for (size_t k = 0; k < std::min(n_fresh, n_gone); k++)
+        lines[l0 + k] = std::move(fresh[k]);
+    if (n_fresh < n_gone)
+        lines.erase(lines.begin() + (ptrdiff_t) (l0 + n_fresh),
+                    lines.begin() + (ptrdiff_t) (l0 + n_gone));
+    else if (n_fresh > n_gone)
+        lines.insert(lines.begin() + (ptrdiff_t) (l0 + n_gone),
+                     std::make_move_iterator(fresh.begin() + (ptrdiff_t) n_gone),
+                     std::make_move_iterator(fresh.end()));
+    hold_paragraph_fontsets(impl, broken);
+
+    int y = top;
+    for (size_t k = 0; k < n_new; k++) {
+        place_paragraph_lines(impl, i0 + k, y);
+        y = unit_add(y, paragraphs[i0 + k].height);
+    }
+    // The paragraphs after move by delta bytes, dy units and dlines lines.
+    const int dy = unit_clamp((int64_t) y - top - old_height);
+    const int dlines = (int) n_fresh - (int) n_gone;
+    const bool renumbered = n_new != n_old;
+    int box = 0;
+    for (size_t pi = 0; pi < paragraphs.size(); pi++) {
+        Paragraph &p = paragraphs[pi];
+        box = std::max(box, p.box_need);
+        if (pi < i0 + n_new)
+            continue;
+        p.offset += delta;
+        p.first_line += dlines;
+        p.top = unit_add(p.top, dy);
+        if (delta || dy || renumbered) {
+            p.lag += delta;
+            p.lag_y = unit_add(p.lag_y, dy);
+            p.stale = true;
+            impl->stale = true;
+        }
+    }
+    // Without a width, the widest line makes the box every line is
+    // placed in.
+    if (impl->width < 0 && box != impl->box_width) {
+        impl->settle();
+        position_lines(impl);
+    }
+    impl->unknown_glyphs = unknown;
+    return true;
 }
 
 } // namespace velto
 
 using namespace velto;
 
+void LayoutImpl::settle()
+{
+    if (!stale)
+        return;
+    for (size_t pi = 0; pi < paragraphs.size(); pi++)
+        settle_paragraph(this, pi);
+    stale = false;
+}
+
 void LayoutImpl::ensure()
+{
+    ensure_lazy();
+    settle();
+}
+
+void LayoutImpl::ensure_lazy()
 {
     unsigned cs = velto::context_serial(context), fs = fontmap_serial_of(context);
     if (valid && cs == context_serial && fs == fontmap_serial)
@@ -85,50 +323,51 @@ void LayoutImpl::ensure()
     const bool reuse = shaped && shaping == shaped_settings;
     const bool keep_lines = reuse && breaking == broken_settings &&
                             !(ellipsize != VELTO_ELLIPSIZE_NONE && width >= 0 && height >= 0);
-    std::vector<Paragraph> old_paragraphs = std::move(paragraphs);
-    std::vector<std::unique_ptr<Line>> old_lines = std::move(lines);
-    lines.clear();
-    paragraphs.clear();
-    kept_lines.clear();
-    styles.clear();
-    paints.clear();
-    unknown_glyphs = 0;
     draw_list_valid = false;
     ink_known = false;
     log_attrs_known = false;
-    // Fonts may have gone with the font map's caches: glyph extents are
-    // looked up afresh.
-    ink_cache.clear();
-    if (reuse) {
-        ParagraphReuse from(this, std::move(old_paragraphs), text_replaced ? laid_text : text,
-                            laid_attrs, keep_lines ? &old_lines : nullptr);
-        itemize(this, &from);
-        from.stash_log_attrs();
-    } else {
-        old_paragraphs.clear();
-        itemize(this);
+    // Fonts and glyphs stay on this path: the glyph extents known stay right.
+    if (!(keep_lines && relayout_edit(this))) {
+        settle();
+        std::vector<Paragraph> old_paragraphs = std::move(paragraphs);
+        std::vector<std::unique_ptr<Line>> old_lines = std::move(lines);
+        lines.clear();
+        paragraphs.clear();
+        kept_lines.clear();
+        styles.clear();
+        paints.clear();
+        unknown_glyphs = 0;
+        // Fonts may have gone with the font map's caches: glyph extents are
+        // looked up afresh.
+        ink_cache.clear();
+        if (reuse) {
+            ParagraphReuse from(this, std::move(old_paragraphs), 0, laid_attrs,
+                                keep_lines ? &old_lines : nullptr);
+            itemize(this, &from);
+            from.stash_log_attrs();
+        } else {
+            old_paragraphs.clear();
+            itemize(this);
+        }
+        old_lines.clear();
+        std::vector<bool> broken(paragraphs.size(), true);
+        for (size_t i = 0; i < kept_lines.size() && i < broken.size(); i++)
+            broken[i] = kept_lines[i].empty();
+        break_lines(this);
+        kept_lines.clear();
+        hold_paragraph_fontsets(this, broken);
+        position_lines(this);
+        unknown_glyphs = 0;
+        for (const Paragraph &p : paragraphs)
+            unknown_glyphs += p.unknown_glyphs;
+        if (laid_attrs)
+            velto_attr_list_unref(laid_attrs);
+        laid_attrs = attrs ? velto_attr_list_copy(attrs) : nullptr;
     }
-    old_lines.clear();
-    std::vector<bool> broken(paragraphs.size(), true);
-    for (size_t i = 0; i < kept_lines.size() && i < broken.size(); i++)
-        broken[i] = kept_lines[i].empty();
-    break_lines(this);
-    kept_lines.clear();
-    hold_paragraph_fontsets(this, broken);
-    position_lines(this);
-    for (const auto &line : lines)
-        line->text_serial = text_serial;
-    compute_layout_extents(this);
-    unknown_glyphs = 0;
-    for (const Paragraph &p : paragraphs)
-        unknown_glyphs += p.unknown_glyphs;
-
-    if (laid_attrs)
-        velto_attr_list_unref(laid_attrs);
-    laid_attrs = attrs ? velto_attr_list_copy(attrs) : nullptr;
-    laid_text.clear();
-    laid_text.shrink_to_fit();
-    text_replaced = false;
+    logical = paragraphs_logical(this);
+    edit_known = false;
+    edit_old_text.clear();
+    laid_text_serial = text_serial;
     shaped_settings = std::move(shaping);
     broken_settings = breaking;
     shaped = true;
@@ -289,16 +528,76 @@ void velto_layout_context_changed(VeltoLayout *layout)
     layout->impl->invalidate();
 }
 
-// The paragraphs made from the text it replaces are compared with the new
-// ones on the next pass.
+// Notes that bytes [start, old_end) of the text became [start, new_end),
+// joined with the edits since the last pass into one that covers them.
+static void note_edit(LayoutImpl *impl, int start, int old_end, int new_end)
+{
+    const std::string &text = impl->text; // before the edit
+    if (impl->edit_known) {
+        // The edits since the pass made this text; their stretch ends at
+        // edit_new_end in it.  The joined stretch's old bytes: this text
+        // before the stretch, its old bytes, this text after it.
+        const int a = impl->edit_start, made_end = impl->edit_new_end;
+        const int joined_start = std::min(a, start), joined_end = std::max(made_end, old_end);
+        std::string old_bytes;
+        old_bytes.append(text, (size_t) joined_start, (size_t) (a - joined_start));
+        old_bytes += impl->edit_old_text;
+        old_bytes.append(text, (size_t) made_end, (size_t) (joined_end - made_end));
+        impl->edit_old_text = std::move(old_bytes);
+        impl->edit_start = joined_start;
+        impl->edit_old_end = joined_end - (made_end - impl->edit_old_end);
+        impl->edit_new_end = joined_end + (new_end - old_end);
+    } else {
+        impl->edit_known = true;
+        impl->edit_start = start;
+        impl->edit_old_end = old_end;
+        impl->edit_new_end = new_end;
+        impl->edit_old_text.assign(text, (size_t) start, (size_t) (old_end - start));
+    }
+    impl->invalidate();
+}
+
+// The length of the common start of a and b, at a character's start.
+static size_t common_prefix(const std::string &a, const std::string &b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    constexpr size_t kChunk = 4096;
+    while (i + kChunk <= n && memcmp(a.data() + i, b.data() + i, kChunk) == 0)
+        i += kChunk;
+    while (i < n && a[i] == b[i])
+        i++;
+    while (i > 0 && i < a.size() && ((unsigned char) a[i] & 0xC0) == 0x80)
+        i--;
+    return i;
+}
+
+// The length of the common end of a and b past `prefix` bytes of both,
+// at a character's start.
+static size_t common_suffix(const std::string &a, const std::string &b, size_t prefix)
+{
+    const size_t n = std::min(a.size(), b.size()) - prefix;
+    size_t i = 0;
+    constexpr size_t kChunk = 4096;
+    while (i + kChunk <= n &&
+           memcmp(a.data() + a.size() - i - kChunk, b.data() + b.size() - i - kChunk, kChunk) == 0)
+        i += kChunk;
+    while (i < n && a[a.size() - i - 1] == b[b.size() - i - 1])
+        i++;
+    while (i > 0 && ((unsigned char) a[a.size() - i] & 0xC0) == 0x80)
+        i--;
+    return i;
+}
+
+// A new text: the next pass keeps the paragraphs outside the stretch where
+// it differs from the old one.
 static void replace_whole_text(LayoutImpl *impl, std::string text)
 {
-    if (text == impl->text)
+    const size_t prefix = common_prefix(impl->text, text);
+    if (prefix == text.size() && prefix == impl->text.size())
         return;
-    if (impl->shaped && !impl->text_replaced) {
-        impl->laid_text = std::move(impl->text);
-        impl->text_replaced = true;
-    }
+    const size_t suffix = common_suffix(impl->text, text, prefix);
+    note_edit(impl, (int) prefix, (int) (impl->text.size() - suffix), (int) (text.size() - suffix));
     impl->text = std::move(text);
     impl->text_serial++;
     impl->invalidate();
@@ -320,8 +619,8 @@ static int edit_index(const std::string &text, int64_t index, const char *what)
 {
     const int64_t size = (int64_t) text.size();
     if (index < 0 || index > size) {
-        g_warning("velto_layout_replace_text: %s %" G_GINT64_FORMAT " is outside the text of %"
-                  G_GINT64_FORMAT " bytes",
+        g_warning("velto_layout_replace_text: %s %" G_GINT64_FORMAT
+                  " is outside the text of %" G_GINT64_FORMAT " bytes",
                   what, index, size);
         index = std::clamp<int64_t>(index, 0, size);
     }
@@ -345,9 +644,6 @@ void velto_layout_replace_text(VeltoLayout *layout, int index, int removed, cons
     std::string inserted = clean_utf8(text ? text : "", length);
     if (end == start && inserted.empty())
         return;
-    std::string edited;
-    edited.reserve(impl->text.size() - (size_t) (end - start) + inserted.size());
-    edited.append(impl->text, 0, (size_t) start).append(inserted).append(impl->text, (size_t) end);
     if (impl->attrs) {
         // A list of the caller's is not changed under it: the layout moves
         // the ranges of its own copy.
@@ -357,7 +653,9 @@ void velto_layout_replace_text(VeltoLayout *layout, int index, int removed, cons
         impl->attrs = moved;
         impl->invalidate();
     }
-    replace_whole_text(impl, std::move(edited));
+    note_edit(impl, start, end, start + (int) inserted.size());
+    impl->text.replace((size_t) start, (size_t) (end - start), inserted);
+    impl->text_serial++;
 }
 
 const char *velto_layout_get_text(VeltoLayout *layout)
@@ -616,9 +914,13 @@ void velto_layout_get_extents(VeltoLayout *layout, VeltoRectangle *ink_rect,
                               VeltoRectangle *logical_rect)
 {
     CHECK_LAYOUT_VOID(layout);
-    layout->impl->ensure();
-    if (ink_rect)
+    // The logical extents come from the paragraphs' own; the ink from
+    // every line.
+    layout->impl->ensure_lazy();
+    if (ink_rect) {
+        layout->impl->settle();
         *ink_rect = layout_ink(layout->impl);
+    }
     if (logical_rect)
         *logical_rect = layout->impl->logical;
 }
@@ -664,17 +966,19 @@ int velto_layout_get_baseline(VeltoLayout *layout)
 int velto_layout_get_line_count(VeltoLayout *layout)
 {
     CHECK_LAYOUT(layout, 0);
-    layout->impl->ensure();
+    layout->impl->ensure_lazy();
     return (int) layout->impl->lines.size();
 }
 
 VeltoLayoutLine *velto_layout_get_line_readonly(VeltoLayout *layout, int line)
 {
     CHECK_LAYOUT(layout, nullptr);
-    layout->impl->ensure();
+    // The line lent is made current, the others may stay stale.
+    layout->impl->ensure_lazy();
     const auto &lines = layout->impl->lines;
     if (line < 0 || line >= (int) lines.size())
         return nullptr;
+    settle_line(layout->impl, (size_t) line);
     return lines[line].get();
 }
 

@@ -661,10 +661,65 @@ static int line_indent(const LayoutImpl *impl, bool first_of_paragraph)
     return 0;
 }
 
-void break_lines(LayoutImpl *impl)
+// Breaks paragraph pi into out; y and last_height carry the height limit
+// from paragraph to paragraph.  True when the limit stops the layout.
+static bool break_paragraph(LayoutImpl *impl, size_t pi, int64_t &y, int &last_height,
+                            std::vector<std::unique_ptr<Line>> &out)
 {
     const bool ellipsize = impl->ellipsize != VELTO_ELLIPSIZE_NONE && impl->width >= 0;
     const bool by_height = ellipsize && impl->height >= 0;
+    const Paragraph &p = impl->paragraphs[pi];
+    Breaker breaker{impl, p};
+    LineBuilder builder{impl, p, (int) pi};
+    const int n = p.n_chars();
+    int start = 0, count = 0;
+    bool stop = false;
+    // The optimal and balanced strategies choose the ends beforehand.
+    const int avail_rest =
+        impl->width < 0 ? -1 : std::max(0, impl->width - line_indent(impl, false));
+    const std::vector<int> ends = plan_line_ends(
+        impl, p,
+        {[&](int i) { return breaker.mandatory(i); },
+         [&](int i) {
+             return break_needs_hyphen(impl, p, i, &breaker.words) ? breaker.hyphen_width(i) : 0;
+         },
+         &breaker.edges},
+        impl->width < 0 ? -1 : std::max(0, impl->width - line_indent(impl, true)), avail_rest);
+    size_t next_end = 0;
+    do {
+        int avail = impl->width < 0 ? -1 : std::max(0, impl->width - line_indent(impl, start == 0));
+        if (last_height < 0)
+            last_height = primary_height(impl, p.style_at_start);
+        bool last = false;
+        if (ellipsize && impl->height < 0)
+            last = count + 1 >= -(int64_t) impl->height;
+        else if (by_height)
+            last = y + 2 * (int64_t) last_height > impl->height;
+        std::unique_ptr<Line> line;
+        if (last) {
+            bool more = by_height && pi + 1 < impl->paragraphs.size();
+            line = builder.ellipsized(start, n, avail, more);
+            stop = by_height;
+        } else if (!ends.empty()) {
+            while (next_end + 1 < ends.size() && ends[next_end] <= start)
+                next_end++;
+            int end = ends[next_end];
+            line = builder.plain(start, end, end < n && !breaker.mandatory(end));
+        } else {
+            Break br = breaker.find(start, avail);
+            line = builder.plain(start, br.end, br.wrapped);
+        }
+        start = line->end_char;
+        last_height = line->ascent + line->descent;
+        y += line->pitch;
+        count++;
+        out.push_back(std::move(line));
+    } while (start < n && !stop);
+    return stop;
+}
+
+void break_lines(LayoutImpl *impl)
+{
     int64_t y = 0;
     int last_height = -1;
     for (size_t pi = 0; pi < impl->paragraphs.size(); pi++) {
@@ -676,58 +731,16 @@ void break_lines(LayoutImpl *impl)
             impl->kept_lines[pi].clear();
             continue;
         }
-        const Paragraph &p = impl->paragraphs[pi];
-        Breaker breaker{impl, p};
-        LineBuilder builder{impl, p, (int) pi};
-        const int n = p.n_chars();
-        int start = 0, count = 0;
-        bool stop = false;
-        // The optimal and balanced strategies choose the ends beforehand.
-        const int avail_rest =
-            impl->width < 0 ? -1 : std::max(0, impl->width - line_indent(impl, false));
-        const std::vector<int> ends = plan_line_ends(
-            impl, p,
-            {[&](int i) { return breaker.mandatory(i); },
-             [&](int i) {
-                 return break_needs_hyphen(impl, p, i, &breaker.words) ? breaker.hyphen_width(i)
-                                                                       : 0;
-             },
-             &breaker.edges},
-            impl->width < 0 ? -1 : std::max(0, impl->width - line_indent(impl, true)), avail_rest);
-        size_t next_end = 0;
-        do {
-            int avail =
-                impl->width < 0 ? -1 : std::max(0, impl->width - line_indent(impl, start == 0));
-            if (last_height < 0)
-                last_height = primary_height(impl, p.style_at_start);
-            bool last = false;
-            if (ellipsize && impl->height < 0)
-                last = count + 1 >= -(int64_t) impl->height;
-            else if (by_height)
-                last = y + 2 * (int64_t) last_height > impl->height;
-            std::unique_ptr<Line> line;
-            if (last) {
-                bool more = by_height && pi + 1 < impl->paragraphs.size();
-                line = builder.ellipsized(start, n, avail, more);
-                stop = by_height;
-            } else if (!ends.empty()) {
-                while (next_end + 1 < ends.size() && ends[next_end] <= start)
-                    next_end++;
-                int end = ends[next_end];
-                line = builder.plain(start, end, end < n && !breaker.mandatory(end));
-            } else {
-                Break br = breaker.find(start, avail);
-                line = builder.plain(start, br.end, br.wrapped);
-            }
-            start = line->end_char;
-            last_height = line->ascent + line->descent;
-            y += line->pitch;
-            count++;
-            impl->lines.push_back(std::move(line));
-        } while (start < n && !stop);
-        if (stop)
+        if (break_paragraph(impl, pi, y, last_height, impl->lines))
             break;
     }
+}
+
+void break_paragraph_lines(LayoutImpl *impl, size_t pi, std::vector<std::unique_ptr<Line>> &out)
+{
+    int64_t y = 0;
+    int last_height = -1;
+    break_paragraph(impl, pi, y, last_height, out);
 }
 
 } // namespace velto

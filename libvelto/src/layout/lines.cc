@@ -278,21 +278,93 @@ static void place_line(LayoutImpl *impl, Line &line, int box_width)
     }
 }
 
+static int box_need(const LayoutImpl *impl, const Line &line)
+{
+    return unit_add(line.width - line.hang, indent_of(impl, line));
+}
+
+static void rect_join(VeltoRectangle &a, const VeltoRectangle &r, bool first)
+{
+    if (first) {
+        a = r;
+        return;
+    }
+    int x0 = std::min(a.x, r.x), y0 = std::min(a.y, r.y);
+    int64_t x1 = std::max((int64_t) a.x + a.width, (int64_t) r.x + r.width);
+    int64_t y1 = std::max((int64_t) a.y + a.height, (int64_t) r.y + r.height);
+    a = {x0, y0, unit_clamp(x1 - x0), unit_clamp(y1 - y0)};
+}
+
+// Places lines [first, first + n) of paragraph p from y = top and sums
+// them up in p.
+static void place_paragraph(LayoutImpl *impl, Paragraph &p, size_t first, size_t n, int top,
+                            int box_width)
+{
+    p.first_line = (int) first;
+    p.n_lines = (int) n;
+    p.top = top;
+    p.box_need = 0;
+    p.logical = {0, 0, 0, 0};
+    int y = top;
+    for (size_t i = first; i < first + n; i++) {
+        Line &line = *impl->lines[i];
+        place_line(impl, line, box_width);
+        line.y = y;
+        VeltoRectangle r = line_logical(line);
+        r.y = unit_clamp((int64_t) r.y - top);
+        rect_join(p.logical, r, i == first);
+        p.box_need = std::max(p.box_need, box_need(impl, line));
+        y = unit_add(y, line.pitch);
+    }
+    p.height = unit_clamp((int64_t) y - top);
+}
+
 void position_lines(LayoutImpl *impl)
 {
     int box_width = impl->width;
     if (box_width < 0) {
         box_width = 0;
         for (const auto &line : impl->lines)
-            box_width =
-                std::max(box_width, unit_add(line->width - line->hang, indent_of(impl, *line)));
+            box_width = std::max(box_width, box_need(impl, *line));
     }
+    impl->box_width = box_width;
+    impl->placed_alignment = impl->alignment;
     int y = 0;
-    for (auto &line : impl->lines) {
-        place_line(impl, *line, box_width);
-        line->y = y;
-        y = unit_add(y, line->pitch);
+    size_t li = 0;
+    const size_t n_lines = impl->lines.size();
+    for (size_t pi = 0; pi < impl->paragraphs.size(); pi++) {
+        size_t end = li;
+        while (end < n_lines && impl->lines[end]->paragraph == (int) pi)
+            end++;
+        Paragraph &p = impl->paragraphs[pi];
+        p.stale = false;
+        p.lag = p.lag_y = 0;
+        place_paragraph(impl, p, li, end - li, y, box_width);
+        y = unit_add(y, p.height);
+        li = end;
     }
+    impl->stale = false;
+}
+
+void place_paragraph_lines(LayoutImpl *impl, size_t pi, int top)
+{
+    Paragraph &p = impl->paragraphs[pi];
+    place_paragraph(impl, p, (size_t) p.first_line, (size_t) p.n_lines, top, impl->box_width);
+}
+
+VeltoRectangle paragraphs_logical(const LayoutImpl *impl)
+{
+    VeltoRectangle logical = {0, 0, 0, 0};
+    bool first = true;
+    for (const Paragraph &p : impl->paragraphs) {
+        if (p.n_lines == 0)
+            continue;
+        VeltoRectangle r = p.logical;
+        r.y = unit_add(r.y, p.top);
+        rect_join(logical, r, first);
+        first = false;
+    }
+    return logical;
 }
 
 VeltoRectangle line_logical(const Line &line)
@@ -319,31 +391,22 @@ int line_number_at(const LayoutImpl *impl, int index)
     return after == impl->lines.begin() ? 0 : (int) (after - impl->lines.begin()) - 1;
 }
 
-// The line holding byte index, or NULL when there is none.
-static const Line *line_for_index(const LayoutImpl *impl, int index)
+static void index_to_pos(LayoutImpl *impl, int index, VeltoRectangle *pos)
 {
-    int number = line_number_at(impl, index);
-    return number < 0 ? nullptr : impl->lines[(size_t) number].get();
-}
-
-static void index_to_pos(const LayoutImpl *impl, int index, VeltoRectangle *pos)
-{
-    const Line *line = line_for_index(impl, index);
+    const int number = settled_line_at(impl, index);
+    const Line *line = number < 0 ? nullptr : impl->lines[(size_t) number].get();
     *pos = {0, 0, 0, 0};
     if (line)
         *pos = grapheme_rect(impl, *line, index);
 }
 
-static gboolean xy_to_index(const LayoutImpl *impl, int x, int y, int *index, int *trailing)
+static gboolean xy_to_index(LayoutImpl *impl, int x, int y, int *index, int *trailing)
 {
     if (impl->lines.empty())
         return FALSE;
     gboolean inside = y >= 0;
     // The first line whose bottom is below y.
-    auto it = std::partition_point(impl->lines.begin(), impl->lines.end(), [y](const auto &l) {
-        return (int64_t) l->y + l->ascent + l->descent <= y;
-    });
-    const Line *line = it == impl->lines.end() ? impl->lines.back().get() : it->get();
+    const Line *line = impl->lines[(size_t) settled_line_at_y(impl, y)].get();
     if ((int64_t) y >= (int64_t) line->y + line->ascent + line->descent)
         inside = FALSE;
     if (!line_x_hit(impl, *line, x, index, trailing))
@@ -370,6 +433,9 @@ VeltoLayoutLine *velto_layout_line_copy(VeltoLayoutLine *line)
     if (!l->ink_known)
         line_ink(layout_impl(l->layout), *l);
     Line *copy = new Line(*l);
+    if (!l->is_copy)
+        copy->text_serial = layout_impl(l->layout)->laid_text_serial;
+    copy->is_copy = true;
     copy->runs.clear();
     copy->carets.reset();
     copy->runs.shrink_to_fit();
@@ -389,7 +455,7 @@ void velto_layout_line_free(VeltoLayoutLine *line)
 gboolean velto_layout_line_is_current(VeltoLayoutLine *line)
 {
     g_return_val_if_fail(line != nullptr && VELTO_IS_LAYOUT(line->layout), FALSE);
-    return line_of(line)->text_serial == layout_impl(line->layout)->text_serial;
+    return line_describes_text(layout_impl(line->layout), *line_of(line));
 }
 
 void velto_layout_line_get_extents(VeltoLayoutLine *line, VeltoRectangle *ink_rect,
@@ -413,7 +479,7 @@ void velto_layout_index_to_pos(VeltoLayout *layout, int index, VeltoRectangle *p
 {
     g_return_if_fail(VELTO_IS_LAYOUT(layout) && pos != nullptr);
     LayoutImpl *impl = layout_impl(layout);
-    impl->ensure();
+    impl->ensure_lazy();
     index = std::clamp(index, 0, (int) impl->text.size());
     index_to_pos(impl, index, pos);
 }
@@ -422,7 +488,7 @@ gboolean velto_layout_xy_to_index(VeltoLayout *layout, int x, int y, int *index,
 {
     g_return_val_if_fail(VELTO_IS_LAYOUT(layout), FALSE);
     LayoutImpl *impl = layout_impl(layout);
-    impl->ensure();
+    impl->ensure_lazy();
     int i = 0, t = 0;
     gboolean inside = xy_to_index(impl, x, y, &i, &t);
     if (index)

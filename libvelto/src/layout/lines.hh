@@ -7,8 +7,14 @@
 namespace velto {
 
 // Visual order, alignment, indent, justification and positions of
-// impl->lines.
+// impl->lines, and each paragraph's sums of its lines (first line, count,
+// top, height, logical rectangle, widest line); every paragraph current.
 void position_lines(LayoutImpl *impl);
+// Places the lines of paragraph pi (its first_line and n_lines) from y =
+// top in the box of the last position_lines, and sums them up in it.
+void place_paragraph_lines(LayoutImpl *impl, size_t pi, int top);
+// The union of the paragraphs' logical rectangles: the layout's.
+VeltoRectangle paragraphs_logical(const LayoutImpl *impl);
 // A line's ascent, descent, width and pitch from its runs (or, for a line
 // without runs, from the font of its style).
 void line_metrics(LayoutImpl *impl, Line &line);

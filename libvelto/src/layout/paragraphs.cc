@@ -35,18 +35,24 @@ int separator_length(const std::string &t, size_t i)
 
 void split_paragraphs(LayoutImpl *impl)
 {
+    split_paragraphs(impl, 0, impl->text.size(), true, impl->paragraphs);
+}
+
+void split_paragraphs(LayoutImpl *impl, size_t from, size_t to, bool text_end,
+                      std::vector<Paragraph> &out)
+{
     const std::string &t = impl->text;
-    size_t start = 0;
+    size_t start = from;
     if (!impl->single_paragraph) {
         // The next \n, \r and U+2029 lead byte, each found by memchr.
         const char *data = t.data();
-        const size_t n = t.size();
-        auto next = [&](char c, size_t from) {
-            const void *at = from < n ? memchr(data + from, c, n - from) : nullptr;
+        const size_t n = to;
+        auto next = [&](char c, size_t pos) {
+            const void *at = pos < n ? memchr(data + pos, c, n - pos) : nullptr;
             return at ? (size_t) ((const char *) at - data) : n;
         };
-        size_t nl = next('\n', 0), cr = next('\r', 0), e2 = next('\xE2', 0);
-        for (size_t i = 0;;) {
+        size_t nl = next('\n', from), cr = next('\r', from), e2 = next('\xE2', from);
+        for (size_t i = from;;) {
             if (nl < i)
                 nl = next('\n', i);
             if (cr < i)
@@ -64,14 +70,18 @@ void split_paragraphs(LayoutImpl *impl)
             p.offset = (int) start;
             p.length = (int) (at - start);
             p.separator_length = sep;
-            impl->paragraphs.push_back(std::move(p));
+            out.push_back(std::move(p));
             start = i;
         }
     }
+    // A stretch that ends at a separator ends with its paragraph; the
+    // text's end ends one, empty or not.
+    if (start == to && !text_end && !out.empty())
+        return;
     Paragraph last;
     last.offset = (int) start;
-    last.length = (int) (t.size() - start);
-    impl->paragraphs.push_back(std::move(last));
+    last.length = (int) (to - start);
+    out.push_back(std::move(last));
 }
 
 bool is_separator_char(gunichar ch)

@@ -14,6 +14,10 @@ namespace velto {
 // Cuts impl->text into impl->paragraphs (offsets, lengths and separators
 // only; in single-paragraph mode one paragraph).
 void split_paragraphs(LayoutImpl *impl);
+// Cuts bytes [from, to) of impl->text, which start a paragraph and end
+// one (text_end: the text's last one), into paragraphs appended to out.
+void split_paragraphs(LayoutImpl *impl, size_t from, size_t to, bool text_end,
+                      std::vector<Paragraph> &out);
 // The length of the paragraph separator at byte i of t (\n, \r, \r\n,
 // U+2029), 0 when there is none.
 int separator_length(const std::string &t, size_t i);

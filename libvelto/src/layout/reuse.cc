@@ -56,15 +56,13 @@ int reuse_key_members()
     return 17;
 }
 
-void forget_key_member(int k, const ShapeSettings &ls, const BreakSettings &lb,
-                       ShapeSettings *s, BreakSettings *b)
+void forget_key_member(int k, const ShapeSettings &ls, const BreakSettings &lb, ShapeSettings *s,
+                       BreakSettings *b)
 {
     switch (k) {
     case 0: s->context_serial = ls.context_serial; break;
     case 1: s->fontmap_serial = ls.fontmap_serial; break;
-    case 2:
-        s->desc.reset(ls.desc ? velto_font_description_copy(ls.desc.get()) : nullptr);
-        break;
+    case 2: s->desc.reset(ls.desc ? velto_font_description_copy(ls.desc.get()) : nullptr); break;
     case 3: s->auto_dir = ls.auto_dir; break;
     case 4: s->single_paragraph = ls.single_paragraph; break;
     case 5: s->wrapping = ls.wrapping; break;
@@ -107,19 +105,20 @@ bool same_attr_lists(VeltoAttrList *a, VeltoAttrList *b)
 // items or lines (drawing takes it from the styles of the new pass), only
 // on their ink: the keys of paint attributes (paint) are apart.
 std::vector<std::vector<ParagraphReuse::Key>>
-ParagraphReuse::attr_keys(const std::vector<Paragraph> &paragraphs, int text_length,
+ParagraphReuse::attr_keys(const Paragraph *paragraphs, size_t n_paragraphs, int text_length,
                           VeltoAttrList *attrs, bool paint)
 {
-    std::vector<std::vector<Key>> keys(paragraphs.size());
+    std::vector<std::vector<Key>> keys(n_paragraphs);
     guint n = 0;
     const VeltoAttribute *const *list = attrs ? velto_attr_list_get_attributes(attrs, &n) : nullptr;
-    if (!list || paragraphs.empty())
+    if (!list || n_paragraphs == 0)
         return keys;
+    const Paragraph *end = paragraphs + n_paragraphs;
     // The paragraph holding byte b (the last one for the text's end).
     auto paragraph_at = [&](int b) {
-        auto it = std::upper_bound(paragraphs.begin(), paragraphs.end(), b,
+        auto it = std::upper_bound(paragraphs, end, b,
                                    [](int v, const Paragraph &p) { return v < p.offset; });
-        return (size_t) std::max<ptrdiff_t>(0, (it - paragraphs.begin()) - 1);
+        return (size_t) std::max<ptrdiff_t>(0, (it - paragraphs) - 1);
     };
     for (guint i = 0; i < n; i++) {
         if (attr_type_is_paint(list[i]->type) != paint)
@@ -127,7 +126,7 @@ ParagraphReuse::attr_keys(const std::vector<Paragraph> &paragraphs, int text_len
         const int s = (int) std::min<guint>(list[i]->start_index, (guint) text_length);
         const int e = (int) std::min<guint>(list[i]->end_index, (guint) text_length);
         const int lo = std::min(s, e), hi = std::max(s, e);
-        for (size_t pi = paragraph_at(lo); pi < paragraphs.size(); pi++) {
+        for (size_t pi = paragraph_at(lo); pi < n_paragraphs; pi++) {
             const Paragraph &p = paragraphs[pi];
             const int ps = p.offset, pe = p.offset + p.length;
             if (ps > hi)
@@ -153,39 +152,75 @@ bool ParagraphReuse::same_keys(const std::vector<Key> &a, const std::vector<Key>
     return true;
 }
 
-static size_t hash_bytes(const std::string &text, const Paragraph &p)
+static size_t hash_bytes(std::string_view bytes)
 {
-    return std::hash<std::string_view>()(std::string_view(text.data() + p.offset, p.length));
+    return std::hash<std::string_view>()(bytes);
 }
 
-ParagraphReuse::ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old,
-                               const std::string &old_text, VeltoAttrList *old_attrs,
-                               std::vector<std::unique_ptr<Line>> *old_lines)
-    : impl_(impl), old_(std::move(old)), old_text_(old_text), old_attrs_(old_attrs)
+std::string ParagraphReuse::old_bytes(const Paragraph &q) const
 {
-    old_keys_ = attr_keys(old_, (int) old_text_.size(), old_attrs_, false);
-    old_paint_keys_ = attr_keys(old_, (int) old_text_.size(), old_attrs_, true);
+    // Before the edit the text is as it was, in it the edit's old bytes,
+    // after it the text delta_ bytes on.
+    const std::string &text = impl_->text;
+    const std::string &gone = impl_->edit_old_text;
+    std::string out;
+    out.reserve((size_t) q.length);
+    const int end = q.offset + q.length;
+    int b = q.offset;
+    if (b < edit_start_) {
+        const int e = std::min(end, edit_start_);
+        out.append(text, (size_t) b, (size_t) (e - b));
+        b = e;
+    }
+    if (b < end && b < edit_old_end_) {
+        const int e = std::min(end, edit_old_end_);
+        out.append(gone, (size_t) (b - edit_start_), (size_t) (e - b));
+        b = e;
+    }
+    if (b < end)
+        out.append(text, (size_t) (b + delta_), (size_t) (end - b));
+    return out;
+}
+
+ParagraphReuse::ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old, size_t old_first,
+                               VeltoAttrList *old_attrs,
+                               std::vector<std::unique_ptr<Line>> *old_lines)
+    : impl_(impl), old_(std::move(old)), old_attrs_(old_attrs)
+{
+    const int size = (int) impl->text.size();
+    const bool edit = impl->edit_known;
+    edit_start_ = edit ? impl->edit_start : size;
+    edit_old_end_ = edit ? impl->edit_old_end : size;
+    edit_new_end_ = edit ? impl->edit_new_end : size;
+    delta_ = edit_new_end_ - edit_old_end_;
+    old_keys_ = attr_keys(old_.data(), old_.size(), size - delta_, old_attrs_, false);
+    old_paint_keys_ = attr_keys(old_.data(), old_.size(), size - delta_, old_attrs_, true);
     taken_.assign(old_.size(), false);
-    by_hash_.reserve(old_.size());
-    for (size_t i = 0; i < old_.size(); i++)
-        if (old_[i].length > 0)
-            by_hash_.emplace(hash_bytes(old_text_, old_[i]), i);
+    for (size_t i = 0; i < old_.size(); i++) {
+        const Paragraph &q = old_[i];
+        if (q.length > 0 && q.offset + q.length > edit_start_ && q.offset < edit_old_end_)
+            by_hash_.emplace(hash_bytes(old_bytes(q)), i);
+    }
     if (old_lines) {
         old_lines_.resize(old_.size());
         for (auto &line : *old_lines)
-            if (line && line->paragraph >= 0 && (size_t) line->paragraph < old_.size())
-                old_lines_[line->paragraph].push_back(std::move(line));
+            if (line && line->paragraph >= (int) old_first &&
+                (size_t) line->paragraph - old_first < old_.size())
+                old_lines_[(size_t) line->paragraph - old_first].push_back(std::move(line));
     }
 }
 
 ParagraphReuse::~ParagraphReuse() = default;
 
-void ParagraphReuse::prepare()
+void ParagraphReuse::prepare(size_t first, size_t end)
 {
-    new_keys_ = attr_keys(impl_->paragraphs, (int) impl_->text.size(), impl_->attrs, false);
-    new_paint_keys_ = attr_keys(impl_->paragraphs, (int) impl_->text.size(), impl_->attrs, true);
+    first_ = first;
+    new_keys_ = attr_keys(impl_->paragraphs.data() + first, end - first, (int) impl_->text.size(),
+                          impl_->attrs, false);
+    new_paint_keys_ = attr_keys(impl_->paragraphs.data() + first, end - first,
+                                (int) impl_->text.size(), impl_->attrs, true);
     impl_->kept_lines.clear();
-    impl_->kept_lines.resize(impl_->paragraphs.size());
+    impl_->kept_lines.resize(end - first);
 }
 
 static void move_glyphs(std::vector<Glyph> &glyphs, int delta)
@@ -212,17 +247,36 @@ bool ParagraphReuse::take(size_t i, const std::vector<StyleSegment> &segments)
     // An empty paragraph is cheap, and its style comes from past its end.
     if (p.length == 0)
         return false;
-    const std::string &text = impl_->text;
-    auto range = by_hash_.equal_range(hash_bytes(text, p));
+    // The paragraph's bytes are those of the last pass at the same offset
+    // when they and its separator come before the edit, and delta_ bytes
+    // before when they come after it; there a paragraph of the last pass
+    // started with the same bytes, so it ended where this one does.  One
+    // that the edit touched is looked for by its bytes.
+    const std::vector<Key> &keys = new_keys_[i - first_];
     size_t found = old_.size();
-    for (auto it = range.first; it != range.second; ++it) {
-        const Paragraph &q = old_[it->second];
-        if (taken_[it->second] || q.length != p.length ||
-            old_text_.compare(q.offset, q.length, text, p.offset, p.length) != 0 ||
-            !same_keys(old_keys_[it->second], new_keys_[i]))
-            continue;
-        found = it->second;
-        break;
+    int old_offset = -1;
+    if ((int64_t) p.offset + p.length + p.separator_length <= edit_start_)
+        old_offset = p.offset;
+    else if (p.offset >= edit_new_end_)
+        old_offset = p.offset - delta_;
+    if (old_offset >= 0) {
+        auto it = std::lower_bound(old_.begin(), old_.end(), old_offset,
+                                   [](const Paragraph &q, int v) { return q.offset < v; });
+        const size_t k = (size_t) (it - old_.begin());
+        if (it != old_.end() && it->offset == old_offset && !taken_[k] && it->length == p.length &&
+            same_keys(old_keys_[k], keys))
+            found = k;
+    } else {
+        const std::string_view bytes(impl_->text.data() + p.offset, (size_t) p.length);
+        auto range = by_hash_.equal_range(hash_bytes(bytes));
+        for (auto it = range.first; it != range.second; ++it) {
+            const Paragraph &q = old_[it->second];
+            if (taken_[it->second] || q.length != p.length || old_bytes(q) != bytes ||
+                !same_keys(old_keys_[it->second], keys))
+                continue;
+            found = it->second;
+            break;
+        }
     }
     if (found == old_.size())
         return false;
@@ -256,7 +310,7 @@ bool ParagraphReuse::take(size_t i, const std::vector<StyleSegment> &segments)
     if (!old_lines_.empty()) {
         auto &lines = old_lines_[found];
         // Underlines and backgrounds are part of the ink.
-        const bool repainted = !same_keys(old_paint_keys_[found], new_paint_keys_[i]);
+        const bool repainted = !same_keys(old_paint_keys_[found], new_paint_keys_[i - first_]);
         for (auto &line : lines) {
             if (repainted)
                 line->ink_known = false;
@@ -269,7 +323,7 @@ bool ParagraphReuse::take(size_t i, const std::vector<StyleSegment> &segments)
                                                           p.offset + std::max(0, p.length - 1)));
             }
         }
-        impl_->kept_lines[i] = std::move(lines);
+        impl_->kept_lines[i - first_] = std::move(lines);
     }
     p = std::move(q);
     return true;
@@ -283,8 +337,7 @@ void ParagraphReuse::stash_log_attrs()
         Paragraph &q = old_[i];
         if (taken_[i] || q.log_attrs.empty())
             continue;
-        stash.push_back({old_text_.substr((size_t) q.offset, (size_t) q.length) +
-                             q.log_attrs_separator,
+        stash.push_back({old_bytes(q) + q.log_attrs_separator,
                          std::move(q.log_attrs), q.log_attrs_language});
     }
     if (stash.empty())

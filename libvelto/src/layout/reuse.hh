@@ -8,6 +8,7 @@
 #include "layout/styles.hh"
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -21,9 +22,8 @@ BreakSettings break_settings(const LayoutImpl *impl);
 // member k of the new keys made equal to the last pass's, so that their
 // comparison forgets it.
 int reuse_key_members();
-void forget_key_member(int k, const ShapeSettings &last_shaping,
-                       const BreakSettings &last_breaking, ShapeSettings *shaping,
-                       BreakSettings *breaking);
+void forget_key_member(int k, const ShapeSettings &last_shaping, const BreakSettings &last_breaking,
+                       ShapeSettings *shaping, BreakSettings *breaking);
 
 // Whether the two lists hold the same attributes (types, values and
 // ranges) in the same order; NULL is an empty list.
@@ -32,21 +32,24 @@ bool same_attr_lists(VeltoAttrList *a, VeltoAttrList *b);
 // The paragraphs of the last pass, offered to the next one.
 class ParagraphReuse {
 public:
-    // old: the paragraphs of the last pass, made from old_text and
-    // old_attrs; old_lines: their lines, or NULL when they are broken
-    // again.
-    ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old, const std::string &old_text,
+    // old: paragraphs old_first, ... of the last pass, made from the text
+    // that impl->text is with bytes [impl->edit_start, impl->edit_new_end)
+    // in place of [edit_start, edit_old_end) (impl->edit_old_text; no
+    // edit when impl->edit_known is false) and from old_attrs, current;
+    // old_lines: their lines, or NULL when they are broken again.
+    ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old, size_t old_first,
                    VeltoAttrList *old_attrs, std::vector<std::unique_ptr<Line>> *old_lines);
     ~ParagraphReuse();
     ParagraphReuse(const ParagraphReuse &) = delete;
     ParagraphReuse &operator=(const ParagraphReuse &) = delete;
 
-    // Once impl->paragraphs are cut from the new text.
-    void prepare();
+    // Once impl->paragraphs [first, end) are cut from the new text, the
+    // ones take is offered.
+    void prepare(size_t first, size_t end);
     // Fills paragraph i of impl (cut, not itemized) from an unchanged
     // paragraph of the last pass, moved to its place and its styles those
-    // of segments; its lines go to impl->kept_lines[i].  False when no
-    // paragraph of the last pass matches.
+    // of segments; its lines go to impl->kept_lines[i - first].  False
+    // when no paragraph of the last pass matches.
     bool take(size_t i, const std::vector<StyleSegment> &segments);
     // Puts the log attributes of the last pass's paragraphs that none
     // took into impl's stash (ahead of those there, the latest few kept).
@@ -57,23 +60,29 @@ private:
         int start, end; // clipped to the paragraph, from its start
         const VeltoAttribute *attr;
     };
-    // The attributes that bear on each paragraph (in list order, clipped):
-    // those that only paint when paint is set, else all the others.
-    static std::vector<std::vector<Key>> attr_keys(const std::vector<Paragraph> &paragraphs,
+    // The attributes that bear on each of n paragraphs (in list order,
+    // clipped): those that only paint when paint is set, else all the
+    // others.
+    static std::vector<std::vector<Key>> attr_keys(const Paragraph *paragraphs, size_t n,
                                                    int text_length, VeltoAttrList *attrs,
                                                    bool paint);
     static bool same_keys(const std::vector<Key> &a, const std::vector<Key> &b);
+    // The bytes of old paragraph q in the text of the last pass.
+    std::string old_bytes(const Paragraph &q) const;
 
     LayoutImpl *impl_;
     std::vector<Paragraph> old_;
-    const std::string &old_text_;
     VeltoAttrList *old_attrs_;
+    size_t first_ = 0;                             // of the new paragraphs offered
+    int edit_start_, edit_old_end_, edit_new_end_; // the edit, and delta_ its change of length
+    int delta_;
     std::vector<std::vector<Key>> old_keys_, new_keys_;
     // The paint attributes of each paragraph: kept lines measure their
     // ink again where these changed.
     std::vector<std::vector<Key>> old_paint_keys_, new_paint_keys_;
     std::vector<std::vector<std::unique_ptr<Line>>> old_lines_; // per old paragraph
-    std::unordered_multimap<size_t, size_t> by_hash_;           // old paragraphs by their bytes
+    // Old paragraphs whose bytes the edit touched, by a hash of them.
+    std::unordered_multimap<size_t, size_t> by_hash_;
     std::vector<bool> taken_;
 };
 
