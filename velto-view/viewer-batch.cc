@@ -9,6 +9,7 @@
 #include "viewer.h"
 
 #include <errno.h>
+#include <malloc.h>
 #include <math.h>
 #include <pthread.h>
 #include <signal.h>
@@ -624,6 +625,13 @@ int batch_module_run(void)
     }
     /* A job that writes through a pipe must not end the batch. */
     signal(SIGPIPE, SIG_IGN);
+
+    /* Pictures and their encoders' state are freed after every job: given
+     * back to the system, each time the kernel would stop every thread of
+     * the process to flush its address translations.  A batch keeps them
+     * in the allocator's heaps instead, for the next job. */
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 
     /* GObject registers a type when it is first used: json-glib's are
      * registered here, before the threads. */
