@@ -243,26 +243,18 @@ static void cairo_vector_view_iface_paint_background(gpointer view, cairo_t *cr)
 }
 
 static const Viewer cairo_vector_viewer = {
-    "CairoFile",
-    NULL, /* not selectable */
-    NULL, /* cairo writes the file */
-    cairo_vector_view_create,
-    cairo_vector_view_destroy,
-    NULL, /* get_context: the cairo viewer's */
-    cairo_vector_view_create_surface,
-    cairo_vector_view_destroy_surface,
-    NULL, /* render: the cairo viewer's */
-    NULL, /* write: cairo writes the file */
-    NULL, /* create_window: no window */
-    NULL, /* destroy_window */
-    NULL, /* display */
-    NULL, /* get_option_group */
+    /* Not selectable; the cairo viewer's context and render; cairo writes the file. */
+    .name = "CairoFile",
+    .create = cairo_vector_view_create,
+    .destroy = cairo_vector_view_destroy,
+    .create_surface = cairo_vector_view_create_surface,
+    .destroy_surface = cairo_vector_view_destroy_surface,
 };
 
 static const CairoViewerIface cairo_vector_viewer_iface = {
-    &cairo_vector_viewer,
-    cairo_view_iface_create_surface,
-    cairo_vector_view_iface_paint_background,
+    .backend = &cairo_vector_viewer,
+    .create_surface = cairo_view_iface_create_surface,
+    .paint_background = cairo_vector_view_iface_paint_background,
 };
 
 /* ---------------------------------------------------------- X pixmap */
@@ -286,9 +278,9 @@ static void cairo_x_view_iface_paint_background(gpointer view, cairo_t *cr)
 }
 
 static const CairoViewerIface cairo_x_viewer_iface = {
-    &x_viewer,
-    cairo_x_view_iface_create_surface,
-    cairo_x_view_iface_paint_background,
+    .backend = &x_viewer,
+    .create_surface = cairo_x_view_iface_create_surface,
+    .paint_background = cairo_x_view_iface_paint_background,
 };
 
 /* --------------------------------------------------- in-memory image */
@@ -326,26 +318,18 @@ static void cairo_image_view_iface_paint_background(gpointer view, cairo_t *cr)
 }
 
 static const Viewer cairo_image_viewer = {
-    "CairoImage",
-    NULL, /* not selectable */
-    NULL, /* the cairo viewer writes PNG */
-    cairo_image_view_create,
-    cairo_image_view_destroy,
-    NULL, /* get_context: the cairo viewer's */
-    cairo_image_view_create_surface,
-    cairo_image_view_destroy_surface,
-    NULL, /* render: the cairo viewer's */
-    NULL, /* write: the cairo viewer's */
-    NULL, /* create_window: no window */
-    NULL, /* destroy_window */
-    NULL, /* display */
-    NULL, /* get_option_group */
+    /* Not selectable; the cairo viewer's context, render and PNG writer. */
+    .name = "CairoImage",
+    .create = cairo_image_view_create,
+    .destroy = cairo_image_view_destroy,
+    .create_surface = cairo_image_view_create_surface,
+    .destroy_surface = cairo_image_view_destroy_surface,
 };
 
 static const CairoViewerIface cairo_image_viewer_iface = {
-    &cairo_image_viewer,
-    cairo_view_iface_create_surface,
-    cairo_image_view_iface_paint_background,
+    .backend = &cairo_image_viewer,
+    .create_surface = cairo_view_iface_create_surface,
+    .paint_background = cairo_image_view_iface_paint_background,
 };
 
 /* ---------------------------------------------------- the choice */

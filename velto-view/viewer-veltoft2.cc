@@ -111,18 +111,16 @@ static void veltoft2_view_write(gpointer instance, gpointer surface, FILE *strea
 }
 
 extern const Viewer veltoft2_viewer = {
-    "VeltoFT2",
-    "ft2",
-    ".pgm",
-    veltoft2_view_create,
-    veltoft2_view_destroy,
-    veltoft2_view_get_context,
-    veltoft2_view_create_surface,
-    veltoft2_view_destroy_surface,
-    veltoft2_view_render,
-    veltoft2_view_write,
-    NULL, /* no window: */
-    NULL, /* the program shows the PGM */
-    NULL, /* through ImageMagick display */
-    NULL, /* no options */
+    .name = "VeltoFT2",
+    .id = "ft2",
+    .output_suffix = ".pgm",
+    .create = veltoft2_view_create,
+    .destroy = veltoft2_view_destroy,
+    .get_context = veltoft2_view_get_context,
+    .create_surface = veltoft2_view_create_surface,
+    .destroy_surface = veltoft2_view_destroy_surface,
+    .render = veltoft2_view_render,
+    .write = veltoft2_view_write,
+    /* No window: the program shows the PGM through ImageMagick display.
+     * No options. */
 };

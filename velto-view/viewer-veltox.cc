@@ -59,18 +59,16 @@ static void veltox_view_render(gpointer instance, gpointer surface, VeltoContext
 }
 
 extern const Viewer veltox_viewer = {
-    "VeltoX",
-    "x",
-    NULL, /* writes nothing */
-    x_view_create,
-    veltox_view_destroy,
-    veltox_view_get_context,
-    x_view_create_surface,
-    x_view_destroy_surface,
-    veltox_view_render,
-    NULL, /* cannot write */
-    x_view_create_window,
-    x_view_destroy_window,
-    x_view_display,
-    NULL, /* no options */
+    /* Writes nothing; no options. */
+    .name = "VeltoX",
+    .id = "x",
+    .create = x_view_create,
+    .destroy = veltox_view_destroy,
+    .get_context = veltox_view_get_context,
+    .create_surface = x_view_create_surface,
+    .destroy_surface = x_view_destroy_surface,
+    .render = veltox_view_render,
+    .create_window = x_view_create_window,
+    .destroy_window = x_view_destroy_window,
+    .display = x_view_display,
 };

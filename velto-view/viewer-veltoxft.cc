@@ -149,18 +149,16 @@ static void veltoxft_view_render(gpointer instance, gpointer surface, VeltoConte
 }
 
 extern const Viewer veltoxft_viewer = {
-    "VeltoXft",
-    "xft",
-    NULL, /* writes nothing */
-    veltoxft_view_create,
-    veltoxft_view_destroy,
-    veltoxft_view_get_context,
-    x_view_create_surface,
-    x_view_destroy_surface,
-    veltoxft_view_render,
-    NULL, /* cannot write */
-    x_view_create_window,
-    x_view_destroy_window,
-    x_view_display,
-    NULL, /* no options */
+    /* Writes nothing; no options. */
+    .name = "VeltoXft",
+    .id = "xft",
+    .create = veltoxft_view_create,
+    .destroy = veltoxft_view_destroy,
+    .get_context = veltoxft_view_get_context,
+    .create_surface = x_view_create_surface,
+    .destroy_surface = x_view_destroy_surface,
+    .render = veltoxft_view_render,
+    .create_window = x_view_create_window,
+    .destroy_window = x_view_destroy_window,
+    .display = x_view_display,
 };

@@ -164,18 +164,14 @@ gpointer x_view_display(gpointer instance, gpointer surface, gpointer window_han
 }
 
 const Viewer x_viewer = {
-    "X",
-    NULL, /* not selectable */
-    NULL, /* writes nothing */
-    x_view_create,
-    x_view_destroy,
-    NULL, /* the cairo backend makes the context */
-    x_view_create_surface,
-    x_view_destroy_surface,
-    NULL, /* the cairo backend renders */
-    NULL, /* no writer */
-    x_view_create_window,
-    x_view_destroy_window,
-    x_view_display,
-    NULL, /* no options */
+    /* Not selectable; the cairo backend makes the context and renders;
+     * writes nothing; no options. */
+    .name = "X",
+    .create = x_view_create,
+    .destroy = x_view_destroy,
+    .create_surface = x_view_create_surface,
+    .destroy_surface = x_view_destroy_surface,
+    .create_window = x_view_create_window,
+    .destroy_window = x_view_destroy_window,
+    .display = x_view_display,
 };
