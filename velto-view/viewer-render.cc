@@ -13,6 +13,8 @@
 
 #include <glib/gprintf.h>
 
+#include <type_traits>
+
 #define input_text (viewer_settings->input)
 #define input_length (viewer_settings->input_length)
 
@@ -117,7 +119,7 @@ static gboolean has_family(GPtrArray *families, const char *family)
 
 /* --font with the --font-file families first, each family once: a new
  * description. */
-static VeltoFontDescription *settings_font_description(void)
+VeltoFontDescription *settings_font_description(void)
 {
     VeltoFontDescription *desc = velto_font_description_from_string(opt_font);
     if (!font_file_families || font_file_families->len == 0)
@@ -209,74 +211,24 @@ gboolean parse_backend(const char *option_name, const char *value, gpointer data
 
 /* ------------------------------------------------------------ callbacks */
 
-static gboolean parse_enum(GType type, int *target, const char *option_name, const char *value,
-                           gpointer data, GError **error)
+/* The callback of an enumerated option: a nick of the enumeration of
+ * get_type, stored in member of this thread's settings. */
+template <auto member, GType (*get_type)(void)>
+static gboolean parse_enum_option(const char *option_name, const char *value, gpointer data,
+                                  GError **error)
 {
+    int parsed = 0;
     char *possible = NULL;
-    gboolean ok = velto_parse_enum(type, value, target, FALSE, &possible);
+    gboolean ok = velto_parse_enum(get_type(), value, &parsed, FALSE, &possible);
     if (!ok && error)
         g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_BAD_VALUE,
                     "Argument for %s must be one of %s", option_name, possible ? possible : "");
     g_free(possible);
+    if (ok) {
+        using Enum = std::remove_reference_t<decltype(viewer_settings->*member)>;
+        viewer_settings->*member = static_cast<Enum>(parsed);
+    }
     return ok;
-}
-
-/* Each enumerated setting is parsed through an int, then stored in its own
- * enumeration type. */
-template <typename Enum>
-static gboolean parse_enum_setting(GType type, Enum *setting, const char *option_name,
-                                   const char *value, gpointer data, GError **error)
-{
-    int parsed = 0;
-    if (!parse_enum(type, &parsed, option_name, value, data, error))
-        return FALSE;
-    *setting = static_cast<Enum>(parsed);
-    return TRUE;
-}
-
-static gboolean parse_align(const char *option_name, const char *value, gpointer data,
-                            GError **error)
-{
-    return parse_enum_setting(VELTO_TYPE_ALIGNMENT, &opt_align, option_name, value, data, error);
-}
-
-static gboolean parse_ellipsis(const char *option_name, const char *value, gpointer data,
-                               GError **error)
-{
-    return parse_enum_setting(VELTO_TYPE_ELLIPSIZE_MODE, &opt_ellipsize, option_name, value, data,
-                              error);
-}
-
-static gboolean parse_hyphens(const char *option_name, const char *value, gpointer data,
-                              GError **error)
-{
-    return parse_enum_setting(VELTO_TYPE_HYPHENS, &opt_hyphens, option_name, value, data, error);
-}
-
-static gboolean parse_wrap_strategy(const char *option_name, const char *value, gpointer data,
-                                    GError **error)
-{
-    return parse_enum_setting(VELTO_TYPE_WRAP_STRATEGY, &opt_wrap_strategy, option_name, value,
-                              data, error);
-}
-
-static gboolean parse_gravity(const char *option_name, const char *value, gpointer data,
-                              GError **error)
-{
-    return parse_enum_setting(VELTO_TYPE_GRAVITY, &opt_gravity, option_name, value, data, error);
-}
-
-static gboolean parse_gravity_hint(const char *option_name, const char *value, gpointer data,
-                                   GError **error)
-{
-    return parse_enum_setting(VELTO_TYPE_GRAVITY_HINT, &opt_gravity_hint, option_name, value, data,
-                              error);
-}
-
-static gboolean parse_wrap(const char *option_name, const char *value, gpointer data,
-                           GError **error)
-{
-    return parse_enum_setting(VELTO_TYPE_WRAP_MODE, &opt_wrap, option_name, value, data, error);
 }
 
 static gboolean parse_hinting(const char *option_name, const char *value, gpointer data,
@@ -405,6 +357,9 @@ static gboolean show_version(const char *option_name, const char *value, gpointe
 /* ------------------------------------------------------------ options */
 
 #define CALLBACK_ARG(func) ((gpointer) (GOptionArgFunc) (func))
+/* The callback of an enumerated setting of that enumeration's type. */
+#define ENUM_OPTION(member, get_type)                                                              \
+    ((gpointer) (GOptionArgFunc) parse_enum_option<&Settings::member, get_type>)
 
 static const GOptionEntry option_template[] = {
     {"no-auto-dir", 0, G_OPTION_FLAG_REVERSE, G_OPTION_ARG_NONE, &command_line_settings.auto_dir,
@@ -415,18 +370,19 @@ static const GOptionEntry option_template[] = {
     {"no-display", 'q', G_OPTION_FLAG_REVERSE, G_OPTION_ARG_NONE, &command_line_settings.display,
      "Do not display (just write to file or whatever)", NULL},
     {"dpi", 0, 0, G_OPTION_ARG_INT, &command_line_settings.dpi, "Set the resolution", "number"},
-    {"align", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_align), "Text alignment",
-     "left/center/right"},
-    {"ellipsize", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_ellipsis), "Ellipsization mode",
+    {"align", 0, 0, G_OPTION_ARG_CALLBACK, ENUM_OPTION(align, velto_alignment_get_type),
+     "Text alignment", "left/center/right"},
+    {"ellipsize", 0, 0, G_OPTION_ARG_CALLBACK,
+     ENUM_OPTION(ellipsize, velto_ellipsize_mode_get_type), "Ellipsization mode",
      "start/middle/end"},
     {"font", 0, 0, G_OPTION_ARG_STRING, &command_line_settings.font, "Set the font description",
      "description"},
     {"foreground", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_foreground),
      "Set the text color", "red/#rrggbb/#rrggbbaa"},
-    {"gravity", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_gravity),
+    {"gravity", 0, 0, G_OPTION_ARG_CALLBACK, ENUM_OPTION(gravity, velto_gravity_get_type),
      "Base gravity: glyph rotation", "south/east/north/west/auto"},
-    {"gravity-hint", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_gravity_hint), "Gravity hint",
-     "natural/strong/line"},
+    {"gravity-hint", 0, 0, G_OPTION_ARG_CALLBACK,
+     ENUM_OPTION(gravity_hint, velto_gravity_hint_get_type), "Gravity hint", "natural/strong/line"},
     {"header", 0, 0, G_OPTION_ARG_NONE, &command_line_settings.header,
      "Display the options in the output", NULL},
     {"height", 0, 0, G_OPTION_ARG_INT, &command_line_settings.height,
@@ -470,12 +426,13 @@ static const GOptionEntry option_template[] = {
      "Create a waterfall display", NULL},
     {"width", 'w', 0, G_OPTION_ARG_INT, &command_line_settings.width,
      "Width in points to which to wrap lines or ellipsize", "points"},
-    {"wrap", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_wrap),
+    {"wrap", 0, 0, G_OPTION_ARG_CALLBACK, ENUM_OPTION(wrap, velto_wrap_mode_get_type),
      "Text wrapping mode (needs a width to be set)", "word/char/word-char"},
-    {"hyphens", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_hyphens),
+    {"hyphens", 0, 0, G_OPTION_ARG_CALLBACK, ENUM_OPTION(hyphens, velto_hyphens_get_type),
      "Where words break with hyphens: none, soft hyphens only, or also by dictionary",
      "none/manual/auto"},
-    {"wrap-strategy", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_wrap_strategy),
+    {"wrap-strategy", 0, 0, G_OPTION_ARG_CALLBACK,
+     ENUM_OPTION(wrap_strategy, velto_wrap_strategy_get_type),
      "How wrapped lines are chosen: each in turn, for the whole paragraph, or evened out",
      "greedy/optimal/balanced"},
 };
@@ -743,7 +700,7 @@ void load_font_files(VeltoFontMap *fontmap)
 }
 
 /* The language of --language, else the default one. */
-static VeltoLanguage *settings_language(void)
+VeltoLanguage *settings_language(void)
 {
     return opt_language ? velto_language_from_string(opt_language) : velto_language_get_default();
 }
@@ -826,7 +783,7 @@ void prepare_fonts(VeltoContext *context)
 
 /* -------------------------------------------------------- output driver */
 
-static int pixels(int units)
+int units_to_pixels(int units)
 {
     return (units + 512) >> 10;
 }
@@ -834,7 +791,7 @@ static int pixels(int units)
 /* Points at opt_dpi to layout units, rounded as (v * dpi * 1024 + 36) / 72
  * in 64 bits; only a result outside the int range is refused, with the
  * limit in the message. */
-static int convert_points(int value, const char *option_name)
+int convert_points(int value, const char *option_name)
 {
     gint64 scale = (gint64) opt_dpi * VELTO_SCALE, product;
     gboolean overflow = __builtin_mul_overflow((gint64) value, scale, &product);
@@ -858,7 +815,7 @@ static int convert_points(int value, const char *option_name)
 
 /* The output's size and positions are sums of settings and extents;
  * margins are the user's to choose, so a sum may not fit. */
-static int add_pixels(int a, int b)
+int add_pixels(int a, int b)
 {
     int sum;
     if (__builtin_add_overflow(a, b, &sum))
@@ -875,8 +832,7 @@ static int offset_to_pixels(int base, double offset)
 }
 
 /* length -1: layout_text is NUL-terminated. */
-static VeltoLayout *make_layout(VeltoContext *context, const char *layout_text, int length,
-                                double size)
+VeltoLayout *make_layout(VeltoContext *context, const char *layout_text, int length, double size)
 {
     VeltoLayout *layout = velto_layout_new(context);
     if (opt_markup)
@@ -928,8 +884,8 @@ static VeltoLayout *make_layout(VeltoContext *context, const char *layout_text, 
     return layout;
 }
 
-static void set_transform(VeltoContext *context, TransformCallback transform_cb, gpointer target,
-                          gpointer data, const VeltoMatrix *matrix)
+void set_transform(VeltoContext *context, TransformCallback transform_cb, gpointer target,
+                   gpointer data, const VeltoMatrix *matrix)
 {
     velto_context_set_matrix(context, matrix);
     if (transform_cb)
@@ -984,8 +940,9 @@ static void output_body(VeltoLayout *layout, RenderCallback render_cb, gpointer 
                     velto_context_get_matrix(velto_layout_get_context(layout)));
         }
 
-        int width = MAX(logical.x + logical.width, pixels(velto_layout_get_width(layout)));
-        int height = MAX(logical.y + logical.height, pixels(velto_layout_get_height(layout)));
+        int width = MAX(logical.x + logical.width, units_to_pixels(velto_layout_get_width(layout)));
+        int height =
+            MAX(logical.y + logical.height, units_to_pixels(velto_layout_get_height(layout)));
         *width_out = MAX(*width_out, width);
         *height_out = add_pixels(*height_out, height);
     }
@@ -998,7 +955,7 @@ static gboolean is_cannot_transform_mark(const VeltoMatrix *m)
 }
 
 /* The header's layout: the options string, upright, at 10 points. */
-static VeltoLayout *make_header(VeltoContext *context)
+VeltoLayout *make_header(VeltoContext *context)
 {
     char *options = get_options_string();
     velto_context_set_base_gravity(context, VELTO_GRAVITY_SOUTH);
@@ -1015,8 +972,8 @@ static void output_header(VeltoContext *context, RenderCallback render_cb, gpoin
     VeltoLayout *header = make_header(context);
     VeltoRectangle logical = {};
     velto_layout_get_extents(header, NULL, &logical);
-    *width = pixels(logical.width);
-    *height = pixels(logical.height);
+    *width = units_to_pixels(logical.width);
+    *height = units_to_pixels(logical.height);
     if (render_cb)
         render_cb(header, x, y, target, data);
     g_object_unref(header);
@@ -1090,318 +1047,4 @@ void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallbac
     velto_context_set_matrix(context, saved);
     velto_matrix_free(saved);
     g_object_unref(body);
-}
-
-/* ------------------------------------------------------- page output */
-
-/* Appends the lines of layout to the flow, offset places below its top;
- * returns the height the layout takes in the flow, as output_body counts
- * it. */
-/* Whether a line that ends at end of text breaks inside a word: between
- * two letters (where a hyphen is drawn) or after a hyphen or soft hyphen
- * before a letter.  Scripts written without spaces or hyphens break
- * between any letters, so their letters do not count. */
-static gboolean breaks_inside_word(const char *text, int text_length, int end)
-{
-    if (end <= 0 || end >= text_length)
-        return FALSE;
-    const char *before = g_utf8_find_prev_char(text, text + end);
-    if (!before)
-        return FALSE;
-    gunichar a = g_utf8_get_char_validated(before, text + end - before);
-    gunichar b = g_utf8_get_char_validated(text + end, text_length - end);
-    auto hyphenates = [](gunichar c) -> gboolean {
-        if (c == (gunichar) -1 || c == (gunichar) -2 || !g_unichar_isalpha(c) ||
-            g_unichar_iswide(c))
-            return FALSE;
-        switch (g_unichar_get_script(c)) {
-        case G_UNICODE_SCRIPT_THAI:
-        case G_UNICODE_SCRIPT_LAO:
-        case G_UNICODE_SCRIPT_KHMER:
-        case G_UNICODE_SCRIPT_MYANMAR:
-        case G_UNICODE_SCRIPT_TIBETAN:
-            return FALSE;
-        default:
-            return TRUE;
-        }
-    };
-    if (!hyphenates(b))
-        return FALSE;
-    return hyphenates(a) || a == '-' || a == 0x00AD || a == 0x2010;
-}
-
-static int add_page_lines(VeltoLayout *layout, int offset, GArray *lines)
-{
-    size_t first = lines->len;
-    const char *text = velto_layout_get_text(layout);
-    int text_length = (int) strlen(text);
-    VeltoLayoutIter *iter = velto_layout_get_iter(layout);
-    do {
-        VeltoLayoutLine *line = velto_layout_iter_get_line_readonly(iter);
-        VeltoRectangle logical = {};
-        velto_layout_iter_get_line_extents(iter, NULL, &logical);
-        PageLine page_line;
-        page_line.line = line;
-        page_line.x = logical.x;
-        page_line.baseline = offset + velto_layout_iter_get_baseline(iter);
-        page_line.top = offset + logical.y;
-        page_line.bottom = offset + logical.y + logical.height;
-        size_t index = lines->len;
-        gboolean starts = index == first || (line && line->is_paragraph_start);
-        page_line.paragraph = starts ? index : g_array_index(lines, PageLine, index - 1).paragraph;
-        page_line.ends_in_word =
-            line && breaks_inside_word(text, text_length, line->start_index + line->length);
-        g_array_append_val(lines, page_line);
-    } while (velto_layout_iter_next_line(iter));
-    velto_layout_iter_free(iter);
-
-    for (size_t i = lines->len; i-- > first;) {
-        PageLine &l = g_array_index(lines, PageLine, i);
-        l.paragraph_end =
-            i + 1 < lines->len && g_array_index(lines, PageLine, i + 1).paragraph == l.paragraph
-                ? g_array_index(lines, PageLine, i + 1).paragraph_end
-                : i + 1;
-    }
-
-    VeltoRectangle logical = {};
-    velto_layout_get_extents(layout, NULL, &logical);
-    return MAX(logical.y + logical.height, velto_layout_get_height(layout));
-}
-
-/* "N / M" centred in the bottom margin. */
-static void output_page_number(VeltoContext *context, RenderCallback render_cb, gpointer target,
-                               gpointer data, size_t page, size_t pages)
-{
-    char *number = g_strdup_printf("%zu / %zu", page, pages);
-    VeltoLayout *layout = velto_layout_new(context);
-    velto_layout_set_text(layout, number, -1);
-    VeltoFontDescription *desc = settings_font_description();
-    velto_font_description_set_size(desc, 10 * VELTO_SCALE);
-    velto_layout_set_font_description(layout, desc);
-    velto_font_description_free(desc);
-
-    VeltoRectangle logical = {};
-    velto_layout_get_pixel_extents(layout, NULL, &logical);
-    if (logical.height > opt_margin_b)
-        fail("--page-numbers needs a bottom margin of at least %d points", logical.height);
-    int x = (int) floor((opt_page_width - logical.width) / 2.0);
-    int y = (int) floor(opt_page_height - opt_margin_b + (opt_margin_b - logical.height) / 2.0);
-    render_cb(layout, x, y, target, data);
-
-    g_object_unref(layout);
-    g_free(number);
-}
-
-/* A long text is laid out in parts of whole paragraphs of about this many
- * bytes, each on a context of its own, on a thread of its own while the
- * pages before it are written.  The parts' lines are the whole text's: a
- * paragraph is laid out alone, and where nothing spans paragraphs (no
- * markup, no single paragraph, no height for the whole text, no spacing
- * between lines beyond their height) one part's top follows the last's
- * bottom.  Page numbers need the page count before the first page. */
-static const int page_part_size = 64 * 1024;
-
-static gboolean lay_out_in_parts(void)
-{
-    return !opt_markup && !opt_single_par && !opt_waterfall && !opt_page_numbers &&
-           opt_height == -1 && opt_spacing == 0 && !(opt_line_spacing > 0.0) &&
-           input_length >= 2 * page_part_size;
-}
-
-/* The parts' layouts, laid out one after the other by a thread of their
- * own; ready counts those done.  GLib's threads, as the rest of the
- * program is C in all but name: it needs no C++ runtime of its own. */
-struct PartWorker {
-    GPtrArray *layouts;
-    GMutex mutex;
-    GCond laid_out;
-    guint ready;
-    gint stop;
-};
-
-static gpointer lay_out_parts(gpointer data)
-{
-    PartWorker *worker = (PartWorker *) data;
-    for (guint i = 0; i < worker->layouts->len && !g_atomic_int_get(&worker->stop); i++) {
-        velto_layout_get_line_count((VeltoLayout *) g_ptr_array_index(worker->layouts, i));
-        g_mutex_lock(&worker->mutex);
-        worker->ready = i + 1;
-        g_cond_signal(&worker->laid_out);
-        g_mutex_unlock(&worker->mutex);
-    }
-    return NULL;
-}
-
-static void wait_for_part(PartWorker *worker, guint i)
-{
-    g_mutex_lock(&worker->mutex);
-    while (worker->ready <= i)
-        g_cond_wait(&worker->laid_out, &worker->mutex);
-    g_mutex_unlock(&worker->mutex);
-}
-
-/* Stops the worker after the part it is laying out, and waits for it. */
-static void end_part_worker(PartWorker *worker, GThread **thread)
-{
-    if (!*thread)
-        return;
-    g_atomic_int_set(&worker->stop, 1);
-    g_thread_join(*thread);
-    *thread = NULL;
-}
-
-/* Sets up a context for the page flow, as do_page_output does its own. */
-static void set_up_page_context(VeltoContext *context, TransformCallback transform_cb,
-                                gpointer target, gpointer data)
-{
-    set_transform(context, transform_cb, target, data, NULL);
-    velto_context_set_language(context, settings_language());
-    velto_context_set_base_dir(context, opt_rtl ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR);
-}
-
-static VeltoLayout *make_page_layout(VeltoContext *context, const char *layout_text, int length,
-                                     double size)
-{
-    VeltoLayout *layout = make_layout(context, layout_text, length, size);
-    /* The room between the margins, in whole points as --width gives. */
-    if (opt_width <= 0)
-        velto_layout_set_width(
-            layout, convert_points((int) floor(opt_page_width - opt_margin_l - opt_margin_r),
-                                   "--page-size"));
-    return layout;
-}
-
-/* The layouts of the text's parts, cut after a line feed once a part has
- * page_part_size bytes (before the carriage return of a CR LF). */
-static void make_part_layouts(ContextCallback context_cb, TransformCallback transform_cb,
-                              gpointer target, gpointer data, GPtrArray *layouts)
-{
-    int start = 0;
-    while (start <= input_length) {
-        int end = input_length;
-        if (input_length - start > page_part_size) {
-            const char *feed = (const char *) memchr(input_text + start + page_part_size, '\n',
-                                                     input_length - start - page_part_size);
-            if (feed)
-                end = (int) (feed - input_text);
-        }
-        int cut = end;
-        if (end < input_length && end > start && input_text[end - 1] == '\r')
-            cut = end - 1;
-        VeltoContext *part = context_cb(data);
-        set_up_page_context(part, transform_cb, target, data);
-        velto_context_set_base_gravity(part, opt_gravity);
-        velto_context_set_gravity_hint(part, opt_gravity_hint);
-        g_ptr_array_add(layouts, make_page_layout(part, input_text + start, cut - start, -1));
-        g_object_unref(part);
-        start = end + 1;
-    }
-}
-
-static void draw_page(const PageLine *flow, size_t first, size_t end, int top, VeltoLayout *header,
-                      RenderCallback render_cb, LineCallback line_cb, gpointer target,
-                      gpointer data)
-{
-    if (header)
-        render_cb(header, opt_margin_l, opt_margin_t, target, data);
-    int origin = flow[first].top;
-    for (size_t i = first; i < end; i++)
-        line_cb(flow[i].line, opt_margin_l + flow[i].x / (double) VELTO_SCALE,
-                top + (flow[i].baseline - origin) / (double) VELTO_SCALE, target, data);
-}
-
-void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallback line_cb,
-                    PageCallback page_cb, TransformCallback transform_cb,
-                    ContextCallback context_cb, gpointer target, gpointer data, int *width_out,
-                    int *height_out)
-{
-    VeltoMatrix *saved = velto_matrix_copy(velto_context_get_matrix(context));
-    /* Lines are drawn from their layouts as laid out now: nothing may
-     * change the context until the last is drawn. */
-    set_up_page_context(context, transform_cb, target, data);
-
-    /* One header, laid out once, on every page. */
-    VeltoLayout *header = NULL;
-    int header_height = 0;
-    if (opt_header) {
-        header = make_header(context);
-        VeltoRectangle logical = {};
-        velto_layout_get_extents(header, NULL, &logical);
-        header_height = pixels(logical.height);
-    }
-    velto_context_set_base_gravity(context, opt_gravity);
-    velto_context_set_gravity_hint(context, opt_gravity_hint);
-
-    int top = opt_margin_t + header_height;
-    double room = opt_page_height - opt_margin_b - top;
-    if (room < 1.0)
-        fail("--margin and --header leave no room for text on a page of %g x %g points",
-             opt_page_width, opt_page_height);
-    const int room_units = (int) floor(room * VELTO_SCALE);
-
-    GPtrArray *layouts = g_ptr_array_new_with_free_func(g_object_unref);
-    PartWorker worker = {layouts, {}, {}, 0, 0};
-    g_mutex_init(&worker.mutex);
-    g_cond_init(&worker.laid_out);
-    GThread *thread = NULL;
-    if (render_cb && context_cb && lay_out_in_parts()) {
-        make_part_layouts(context_cb, transform_cb, target, data, layouts);
-        thread = g_thread_new("layout", lay_out_parts, &worker);
-    } else {
-        /* A waterfall is the text at each size in turn, one flow. */
-        for (int size = opt_waterfall ? 8 : -1; size <= (opt_waterfall ? 48 : -1);
-             size += opt_waterfall ? 4 : 1)
-            g_ptr_array_add(layouts, make_page_layout(context, input_text, input_length, size));
-    }
-
-    GArray *lines = g_array_new(FALSE, FALSE, sizeof(PageLine));
-    size_t *starts = NULL;
-    size_t first = 0, written = 0, pages = 0;
-    int offset = 0;
-    for (guint i = 0; i < layouts->len; i++) {
-        if (thread)
-            wait_for_part(&worker, i);
-        int height = add_page_lines((VeltoLayout *) g_ptr_array_index(layouts, i), offset, lines);
-        offset = add_pixels(offset, height);
-        gboolean last = i + 1 == layouts->len;
-        if (!thread && !last)
-            continue;
-
-        /* The pages from the first not written yet; all but the last are
-         * complete while more lines are to come. */
-        const PageLine *flow = (const PageLine *) (gpointer) lines->data;
-        starts = g_renew(size_t, starts, MAX(lines->len - first, 1));
-        pages = break_pages(flow, first, lines->len, room_units, starts);
-        if (pages == 0) {
-            end_part_worker(&worker, &thread);
-            fail("A line of the text is taller than the room on the page (%g points)", floor(room));
-        }
-        size_t complete = last ? pages : pages - 1;
-        for (size_t page = 0; render_cb && page < complete; page++, written++) {
-            if (written > 0)
-                page_cb(target, data);
-            size_t end = page + 1 < pages ? starts[page + 1] : lines->len;
-            draw_page(flow, starts[page], end, top, header, render_cb, line_cb, target, data);
-            if (opt_page_numbers)
-                output_page_number(context, render_cb, target, data, written + 1, pages);
-        }
-        if (complete < pages)
-            first = starts[complete];
-    }
-    end_part_worker(&worker, &thread);
-    g_cond_clear(&worker.laid_out);
-    g_mutex_clear(&worker.mutex);
-
-    if (width_out)
-        *width_out = (int) ceil(opt_page_width);
-    if (height_out)
-        *height_out = (int) ceil(opt_page_height);
-
-    if (header)
-        g_object_unref(header);
-    g_free(starts);
-    g_array_free(lines, TRUE);
-    g_ptr_array_free(layouts, TRUE);
-    velto_context_set_matrix(context, saved);
-    velto_matrix_free(saved);
 }

@@ -333,8 +333,16 @@ static void veltocairo_view_render(gpointer instance, gpointer surface_, VeltoCo
     begin_page(view, cr);
     if (page_output()) {
         PageTarget page = {view, cr};
-        do_page_output(context, page_render_callback, line_callback, page_callback,
-                       transform_callback, page_context_callback, cr, &page, width, height);
+        const PageCallbacks callbacks = {
+            .render = page_render_callback,
+            .line = line_callback,
+            .page = page_callback,
+            .transform = transform_callback,
+            .context = page_context_callback,
+            .target = cr,
+            .data = &page,
+        };
+        do_page_output(context, &callbacks, width, height);
     } else {
         do_output(context, render_callback, transform_callback, cr, state, width, height);
     }
@@ -438,18 +446,18 @@ static GOptionGroup *veltocairo_view_get_option_group(const Viewer *klass)
 }
 
 extern const Viewer veltocairo_viewer = {
-    "VeltoCairo",
-    "cairo",
-    "png",
-    veltocairo_view_create,
-    veltocairo_view_destroy,
-    veltocairo_view_get_context,
-    veltocairo_view_create_surface,
-    veltocairo_view_destroy_surface,
-    veltocairo_view_render,
-    veltocairo_view_write,
-    veltocairo_view_create_window,
-    veltocairo_view_destroy_window,
-    veltocairo_view_display,
-    veltocairo_view_get_option_group,
+    .name = "VeltoCairo",
+    .id = "cairo",
+    .output_suffix = "png",
+    .create = veltocairo_view_create,
+    .destroy = veltocairo_view_destroy,
+    .get_context = veltocairo_view_get_context,
+    .create_surface = veltocairo_view_create_surface,
+    .destroy_surface = veltocairo_view_destroy_surface,
+    .render = veltocairo_view_render,
+    .write = veltocairo_view_write,
+    .create_window = veltocairo_view_create_window,
+    .destroy_window = veltocairo_view_destroy_window,
+    .display = veltocairo_view_display,
+    .get_option_group = veltocairo_view_get_option_group,
 };

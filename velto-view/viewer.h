@@ -320,6 +320,33 @@ typedef void (*TransformCallback)(VeltoContext *context, const VeltoMatrix *matr
 void do_output(VeltoContext *context, RenderCallback render_cb, TransformCallback transform_cb,
                gpointer target, gpointer data, int *width_out, int *height_out);
 
+/* The pieces of do_output that page output shares (viewer-render.cc). */
+
+/* Layout units to whole pixels, rounded. */
+int units_to_pixels(int units);
+/* value points at opt_dpi in layout units; ends the program (or the job)
+ * through fail, naming option_name, when they do not fit in an int. */
+int convert_points(int value, const char *option_name);
+/* a + b pixels of the output; fails with "The output is too large" when
+ * the sum does not fit. */
+int add_pixels(int a, int b);
+/* Sets matrix (NULL: identity) on context and tells transform_cb (may be
+ * NULL) of it. */
+void set_transform(VeltoContext *context, TransformCallback transform_cb, gpointer target,
+                   gpointer data, const VeltoMatrix *matrix);
+/* The language of --language, else the default one; not to be freed. */
+VeltoLanguage *settings_language(void);
+/* --font with the --font-file families first: a new description, for the
+ * caller to free. */
+VeltoFontDescription *settings_font_description(void);
+/* A new layout of the length bytes of layout_text (-1: NUL-terminated) on
+ * context, with the settings' text options; size > 0 sets the font size
+ * in points. */
+VeltoLayout *make_layout(VeltoContext *context, const char *layout_text, int length, double size);
+/* The header's layout: the options string, upright, at 10 points; sets
+ * the base gravity of context to south.  A new layout. */
+VeltoLayout *make_header(VeltoContext *context);
+
 /* ---------------------------------------------------------------- pages */
 
 /* The page size (opt_page_width, opt_page_height) is in points, 0
@@ -367,15 +394,26 @@ typedef void (*PageCallback)(gpointer target, gpointer data);
 /* A new context like the backend's own, with one reference. */
 typedef VeltoContext *(*ContextCallback)(gpointer data);
 
+/* What do_page_output draws with.  render draws the header and page
+ * numbers, line the lines of the text, page ends each page but the last;
+ * transform is told of each matrix set on a context; context (may be
+ * NULL) makes the contexts of parts of a long text laid out on a thread
+ * of their own while the pages before them are written.  target and data
+ * are passed to each. */
+typedef struct {
+    RenderCallback render;
+    LineCallback line;
+    PageCallback page;
+    TransformCallback transform;
+    ContextCallback context;
+    gpointer target;
+    gpointer data;
+} PageCallbacks;
+
 /* As do_output, with the text flowing over pages of opt_page_width x
- * opt_page_height: render_cb draws the header and page numbers, line_cb
- * the lines of the text, page_cb ends each page but the last.  The output
- * size is that of a page, rounded up.  context_cb (may be NULL) makes the
- * contexts of parts of a long text laid out on a thread of their own
- * while the pages before them are written. */
-void do_page_output(VeltoContext *context, RenderCallback render_cb, LineCallback line_cb,
-                    PageCallback page_cb, TransformCallback transform_cb,
-                    ContextCallback context_cb, gpointer target, gpointer data, int *width_out,
+ * opt_page_height, drawn through callbacks.  The output size is that of a
+ * page, rounded up. */
+void do_page_output(VeltoContext *context, const PageCallbacks *callbacks, int *width_out,
                     int *height_out);
 
 G_END_DECLS
