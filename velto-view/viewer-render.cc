@@ -287,21 +287,22 @@ static gboolean parse_rgba_color(VeltoColor *color, guint16 *alpha, const char *
     return ok;
 }
 
-static gboolean parse_foreground(const char *option_name, const char *value, gpointer data,
-                                 GError **error)
+/* The callback of a color option: stored in the color and alpha members
+ * of this thread's settings.  An option with a given member (the
+ * background) marks it, given or not, and also takes "transparent". */
+template <VeltoColor Settings::*color, guint16 Settings::*alpha, gboolean Settings::*given>
+static gboolean parse_color_option(const char *option_name, const char *value, gpointer data,
+                                   GError **error)
 {
-    return parse_rgba_color(&opt_fg_color, &opt_fg_alpha, option_name, value, data, error);
-}
-
-static gboolean parse_background(const char *option_name, const char *value, gpointer data,
-                                 GError **error)
-{
-    opt_bg_set = TRUE;
-    if (strcmp(value, "transparent") == 0) {
-        opt_bg_alpha = 0;
-        return TRUE;
+    if constexpr (given != nullptr) {
+        viewer_settings->*given = TRUE;
+        if (strcmp(value, "transparent") == 0) {
+            viewer_settings->*alpha = 0;
+            return TRUE;
+        }
     }
-    return parse_rgba_color(&opt_bg_color, &opt_bg_alpha, option_name, value, data, error);
+    return parse_rgba_color(&(viewer_settings->*color), &(viewer_settings->*alpha), option_name,
+                            value, data, error);
 }
 
 static gboolean parse_margin(const char *option_name, const char *value, gpointer data,
@@ -360,12 +361,15 @@ static gboolean show_version(const char *option_name, const char *value, gpointe
 /* The callback of an enumerated setting of that enumeration's type. */
 #define ENUM_OPTION(member, get_type)                                                              \
     ((gpointer) (GOptionArgFunc) parse_enum_option<&Settings::member, get_type>)
+/* The callback of a color setting; given as parse_color_option takes it. */
+#define COLOR_OPTION(color, alpha, given)                                                          \
+    ((gpointer) (GOptionArgFunc) parse_color_option<&Settings::color, &Settings::alpha, given>)
 
 static const GOptionEntry option_template[] = {
     {"no-auto-dir", 0, G_OPTION_FLAG_REVERSE, G_OPTION_ARG_NONE, &command_line_settings.auto_dir,
      "No layout direction according to contents", NULL},
     {"backend", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_backend), NULL, NULL},
-    {"background", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_background),
+    {"background", 0, 0, G_OPTION_ARG_CALLBACK, COLOR_OPTION(bg_color, bg_alpha, &Settings::bg_set),
      "Set the background color", "red/#rrggbb/#rrggbbaa/transparent"},
     {"no-display", 'q', G_OPTION_FLAG_REVERSE, G_OPTION_ARG_NONE, &command_line_settings.display,
      "Do not display (just write to file or whatever)", NULL},
@@ -377,7 +381,7 @@ static const GOptionEntry option_template[] = {
      "start/middle/end"},
     {"font", 0, 0, G_OPTION_ARG_STRING, &command_line_settings.font, "Set the font description",
      "description"},
-    {"foreground", 0, 0, G_OPTION_ARG_CALLBACK, CALLBACK_ARG(parse_foreground),
+    {"foreground", 0, 0, G_OPTION_ARG_CALLBACK, COLOR_OPTION(fg_color, fg_alpha, nullptr),
      "Set the text color", "red/#rrggbb/#rrggbbaa"},
     {"gravity", 0, 0, G_OPTION_ARG_CALLBACK, ENUM_OPTION(gravity, velto_gravity_get_type),
      "Base gravity: glyph rotation", "south/east/north/west/auto"},
