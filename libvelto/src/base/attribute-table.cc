@@ -2,12 +2,12 @@
 // The attribute table (see attribute-table.hh): the readers of span
 // attribute values, the effects of attributes on styles, and the rows.
 // The effects write the layout's Style, which is why this file of the
-// base sees layout-internal.h; the header itself needs only its name.
+// base sees layout-internal.hh; the header itself needs only its name.
 #include "base/attribute-table.hh"
 
 #include "base/ascii-number.hh"
 #include "fonts/features.hh"
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 #include <algorithm>
 #include <cmath>

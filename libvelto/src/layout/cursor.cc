@@ -12,7 +12,7 @@
 #include "layout/cursor.hh"
 #include "layout/draw-list.hh"
 #include "layout/lines.hh"
-#include "text/text.h"
+#include "text/text.hh"
 
 #include <hb-ot.h>
 

@@ -5,7 +5,7 @@
 // until the line is positioned again.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 #include <vector>
 

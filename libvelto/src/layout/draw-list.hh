@@ -2,7 +2,7 @@
 // The draw list stage (draw-list.cc): what drawing a layout paints.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // The ink stage (ink.cc): ink rectangles of glyphs, lines and layouts.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 namespace velto {
 

@@ -2,7 +2,7 @@
 // The item shaping stage (item-shaping.cc): glyphs of items.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // The line breaking stage (line-breaking.cc): paragraphs to lines.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 #include <memory>
 #include <vector>

@@ -2,7 +2,7 @@
 // The lines stage (lines.cc): metrics, visual order and positions of lines.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 namespace velto {
 

@@ -3,7 +3,7 @@
 // strategies (optimal-breaking.cc), which line breaking follows.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 #include "layout/line-breaking.hh"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // the hyphen-* dictionaries, chosen by language.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 #include "text/hyphen.hh"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // Hyphens at line breaks inside words (hyphen.cc), for line breaking.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 namespace velto {
 

@@ -5,7 +5,7 @@
 // bindings.
 #pragma once
 
-#include "velto-internal.h"
+#include "velto-internal.hh"
 
 #include <memory>
 #include <string>

@@ -13,10 +13,10 @@
 // (draw-list.cc), and the ink measured only when asked for (ink.cc).
 #pragma once
 
-#include "fonts/fonts.h"
+#include "fonts/fonts.hh"
 #include "layout/tabs.hh"
-#include "text/emoji.h"
-#include "velto-internal.h"
+#include "text/emoji.hh"
+#include "velto-internal.hh"
 
 #include <algorithm>
 #include <climits>
