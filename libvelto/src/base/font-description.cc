@@ -3,7 +3,7 @@
 #include <velto/velto.h>
 
 #include "base/ascii-number.hh"
-#include "fonts/features.hh"
+#include "base/feature-strings.hh"
 
 #include <cmath>
 #include <cstdio>

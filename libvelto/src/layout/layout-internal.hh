@@ -13,6 +13,8 @@
 // (draw-list.cc), and the ink measured only when asked for (ink.cc).
 #pragma once
 
+#include "base/style.hh"
+#include "base/units.hh"
 #include "fonts/fonts.hh"
 #include "layout/tabs.hh"
 #include "text/emoji.hh"
@@ -27,20 +29,6 @@
 
 namespace velto {
 
-// Lengths and positions in layout units saturate at kUnitLimit: a text
-// long enough (or a size, spacing or indent large enough) to go past it
-// is clipped there instead of overflowing, and the sum of a few such
-// values still fits an int.
-constexpr int kUnitLimit = INT_MAX / 4;
-inline int unit_clamp(int64_t v)
-{
-    return (int) std::clamp<int64_t>(v, -kUnitLimit, kUnitLimit);
-}
-inline int unit_add(int64_t a, int64_t b)
-{
-    return unit_clamp(a + b);
-}
-
 // Glyph ids outside any font's range mark glyphs the engine draws itself.
 constexpr uint32_t kGlyphEmpty = 0x0FFFFFFFu;       // draws nothing (tabs, separators)
 constexpr uint32_t kGlyphUnknownFlag = 0x10000000u; // | code point: a hex box
@@ -49,45 +37,6 @@ inline bool glyph_is_unknown(uint32_t g)
 {
     return (g & kGlyphUnknownFlag) != 0;
 }
-
-struct DescDeleter {
-    void operator()(VeltoFontDescription *d) const { velto_font_description_free(d); }
-};
-using DescPtr = std::unique_ptr<VeltoFontDescription, DescDeleter>;
-
-// The attribute values that apply to a stretch of text.
-struct Style {
-    DescPtr desc; // fully merged, size scaled, gravity unset
-    VeltoLanguage *language = nullptr;
-    Paint fg;
-    bool has_background = false;
-    Paint background;
-    VeltoUnderline underline = VELTO_UNDERLINE_NONE;
-    Paint underline_paint; // has_color false: the foreground
-    bool strikethrough = false;
-    Paint strikethrough_paint;
-    int rise = 0;
-    int letter_spacing = 0;
-    bool fallback = true;
-    bool has_gravity = false;
-    VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
-    bool has_gravity_hint = false;
-    VeltoGravityHint gravity_hint = VELTO_GRAVITY_HINT_NATURAL;
-    VeltoOverline overline = VELTO_OVERLINE_NONE;
-    Paint overline_paint;         // has_color false: the foreground
-    double line_height = 0;       // factor on the line's height, 0 unset
-    int absolute_line_height = 0; // layout units, 0 unset
-    // Baseline shifts add up: units, plus so many of the font's
-    // superscript and subscript offsets (see run_rise).
-    int baseline_shift = 0;
-    int superscripts = 0, subscripts = 0;
-    VeltoTextTransform text_transform = VELTO_TEXT_TRANSFORM_NONE;
-    bool allow_breaks = true;
-    bool insert_hyphens = true;
-    int show = VELTO_SHOW_NONE;         // VeltoShowFlags
-    int hyphens = -1;                   // VeltoHyphens, -1: the layout's
-    std::vector<hb_feature_t> features; // of font_features attributes, merged in order
-};
 
 // The bytes [start, end) of the text painted by one style (an index into
 // LayoutImpl::styles): its colours, background and lines.

@@ -11,13 +11,12 @@
 // beforehand (optimal-breaking.cc), and the lines follow them.
 #include "layout/line-breaking.hh"
 #include "layout/font-choice.hh"
+#include "layout/hyphens.hh"
 #include "layout/item-shaping.hh"
 #include "layout/lines.hh"
 #include "layout/optimal-breaking.hh"
 #include "layout/paragraphs.hh"
 #include "layout/tabs.hh"
-#include "text/dictionary-hyphens.hh"
-#include "text/hyphen.hh"
 #include "text/utf8.hh"
 
 #include <algorithm>
