@@ -166,6 +166,41 @@ struct Run {
     int style = 0;
 };
 
+// Whether the run's glyphs run from its right edge: turned upside down
+// (north) or counter to the line (west).
+inline bool reversed_gravity(const Run &run)
+{
+    return run.item &&
+           (run.item->gravity == VELTO_GRAVITY_NORTH || run.item->gravity == VELTO_GRAVITY_WEST);
+}
+// The left edge of each glyph's advance box from the run's left edge, one
+// glyph after the other in the run's order.
+class GlyphLefts {
+public:
+    explicit GlyphLefts(const Run &run) : width_(run.width), reversed_(reversed_gravity(run)) {}
+    int next(int advance)
+    {
+        const int left = advances_;
+        advances_ = unit_add(advances_, advance);
+        return reversed_ ? width_ - advances_ : left;
+    }
+
+private:
+    int width_;
+    bool reversed_;
+    int advances_ = 0;
+};
+// Left edge of each glyph's advance box, from the run's left edge.  Glyphs
+// turned upside down (north) or counter to the line (west) run from the
+// right.
+inline void run_glyph_lefts(const Run &run, std::vector<int> &lefts)
+{
+    lefts.resize(run.glyphs.size());
+    GlyphLefts edges(run);
+    for (size_t i = 0; i < run.glyphs.size(); i++)
+        lefts[i] = edges.next(run.glyphs[i].advance);
+}
+
 struct CaretTable; // cursor.hh
 
 struct Line : VeltoLayoutLine {
@@ -195,6 +230,15 @@ struct Line : VeltoLayoutLine {
     bool is_copy = false;
     unsigned text_serial = 0;
 };
+
+// The logical rectangle of a positioned line in layout coordinates:
+// trailing white space of a wrapped line takes no width.
+inline VeltoRectangle line_logical(const Line &line)
+{
+    bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
+    return {unit_add(line.x, rtl ? line.hang : 0), line.y, std::max(0, line.width - line.hang),
+            line.ascent + line.descent};
+}
 
 // HarfBuzz glyph extents looked up once per (font, glyph) while one layout
 // measures its lines' ink.

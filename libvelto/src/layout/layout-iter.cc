@@ -5,6 +5,7 @@
 #include "layout/layout-internal.hh"
 #include "layout/draw-list.hh"
 #include "layout/ink.hh"
+#include "layout/item-shaping.hh"
 #include "layout/layout-run.hh"
 #include "layout/lines.hh"
 

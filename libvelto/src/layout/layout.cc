@@ -3,6 +3,7 @@
 // done lazily: every setter drops the laid-out state, and the first
 // query after a change lays the text out again.
 #include "layout/layout-internal.hh"
+#include "layout/cursor.hh"
 #include "layout/draw-list.hh"
 #include "layout/ink.hh"
 #include "layout/itemize.hh"

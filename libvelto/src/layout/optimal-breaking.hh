@@ -4,7 +4,7 @@
 #pragma once
 
 #include "layout/layout-internal.hh"
-#include "layout/line-breaking.hh"
+#include "layout/item-shaping.hh"
 
 #include <functional>
 #include <vector>
