@@ -43,7 +43,7 @@ struct Style {
     double line_height = 0;       // factor on the line's height, 0 unset
     int absolute_line_height = 0; // layout units, 0 unset
     // Baseline shifts add up: units, plus so many of the font's
-    // superscript and subscript offsets (see run_rise).
+    // superscript and subscript offsets (see run_rise, layout/draw-list.hh).
     int baseline_shift = 0;
     int superscripts = 0, subscripts = 0;
     VeltoTextTransform text_transform = VELTO_TEXT_TRANSFORM_NONE;

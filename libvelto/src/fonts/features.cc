@@ -10,7 +10,6 @@
 
 namespace velto {
 
-
 void add_variant_features(VeltoVariant variant, std::vector<hb_feature_t> &out)
 {
     static const struct {

@@ -41,7 +41,6 @@ constexpr double kSyntheticSmallCapsScale = 0.8;
 
 // --------------------------------------------------------- variations
 
-
 // What a font description asks of a variable font.
 struct VariationRequest {
     std::string explicit_variations; // the description's own, canonical

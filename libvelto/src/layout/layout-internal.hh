@@ -8,7 +8,8 @@
 // (itemize.cc: bidi levels in bidi.cc, scripts in script-runs.cc, fonts in
 // font-choice.cc) and every item shaped once (item-shaping.cc); the
 // breaker cuts paragraphs into lines of runs, pieces of items
-// (line-breaking.cc); lines are put in visual order and positioned
+// (line-breaking.cc), ending a line inside a word with a hyphen where
+// hyphens.cc allows one; lines are put in visual order and positioned
 // (lines.cc); the draw list is made from the positioned lines on demand
 // (draw-list.cc), and the ink measured only when asked for (ink.cc).
 #pragma once
