@@ -13,9 +13,8 @@
 // largest).  Hyphens: lines that end with one.  The least raggedness
 // any choice of breaks reaches, found by trying every break candidate as
 // every line's start, bounds what a strategy can do on this measure.
-#include "layout/layout-internal.h"
-#include "text/dictionary-hyphens.hh"
-#include "text/hyphen.hh"
+#include "layout/hyphens.hh"
+#include "layout/layout-internal.hh"
 
 #include <velto/velto-ft2.h>
 #include <velto/velto.h>

@@ -8,7 +8,7 @@
 // Images are at most kMaxRows high (cairo's largest surface); the lines
 // below are clipped, and the "drawn" counter says which share of the
 // layout's height the image holds.
-#include "fonts/fonts.h"
+#include "fonts/fonts.hh"
 
 #include <velto/velto-cairo.h>
 #include <velto/velto-ft2.h>

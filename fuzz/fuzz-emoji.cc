@@ -8,8 +8,8 @@
 #include <velto/velto.h>
 #include <velto/velto-ft2.h>
 
-#include "text/emoji.h"
-#include "text/text.h"
+#include "text/emoji.hh"
+#include "text/text.hh"
 
 #include <cstdint>
 #include <cstdlib>

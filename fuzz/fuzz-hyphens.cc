@@ -7,7 +7,7 @@
 // text, in which every '~' stands for a soft hyphen (U+00AD).
 #include "fuzz-common.h"
 
-#include "velto-internal.h"
+#include "velto-internal.hh"
 
 #include <velto/velto.h>
 #include <velto/velto-ft2.h>

@@ -3,7 +3,7 @@
 // gravity resolution and the change serial.
 #include <velto/velto-ft2.h>
 
-#include "velto-internal.h"
+#include "velto-internal.hh"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <velto/velto-ft2.h>
 
-#include "fonts/fonts.h"
+#include "fonts/fonts.hh"
 
 #include <gtest/gtest.h>
 

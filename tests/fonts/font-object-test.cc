@@ -4,7 +4,7 @@
 // families and faces of a map against fontconfig's list.
 #include <velto/velto-ft2.h>
 
-#include "velto-internal.h"
+#include "velto-internal.hh"
 
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>

@@ -2,9 +2,9 @@
 // Queries on laid-out text: metrics against HarfBuzz, lines and the
 // iterator, positions and hit testing, the draw list, and the invariants
 // of wrapping and ellipsizing.
-#include "text/emoji.h"
+#include "text/emoji.hh"
 #include "layout-fixture.h"
-#include "text/text.h"
+#include "text/text.hh"
 
 #include <hb-ot.h>
 

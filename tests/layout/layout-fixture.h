@@ -3,7 +3,7 @@
 // to build layouts and read what the engine laid out.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 #include <velto/velto-ft2.h>
 

@@ -3,6 +3,7 @@
 // libhyphen itself, and the optimal and balanced wrap strategies, checked
 // against greedy breaking and with the other settings of a layout.
 #include "layout-fixture.h"
+#include "layout/hyphens.hh"
 #include "layout/optimal-breaking.hh"
 #include "text/dictionary-hyphens.hh"
 #include "text/dictionary-tables.hh"

@@ -5,7 +5,7 @@
 // and after each one answers every query, and draws every pixel, as a
 // layout made afresh with the same state does.  And the work an edit
 // costs: only the paragraphs that changed are shaped again.
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 #include "layout/reuse.hh"
 
 #include <velto/velto-cairo.h>

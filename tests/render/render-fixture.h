@@ -4,8 +4,8 @@
 // ink boxes.
 #pragma once
 
-#include "fonts/fonts.h"
-#include "velto-internal.h"
+#include "fonts/fonts.hh"
+#include "velto-internal.hh"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The attribute table (see attribute-table.hh): the readers of span
 // attribute values, the effects of attributes on styles, and the rows.
-// The effects write the layout's Style, which is why this file of the
-// base sees layout-internal.h; the header itself needs only its name.
 #include "base/attribute-table.hh"
 
 #include "base/ascii-number.hh"
-#include "fonts/features.hh"
-#include "layout/layout-internal.h"
+#include "base/feature-strings.hh"
+#include "base/style.hh"
+#include "base/units.hh"
 
 #include <algorithm>
 #include <cmath>

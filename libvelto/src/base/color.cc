@@ -2,7 +2,7 @@
 // Colours: X11/CSS names and hexadecimal forms.
 #include <velto/velto.h>
 
-#include "color-table.h"
+#include "color-table.hh"
 
 #include <cstring>
 #include <string>

@@ -3,7 +3,7 @@
 #include <velto/velto.h>
 
 #include "base/ascii-number.hh"
-#include "fonts/features.hh"
+#include "base/feature-strings.hh"
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +20,7 @@ struct _VeltoFontDescription {
     int gravity = VELTO_GRAVITY_SOUTH;
     int size = 0;
     bool size_is_absolute = false;
-    std::string variations; // canonical "wght=650,opsz=14" (see features.hh)
+    std::string variations; // canonical "wght=650,opsz=14" (see feature-strings.hh)
     unsigned mask = 0;
 };
 

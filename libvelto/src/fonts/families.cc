@@ -2,7 +2,7 @@
 // The font families of a font map and their faces, as fontconfig lists
 // them with the map's configuration (installed fonts and the files added
 // to the map).
-#include "fonts/fonts.h"
+#include "fonts/fonts.hh"
 #include "fonts/fontmap-impl.hh"
 
 #include <algorithm>

@@ -4,6 +4,8 @@
 // the coordinates a variable font is used with.
 #pragma once
 
+#include "base/feature-strings.hh"
+
 #include <velto/velto.h>
 
 #include <hb.h>
@@ -17,15 +19,6 @@ namespace velto {
 
 // ----------------------------------------------------------- features
 
-// Parses comma-separated HarfBuzz feature strings ("smcp", "-liga",
-// "liga=0", "cv01=2"); blanks around members and empty members are
-// ignored.  Every setting applies to the whole text it is given for, so
-// ranges ("liga[3:5]") are refused.  Appends to out; false (out
-// unchanged) when a member cannot be read.
-bool parse_features(std::string_view text, std::vector<hb_feature_t> &out);
-// Adds the settings of `inner` to `outer`: a setting of a tag `outer`
-// already has replaces it in place, others are appended.
-void merge_features(std::vector<hb_feature_t> &outer, const std::vector<hb_feature_t> &inner);
 // The features a variant turns on, merged into out.
 void add_variant_features(VeltoVariant variant, std::vector<hb_feature_t> &out);
 // Whether the variant shows lower-case letters as small capitals, and
@@ -47,24 +40,6 @@ bool is_synthetic_small_cap(VeltoVariant variant, gunichar ch);
 constexpr double kSyntheticSmallCapsScale = 0.8;
 
 // --------------------------------------------------------- variations
-
-struct Variation {
-    hb_tag_t tag;
-    float value;
-};
-
-// Parses "axis=value[,axis=value]": four-character tags of visible ASCII
-// and decimal values ([+-]digits[.digits]).  A later value of an axis
-// replaces an earlier one.  Writes the canonical form (no blanks, values
-// without redundant zeros or signs, tags in first-seen order) to
-// *canonical; false when the text is not of that form.  The empty text
-// is valid and gives "".
-bool canonical_variations(std::string_view text, std::string *canonical);
-// The variations of a canonical (or fontconfig FC_FONT_VARIATIONS) text;
-// members that cannot be read are skipped.
-std::vector<Variation> parse_variations(std::string_view text);
-// "tag=value,..." of a list, values in the shortest form that reads back.
-std::string format_variations(const std::vector<Variation> &variations);
 
 // What a font description asks of a variable font.
 struct VariationRequest {

@@ -2,7 +2,7 @@
 // The public face of a font: VeltoFont, a GObject over one of the
 // engine's fonts, what it describes itself as, its file and its metrics
 // (VeltoFontMetrics, the figures the layout draws it with).
-#include "fonts/fonts.h"
+#include "fonts/fonts.hh"
 
 #include "fonts/features.hh"
 

@@ -2,7 +2,7 @@
 // Fonts: one FreeType face and one HarfBuzz font per file, face index,
 // size, matrix and gravity.  HarfBuzz works unhinted with its own OpenType
 // functions, scaled so that advances come out in layout units.
-#include "fonts/fonts.h"
+#include "fonts/fonts.hh"
 
 #include "fonts/features.hh"
 

@@ -15,7 +15,7 @@
 // font's last reference frees its binding's objects (cairo fonts, XftFonts),
 // and nothing that may free those runs under a lock of ours.  Adding
 // font files and the family questions are in fontmap-files.cc.
-#include "fonts/fonts.h"
+#include "fonts/fonts.hh"
 #include "base/lru-cache.hh"
 #include "fonts/fontmap-impl.hh"
 #include "fonts/fontset.hh"

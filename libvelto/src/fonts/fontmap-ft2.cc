@@ -3,7 +3,7 @@
 // chooses, with an optional hook that edits every pattern.
 #include <velto/velto-ft2.h>
 
-#include "fonts/fonts.h"
+#include "fonts/fonts.hh"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/lru-cache.hh"
-#include "fonts/fonts.h"
+#include "fonts/fonts.hh"
 #include "fonts/fontset.hh"
 
 #include <memory>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "fonts/features.hh"
-#include "fonts/fonts.h"
+#include "fonts/fonts.hh"
 
 #include <fontconfig/fontconfig.h>
 

@@ -5,7 +5,7 @@
 // HarfBuzz says the text may be broken and shaped on both sides with the
 // same result, so the glyphs are those of shaping it whole while the
 // buffer stays small.
-#include "fonts/fonts.h"
+#include "fonts/fonts.hh"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The bidi stage (bidi.cc): embedding levels.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 #include <vector>
 

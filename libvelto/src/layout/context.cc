@@ -2,8 +2,8 @@
 // Contexts: what every layout on them shares (font map, matrix, base
 // direction and gravity, language, default font) plus a serial that
 // tells layouts when any of it changed.
-#include "velto-internal.h"
-#include "fonts/fonts.h"
+#include "velto-internal.hh"
+#include "fonts/fonts.hh"
 
 #include <optional>
 

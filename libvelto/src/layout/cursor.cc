@@ -10,9 +10,7 @@
 // them, else evenly.  The text an ellipsis hides is one cell: indices
 // inside it map to the ellipsis.
 #include "layout/cursor.hh"
-#include "layout/draw-list.hh"
-#include "layout/lines.hh"
-#include "text/text.h"
+#include "text/text.hh"
 
 #include <hb-ot.h>
 
@@ -500,6 +498,16 @@ void line_ranges(const LayoutImpl *impl, const Line &line, int start, int end,
             out.push_back(b);
         }
     }
+}
+
+int line_number_at(const LayoutImpl *impl, int index)
+{
+    if (impl->lines.empty())
+        return -1;
+    // Lines are in text order.
+    auto after = std::upper_bound(impl->lines.begin(), impl->lines.end(), index,
+                                  [](int i, const auto &line) { return i < line->start_index; });
+    return after == impl->lines.begin() ? 0 : (int) (after - impl->lines.begin()) - 1;
 }
 
 int line_number_at_y(const LayoutImpl *impl, int y, bool *inside)

@@ -5,7 +5,7 @@
 // until the line is positioned again.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 #include <vector>
 
@@ -78,6 +78,9 @@ int index_x(const LayoutImpl *impl, const Line &line, int index, int trailing);
 void line_ranges(const LayoutImpl *impl, const Line &line, int start, int end,
                  std::vector<int> &out);
 
+// The number of the line holding byte index (the last line starting at or
+// before it), or -1 for a layout without lines.
+int line_number_at(const LayoutImpl *impl, int index);
 // The number of the line at layout y: the one whose top to the next
 // line's top holds it, clamped to the first and last line; -1 without
 // lines.

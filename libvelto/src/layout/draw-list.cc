@@ -7,25 +7,13 @@
 #include "fonts/features.hh"
 #include "layout/cursor.hh"
 #include "layout/font-choice.hh"
-#include "layout/ink.hh"
-#include "layout/lines.hh"
+#include "layout/item-shaping.hh"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 namespace velto {
-
-// Left edge of each glyph's advance box, from the run's left edge.  Glyphs
-// turned upside down (north) or counter to the line (west) run from the
-// right.
-void run_glyph_lefts(const Run &run, std::vector<int> &lefts)
-{
-    lefts.resize(run.glyphs.size());
-    GlyphLefts edges(run);
-    for (size_t i = 0; i < run.glyphs.size(); i++)
-        lefts[i] = edges.next(run.glyphs[i].advance);
-}
 
 // ------------------------------------------------------------- hex boxes
 
@@ -34,26 +22,6 @@ static const uint16_t kHexDigits[16] = {
     075557, 026227, 071747, 071717, 055711, 074717, 074757, 071111,
     075757, 075717, 025755, 065656, 034443, 065556, 074747, 074744,
 };
-
-static int box_dot(const Font *font)
-{
-    double px = font ? font->size_px : 12.0;
-    return std::max(1, (int) (px / 16.0)) * VELTO_SCALE;
-}
-
-static int box_columns(gunichar ch)
-{
-    return ch > 0xFFFF ? 3 : 2;
-}
-
-void unknown_box_size(const Font *font, gunichar ch, int *width, int *height)
-{
-    int d = box_dot(font);
-    if (width)
-        *width = d * (3 + 4 * box_columns(ch)) + 2 * d;
-    if (height)
-        *height = 15 * d;
-}
 
 static void add_fill(std::vector<Fill> &out, FillKind kind, int x, int y, int w, int h,
                      const Paint &paint)
@@ -83,7 +51,7 @@ static void draw_digit(std::vector<Fill> &out, int digit, int x, int y, int d, c
 static void draw_unknown(std::vector<Fill> &out, const Font *font, gunichar ch, int left,
                          int baseline, const Paint &paint)
 {
-    int d = box_dot(font), w, h;
+    int d = unknown_box_dot(font), w, h;
     unknown_box_size(font, ch, &w, &h);
     w -= 2 * d;
     int x = left + d;
@@ -93,7 +61,7 @@ static void draw_unknown(std::vector<Fill> &out, const Font *font, gunichar ch, 
     add_fill(out, FillKind::UnknownBox, x, y + h - d, w, d, paint);
     add_fill(out, FillKind::UnknownBox, x, y + d, d, h - 2 * d, paint);
     add_fill(out, FillKind::UnknownBox, x + w - d, y + d, d, h - 2 * d, paint);
-    int cols = box_columns(ch);
+    int cols = unknown_box_columns(ch);
     char hex[8];
     g_snprintf(hex, sizeof hex, cols == 3 ? "%06X" : "%04X", ch);
     for (int i = 0; i < 2 * cols; i++) {
@@ -104,6 +72,55 @@ static void draw_unknown(std::vector<Fill> &out, const Font *font, gunichar ch, 
 }
 
 // ------------------------------------------------------------------ glyphs
+
+int run_rise(const LayoutImpl *impl, const Run &run)
+{
+    const Style &s = impl->styles[run.style];
+    int64_t rise = (int64_t) s.rise + s.baseline_shift;
+    if ((s.superscripts || s.subscripts) && run.font) {
+        const Font *f = run.font;
+        int em = (int) std::min<double>(f->size_px * VELTO_SCALE, kUnitLimit);
+        int up = f->superscript_offset > 0 ? f->superscript_offset : em / 3;
+        int down = f->subscript_offset > 0 ? f->subscript_offset : em / 5;
+        rise += (int64_t) s.superscripts * up - (int64_t) s.subscripts * down;
+    }
+    return unit_clamp(rise);
+}
+
+bool glyph_extents(const Font *font, uint32_t glyph, hb_glyph_extents_t *e)
+{
+    return font && font->hb && hb_font_get_glyph_extents(font->hb, glyph, e);
+}
+
+// The bounds of extents turned by the rotation whose cosine and sine are
+// c and s, placed at the glyph origin (x, y).
+VeltoRectangle turned_ink(const hb_glyph_extents_t &e, double c, double s, int x, int y)
+{
+    if (c == 1.0 && s == 0.0) {
+        int w = std::abs(e.width), h = std::abs(e.height);
+        return {x + std::min(e.x_bearing, e.x_bearing + e.width),
+                y + std::min(-e.y_bearing, -e.y_bearing - e.height), w, h};
+    }
+    double xs[2] = {(double) e.x_bearing, (double) (e.x_bearing + e.width)};
+    double ys[2] = {(double) -e.y_bearing, (double) (-e.y_bearing - e.height)};
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (double px : xs)
+        for (double py : ys) {
+            double rx = px * c - py * s, ry = px * s + py * c;
+            x0 = std::min(x0, rx), x1 = std::max(x1, rx);
+            y0 = std::min(y0, ry), y1 = std::max(y1, ry);
+        }
+    return {x + (int) std::floor(x0), y + (int) std::floor(y0), (int) std::ceil(x1 - x0),
+            (int) std::ceil(y1 - y0)};
+}
+
+VeltoRectangle glyph_ink(const Font *font, uint32_t glyph, double rotation, int x, int y)
+{
+    hb_glyph_extents_t e;
+    if (!glyph_extents(font, glyph, &e))
+        return {0, 0, 0, 0};
+    return turned_ink(e, std::cos(rotation), std::sin(rotation), x, y);
+}
 
 // The origin of a glyph whose advance box starts at left on the baseline.
 void glyph_origin(const Run &run, const Glyph &g, int left, int baseline, int *x, int *y)

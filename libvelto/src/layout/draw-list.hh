@@ -2,7 +2,7 @@
 // The draw list stage (draw-list.cc): what drawing a layout paints.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 #include <vector>
 
@@ -13,35 +13,16 @@ void build_draw_list(LayoutImpl *impl);
 // Appends what line paints to out, with the line's left edge at x and its
 // top at top.
 void draw_line(LayoutImpl *impl, const Line &line, int x, int top, DrawList &out);
-// Whether the run's glyphs run from its right edge: turned upside down
-// (north) or counter to the line (west).
-inline bool reversed_gravity(const Run &run)
-{
-    return run.item &&
-           (run.item->gravity == VELTO_GRAVITY_NORTH || run.item->gravity == VELTO_GRAVITY_WEST);
-}
-// The left edge of each glyph's advance box from the run's left edge, one
-// glyph after the other in the run's order.
-class GlyphLefts {
-public:
-    explicit GlyphLefts(const Run &run) : width_(run.width), reversed_(reversed_gravity(run)) {}
-    int next(int advance)
-    {
-        const int left = advances_;
-        advances_ = unit_add(advances_, advance);
-        return reversed_ ? width_ - advances_ : left;
-    }
-
-private:
-    int width_;
-    bool reversed_;
-    int advances_ = 0;
-};
-// The left edge of each glyph's advance box, from the run's left edge.
-void run_glyph_lefts(const Run &run, std::vector<int> &lefts);
-// The advance and height of the hex box that stands for ch in font (NULL:
-// a 12 pixel box); either pointer may be NULL.
-void unknown_box_size(const Font *font, gunichar ch, int *width, int *height);
+// The ink of glyph of font with its origin at (x, y), turned by rotation
+// (radians); empty when the font has no extents for it.
+VeltoRectangle glyph_ink(const Font *font, uint32_t glyph, double rotation, int x, int y);
+// The extents of glyph in font (false: none), and the bounds of extents
+// turned by the rotation whose cosine and sine are c and s, placed at the
+// glyph origin (x, y).
+bool glyph_extents(const Font *font, uint32_t glyph, hb_glyph_extents_t *e);
+VeltoRectangle turned_ink(const hb_glyph_extents_t &e, double c, double s, int x, int y);
+// Upward shift of a run's baseline: rise plus baseline shifts.
+int run_rise(const LayoutImpl *impl, const Run &run);
 // The origin (*x, *y) of glyph g of run whose advance box starts at left
 // on the baseline (layout coordinates, y down).
 void glyph_origin(const Run &run, const Glyph &g, int left, int baseline, int *x, int *y);

@@ -2,7 +2,7 @@
 // The font choice stage (font-choice.cc): a font for every character.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 #include "layout/styles.hh"
 
 #include <memory>

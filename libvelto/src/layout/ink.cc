@@ -31,41 +31,6 @@ static void rect_union(VeltoRectangle *dst, const VeltoRectangle &src)
             (int) std::min<int64_t>(y1 - y0, INT_MAX)};
 }
 
-static bool glyph_extents(const Font *font, uint32_t glyph, hb_glyph_extents_t *e)
-{
-    return font && font->hb && hb_font_get_glyph_extents(font->hb, glyph, e);
-}
-
-// The bounds of extents turned by the rotation whose cosine and sine are
-// c and s, placed at the glyph origin (x, y).
-static VeltoRectangle turned_ink(const hb_glyph_extents_t &e, double c, double s, int x, int y)
-{
-    if (c == 1.0 && s == 0.0) {
-        int w = std::abs(e.width), h = std::abs(e.height);
-        return {x + std::min(e.x_bearing, e.x_bearing + e.width),
-                y + std::min(-e.y_bearing, -e.y_bearing - e.height), w, h};
-    }
-    double xs[2] = {(double) e.x_bearing, (double) (e.x_bearing + e.width)};
-    double ys[2] = {(double) -e.y_bearing, (double) (-e.y_bearing - e.height)};
-    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-    for (double px : xs)
-        for (double py : ys) {
-            double rx = px * c - py * s, ry = px * s + py * c;
-            x0 = std::min(x0, rx), x1 = std::max(x1, rx);
-            y0 = std::min(y0, ry), y1 = std::max(y1, ry);
-        }
-    return {x + (int) std::floor(x0), y + (int) std::floor(y0), (int) std::ceil(x1 - x0),
-            (int) std::ceil(y1 - y0)};
-}
-
-VeltoRectangle glyph_ink(const Font *font, uint32_t glyph, double rotation, int x, int y)
-{
-    hb_glyph_extents_t e;
-    if (!glyph_extents(font, glyph, &e))
-        return {0, 0, 0, 0};
-    return turned_ink(e, std::cos(rotation), std::sin(rotation), x, y);
-}
-
 const hb_glyph_extents_t *InkCache::extents(const Font *font, uint32_t glyph)
 {
     if (entries_.empty())

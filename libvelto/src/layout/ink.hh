@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The ink stage (ink.cc): ink rectangles of glyphs, lines and layouts.
+// The ink stage (ink.cc): ink rectangles of lines and layouts.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 namespace velto {
 
-// The ink of glyph of font with its origin at (x, y), turned by rotation
-// (radians); empty when the font has no extents for it.
-VeltoRectangle glyph_ink(const Font *font, uint32_t glyph, double rotation, int x, int y);
 // The ink rectangle of a positioned line, relative to its start on the
 // baseline (see Line::ink), and of the whole layout in layout
 // coordinates; measured on first use.

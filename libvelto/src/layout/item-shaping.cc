@@ -7,7 +7,6 @@
 // and vertical origins applied; and the advance of each character.
 #include "layout/item-shaping.hh"
 #include "fonts/features.hh"
-#include "layout/draw-list.hh"
 #include "layout/paragraphs.hh"
 #include "text/text-transform.hh"
 #include "text/utf8.hh"
@@ -207,6 +206,175 @@ void shape_items(LayoutImpl *impl, Paragraph &p)
             p.char_width[c] = unit_add(p.char_width[c], g.advance);
         }
     }
+}
+
+// ------------------------------------------------------ pieces of items
+
+// The glyphs of item whose clusters lie in the bytes [lo, hi), as index
+// range [*begin, *end).  Clusters are monotone in visual order (ascending
+// left to right, descending right to left), so the glyphs of a byte range
+// are contiguous and found by bisection: a line never walks its whole item.
+static void glyph_range(const Item &item, int lo, int hi, size_t *begin, size_t *end)
+{
+    const std::vector<Glyph> &glyphs = item.glyphs;
+    if (glyphs.empty() || glyphs.front().cluster <= glyphs.back().cluster) {
+        auto below = [](int bound) {
+            return [bound](const Glyph &g) { return (int) g.cluster < bound; };
+        };
+        *begin = std::partition_point(glyphs.begin(), glyphs.end(), below(lo)) - glyphs.begin();
+        *end =
+            std::partition_point(glyphs.begin() + *begin, glyphs.end(), below(hi)) - glyphs.begin();
+        return;
+    }
+    auto at_or_above = [](int bound) {
+        return [bound](const Glyph &g) { return (int) g.cluster >= bound; };
+    };
+    *begin = std::partition_point(glyphs.begin(), glyphs.end(), at_or_above(hi)) - glyphs.begin();
+    *end = std::partition_point(glyphs.begin() + *begin, glyphs.end(), at_or_above(lo)) -
+           glyphs.begin();
+}
+
+// Whether a piece of item may start or end at byte without reshaping: the
+// item's own edges always may; a byte inside needs a glyph whose cluster
+// starts there and none that HarfBuzz marks unsafe to break before.  The
+// glyphs of that cluster run from index edge forward (clusters ascending)
+// or backward from edge - 1 (descending).
+static bool safe_edge(const Item &item, int byte, size_t edge, bool forward)
+{
+    if (byte <= item.offset || byte >= item.offset + item.length)
+        return true;
+    const std::vector<Glyph> &glyphs = item.glyphs;
+    bool found = false;
+    for (size_t i = edge; forward ? i < glyphs.size() : i > 0; forward ? i++ : i--) {
+        const Glyph &g = glyphs[forward ? i : i - 1];
+        if ((int) g.cluster != byte)
+            break;
+        if (g.unsafe_to_break)
+            return false;
+        found = true;
+    }
+    return found;
+}
+
+// A run of the bytes [lo, hi) of item: its own glyphs where both edges
+// may be cut there (see safe_edge), else those bytes shaped again.
+Run piece_of(LayoutImpl *impl, const Item &item, int lo, int hi)
+{
+    Run run;
+    run.item = &item;
+    run.offset = lo;
+    run.length = hi - lo;
+    run.font = item.font;
+    run.style = item.style;
+    bool reversed = item.gravity == VELTO_GRAVITY_NORTH || item.gravity == VELTO_GRAVITY_WEST;
+    run.level = item.level + (reversed ? 1 : 0);
+    if (lo == item.offset && hi == item.offset + item.length) {
+        run.glyphs = item.glyphs;
+        return run;
+    }
+    const std::vector<Glyph> &glyphs = item.glyphs;
+    const bool ascending = glyphs.empty() || glyphs.front().cluster <= glyphs.back().cluster;
+    size_t begin, end;
+    glyph_range(item, lo, hi, &begin, &end);
+    // Ascending, the piece's first cluster starts at begin and the next
+    // one at end; descending, they end at end and at begin.
+    bool safe = ascending ? safe_edge(item, lo, begin, true) && safe_edge(item, hi, end, true)
+                          : safe_edge(item, lo, end, false) && safe_edge(item, hi, begin, false);
+    if (safe)
+        run.glyphs.assign(glyphs.begin() + begin, glyphs.begin() + end);
+    else
+        shape_item_text(impl, item, lo, hi - lo, run.glyphs);
+    return run;
+}
+
+bool EdgeWidths::safe(int i) const
+{
+    if (i <= 0 || i >= p_.n_chars())
+        return true;
+    const Item &item = p_.items[p_.char_item[i]];
+    const int byte = p_.char_offset[i];
+    if (byte <= item.offset)
+        return true;
+    const std::vector<Glyph> &glyphs = item.glyphs;
+    const bool ascending = glyphs.empty() || glyphs.front().cluster <= glyphs.back().cluster;
+    size_t begin, end;
+    glyph_range(item, byte, item.offset + item.length, &begin, &end);
+    return ascending ? safe_edge(item, byte, begin, true) : safe_edge(item, byte, end, false);
+}
+
+int EdgeWidths::safe_after(int i) const
+{
+    while (!safe(i))
+        i++;
+    return i;
+}
+
+int EdgeWidths::safe_before(int i) const
+{
+    while (!safe(i))
+        i--;
+    return i;
+}
+
+// Item edges are safe, so an unsafe stretch lies inside one item.
+int64_t EdgeWidths::reshaped(int a, int b) const
+{
+    if (a >= b)
+        return 0;
+    const Item &item = p_.items[p_.char_item[a]];
+    std::vector<Glyph> glyphs;
+    shape_item_text(impl_, item, p_.char_offset[a], p_.char_offset[b] - p_.char_offset[a], glyphs);
+    int64_t w = 0;
+    for (const Glyph &g : glyphs)
+        w += g.advance;
+    for (int i = a; i < b; i++)
+        w -= p_.char_width[i];
+    return w;
+}
+
+int64_t EdgeWidths::start_fix(int a) const
+{
+    return safe(a) ? 0 : reshaped(a, safe_after(a));
+}
+
+int64_t EdgeWidths::end_fix(int b) const
+{
+    return safe(b) ? 0 : reshaped(safe_before(b), b);
+}
+
+int64_t EdgeWidths::fix(int a, int b) const
+{
+    if (b <= a)
+        return 0;
+    const int after = safe_after(a), before = safe_before(b);
+    if (after > before)
+        return reshaped(a, b);
+    return (after > a ? reshaped(a, after) : 0) + (before < b ? reshaped(before, b) : 0);
+}
+
+// ---------------------------------------------------------- hex boxes
+
+// The dot of the hex box a glyph the font lacks is drawn as: a sixteenth
+// of the size, at least a pixel.
+int unknown_box_dot(const Font *font)
+{
+    double px = font ? font->size_px : 12.0;
+    return std::max(1, (int) (px / 16.0)) * VELTO_SCALE;
+}
+
+// The columns of its digits: two rows of 2 (4 digits) or of 3.
+int unknown_box_columns(gunichar ch)
+{
+    return ch > 0xFFFF ? 3 : 2;
+}
+
+void unknown_box_size(const Font *font, gunichar ch, int *width, int *height)
+{
+    int d = unknown_box_dot(font);
+    if (width)
+        *width = d * (3 + 4 * unknown_box_columns(ch)) + 2 * d;
+    if (height)
+        *height = 15 * d;
 }
 
 } // namespace velto

@@ -7,9 +7,9 @@
 // The stages: styles, paragraphs, bidi, script runs, font choice, item
 // shaping.
 #include "layout/itemize.hh"
-#include "text/dictionary-hyphens.hh"
 #include "layout/bidi.hh"
 #include "layout/font-choice.hh"
+#include "layout/hyphens.hh"
 #include "layout/item-shaping.hh"
 #include "layout/paragraphs.hh"
 #include "layout/reuse.hh"

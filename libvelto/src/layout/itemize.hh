@@ -2,7 +2,7 @@
 // Itemizing (itemize.cc): the first half of the pipeline.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 #include <vector>
 

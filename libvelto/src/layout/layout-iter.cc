@@ -2,9 +2,10 @@
 // VeltoLayoutIter: walks the lines of a layout from the top, and within a
 // line its runs, clusters and characters left to right, each line ending
 // in a stop without a run.
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 #include "layout/draw-list.hh"
 #include "layout/ink.hh"
+#include "layout/item-shaping.hh"
 #include "layout/layout-run.hh"
 #include "layout/lines.hh"
 

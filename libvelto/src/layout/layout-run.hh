@@ -3,7 +3,7 @@
 // as VeltoLayoutRun, its glyphs as drawing places them.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 namespace velto {
 

@@ -2,7 +2,8 @@
 // VeltoLayout: the object, its settings and its extents.  The work is
 // done lazily: every setter drops the laid-out state, and the first
 // query after a change lays the text out again.
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
+#include "layout/cursor.hh"
 #include "layout/draw-list.hh"
 #include "layout/ink.hh"
 #include "layout/itemize.hh"

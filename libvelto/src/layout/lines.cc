@@ -9,7 +9,6 @@
 #include "layout/draw-list.hh"
 #include "layout/font-choice.hh"
 #include "layout/ink.hh"
-#include "layout/line-breaking.hh"
 #include "layout/optimal-breaking.hh"
 
 #include <algorithm>
@@ -33,20 +32,6 @@ static void font_line_metrics(const Font *f, VeltoGravity gravity, int *ascent, 
     }
 }
 
-int run_rise(const LayoutImpl *impl, const Run &run)
-{
-    const Style &s = impl->styles[run.style];
-    int64_t rise = (int64_t) s.rise + s.baseline_shift;
-    if ((s.superscripts || s.subscripts) && run.font) {
-        const Font *f = run.font;
-        int em = (int) std::min<double>(f->size_px * VELTO_SCALE, kUnitLimit);
-        int up = f->superscript_offset > 0 ? f->superscript_offset : em / 3;
-        int down = f->subscript_offset > 0 ? f->subscript_offset : em / 5;
-        rise += (int64_t) s.superscripts * up - (int64_t) s.subscripts * down;
-    }
-    return unit_clamp(rise);
-}
-
 // The distance to the next line's top: the line's height, or the line
 // spacing's share of it, at least what line_height asks for, plus the
 // spacing.
@@ -65,6 +50,14 @@ static void line_pitch(LayoutImpl *impl, Line &line)
         pitch = std::max<int64_t>(pitch, s.absolute_line_height);
     }
     line.pitch = std::max(0, unit_add(pitch, impl->spacing));
+}
+
+int runs_width(const std::vector<Run> &runs)
+{
+    int w = 0;
+    for (const Run &r : runs)
+        w = unit_add(w, r.width);
+    return w;
 }
 
 void line_metrics(LayoutImpl *impl, Line &line)
@@ -367,28 +360,11 @@ VeltoRectangle paragraphs_logical(const LayoutImpl *impl)
     return logical;
 }
 
-VeltoRectangle line_logical(const Line &line)
-{
-    bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
-    return {unit_add(line.x, rtl ? line.hang : 0), line.y, std::max(0, line.width - line.hang),
-            line.ascent + line.descent};
-}
-
 // ----------------------------------------------------------------- queries
 
 static Line *line_of(VeltoLayoutLine *line)
 {
     return static_cast<Line *>(line);
-}
-
-int line_number_at(const LayoutImpl *impl, int index)
-{
-    if (impl->lines.empty())
-        return -1;
-    // Lines are in text order.
-    auto after = std::upper_bound(impl->lines.begin(), impl->lines.end(), index,
-                                  [](int i, const auto &line) { return i < line->start_index; });
-    return after == impl->lines.begin() ? 0 : (int) (after - impl->lines.begin()) - 1;
 }
 
 static void index_to_pos(LayoutImpl *impl, int index, VeltoRectangle *pos)

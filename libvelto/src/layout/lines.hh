@@ -2,7 +2,9 @@
 // The lines stage (lines.cc): metrics, visual order and positions of lines.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
+
+#include <vector>
 
 namespace velto {
 
@@ -15,16 +17,10 @@ void position_lines(LayoutImpl *impl);
 void place_paragraph_lines(LayoutImpl *impl, size_t pi, int top);
 // The union of the paragraphs' logical rectangles: the layout's.
 VeltoRectangle paragraphs_logical(const LayoutImpl *impl);
+// The sum of the runs' widths.
+int runs_width(const std::vector<Run> &runs);
 // A line's ascent, descent, width and pitch from its runs (or, for a line
 // without runs, from the font of its style).
 void line_metrics(LayoutImpl *impl, Line &line);
-// The logical rectangle of a positioned line in layout coordinates:
-// trailing white space of a wrapped line takes no width.
-VeltoRectangle line_logical(const Line &line);
-// Upward shift of a run's baseline: rise plus baseline shifts.
-int run_rise(const LayoutImpl *impl, const Run &run);
-// The number of the line holding byte index (the last line starting at or
-// before it), or -1 for a layout without lines.
-int line_number_at(const LayoutImpl *impl, int index);
 
 } // namespace velto

@@ -10,7 +10,7 @@
 // a byte range's, are joined from the paragraphs' without ICU.
 #include "layout/log-attrs.hh"
 #include "layout/cursor.hh"
-#include "text/text.h"
+#include "text/text.hh"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // text's array, or a byte range's, when asked for.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,8 @@
 // strategies (optimal-breaking.cc), which line breaking follows.
 #pragma once
 
-#include "layout/layout-internal.h"
-#include "layout/line-breaking.hh"
+#include "layout/layout-internal.hh"
+#include "layout/item-shaping.hh"
 
 #include <functional>
 #include <vector>

@@ -6,7 +6,7 @@
 // break (log attributes, with emoji sequences and soft hyphens).
 #include "layout/paragraphs.hh"
 #include "text/hyphen.hh"
-#include "text/text.h"
+#include "text/text.hh"
 #include "text/utf8.hh"
 
 #include <algorithm>

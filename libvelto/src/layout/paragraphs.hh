@@ -3,8 +3,8 @@
 // their break opportunities.
 #pragma once
 
-#include "layout/layout-internal.h"
-#include "text/emoji.h"
+#include "layout/layout-internal.hh"
+#include "text/emoji.hh"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 // their lines when the breaking settings did not change either.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 #include "layout/styles.hh"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // The script runs stage (script-runs.cc).
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // The styles stage (styles.cc): attribute runs to styles.
 #pragma once
 
-#include "layout/layout-internal.h"
+#include "layout/layout-internal.hh"
 
 #include <vector>
 

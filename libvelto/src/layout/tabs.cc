@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Tab stops: the boxed VeltoTabArray and where a tab advances to.
 #include "layout/tabs.hh"
-#include "layout/layout-internal.h"
+#include "base/units.hh"
 
 #include <algorithm>
 #include <climits>

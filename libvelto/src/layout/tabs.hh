@@ -3,7 +3,7 @@
 // given position advances to.
 #pragma once
 
-#include "velto-internal.h"
+#include "velto-internal.hh"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 // The locks and what may be called under them: see render-cairo.cc.
 #include "render/render-cairo-fonts.hh"
 #include "base/lru-cache.hh"
-#include "fonts/fonts.h"
+#include "fonts/fonts.hh"
 
 #include <cairo-ft.h>
 #include <fontconfig/fcfreetype.h>

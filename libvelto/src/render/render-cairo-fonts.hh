@@ -3,7 +3,7 @@
 #pragma once
 
 #include "render/render-cairo-glyphs.hh"
-#include "velto-internal.h"
+#include "velto-internal.hh"
 
 #include <cairo.h>
 

@@ -2,7 +2,7 @@
 // Internal entry of the cairo binding, for the binding itself and its tests.
 #pragma once
 
-#include "velto-internal.h"
+#include "velto-internal.hh"
 
 #include <cairo.h>
 

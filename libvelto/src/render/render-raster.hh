@@ -5,7 +5,7 @@
 // (part of the core library, so every binding can use them).
 #pragma once
 
-#include "velto-internal.h"
+#include "velto-internal.hh"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // sentence boundaries, white space, what Backspace deletes.  ICU does the segmentation (UAX #14 and #29,
 // with its dictionaries for Thai, Lao, Khmer and CJK); we map its UTF-16
 // offsets back to character indices.
-#include "text/emoji.h"
+#include "text/emoji.hh"
 #include "base/lru-cache.hh"
-#include "text/text.h"
+#include "text/text.hh"
 #include "text/utf8.hh"
 
 #include <unicode/ubrk.h>

@@ -9,10 +9,10 @@
 // and its non-standard points (which change letters) are not used.
 #include "text/dictionary-hyphens.hh"
 #include "text/dictionary-tables.hh"
-#include "text/hyphen.hh"
 
 #include <hyphen.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -26,8 +26,6 @@ namespace {
 constexpr const char *kDictionaryDir = "/usr/share/hyphen";
 // Languages remembered at most; a dictionary is a few hundred kilobytes.
 constexpr size_t kCacheSize = 12;
-// Words shorter than this many letters keep whole.
-constexpr int kMinLetters = 5;
 
 using Dict = std::shared_ptr<HyphenDict>;
 
@@ -192,100 +190,6 @@ bool dictionary_hyphen_points(VeltoLanguage *language, const gunichar *chars, in
     if (!any)
         before.clear();
     return any;
-}
-
-static VeltoHyphens hyphens_at(const LayoutImpl *impl, const Paragraph &p, int i)
-{
-    int h = impl->styles[p.items[p.char_item[i]].style].hyphens;
-    if (h < 0)
-        h = impl->hyphens;
-    return h == VELTO_HYPHENS_NONE || h == VELTO_HYPHENS_AUTO ? (VeltoHyphens) h
-                                                              : VELTO_HYPHENS_MANUAL;
-}
-
-static VeltoLanguage *language_at(const LayoutImpl *impl, const Paragraph &p, int i)
-{
-    return impl->styles[p.items[p.char_item[i]].style].language;
-}
-
-// Letters, and the marks on them, make the parts of a word a dictionary
-// spells; a word is what lies between spaces.
-static bool word_letter(gunichar ch)
-{
-    return g_unichar_isalpha(ch) || g_unichar_ismark(ch);
-}
-
-void hyphenate_paragraph(const LayoutImpl *impl, Paragraph &p, const gunichar *chars)
-{
-    const int n = p.n_chars();
-    if (impl->width < 0 || n == 0)
-        return;
-    bool other = impl->hyphens != VELTO_HYPHENS_MANUAL;
-    for (const Item &item : p.items)
-        other = other || impl->styles[item.style].hyphens >= 0;
-    if (!other)
-        return;
-    // No break after a soft hyphen where the setting is none.
-    for (int i = 1; i < n; i++) {
-        if (chars[i - 1] == 0x00AD && hyphens_at(impl, p, i - 1) == VELTO_HYPHENS_NONE)
-            p.attrs[i].is_line_break = false;
-    }
-    std::vector<uint8_t> before;
-    std::vector<gunichar> letters;
-    for (int w = 0; w < n;) {
-        if (g_unichar_isspace(chars[w])) {
-            w++;
-            continue;
-        }
-        // A word that carries soft hyphens breaks only at them: its
-        // author chose the places.
-        int end = w;
-        bool whole = false;
-        while (end < n && !g_unichar_isspace(chars[end])) {
-            whole = whole || refuses_hyphens(chars[end]) || chars[end] == 0x00AD;
-            end++;
-        }
-        for (int a = w; !whole && a < end;) {
-            if (!g_unichar_isalpha(chars[a])) {
-                a++;
-                continue;
-            }
-            // A run of letters in one setting and language.
-            int b = a, count = 0;
-            VeltoLanguage *language = language_at(impl, p, a);
-            bool automatic = true;
-            while (b < end && word_letter(chars[b]) && language_at(impl, p, b) == language) {
-                automatic = automatic && hyphens_at(impl, p, b) == VELTO_HYPHENS_AUTO;
-                count += g_unichar_isalpha(chars[b]) ? 1 : 0;
-                b++;
-            }
-            if (automatic && count >= kMinLetters &&
-                dictionary_hyphen_points(language, chars + a, b - a, before)) {
-                for (int i = a + 1; i < b; i++) {
-                    if (!before[(size_t) (i - a)] || !p.attrs[i].is_cursor_position ||
-                        !impl->styles[p.items[p.char_item[i - 1]].style].insert_hyphens)
-                        continue;
-                    if (p.hyphen_points.empty())
-                        p.hyphen_points.assign((size_t) n + 1, 0);
-                    p.hyphen_points[(size_t) i] = 1;
-                    p.attrs[i].is_line_break = true;
-                }
-            }
-            a = b;
-        }
-        w = end;
-    }
-}
-
-bool break_needs_hyphen(const LayoutImpl *impl, const Paragraph &p, int end, HyphenWords *words)
-{
-    if (end <= 0 || end >= p.n_chars())
-        return false;
-    if (!p.hyphen_points.empty() && p.hyphen_points[(size_t) end])
-        return true;
-    if (hyphens_at(impl, p, end - 1) == VELTO_HYPHENS_NONE)
-        return false;
-    return line_needs_hyphen(impl, p, end, words);
 }
 
 } // namespace velto

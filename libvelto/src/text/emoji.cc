@@ -4,7 +4,7 @@
 // character, a flag (two regional indicators) or a keycap base, with what
 // may follow it: a variation selector, a skin-tone modifier, tags ended by
 // U+E007F, a combining enclosing keycap.
-#include "text/emoji.h"
+#include "text/emoji.hh"
 
 #include <unicode/uchar.h>
 

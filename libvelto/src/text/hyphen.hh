@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Hyphens at line breaks inside words (hyphen.cc), for line breaking.
+// The characters hyphens at line breaks inside words depend on (hyphen.cc).
 #pragma once
 
-#include "layout/layout-internal.h"
+#include <velto/velto.h>
 
 namespace velto {
 
@@ -10,21 +10,10 @@ namespace velto {
 // word holding one is never hyphenated between its letters.
 bool refuses_hyphens(gunichar ch);
 
-// The last word line_needs_hyphen looked at, for a caller that asks at
-// every character of a paragraph: characters [start, end) of paragraph.
-struct HyphenWords {
-    const Paragraph *paragraph = nullptr;
-    int start = 0, end = 0;
-    bool refuses = false;
-};
+// A letter of a script written with hyphens (Latin, Greek, Cyrillic,
+// Armenian, Georgian): a word broken between two of them shows one.
+bool hyphenating_letter(gunichar ch);
 
-// Whether a line that wraps before character end of para ends with a
-// hyphen (after a soft hyphen, or between letters of a script written with
-// hyphens in a word without @, / or a digit), and the hyphen run for it.
-// words (may be NULL) keeps the last word's answer between calls.
-bool line_needs_hyphen(const LayoutImpl *impl, const Paragraph &para, int end,
-                       HyphenWords *words = nullptr);
-Run hyphen_run(LayoutImpl *impl, const Paragraph &para, int end);
 // A word may break after each soft hyphen of chars (n of them), in every
 // script, and never just before one.
 void soft_hyphen_breaks(const gunichar *chars, int n, VeltoLogAttr *attrs);

@@ -2,7 +2,7 @@
 // Word and sentence segments from ICU's word and sentence iterators, over
 // one paragraph at a time.
 #include "text/segments.hh"
-#include "text/text.h"
+#include "text/text.hh"
 
 #include <unicode/ubrk.h>
 

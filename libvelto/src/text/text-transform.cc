@@ -9,7 +9,7 @@
 // mapped, so a piece that starts or ends inside a word (a span, a font
 // change, a line break) maps as the word does.
 #include "text/text-transform.hh"
-#include "text/text.h"
+#include "text/text.hh"
 #include "text/utf8.hh"
 
 #include <unicode/uchar.h>

@@ -8,15 +8,18 @@
 // (itemize.cc: bidi levels in bidi.cc, scripts in script-runs.cc, fonts in
 // font-choice.cc) and every item shaped once (item-shaping.cc); the
 // breaker cuts paragraphs into lines of runs, pieces of items
-// (line-breaking.cc); lines are put in visual order and positioned
+// (line-breaking.cc), ending a line inside a word with a hyphen where
+// hyphens.cc allows one; lines are put in visual order and positioned
 // (lines.cc); the draw list is made from the positioned lines on demand
 // (draw-list.cc), and the ink measured only when asked for (ink.cc).
 #pragma once
 
-#include "fonts/fonts.h"
+#include "base/style.hh"
+#include "base/units.hh"
+#include "fonts/fonts.hh"
 #include "layout/tabs.hh"
-#include "text/emoji.h"
-#include "velto-internal.h"
+#include "text/emoji.hh"
+#include "velto-internal.hh"
 
 #include <algorithm>
 #include <climits>
@@ -27,20 +30,6 @@
 
 namespace velto {
 
-// Lengths and positions in layout units saturate at kUnitLimit: a text
-// long enough (or a size, spacing or indent large enough) to go past it
-// is clipped there instead of overflowing, and the sum of a few such
-// values still fits an int.
-constexpr int kUnitLimit = INT_MAX / 4;
-inline int unit_clamp(int64_t v)
-{
-    return (int) std::clamp<int64_t>(v, -kUnitLimit, kUnitLimit);
-}
-inline int unit_add(int64_t a, int64_t b)
-{
-    return unit_clamp(a + b);
-}
-
 // Glyph ids outside any font's range mark glyphs the engine draws itself.
 constexpr uint32_t kGlyphEmpty = 0x0FFFFFFFu;       // draws nothing (tabs, separators)
 constexpr uint32_t kGlyphUnknownFlag = 0x10000000u; // | code point: a hex box
@@ -49,45 +38,6 @@ inline bool glyph_is_unknown(uint32_t g)
 {
     return (g & kGlyphUnknownFlag) != 0;
 }
-
-struct DescDeleter {
-    void operator()(VeltoFontDescription *d) const { velto_font_description_free(d); }
-};
-using DescPtr = std::unique_ptr<VeltoFontDescription, DescDeleter>;
-
-// The attribute values that apply to a stretch of text.
-struct Style {
-    DescPtr desc; // fully merged, size scaled, gravity unset
-    VeltoLanguage *language = nullptr;
-    Paint fg;
-    bool has_background = false;
-    Paint background;
-    VeltoUnderline underline = VELTO_UNDERLINE_NONE;
-    Paint underline_paint; // has_color false: the foreground
-    bool strikethrough = false;
-    Paint strikethrough_paint;
-    int rise = 0;
-    int letter_spacing = 0;
-    bool fallback = true;
-    bool has_gravity = false;
-    VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
-    bool has_gravity_hint = false;
-    VeltoGravityHint gravity_hint = VELTO_GRAVITY_HINT_NATURAL;
-    VeltoOverline overline = VELTO_OVERLINE_NONE;
-    Paint overline_paint;         // has_color false: the foreground
-    double line_height = 0;       // factor on the line's height, 0 unset
-    int absolute_line_height = 0; // layout units, 0 unset
-    // Baseline shifts add up: units, plus so many of the font's
-    // superscript and subscript offsets (see run_rise).
-    int baseline_shift = 0;
-    int superscripts = 0, subscripts = 0;
-    VeltoTextTransform text_transform = VELTO_TEXT_TRANSFORM_NONE;
-    bool allow_breaks = true;
-    bool insert_hyphens = true;
-    int show = VELTO_SHOW_NONE;         // VeltoShowFlags
-    int hyphens = -1;                   // VeltoHyphens, -1: the layout's
-    std::vector<hb_feature_t> features; // of font_features attributes, merged in order
-};
 
 // The bytes [start, end) of the text painted by one style (an index into
 // LayoutImpl::styles): its colours, background and lines.
@@ -217,6 +167,41 @@ struct Run {
     int style = 0;
 };
 
+// Whether the run's glyphs run from its right edge: turned upside down
+// (north) or counter to the line (west).
+inline bool reversed_gravity(const Run &run)
+{
+    return run.item &&
+           (run.item->gravity == VELTO_GRAVITY_NORTH || run.item->gravity == VELTO_GRAVITY_WEST);
+}
+// The left edge of each glyph's advance box from the run's left edge, one
+// glyph after the other in the run's order.
+class GlyphLefts {
+public:
+    explicit GlyphLefts(const Run &run) : width_(run.width), reversed_(reversed_gravity(run)) {}
+    int next(int advance)
+    {
+        const int left = advances_;
+        advances_ = unit_add(advances_, advance);
+        return reversed_ ? width_ - advances_ : left;
+    }
+
+private:
+    int width_;
+    bool reversed_;
+    int advances_ = 0;
+};
+// Left edge of each glyph's advance box, from the run's left edge.  Glyphs
+// turned upside down (north) or counter to the line (west) run from the
+// right.
+inline void run_glyph_lefts(const Run &run, std::vector<int> &lefts)
+{
+    lefts.resize(run.glyphs.size());
+    GlyphLefts edges(run);
+    for (size_t i = 0; i < run.glyphs.size(); i++)
+        lefts[i] = edges.next(run.glyphs[i].advance);
+}
+
 struct CaretTable; // cursor.hh
 
 struct Line : VeltoLayoutLine {
@@ -246,6 +231,15 @@ struct Line : VeltoLayoutLine {
     bool is_copy = false;
     unsigned text_serial = 0;
 };
+
+// The logical rectangle of a positioned line in layout coordinates:
+// trailing white space of a wrapped line takes no width.
+inline VeltoRectangle line_logical(const Line &line)
+{
+    bool rtl = line.resolved_dir == VELTO_DIRECTION_RTL;
+    return {unit_add(line.x, rtl ? line.hang : 0), line.y, std::max(0, line.width - line.hang),
+            line.ascent + line.descent};
+}
 
 // HarfBuzz glyph extents looked up once per (font, glyph) while one layout
 // measures its lines' ink.

@@ -5,7 +5,7 @@
 // bindings.
 #pragma once
 
-#include "velto-internal.h"
+#include "velto-internal.hh"
 
 #include <memory>
 #include <string>
@@ -71,7 +71,7 @@ bool font_has_char(const Font *font, gunichar ch);
 // Loads face `index` of `file` at size_px (clamped to a sane range) and
 // takes a reference on pattern and on hb_face (that face of that file).
 // NULL when the file cannot be read as a font.  Used by the font map's
-// face cache.  variations ("wght=650,opsz=14", see features.hh) place the
+// face cache.  variations ("wght=650,opsz=14", see base/feature-strings.hh) place the
 // axes of a variable font; a font without them ignores them.
 Font *font_new(const std::shared_ptr<FtLibrary> &library, FcPattern *pattern,
                const std::string &file, int index, hb_face_t *hb_face, double size_px,
