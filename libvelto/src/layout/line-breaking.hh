@@ -9,6 +9,8 @@
 
 namespace velto {
 
+struct TabStop;
+
 // The width of a line as drawn, where an edge falls inside a ligature or
 // where HarfBuzz marks a break unsafe: the piece from that edge to the
 // nearest safe place is shaped again (as line breaking draws it), so a
@@ -42,5 +44,18 @@ void break_lines(LayoutImpl *impl);
 void break_paragraph_lines(LayoutImpl *impl, size_t pi, std::vector<std::unique_ptr<Line>> &out);
 // The sum of the runs' widths.
 int runs_width(const std::vector<Run> &runs);
+
+// The runs of the characters [first, end) of para, in logical order,
+// appended to out (line-runs.cc).
+void make_runs(LayoutImpl *impl, const Paragraph &para, int first, int end, std::vector<Run> &out);
+// Moves the runs of a line to its tab stops; tabs false: the line has
+// none.  rtl: the paragraph's level is right to left.
+void apply_tabs(LayoutImpl *impl, std::vector<Run> &runs, bool tabs = true, bool rtl = false);
+// The width of a tab at a default stop: eight spaces of item's font.
+int tab_width(const Item &item);
+// Where a tab at x (from the line's logical start) ends at stop, with
+// width following it up to the next tab or the line's end, lead of it
+// before the decimal point.
+int tab_end(const TabStop &stop, int x, int64_t width, int64_t lead);
 
 } // namespace velto
