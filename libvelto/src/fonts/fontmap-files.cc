@@ -2,6 +2,7 @@
 // The fonts a map holds: font files added to it as application fonts,
 // and whether it has a family or which family it matches.
 #include "fonts/fontmap-impl.hh"
+#include "base/holders.hh"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -69,27 +70,24 @@ bool check_readable(const char *path, GError **error)
 bool face_families(const char *path, int index, std::vector<std::string> &families, GError **error)
 {
     int count = 0;
-    FcPattern *face =
-        index >= 0 ? FcFreeTypeQuery((const FcChar8 *) path, unsigned(index), nullptr, &count)
-                   : nullptr;
+    PatternPtr face(index >= 0
+                        ? FcFreeTypeQuery((const FcChar8 *) path, unsigned(index), nullptr, &count)
+                        : nullptr);
     if (!face) {
-        char *name = g_filename_display_name(path);
-        FcPattern *first = FcFreeTypeQuery((const FcChar8 *) path, 0, nullptr, &count);
+        GCharPtr name(g_filename_display_name(path));
+        PatternPtr first(FcFreeTypeQuery((const FcChar8 *) path, 0, nullptr, &count));
         if (!first)
             g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
-                        "Cannot read font file %s: not a font file", name);
+                        "Cannot read font file %s: not a font file", name.get());
         else
             g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
-                        "Font file %s has no face %d (it has %d, from 0)", name, index, count);
-        if (first)
-            FcPatternDestroy(first);
-        g_free(name);
+                        "Font file %s has no face %d (it has %d, from 0)", name.get(), index,
+                        count);
         return false;
     }
     FcChar8 *family = nullptr;
-    for (int i = 0; FcPatternGetString(face, FC_FAMILY, i, &family) == FcResultMatch; i++)
+    for (int i = 0; FcPatternGetString(face.get(), FC_FAMILY, i, &family) == FcResultMatch; i++)
         families.emplace_back((const char *) family);
-    FcPatternDestroy(face);
     return true;
 }
 
