@@ -90,6 +90,12 @@ std::vector<VeltoLogAttr> log_attrs(const char *text, int length, const char *la
     return attrs;
 }
 
+// Failures name the case, not its bytes.
+void PrintTo(const Case &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class LogAttrsTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LogAttrsTest, Pictures)
@@ -171,6 +177,12 @@ const EditingCase editing_cases[] = {
      nullptr},
     {"empty", "", "en", "|", "|", ".", ".", "."},
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const EditingCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class EditingAttrsTest : public ::testing::TestWithParam<EditingCase> {};
 

@@ -9,10 +9,12 @@ namespace {
 
 TEST(AttributeTable, RowsHaveEffectsAndMarkupNamesHaveReaders)
 {
-    for (int t = VELTO_ATTR_LANGUAGE; t <= VELTO_ATTR_HYPHENS; t++) {
+    const auto rows = velto::attr_rows();
+    ASSERT_GT(rows.size(), (size_t) VELTO_ATTR_HYPHENS);
+    for (size_t t = VELTO_ATTR_LANGUAGE; t < rows.size(); t++) {
         const velto::AttrInfo *row = velto::attr_info((VeltoAttrType) t);
-        ASSERT_NE(row, nullptr) << t;
-        EXPECT_EQ(row->type, t);
+        ASSERT_EQ(row, &rows[t]) << t;
+        EXPECT_EQ((size_t) row->type, t);
         EXPECT_NE(row->effect, nullptr) << t;
         for (const char *name : row->markup) {
             if (!name)
@@ -24,6 +26,7 @@ TEST(AttributeTable, RowsHaveEffectsAndMarkupNamesHaveReaders)
         }
     }
     EXPECT_EQ(velto::attr_info((VeltoAttrType) -1), nullptr);
+    EXPECT_EQ(velto::attr_info((VeltoAttrType) rows.size()), nullptr);
     EXPECT_EQ(velto::attr_from_markup_name("nonesuch"), nullptr);
 }
 

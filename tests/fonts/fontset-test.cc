@@ -28,6 +28,12 @@ const FallbackCase fallback_cases[] = {
     {"supplementary_private_use", 0xF0000, ""},
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const FallbackCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class FallbackTest : public FontMapTest, public ::testing::WithParamInterface<FallbackCase> {};
 
 TEST_P(FallbackTest, FirstCoveringFontOfTheList)

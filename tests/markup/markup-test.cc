@@ -2,27 +2,33 @@
 // The markup parser.
 #include <velto/velto.h>
 
+#include "base/attribute-table.hh"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
 
+// The short names of attribute types in the descriptions below, in type
+// order; a type past them reads as "?" (EveryAttributeTypeHasAName).
+// clang-format off
+const char *const kTypeNames[] = {
+    "invalid", "lang", "family", "style", "weight", "variant", "stretch", "size",
+    "absolute-size", "font", "fg", "bg", "fg-alpha", "bg-alpha", "underline",
+    "underline-color", "strikethrough", "strikethrough-color", "rise", "scale",
+    "letter-spacing", "fallback", "gravity", "gravity-hint", "font-features", "overline",
+    "overline-color", "line-height", "absolute-line-height", "baseline-shift", "font-scale",
+    "text-transform", "allow-breaks", "insert-hyphens", "show", "hyphens",
+};
+// clang-format on
+
 const char *type_name(VeltoAttrType t)
 {
-    // clang-format off
-    static const char *names[] = {
-        "invalid", "lang", "family", "style", "weight", "variant", "stretch", "size",
-        "absolute-size", "font", "fg", "bg", "fg-alpha", "bg-alpha", "underline",
-        "underline-color", "strikethrough", "strikethrough-color", "rise", "scale",
-        "letter-spacing", "fallback", "gravity", "gravity-hint", "font-features", "overline",
-        "overline-color", "line-height", "absolute-line-height", "baseline-shift", "font-scale",
-        "text-transform", "allow-breaks", "insert-hyphens", "show", "hyphens",
-    };
-    // clang-format on
-    return names[t];
+    return (size_t) t < std::size(kTypeNames) ? kTypeNames[t] : "?";
 }
 
 // One attribute as "type[start,end]=value".
@@ -98,6 +104,14 @@ Result parse(const std::string &markup, gunichar marker = 0, int length = -2)
     g_free(text);
     g_clear_error(&error);
     return r;
+}
+
+// Every type of the attribute table has its name, so that a new row does
+// not read past kTypeNames.
+TEST(Markup, EveryAttributeTypeHasAName)
+{
+    for (const velto::AttrInfo &row : velto::attr_rows())
+        EXPECT_STRNE(type_name(row.type), "?") << (int) row.type;
 }
 
 TEST(Markup, TagsAndText)

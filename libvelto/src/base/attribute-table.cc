@@ -486,6 +486,11 @@ const AttrInfo *attr_info(VeltoAttrType type)
     return i < std::size(rows) ? &rows[i] : nullptr;
 }
 
+std::span<const AttrInfo> attr_rows()
+{
+    return rows;
+}
+
 bool attr_type_is_paint(VeltoAttrType type)
 {
     switch (type) {

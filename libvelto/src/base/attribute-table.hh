@@ -9,6 +9,8 @@
 
 #include <velto/velto.h>
 
+#include <span>
+
 namespace velto {
 
 struct Style;
@@ -60,6 +62,9 @@ struct AttrInfo {
 
 // The row of an attribute type; NULL for a type the library does not know.
 const AttrInfo *attr_info(VeltoAttrType type);
+// Every row, in type order: row n is the type of value n, from
+// VELTO_ATTR_INVALID to the last type the library knows.
+std::span<const AttrInfo> attr_rows();
 // The value kind of an attribute type (Integer for unknown types).
 ValueKind attr_kind(VeltoAttrType type);
 // The row whose markup names include name, or NULL.

@@ -10,6 +10,8 @@
 
 #include "velto/velto.h"
 
+#include "base/holders.hh"
+
 namespace velto {
 
 // GKeyFile unescapes string values but refuses one that is not UTF-8; a
@@ -61,15 +63,12 @@ static char *config_key_get(const char *group, const char *key)
 {
     char *value = nullptr;
 
-    char *system_rc = g_build_filename(velto_get_sysconf_subdirectory(), "veltorc", nullptr);
-    read_rc_file(system_rc, group, key, &value);
-    g_free(system_rc);
+    GCharPtr system_rc(g_build_filename(velto_get_sysconf_subdirectory(), "veltorc", nullptr));
+    read_rc_file(system_rc.get(), group, key, &value);
 
-    char *config_dir = user_config_dir();
-    char *user_rc = g_build_filename(config_dir, "velto", "veltorc", nullptr);
-    read_rc_file(user_rc, group, key, &value);
-    g_free(user_rc);
-    g_free(config_dir);
+    GCharPtr config_dir(user_config_dir());
+    GCharPtr user_rc(g_build_filename(config_dir.get(), "velto", "veltorc", nullptr));
+    read_rc_file(user_rc.get(), group, key, &value);
 
     const char *named_rc = g_getenv("VELTO_RC_FILE");
     if (named_rc && *named_rc)

@@ -4,6 +4,7 @@
 // to the map).
 #include "fonts/fonts.hh"
 #include "fonts/fontmap-impl.hh"
+#include "base/holders.hh"
 
 #include <algorithm>
 #include <shared_mutex>
@@ -14,7 +15,7 @@ namespace {
 
 struct FaceInfo {
     std::string name; // the style name
-    FcPattern *pattern = nullptr;
+    velto::PatternPtr pattern;
     int weight = 0, slant = 0, width = 0;
     bool whole_font = false; // a variable font itself, not one of its named instances
 };
@@ -25,12 +26,6 @@ struct FamilyImpl {
     std::string name;
     bool monospace = false, variable = false;
     std::vector<FaceInfo> faces;
-
-    ~FamilyImpl()
-    {
-        for (FaceInfo &f : faces)
-            FcPatternDestroy(f.pattern);
-    }
 };
 
 struct _VeltoFontFamily {
@@ -127,16 +122,16 @@ void velto_font_map_list_families(VeltoFontMap *fontmap, VeltoFontFamily ***fami
     g_return_if_fail(G_TYPE_CHECK_INSTANCE_TYPE(fontmap, velto_font_map_get_type()));
 
     FcConfig *config = font_map_config(fontmap);
-    FcPattern *all = FcPatternCreate();
+    PatternPtr all(FcPatternCreate());
     FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_SLANT, FC_WEIGHT, FC_WIDTH,
                                             FC_SPACING, FC_VARIABLE, FC_FILE, FC_INDEX, nullptr);
     FcFontSet *fonts;
     {
         std::shared_lock<std::shared_mutex> reading(fontmap->impl->config_lock);
-        fonts = FcFontList(config, all, objects);
+        fonts = FcFontList(config, all.get(), objects);
     }
     FcObjectSetDestroy(objects);
-    FcPatternDestroy(all);
+    all.reset();
     if (config)
         FcConfigDestroy(config);
 
@@ -173,7 +168,7 @@ void velto_font_map_list_families(VeltoFontMap *fontmap, VeltoFontFamily ***fami
         // the instances are the faces.
         face.whole_font = variable; // dropped below where instances exist
         FcPatternReference(font);
-        face.pattern = font;
+        face.pattern.reset(font);
         family.faces.push_back(std::move(face));
     }
     if (fonts)
@@ -189,10 +184,8 @@ void velto_font_map_list_families(VeltoFontMap *fontmap, VeltoFontFamily ***fami
             bool whole_font = face.whole_font;
             bool duplicate = std::any_of(kept.begin(), kept.end(),
                                          [&](const FaceInfo &k) { return k.name == face.name; });
-            if ((whole_font && has_instances) || duplicate) {
-                FcPatternDestroy(face.pattern);
+            if ((whole_font && has_instances) || duplicate)
                 continue;
-            }
             kept.push_back(std::move(face));
         }
         std::stable_sort(kept.begin(), kept.end(), [](const FaceInfo &a, const FaceInfo &b) {
@@ -270,7 +263,7 @@ VeltoFontDescription *velto_font_face_describe(VeltoFontFace *face)
 {
     g_return_val_if_fail(IS_FACE(face) && face->family, nullptr);
     const FaceInfo &info = face->family->impl->faces[face->index];
-    VeltoFontDescription *desc = describe_pattern(info.pattern, std::string());
+    VeltoFontDescription *desc = describe_pattern(info.pattern.get(), std::string());
     // The family the face is listed under, which a pattern with several
     // names may not give first.
     velto_font_description_set_family(desc, face->family->impl->name.c_str());

@@ -16,6 +16,7 @@
 // and nothing that may free those runs under a lock of ours.  Adding
 // font files and the family questions are in fontmap-files.cc.
 #include "fonts/fonts.hh"
+#include "base/holders.hh"
 #include "base/lru-cache.hh"
 #include "fonts/fontmap-impl.hh"
 #include "fonts/fontset.hh"
@@ -438,24 +439,24 @@ Font *load_entry(FontSet *set, FontSet::Entry &entry)
 {
     if (entry.loaded || entry.failed)
         return entry.loaded;
-    FcPattern *prepared;
+    PatternPtr prepared;
     {
         std::shared_lock<std::shared_mutex> reading(set->map->config_lock);
-        prepared = FcFontRenderPrepare(set->config, set->request, entry.font);
+        prepared.reset(FcFontRenderPrepare(set->config, set->request, entry.font));
     }
     FcChar8 *file = nullptr;
     int index = 0;
     double size_px = set->size_px;
-    if (prepared && FcPatternGetString(prepared, FC_FILE, 0, &file) == FcResultMatch) {
-        FcPatternGetInteger(prepared, FC_INDEX, 0, &index);
-        FcPatternGetDouble(prepared, FC_PIXEL_SIZE, 0, &size_px);
+    if (prepared && FcPatternGetString(prepared.get(), FC_FILE, 0, &file) == FcResultMatch) {
+        FcPatternGetInteger(prepared.get(), FC_INDEX, 0, &index);
+        FcPatternGetDouble(prepared.get(), FC_PIXEL_SIZE, 0, &size_px);
         // A bitmap font's pattern carries its strike's size; it is drawn
         // scaled to the size asked for.
         FcBool outline = FcTrue;
         if (FcPatternGetBool(entry.font, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline &&
             set->size_px > 0) {
             size_px = set->size_px;
-            replace_double(prepared, FC_PIXEL_SIZE, size_px);
+            replace_double(prepared.get(), FC_PIXEL_SIZE, size_px);
         }
         // A set re-sorted after its best match was loaded keeps that font.
         for (const auto &font : set->fonts)
@@ -464,15 +465,13 @@ Font *load_entry(FontSet *set, FontSet::Entry &entry)
                 entry.loaded = font.get();
         if (!entry.loaded) {
             std::shared_ptr<Font> font =
-                cached_face(set->map, prepared, (const char *) file, index, size_px, set->ctm,
+                cached_face(set->map, prepared.get(), (const char *) file, index, size_px, set->ctm,
                             set->gravity, set->variations);
             entry.loaded = font.get();
             if (font)
                 set->fonts.push_back(std::move(font));
         }
     }
-    if (prepared)
-        FcPatternDestroy(prepared);
     entry.failed = !entry.loaded;
     return entry.loaded;
 }

@@ -2,6 +2,7 @@
 // The fonts a map holds: font files added to it as application fonts,
 // and whether it has a family or which family it matches.
 #include "fonts/fontmap-impl.hh"
+#include "base/holders.hh"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -32,10 +33,9 @@ FcConfig *map_config(FontMapImpl *impl)
 
 bool set_file_error(const char *path, int error_number, GError **error)
 {
-    char *name = g_filename_display_name(path);
+    GCharPtr name(g_filename_display_name(path));
     g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(error_number),
-                "Cannot read font file %s: %s", name, g_strerror(error_number));
-    g_free(name);
+                "Cannot read font file %s: %s", name.get(), g_strerror(error_number));
     return false;
 }
 
@@ -51,10 +51,9 @@ bool check_readable(const char *path, GError **error)
     if (S_ISDIR(st.st_mode))
         return set_file_error(path, EISDIR, error);
     if (!S_ISREG(st.st_mode)) {
-        char *name = g_filename_display_name(path);
+        GCharPtr name(g_filename_display_name(path));
         g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
-                    "Cannot read font file %s: not a regular file", name);
-        g_free(name);
+                    "Cannot read font file %s: not a regular file", name.get());
         return false;
     }
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -69,27 +68,24 @@ bool check_readable(const char *path, GError **error)
 bool face_families(const char *path, int index, std::vector<std::string> &families, GError **error)
 {
     int count = 0;
-    FcPattern *face =
-        index >= 0 ? FcFreeTypeQuery((const FcChar8 *) path, unsigned(index), nullptr, &count)
-                   : nullptr;
+    PatternPtr face(index >= 0
+                        ? FcFreeTypeQuery((const FcChar8 *) path, unsigned(index), nullptr, &count)
+                        : nullptr);
     if (!face) {
-        char *name = g_filename_display_name(path);
-        FcPattern *first = FcFreeTypeQuery((const FcChar8 *) path, 0, nullptr, &count);
+        GCharPtr name(g_filename_display_name(path));
+        PatternPtr first(FcFreeTypeQuery((const FcChar8 *) path, 0, nullptr, &count));
         if (!first)
             g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
-                        "Cannot read font file %s: not a font file", name);
+                        "Cannot read font file %s: not a font file", name.get());
         else
             g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
-                        "Font file %s has no face %d (it has %d, from 0)", name, index, count);
-        if (first)
-            FcPatternDestroy(first);
-        g_free(name);
+                        "Font file %s has no face %d (it has %d, from 0)", name.get(), index,
+                        count);
         return false;
     }
     FcChar8 *family = nullptr;
-    for (int i = 0; FcPatternGetString(face, FC_FAMILY, i, &family) == FcResultMatch; i++)
+    for (int i = 0; FcPatternGetString(face.get(), FC_FAMILY, i, &family) == FcResultMatch; i++)
         families.emplace_back((const char *) family);
-    FcPatternDestroy(face);
     return true;
 }
 
@@ -140,10 +136,9 @@ gboolean velto_font_map_add_font_file(VeltoFontMap *fontmap, const char *path, i
     if (!added) {
         if (made && config)
             FcConfigDestroy(config);
-        char *name = g_filename_display_name(path);
+        GCharPtr name(g_filename_display_name(path));
         g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED,
-                    "Cannot add font file %s to the font configuration", name);
-        g_free(name);
+                    "Cannot add font file %s to the font configuration", name.get());
         return FALSE;
     }
     {
@@ -164,27 +159,25 @@ gboolean velto_font_map_has_family(VeltoFontMap *fontmap, const char *family)
     g_return_val_if_fail(IS_FONT_MAP(fontmap), FALSE);
     if (!family)
         return FALSE;
-    char *name = g_strstrip(g_strdup(family));
-    gboolean found = *name && family_is_generic(name);
+    GCharPtr name(g_strstrip(g_strdup(family)));
+    gboolean found = *name && family_is_generic(name.get());
     if (*name && !found) {
         FcConfig *config = map_config(impl_of(fontmap));
-        FcPattern *pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, (const FcChar8 *) name);
+        PatternPtr pattern(FcPatternCreate());
+        FcPatternAddString(pattern.get(), FC_FAMILY, (const FcChar8 *) name.get());
         FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
         FcFontSet *fonts;
         {
             std::shared_lock<std::shared_mutex> reading(impl_of(fontmap)->config_lock);
-            fonts = FcFontList(config, pattern, objects);
+            fonts = FcFontList(config, pattern.get(), objects);
         }
         found = fonts && fonts->nfont > 0;
         if (fonts)
             FcFontSetDestroy(fonts);
         FcObjectSetDestroy(objects);
-        FcPatternDestroy(pattern);
         if (config)
             FcConfigDestroy(config);
     }
-    g_free(name);
     return found;
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Carets, cursor motion, selections and hit testing on positioned lines
-// (cursor.cc): each line's caret table, the graphemes of the line in visual
-// and logical order with their extents, made on the first query and kept
-// until the line is positioned again.
+// (cursor.cc), from each line's caret table (caret-table.cc): the
+// graphemes of the line in visual and logical order with their extents,
+// made on the first query and kept until the line is positioned again.
 #pragma once
 
 #include "layout/layout-internal.hh"
@@ -46,6 +46,17 @@ const CaretTable &line_carets(const LayoutImpl *impl, const Line &line);
 
 // The cell holding byte index, or NULL.
 const CaretCell *cell_at(const CaretTable &t, int index);
+
+// The byte index past the text of line.
+int line_end_index(const Line &line);
+
+// The edges of a cell where its text starts and ends.
+int leading_x(const CaretCell &c);
+int trailing_x(const CaretCell &c);
+
+// The strong and weak caret x of index on line from its table, where a
+// cell starts or ends at index (either may be NULL).
+void carets_of(const Line &line, const CaretTable &t, int index, int *strong, int *weak);
 
 // The layout x of the line's logical left edge: line-relative x counts
 // from it (a right-to-left line's hanging space is left of it).

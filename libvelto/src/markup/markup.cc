@@ -19,9 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -60,10 +60,81 @@ struct Parser {
 
 // ------------------------------------------------------------ errors
 
+// The parser's own errors, one row each of the table below.
+enum class Fault {
+    BadValue,
+    UnknownAttribute,
+    UnknownTag,
+    NotClosed,
+    UnexpectedEnd,
+    NulInText,
+    InvalidUtf8,
+};
+
+// An error's code and its message, in which each %s stands for the next
+// argument.  GLib's own errors keep GLib's message (report_error).
+struct FaultInfo {
+    Fault fault;
+    int code;
+    const char *format;
+};
+
+static constexpr FaultInfo faults[] = {
+    {Fault::BadValue, VELTO_MARKUP_ERROR_BAD_VALUE,
+     "Value '%s' of attribute '%s' is not valid; expected %s"},
+    {Fault::UnknownAttribute, VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE,
+     "Unknown attribute '%s' on tag '%s'"},
+    {Fault::UnknownTag, VELTO_MARKUP_ERROR_UNKNOWN_TAG, "Unknown tag '%s'"},
+    {Fault::NotClosed, VELTO_MARKUP_ERROR_INVALID, "Element '%s' was not closed"},
+    {Fault::UnexpectedEnd, VELTO_MARKUP_ERROR_INVALID, "Unexpected end of markup"},
+    {Fault::NulInText, VELTO_MARKUP_ERROR_INVALID, "NUL character in text"},
+    {Fault::InvalidUtf8, VELTO_MARKUP_ERROR_INVALID, "Invalid UTF-8 text"},
+};
+
+// Row n of the table is the fault of value n, and every fault has a row.
+static constexpr bool faults_in_order()
+{
+    for (size_t i = 0; i < sizeof faults / sizeof faults[0]; i++)
+        if ((size_t) faults[i].fault != i)
+            return false;
+    return sizeof faults / sizeof faults[0] == (size_t) Fault::InvalidUtf8 + 1;
+}
+static_assert(faults_in_order());
+
+static const FaultInfo &fault_info(Fault fault)
+{
+    return faults[(size_t) fault];
+}
+
+// The message of row with its arguments; a missing or NULL argument
+// reads as GLib's printf writes one.
+static std::string fault_message(const FaultInfo &row, std::initializer_list<const char *> args)
+{
+    std::string out;
+    auto arg = args.begin();
+    for (const char *f = row.format; *f; f++) {
+        if (f[0] == '%' && f[1] == 's') {
+            const char *value = arg != args.end() ? *arg++ : nullptr;
+            out += value ? value : "(null)";
+            f++;
+        } else {
+            out += *f;
+        }
+    }
+    return out;
+}
+
 static void set_error_at(GError **error, int code, int line, int ch, const std::string &message)
 {
     g_set_error(error, VELTO_MARKUP_ERROR, code, "Error on line %d char %d: %s", line, ch,
                 message.c_str());
+}
+
+static void set_fault_at(GError **error, Fault fault, int line, int ch,
+                         std::initializer_list<const char *> args = {})
+{
+    const FaultInfo &row = fault_info(fault);
+    set_error_at(error, row.code, line, ch, fault_message(row, args));
 }
 
 // A position of GLib's parser as a position in the caller's text: the
@@ -80,18 +151,13 @@ static void caller_position(GMarkupParseContext *context, int *line, int *ch)
     to_caller_position(*line, ch);
 }
 
-G_GNUC_PRINTF(4, 5)
-static void set_error(GMarkupParseContext *context, GError **error, int code, const char *format,
-                      ...)
+// Sets fault at the parser's position.
+static void set_error(GMarkupParseContext *context, GError **error, Fault fault,
+                      std::initializer_list<const char *> args)
 {
-    va_list args;
-    va_start(args, format);
-    char *message = g_strdup_vprintf(format, args);
-    va_end(args);
     int line, ch;
     caller_position(context, &line, &ch);
-    set_error_at(error, code, line, ch, message);
-    g_free(message);
+    set_fault_at(error, fault, line, ch, args);
 }
 
 static int code_from_glib(const GError *e)
@@ -184,8 +250,7 @@ static void emit_rise(Parser &p, gint64 rise)
 static bool bad_value(Parser &p, GError **error, const char *name, const char *value,
                       const char *expected)
 {
-    set_error(p.context, error, VELTO_MARKUP_ERROR_BAD_VALUE,
-              "Value '%s' of attribute '%s' is not valid; expected %s", value, name, expected);
+    set_error(p.context, error, Fault::BadValue, {value, name, expected});
     return false;
 }
 
@@ -266,8 +331,7 @@ static bool span_attribute(Parser &p, const char *name, const char *value, GErro
 {
     const AttrInfo *row = attr_from_markup_name(name);
     if (!row) {
-        set_error(p.context, error, VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE,
-                  "Unknown attribute '%s' on tag 'span'", name);
+        set_error(p.context, error, Fault::UnknownAttribute, {name, "span"});
         return false;
     }
     if (row->type == VELTO_ATTR_SIZE && relative_size(p, value))
@@ -375,12 +439,11 @@ static void start_element(GMarkupParseContext *, const char *name, const char **
             open = t.open;
     }
     if (!open) {
-        set_error(p.context, error, VELTO_MARKUP_ERROR_UNKNOWN_TAG, "Unknown tag '%s'", name);
+        set_error(p.context, error, Fault::UnknownTag, {name});
         return;
     }
     if (attr_names[0]) {
-        set_error(p.context, error, VELTO_MARKUP_ERROR_UNKNOWN_ATTRIBUTE,
-                  "Unknown attribute '%s' on tag '%s'", attr_names[0], name);
+        set_error(p.context, error, Fault::UnknownAttribute, {attr_names[0], name});
         return;
     }
     open(p);
@@ -455,8 +518,7 @@ static bool unclosed_element(Parser &p, GError **error)
 {
     if (p.stack.size() <= 1)
         return false;
-    set_error(p.context, error, VELTO_MARKUP_ERROR_INVALID, "Element '%s' was not closed",
-              g_markup_parse_context_get_element(p.context));
+    set_error(p.context, error, Fault::NotClosed, {g_markup_parse_context_get_element(p.context)});
     return true;
 }
 
@@ -487,7 +549,7 @@ static bool close_root(Parser &p, const char *markup, gsize len, GError **error)
     // Anything else fails because the caller's text stops inside a tag,
     // a comment or a CDATA section.
     if (!rest)
-        set_error_at(error, VELTO_MARKUP_ERROR_INVALID, line, ch, "Unexpected end of markup");
+        set_fault_at(error, Fault::UnexpectedEnd, line, ch);
     g_clear_error(&e);
     return false;
 }
@@ -544,8 +606,7 @@ gboolean velto_parse_markup(const char *markup_text, int length, gunichar accel_
     int line, ch;
     bool nul;
     if (find_invalid_utf8(markup_text, len, &line, &ch, &nul)) {
-        set_error_at(error, VELTO_MARKUP_ERROR_INVALID, line, ch,
-                     nul ? "NUL character in text" : "Invalid UTF-8 text");
+        set_fault_at(error, nul ? Fault::NulInText : Fault::InvalidUtf8, line, ch);
         return FALSE;
     }
 

@@ -6,6 +6,7 @@
 // options; gives the scaled font (with its glyph masks) to draw it with.
 // The locks and what may be called under them: see render-cairo.cc.
 #include "render/render-cairo-fonts.hh"
+#include "base/holders.hh"
 #include "base/lru-cache.hh"
 #include "fonts/fonts.hh"
 
@@ -123,14 +124,14 @@ void cairo_ft_face_free(void *data)
 CairoFontData *cairo_font_data_new(const Font *font)
 {
     auto *d = new CairoFontData;
-    FcPattern *pattern = font->pattern ? FcPatternDuplicate(font->pattern) : FcPatternCreate();
+    PatternPtr pattern(font->pattern ? FcPatternDuplicate(font->pattern) : FcPatternCreate());
     if (!font->pattern) {
-        FcPatternAddString(pattern, FC_FILE, (const FcChar8 *) font->file.c_str());
-        FcPatternAddInteger(pattern, FC_INDEX, font->index);
+        FcPatternAddString(pattern.get(), FC_FILE, (const FcChar8 *) font->file.c_str());
+        FcPatternAddInteger(pattern.get(), FC_INDEX, font->index);
     }
-    d->pattern_options = options_from_pattern(pattern);
+    d->pattern_options = options_from_pattern(pattern.get());
     for (const char *key : {FC_ANTIALIAS, FC_HINTING, FC_HINT_STYLE, FC_MATRIX})
-        FcPatternDel(pattern, key);
+        FcPatternDel(pattern.get(), key);
     FT_Face ft = nullptr;
     if (font->library && font->library->library) {
         std::lock_guard<std::mutex> guard(font->library->mutex);
@@ -138,9 +139,9 @@ CairoFontData *cairo_font_data_new(const Font *font)
             ft = nullptr;
     }
     if (ft)
-        FcPatternAddFTFace(pattern, FC_FT_FACE, ft);
-    d->face = cairo_ft_font_face_create_for_pattern(pattern);
-    FcPatternDestroy(pattern);
+        FcPatternAddFTFace(pattern.get(), FC_FT_FACE, ft);
+    d->face = cairo_ft_font_face_create_for_pattern(pattern.get());
+    pattern.reset();
     if (ft) {
         auto *owned = new CairoFtFace{font->library, ft};
         // A face in error is cairo's inert one, which keeps no data.

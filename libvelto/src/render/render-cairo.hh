@@ -13,4 +13,8 @@ namespace velto {
 // are kept.
 void cairo_render_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_options_t *options);
 
+// The outlines of the list's glyphs and the rectangles of its lines and
+// boxes, added to cr's path at its current point.
+void cairo_path_draw_list(cairo_t *cr, const DrawList &list, const cairo_font_options_t *options);
+
 } // namespace velto

@@ -13,6 +13,7 @@
 // keep them from running at the same time.
 #include <velto/velto-xft.h>
 
+#include "base/holders.hh"
 #include "render/render-raster.hh"
 #include "render/render-xft.hh"
 
@@ -150,33 +151,35 @@ FT_Face variation_face(const Font *font)
 
 XftFont *open_font(Display *display, const Font *font, const VeltoMatrix &gm, FT_Face *face)
 {
-    FcPattern *pattern = font->pattern ? FcPatternDuplicate(font->pattern) : FcPatternCreate();
+    PatternPtr pattern(font->pattern ? FcPatternDuplicate(font->pattern) : FcPatternCreate());
     if (!font->pattern) {
-        FcPatternAddString(pattern, FC_FILE, (const FcChar8 *) font->file.c_str());
-        FcPatternAddInteger(pattern, FC_INDEX, font->index);
+        FcPatternAddString(pattern.get(), FC_FILE, (const FcChar8 *) font->file.c_str());
+        FcPatternAddInteger(pattern.get(), FC_INDEX, font->index);
     }
-    *face = variation_face(font);
-    if (*face) {
+    FacePtr own(variation_face(font));
+    if (own) {
+        own.get_deleter().library_lock = &font->library->mutex;
         // Xft prefers the file to the face.
-        FcPatternDel(pattern, FC_FILE);
-        FcPatternAddFTFace(pattern, FC_FT_FACE, *face);
+        FcPatternDel(pattern.get(), FC_FILE);
+        FcPatternAddFTFace(pattern.get(), FC_FT_FACE, own.get());
     }
-    FcPatternDel(pattern, FC_PIXEL_SIZE);
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, font->size_px);
-    FcPatternDel(pattern, FC_MATRIX);
+    FcPatternDel(pattern.get(), FC_PIXEL_SIZE);
+    FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, font->size_px);
+    FcPatternDel(pattern.get(), FC_MATRIX);
     // Xft draws a bitmap font's strike as it is: its matrix scales it.
     const double k = font->strike_scale;
     if (!(gm.xx * k == 1 && gm.xy == 0 && gm.yx == 0 && gm.yy * k == 1)) {
         // fontconfig's matrix works in FreeType's y-up glyph space.
         FcMatrix fm = {gm.xx * k, -gm.xy * k, -gm.yx * k, gm.yy * k};
-        FcPatternAddMatrix(pattern, FC_MATRIX, &fm);
+        FcPatternAddMatrix(pattern.get(), FC_MATRIX, &fm);
     }
-    XftFont *xft = XftFontOpenPattern(display, pattern);
-    if (!xft) {
-        FcPatternDestroy(pattern);
-        done_face(font->library.get(), *face);
-        *face = nullptr;
-    }
+    XftFont *xft = XftFontOpenPattern(display, pattern.get());
+    *face = nullptr;
+    if (!xft)
+        return nullptr;
+    // The font owns the pattern now; the caller the face.
+    pattern.release();
+    *face = own.release();
     return xft;
 }
 
