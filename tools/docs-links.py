@@ -16,36 +16,43 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
-CORE = "{http://www.gtk.org/introspection/core/1.0}"
-C = "{http://www.gtk.org/introspection/c/1.0}"
 TYPE_KINDS = {"class": "class", "interface": "iface", "record": "struct",
               "enumeration": "enum", "bitfield": "flags", "callback": "callback",
               "alias": "alias"}
 MEMBER_KINDS = {"method": "method", "constructor": "ctor", "function": "func"}
 
 
+def namespaces(path):
+    """The file's own XML namespaces by prefix ("" the default one), in the
+    {uri} form ElementTree writes before a name."""
+    return {prefix: "{%s}" % uri
+            for _, (prefix, uri) in ET.iterparse(path, events=("start-ns",))}
+
+
 def symbols(path):
     """(namespace, its included namespaces, {C function: link}, {C type: link})."""
+    xmlns = namespaces(path)
+    core, c_ns, glib = xmlns.get("", ""), xmlns.get("c", ""), xmlns.get("glib", "")
     root = ET.parse(path).getroot()
-    includes = {i.get("name") for i in root.iter(CORE + "include")}
-    ns = root.find(CORE + "namespace")
+    includes = {i.get("name") for i in root.iter(core + "include")}
+    ns = root.find(core + "namespace")
     name = ns.get("name")
     functions, types = {}, {}
     for element in ns:
-        tag = element.tag[len(CORE):] if element.tag.startswith(CORE) else None
+        tag = element.tag[len(core):] if element.tag.startswith(core) else None
         if tag == "function" and element.get("moved-to"):
             continue  # documented as the function of its type
         if tag == "function":
-            functions[element.get(C + "identifier")] = "func@%s.%s" % (name, element.get("name"))
+            functions[element.get(c_ns + "identifier")] = "func@%s.%s" % (name, element.get("name"))
         elif tag in TYPE_KINDS:
             kind = TYPE_KINDS[tag]
-            c_type = element.get(C + "type") or element.get("{http://www.gtk.org/introspection/glib/1.0}type-name")
+            c_type = element.get(c_ns + "type") or element.get(glib + "type-name")
             if c_type:
                 types[c_type] = "%s@%s.%s" % (kind, name, element.get("name"))
             for member in element:
-                mtag = member.tag[len(CORE):] if member.tag.startswith(CORE) else None
-                if mtag in MEMBER_KINDS and member.get(C + "identifier"):
-                    functions[member.get(C + "identifier")] = "%s@%s.%s.%s" % (
+                mtag = member.tag[len(core):] if member.tag.startswith(core) else None
+                if mtag in MEMBER_KINDS and member.get(c_ns + "identifier"):
+                    functions[member.get(c_ns + "identifier")] = "%s@%s.%s.%s" % (
                         MEMBER_KINDS[mtag], name, element.get("name"), member.get("name"))
     return name, includes, functions, types
 
