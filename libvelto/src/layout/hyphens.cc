@@ -135,7 +135,6 @@ void hyphenate_paragraph(const LayoutImpl *impl, Paragraph &p, const gunichar *c
             p.attrs[i].is_line_break = false;
     }
     std::vector<uint8_t> before;
-    std::vector<gunichar> letters;
     for (int w = 0; w < n;) {
         if (g_unichar_isspace(chars[w])) {
             w++;

@@ -3,19 +3,12 @@
 // reshaped at unsafe edges by item shaping) and tab stops.  The breaker and
 // the line builder (line-breaking.cc) make their lines from these.
 #include "layout/line-breaking.hh"
-#include "layout/font-choice.hh"
 #include "layout/item-shaping.hh"
-#include "layout/lines.hh"
-#include "layout/optimal-breaking.hh"
-#include "layout/paragraphs.hh"
 #include "layout/tabs.hh"
-#include "text/dictionary-hyphens.hh"
-#include "text/hyphen.hh"
 #include "text/utf8.hh"
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 namespace velto {
 

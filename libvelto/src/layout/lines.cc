@@ -190,6 +190,7 @@ static void justify_line(LayoutImpl *impl, Line &line, int avail)
     std::vector<Glyph *> spaces, gaps;
     std::vector<double> weights;
     double shrink = 0;
+    SpaceGlues glues(impl, p);
     for (Run &run : line.runs) {
         if (run.ellipsis || run.hyphen)
             continue;
@@ -199,7 +200,7 @@ static void justify_line(LayoutImpl *impl, Line &line, int avail)
             if (c >= ink_end || p.char_offset[c] != (int) g.cluster)
                 continue;
             if (p.attrs[c].is_white) {
-                Glue glue = space_glue(impl, p, c);
+                Glue glue = glues.at(c);
                 spaces.push_back(&g);
                 weights.push_back((extra > 0 ? glue.stretch : glue.shrink) * g.advance);
                 shrink += glue.shrink * g.advance;

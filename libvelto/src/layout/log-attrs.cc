@@ -53,15 +53,6 @@ VeltoLanguage *paragraph_language(const LayoutImpl *impl, const Paragraph &p)
     return nullptr;
 }
 
-// The paragraph holding byte b of the text (the last one for its end).
-size_t paragraph_index_at(const LayoutImpl *impl, int b)
-{
-    const auto &ps = impl->paragraphs;
-    auto it = std::upper_bound(ps.begin(), ps.end(), b,
-                               [](int v, const Paragraph &p) { return v < p.offset; });
-    return (size_t) std::max<ptrdiff_t>(0, (it - ps.begin()) - 1);
-}
-
 // The entry of the paragraph's attributes before the character at byte b
 // (a character start of the paragraph or its separator, or its end).
 int entry_at(const Paragraph &p, int b)
@@ -315,7 +306,8 @@ void velto_layout_get_log_attrs_range(VeltoLayout *layout, int start_index, int 
     g_return_if_fail(VELTO_IS_LAYOUT(layout));
     g_return_if_fail(attrs != nullptr);
     LayoutImpl *impl = layout_impl(layout);
-    impl->ensure();
+    // Only the paragraphs of the range need to be current.
+    impl->ensure_lazy();
     int start = checked_index(impl, start_index, __func__);
     int end = checked_index(impl, end_index, __func__);
     if (end < start) {
@@ -328,7 +320,13 @@ void velto_layout_get_log_attrs_range(VeltoLayout *layout, int start_index, int 
             *n_attrs = 1;
         return;
     }
-    const size_t first = paragraph_index_at(impl, start), last = paragraph_index_at(impl, end);
+    auto number = [&](int b) {
+        const Paragraph *q = paragraph_at(impl, b);
+        return q ? (size_t) (q - impl->paragraphs.data()) : 0;
+    };
+    const size_t first = number(start), last = number(end);
+    for (size_t k = first > 0 ? first - 1 : 0; k <= last; k++)
+        settle_paragraph(impl, k);
     const int from = entry_at(impl->paragraphs[first], start);
     const int to = entry_at(impl->paragraphs[last], end);
     // Each paragraph gives its entries but its last, the next one's first.

@@ -141,8 +141,9 @@ struct Planner {
         if (glued) {
             stretch_before.assign(n + 1, 0);
             shrink_before.assign(n + 1, 0);
+            SpaceGlues glues(impl, p);
             for (int i = 0; i < n; i++) {
-                Glue g = p.attrs[i].is_white ? space_glue(impl, p, i) : Glue{0, 0};
+                Glue g = p.attrs[i].is_white ? glues.at(i) : Glue{0, 0};
                 stretch_before[i + 1] = stretch_before[i] + g.stretch * p.char_width[i];
                 shrink_before[i + 1] = shrink_before[i] + g.shrink * p.char_width[i];
             }

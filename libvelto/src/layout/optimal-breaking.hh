@@ -34,6 +34,26 @@ struct Glue {
 // sentence's end (and less so a colon, semicolon or comma) more, as TeX
 // does, other languages every space alike.
 Glue space_glue(const LayoutImpl *impl, const Paragraph &p, int i);
+// space_glue over the white characters of p asked in turn: a character
+// next to the last one asked is of the same run of spaces, whose glue is
+// looked up once (a run of n spaces costs n, not n squared).
+class SpaceGlues {
+public:
+    SpaceGlues(const LayoutImpl *impl, const Paragraph &p) : impl_(impl), p_(p) {}
+    Glue at(int i)
+    {
+        if (last_ < 0 || (i != last_ + 1 && i != last_ - 1))
+            glue_ = space_glue(impl_, p_, i);
+        last_ = i;
+        return glue_;
+    }
+
+private:
+    const LayoutImpl *impl_;
+    const Paragraph &p_;
+    int last_ = -1;
+    Glue glue_ = {0, 0};
+};
 
 // TeX's demerits of a justified line, plain TeX's values: (line_penalty
 // + badness)^2, hyphen_penalty^2 at a hyphen, double_hyphen for two

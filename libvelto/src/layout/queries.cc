@@ -212,8 +212,9 @@ void velto_layout_move_cursor_vertically(VeltoLayout *layout, gboolean strong, i
         result = -1;
     } else if (target >= (int64_t) impl->lines.size()) {
         result = G_MAXINT;
-    } else if (lines != 0 && !line_carets(impl, *impl->lines[target]).stops[0].empty()) {
-        const auto &stops = line_carets(impl, *impl->lines[target]).stops[strong ? 0 : 1];
+    } else if (const CaretTable &t = line_carets(impl, *impl->lines[target]);
+               lines != 0 && !t.stops[0].empty()) {
+        const auto &stops = t.stops[strong ? 0 : 1];
         const int x = *goal_x;
         auto at = std::lower_bound(stops.begin(), stops.end(), x,
                                    [](const CaretStop &s, int v) { return s.x < v; });
