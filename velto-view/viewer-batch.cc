@@ -67,12 +67,6 @@ static gboolean is_batch_wide(const char *key)
 
 namespace {
 
-/* The option entries that jobs may use, with their data in a job's
- * settings. */
-struct JobOptions {
-    std::vector<GOptionEntry> entries;
-};
-
 /* Moves an entry's data from command_line_settings to settings; a
  * callback reaches this thread's settings by itself. */
 GOptionEntry rebase_entry(const GOptionEntry &entry, Settings *settings)
@@ -280,7 +274,7 @@ struct JobResources {
     }
 };
 
-void write_job_output(Batch *batch, const Viewer *view, gpointer instance, gpointer surface,
+void write_job_output(const Viewer *view, gpointer instance, gpointer surface,
                       int width, int height)
 {
     OutputFile *file = open_output(opt_output);
@@ -312,7 +306,7 @@ void write_job_output(Batch *batch, const Viewer *view, gpointer instance, gpoin
         job_fail("Cannot write output file %s: %s", opt_output, g_strerror(error));
 }
 
-void write_job_boxes(Batch *batch, BoxesCollector *collector)
+void write_job_boxes(BoxesCollector *collector)
 {
     GError *error = NULL;
     gboolean ok = boxes_collector_write(collector, opt_boxes, open_output, &error);
@@ -352,9 +346,9 @@ void render_job(Batch *batch)
 
     job.surface = job.view->create_surface(job.instance, width, height);
     job.view->render(job.instance, job.surface, job.context, &width, &height, NULL);
-    write_job_output(batch, job.view, job.instance, job.surface, width, height);
+    write_job_output(job.view, job.instance, job.surface, width, height);
     if (job.collector)
-        write_job_boxes(batch, job.collector);
+        write_job_boxes(job.collector);
     viewer_settings->collector = NULL;
 }
 

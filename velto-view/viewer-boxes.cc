@@ -512,11 +512,17 @@ char *boxes_to_json(const BoxesCollector *c)
 char *boxes_to_box(const BoxesCollector *c)
 {
     GString *out = g_string_new(NULL);
+    // Each line's graphemes in their order, found in one pass.
+    std::vector<std::vector<const GraphemeBox *>> by_line(c->lines.size());
+    for (const GraphemeBox &g : c->graphemes)
+        if (g.line < by_line.size())
+            by_line[g.line].push_back(&g);
     for (size_t l = 0; l < c->lines.size(); l++) {
         int right_end = 0, top_end = 0, left_end = 0, bottom_end = 0;
         bool any = false;
-        for (const GraphemeBox &g : c->graphemes) {
-            if (g.line != l || !g.has_ink)
+        for (const GraphemeBox *grapheme : by_line[l]) {
+            const GraphemeBox &g = *grapheme;
+            if (!g.has_ink)
                 continue;
             double x0 = G_MAXDOUBLE, y0 = G_MAXDOUBLE, x1 = -G_MAXDOUBLE, y1 = -G_MAXDOUBLE;
             for (int i = 0; i < 4; i++) {
