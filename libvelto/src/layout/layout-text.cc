@@ -119,7 +119,6 @@ static void replace_whole_text(LayoutImpl *impl, std::string text)
     note_edit(impl, (int) prefix, (int) (impl->text.size() - suffix), (int) (text.size() - suffix));
     impl->text = std::move(text);
     impl->text_serial++;
-    impl->invalidate();
 }
 
 void velto_layout_set_text(VeltoLayout *layout, const char *text, int length)

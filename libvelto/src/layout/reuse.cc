@@ -11,6 +11,7 @@
 #include "base/attribute-table.hh"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace velto {
@@ -47,13 +48,17 @@ BreakSettings break_settings(const LayoutImpl *impl)
 }
 
 // Each member of the keys; a member added to a key and not here stops
-// the build at the size checks, so that the tests forget it too.
+// the build at the size checks (made where pointers take 64 bits, as on
+// the machines the tests run on), so that the tests forget it too.
+constexpr int kReuseKeyMembers = 17;
+#if UINTPTR_MAX == UINT64_MAX
 static_assert(sizeof(ShapeSettings) == 24 && sizeof(BreakSettings) == 56,
               "a reuse key changed: update forget_key_member");
+#endif
 
 int reuse_key_members()
 {
-    return 17;
+    return kReuseKeyMembers;
 }
 
 void forget_key_member(int k, const ShapeSettings &ls, const BreakSettings &lb, ShapeSettings *s,
