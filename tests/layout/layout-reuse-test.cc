@@ -1039,8 +1039,10 @@ TEST_F(LayoutReuseTest, RandomEditsAnswerAsAFreshLayout)
     const int steps = sanitized && strcmp(sanitized, "1") == 0 ? 80 : 300;
     VeltoLayout *edited = velto_layout_new(context_);
     // Every edited paragraph, however short, has ICU find again only the
-    // sentences around the edit.
+    // sentences around the edit, and takes the edit inside itself where
+    // it can.
     velto::layout_impl(edited)->log_attrs_splice_from = 0;
+    velto::layout_impl(edited)->paragraph_edit_from = 0;
     RandomEdits walk(context_, map_, 20270104);
     std::mt19937 ranges(7);
     walk.start(edited);
@@ -1215,6 +1217,153 @@ TEST_F(LayoutReuseTest, EditsOfPlainTextAnswerAsAFreshLayout)
         g_object_unref(fresh);
     }
     g_object_unref(edited);
+}
+
+// The layout drawn by cairo as picture() draws it, moved up so that the
+// line holding index shows in the middle.
+std::vector<uint32_t> picture_around(VeltoLayout *layout, int index)
+{
+    VeltoRectangle pos;
+    velto_layout_index_to_pos(layout, index, &pos);
+    const int w = 420, h = 160;
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t *cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, 4, h / 2 - pos.y / VELTO_SCALE);
+    velto_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    std::vector<uint32_t> px((size_t) w * h);
+    const unsigned char *data = cairo_image_surface_get_data(s);
+    for (int y = 0; y < h; y++)
+        std::memcpy(&px[(size_t) y * w], data + y * cairo_image_surface_get_stride(s), 4 * w);
+    cairo_surface_destroy(s);
+    return px;
+}
+
+// Keystrokes, deletions and pastes inside long paragraphs, which lay out
+// only the stretch around them: ligatures, soft hyphens, dictionary
+// hyphens, tabs, marks, brackets and addresses near the edit, under every
+// wrap mode, justification, indents, tab stops and alignments, greedy
+// breaking mostly; and edits the stretch cannot take (another script, a
+// right-to-left word, an emoji, a separator, another strategy), which lay
+// out the paragraph whole.  Each step is compared with a fresh layout:
+// lines, carets, hits and the picture around the edit, and now and then
+// every answer.
+TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
+{
+    const char *sanitized = g_getenv("VELTO_SANITIZED");
+    const int steps = sanitized && strcmp(sanitized, "1") == 0 ? 50 : 160;
+    static const char *const words[] = {
+        "office",       "waffle",  "fjord",   "co\xc2\xadop", "(brackets)", "mail@example.org",
+        "e\xcc\x81t\xc3\xa9", "hyphenation", "\tcolumn", "Donaudampfschifffahrt", "1,234.5",
+        "quick",        "brown",   "jumps.",  "\"quoted\"",  "over",       "lazy"};
+    static const char *const typed[] = {
+        "a", "f", "i", " ", "-", "\xc2\xad", "\t", "\xc3\xa9", "\xcc\x81", "(", ")", "fi ",
+        " waffle office ", "x", "x", "x"};
+    // What the stretch cannot take; a whole text set again now and then
+    // takes them out.
+    static const char *const foreign[] = {"\xce\xb1", "\xd7\xa9", "\xf0\x9f\x98\x80", "\n"};
+    std::mt19937 rnd(20270106);
+    auto pick = [&](int n) { return (int) (rnd() % (unsigned) n); };
+    auto paragraph = [&](size_t bytes) {
+        std::string t;
+        while (t.size() < bytes) {
+            t += words[pick(G_N_ELEMENTS(words))];
+            t += pick(9) ? " " : ". ";
+        }
+        return t;
+    };
+    VeltoLanguage *english = velto_language_from_string("en-us");
+    velto_context_set_language(context_, english);
+    State s;
+    s.font = "DejaVu Sans 10";
+    s.width = 260 * VELTO_SCALE;
+    s.text = paragraph(5000) + "\n" + paragraph(300) + "\n" + paragraph(4000);
+    VeltoLayout *edited = velto_layout_new(context_);
+    velto::layout_impl(edited)->paragraph_edit_from = 1000;
+    apply(edited, s);
+    velto_layout_get_line_count(edited);
+    auto boundary = [&] {
+        int i = pick((int) s.text.size() + 1);
+        while (i > 0 && i < (int) s.text.size() && (s.text[i] & 0xC0) == 0x80)
+            i--;
+        return i;
+    };
+    for (int step = 0; step < steps; step++) {
+        std::string name;
+        if (pick(10) == 0) {
+            switch (pick(8)) {
+            case 0: s.width = pick(4) == 0 ? -1 : (120 + pick(300)) * VELTO_SCALE; break;
+            case 1: s.wrap = (VeltoWrapMode) pick(3); break;
+            case 2: s.hyphens = (VeltoHyphens) pick(3); break;
+            case 3: s.justify = !s.justify; break;
+            case 4: s.indent = (pick(3) - 1) * 15 * VELTO_SCALE; break;
+            case 5:
+                s.tabs.clear();
+                for (int i = pick(3); i > 0; i--)
+                    s.tabs.push_back({(VeltoTabAlign) pick(4), (40 + pick(150)) * VELTO_SCALE});
+                break;
+            case 6: s.alignment = (VeltoAlignment) pick(3); break;
+            default: s.strategy = pick(3) ? VELTO_WRAP_STRATEGY_GREEDY : (VeltoWrapStrategy) pick(3);
+            }
+            apply_settings(edited, s);
+            velto_layout_get_line_count(edited);
+            name = "settings; ";
+        }
+        int start = boundary(), end = start;
+        if (pick(3) == 0) {
+            end = std::min<int>((int) s.text.size(), start + 1 + pick(pick(4) ? 4 : 60));
+            while (end < (int) s.text.size() && (s.text[end] & 0xC0) == 0x80)
+                end++;
+        }
+        std::string inserted;
+        if (end == start || pick(2))
+            inserted = pick(20) ? typed[pick(G_N_ELEMENTS(typed))]
+                                : foreign[pick(G_N_ELEMENTS(foreign))];
+        if (step % 40 == 39) {
+            // The whole text set again, changed in one place.
+            s.text = paragraph(5000) + "\n" + paragraph(300) + "\n" + paragraph(4000);
+            velto_layout_set_text(edited, s.text.data(), (int) s.text.size());
+            velto_layout_get_line_count(edited);
+            start = boundary();
+            end = start;
+            inserted = "x";
+            s.text.replace(start, 0, inserted);
+            velto_layout_set_text(edited, s.text.data(), (int) s.text.size());
+            name += "set whole; ";
+        } else {
+            s.text.replace(start, end - start, inserted);
+            velto_layout_replace_text(edited, start, end - start, inserted.data(),
+                                      (int) inserted.size());
+        }
+        name += "replace " + std::to_string(start) + "+" + std::to_string(end - start) + " " +
+                std::to_string(inserted.size());
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + name);
+        VeltoLayout *fresh = velto_layout_new(context_);
+        apply(fresh, s);
+        const int near = std::min<int>(start + 3, (int) s.text.size());
+        std::vector<int> indexes = {start, near, boundary(), (int) s.text.size()};
+        for (int &i : indexes)
+            while (i > 0 && i < (int) s.text.size() && (s.text[i] & 0xC0) == 0x80)
+                i--;
+        VeltoRectangle pos;
+        velto_layout_index_to_pos(fresh, start, &pos);
+        const std::vector<int> heights = {pos.y, pos.y + pos.height + 1, pick(3000) * VELTO_SCALE};
+        const int line = pick(400);
+        ASSERT_EQ(first_answers(edited, indexes, heights, line),
+                  first_answers(fresh, indexes, heights, line));
+        ASSERT_EQ(answers(edited, step % 16 == 0), answers(fresh, step % 16 == 0));
+        ASSERT_TRUE(picture_around(edited, start) == picture_around(fresh, start))
+            << "pictures differ";
+        g_object_unref(fresh);
+    }
+    // Most steps took the stretch.
+    EXPECT_GT(velto::layout_impl(edited)->paragraph_edits, (unsigned) steps / 3);
+    g_object_unref(edited);
+    velto_context_set_language(context_, nullptr);
 }
 
 // Lines lent one after the other just after an edit, each asked through

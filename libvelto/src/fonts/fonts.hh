@@ -116,6 +116,11 @@ void shape_chars(Font *font, const gunichar *chars, const uint32_t *clusters, in
                  hb_script_t script, hb_direction_t dir, hb_language_t language,
                  std::vector<Glyph> &out, const hb_feature_t *features = nullptr,
                  unsigned n_features = 0);
+// Bytes of text that shaping reaches on either side of a place HarfBuzz
+// calls safe to break: what lies further never changes the glyphs there.
+// Chunked shaping keeps this much text past each cut, and an edit reshapes
+// this much around itself.
+constexpr int kShapeMargin = 512;
 // shape() cuts items longer than this many bytes into chunks shaped one
 // at a time (0: the default size).  For this thread only; for tests that
 // need small chunks.

@@ -21,7 +21,7 @@ constexpr unsigned kKeptBufferGlyphs = 1u << 15;
 constexpr int kChunkBytes = 16 << 10;
 // Each chunk is shaped with this many bytes more than it keeps, so that
 // its cut lies out of reach of what the missing text after it changes.
-constexpr int kChunkMargin = 512;
+constexpr int kChunkMargin = kShapeMargin;
 
 thread_local int chunk_bytes = kChunkBytes;
 

@@ -11,7 +11,7 @@
 
 namespace velto {
 
-static bool may_be_rtl(gunichar ch)
+bool may_be_rtl(gunichar ch)
 {
     return ch >= 0x0590 && !(ch >= 0x2000 && ch < 0xFB1D && !(ch >= 0x200E && ch <= 0x202E) &&
                              !(ch >= 0x2066 && ch <= 0x2069));
@@ -25,7 +25,8 @@ void bidi_levels(LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &ch
     levels.assign(n, base_rtl ? 1 : 0);
     p.level = base_rtl ? 1 : 0;
     bool any_rtl = std::any_of(chars.begin(), chars.end(), may_be_rtl);
-    if (!any_rtl && !base_rtl)
+    p.plain_bidi = !any_rtl && !base_rtl;
+    if (p.plain_bidi)
         return;
 
     std::vector<UChar> u16;

@@ -287,19 +287,22 @@ Run piece_of(LayoutImpl *impl, const Item &item, int lo, int hi)
     return run;
 }
 
-bool EdgeWidths::safe(int i) const
+bool item_safe_at(const Item &item, int byte)
 {
-    if (i <= 0 || i >= p_.n_chars())
-        return true;
-    const Item &item = p_.items[p_.char_item[i]];
-    const int byte = p_.char_offset[i];
-    if (byte <= item.offset)
+    if (byte <= item.offset || byte >= item.offset + item.length)
         return true;
     const std::vector<Glyph> &glyphs = item.glyphs;
     const bool ascending = glyphs.empty() || glyphs.front().cluster <= glyphs.back().cluster;
     size_t begin, end;
     glyph_range(item, byte, item.offset + item.length, &begin, &end);
     return ascending ? safe_edge(item, byte, begin, true) : safe_edge(item, byte, end, false);
+}
+
+bool EdgeWidths::safe(int i) const
+{
+    if (i <= 0 || i >= p_.n_chars())
+        return true;
+    return item_safe_at(p_.items[p_.char_item[i]], p_.char_offset[i]);
 }
 
 int EdgeWidths::safe_after(int i) const

@@ -44,6 +44,11 @@ private:
     const Paragraph &p_;
 };
 
+// Whether item's glyphs may be cut before byte without shaping again: at
+// its edges, or where a cluster starts none of whose glyphs HarfBuzz
+// marks unsafe to break.
+bool item_safe_at(const Item &item, int byte);
+
 // A run of the bytes [lo, hi) of item, reshaped only where an edge cuts
 // a cluster that may not be cut.
 Run piece_of(LayoutImpl *impl, const Item &item, int lo, int hi);

@@ -64,13 +64,25 @@ static void forbid_breaks(LayoutImpl *impl, Paragraph &p, const std::vector<Char
     }
 }
 
+void make_unshaped_items(LayoutImpl *impl, Paragraph &p, ParagraphChars &text,
+                         const std::vector<StyleSegment> &segments, size_t &seg,
+                         FontChooser &fonts, std::vector<CharInfo> &info)
+{
+    find_breaks(impl, p, text.chars, text.sequences);
+    fonts.choose(p, text, segments, seg, info);
+    p.char_item.assign(text.chars.size(), 0);
+    make_items(impl, p, info);
+    hyphenate_paragraph(impl, p, text.chars.data());
+    // Last, so that no break it adds falls where the text allows none.
+    forbid_breaks(impl, p, info);
+}
+
 static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
                               const std::vector<StyleSegment> &segments, size_t &seg,
                               FontChooser &fonts)
 {
     ParagraphChars text;
     decode_paragraph(impl, p, text.chars);
-    const int n = (int) text.chars.size();
 
     while (seg + 1 < segments.size() && segments[seg].end <= p.offset)
         seg++;
@@ -79,15 +91,9 @@ static void itemize_paragraph(LayoutImpl *impl, Paragraph &p,
     bidi_levels(impl, p, text.chars, text.levels);
     p.dir = (p.level & 1) ? VELTO_DIRECTION_RTL : VELTO_DIRECTION_LTR;
     resolve_scripts(text.chars, text.scripts);
-    find_breaks(impl, p, text.chars, text.sequences);
 
     std::vector<CharInfo> info;
-    fonts.choose(p, text, segments, seg, info);
-    p.char_item.assign(n, 0);
-    make_items(impl, p, info);
-    hyphenate_paragraph(impl, p, text.chars.data());
-    // Last, so that no break it adds falls where the text allows none.
-    forbid_breaks(impl, p, info);
+    make_unshaped_items(impl, p, text, segments, seg, fonts, info);
     // What itemizing kept per character goes before the glyphs come: a
     // long paragraph would hold both at once.
     std::vector<CharInfo>().swap(info);

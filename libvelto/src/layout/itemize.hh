@@ -8,7 +8,10 @@
 
 namespace velto {
 
+class FontChooser;
 class ParagraphReuse;
+struct CharInfo;
+struct StyleSegment;
 
 // Fills impl->styles and impl->paragraphs from the text (the paragraphs
 // with their characters, log attributes and shaped items), taking from
@@ -18,5 +21,12 @@ void itemize(LayoutImpl *impl, ParagraphReuse *reuse = nullptr);
 // and not yet itemized, with the styles of the last pass: for a layout
 // without attributes, whose one style stays.
 void itemize_paragraphs(LayoutImpl *impl, const std::vector<size_t> &which);
+// The middle of itemizing a paragraph: from its characters, levels and
+// scripts (text), its log attributes, emoji sequences, fonts (info, one
+// entry per character), items (not shaped) and hyphen points.  seg is as
+// FontChooser::choose takes it.
+void make_unshaped_items(LayoutImpl *impl, Paragraph &p, ParagraphChars &text,
+                         const std::vector<StyleSegment> &segments, size_t &seg,
+                         FontChooser &fonts, std::vector<CharInfo> &info);
 
 } // namespace velto

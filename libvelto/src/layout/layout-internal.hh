@@ -107,6 +107,9 @@ struct Paragraph {
     // lines.
     int unknown_glyphs = 0;
     std::vector<std::shared_ptr<FontSet>> held;
+    // No character may be right to left and the base direction is left to
+    // right: every level is 0 (bidi.cc).
+    bool plain_bidi = false;
     // The public log attributes of its characters and its separator (one
     // entry more), packed (log-attrs.hh), made when first asked for and
     // kept across edits with the language and separator they were made
@@ -230,6 +233,10 @@ struct Line : VeltoLayoutLine {
     // again (line_describes_text).
     bool is_copy = false;
     unsigned text_serial = 0;
+    // The last character of the paragraph that greedy breaking looked at
+    // to end this line, its shaping's context counted apart (see
+    // paragraph-edit.cc); -1 when it was broken another way.
+    int reach = -1;
 };
 
 // The logical rectangle of a positioned line in layout coordinates:
@@ -376,6 +383,10 @@ struct LayoutImpl {
     // Lines kept for the paragraph of the same index (break_lines takes them).
     std::vector<std::vector<std::unique_ptr<velto::Line>>> kept_lines;
     unsigned paragraphs_shaped = 0; // paragraphs itemized and shaped over the layout's life
+    unsigned paragraph_edits = 0;   // edits laid out inside their paragraph, ditto
+    // Paragraphs of fewer bytes take an edit by being laid out whole
+    // (paragraph-edit.cc; tests lower it).
+    int paragraph_edit_from = 2048;
     unsigned paragraph_log_attrs_made = 0; // paragraphs whose log attributes ICU found, ditto
     uint64_t log_attr_chars_found = 0;     // and the characters it went over for them
     // For tests: the reuse keys' comparison forgets this member (the

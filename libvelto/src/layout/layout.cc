@@ -11,6 +11,7 @@
 #include "layout/itemize.hh"
 #include "layout/line-breaking.hh"
 #include "layout/lines.hh"
+#include "layout/paragraph-edit.hh"
 #include "layout/paragraphs.hh"
 #include "layout/tabs.hh"
 #include "layout/reuse.hh"
@@ -157,6 +158,37 @@ static int attr_count(VeltoAttrList *list)
     return (int) n;
 }
 
+// After a pass laid out the paragraphs before `first` again: those from
+// first on move by delta bytes, dy units and dlines lines, stale
+// (renumbered: their indices changed too).
+static void move_later_paragraphs(LayoutImpl *impl, size_t first, int delta, int dy, int dlines,
+                                  bool renumbered)
+{
+    auto &paragraphs = impl->paragraphs;
+    int box = 0;
+    for (size_t pi = 0; pi < paragraphs.size(); pi++) {
+        Paragraph &p = paragraphs[pi];
+        box = std::max(box, p.box_need);
+        if (pi < first)
+            continue;
+        p.offset += delta;
+        p.first_line += dlines;
+        p.top = unit_add(p.top, dy);
+        if (delta || dy || renumbered) {
+            p.lag += delta;
+            p.lag_y = unit_add(p.lag_y, dy);
+            p.stale = true;
+            impl->stale = true;
+        }
+    }
+    // Without a width, the widest line makes the box every line is
+    // placed in.
+    if (impl->width < 0 && box != impl->box_width) {
+        impl->settle();
+        position_lines(impl);
+    }
+}
+
 // Lays out the paragraphs around the edit since the last pass and keeps
 // the others, those after it stale; false when the last pass cannot be
 // kept that way (attributes move with edits and restyle the text: only a
@@ -178,6 +210,17 @@ static bool relayout_edit(LayoutImpl *impl)
                                    [](int v, const Paragraph &p) { return v < p.offset; });
         return it == paragraphs.begin() ? (size_t) 0 : (size_t) (it - paragraphs.begin()) - 1;
     };
+    // An edit inside one paragraph, laid out there.
+    {
+        const size_t pi = last_at(a);
+        const Paragraph &p = paragraphs[pi];
+        int dy = 0, dlines = 0;
+        if (a >= p.offset && old_end <= p.offset + p.length && p.n_lines > 0 &&
+            (settle_paragraph(impl, pi), edit_inside_paragraph(impl, pi, &dy, &dlines))) {
+            move_later_paragraphs(impl, pi + 1, delta, dy, dlines, false);
+            return true;
+        }
+    }
     const size_t i0 = last_at(std::max(a - 1, 0)), i1 = last_at(old_end + 1);
     for (size_t i = i0; i <= i1; i++)
         if (paragraphs[i].n_lines == 0)
@@ -261,32 +304,8 @@ static bool relayout_edit(LayoutImpl *impl)
         place_paragraph_lines(impl, i0 + k, y);
         y = unit_add(y, paragraphs[i0 + k].height);
     }
-    // The paragraphs after move by delta bytes, dy units and dlines lines.
-    const int dy = unit_clamp((int64_t) y - top - old_height);
-    const int dlines = (int) n_fresh - (int) n_gone;
-    const bool renumbered = n_new != n_old;
-    int box = 0;
-    for (size_t pi = 0; pi < paragraphs.size(); pi++) {
-        Paragraph &p = paragraphs[pi];
-        box = std::max(box, p.box_need);
-        if (pi < i0 + n_new)
-            continue;
-        p.offset += delta;
-        p.first_line += dlines;
-        p.top = unit_add(p.top, dy);
-        if (delta || dy || renumbered) {
-            p.lag += delta;
-            p.lag_y = unit_add(p.lag_y, dy);
-            p.stale = true;
-            impl->stale = true;
-        }
-    }
-    // Without a width, the widest line makes the box every line is
-    // placed in.
-    if (impl->width < 0 && box != impl->box_width) {
-        impl->settle();
-        position_lines(impl);
-    }
+    move_later_paragraphs(impl, i0 + n_new, delta, unit_clamp((int64_t) y - top - old_height),
+                          (int) n_fresh - (int) n_gone, n_new != n_old);
     impl->unknown_glyphs = unknown;
     return true;
 }

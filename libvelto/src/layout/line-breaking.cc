@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 
 namespace velto {
 
@@ -38,6 +39,9 @@ struct Breaker {
     EdgeWidths edges{impl, p};
     mutable std::vector<int> hyphen_widths = {}; // per item, -1 until shaped
     mutable HyphenWords words = {};
+    // The furthest character a tab's measure or a word's hyphens looked
+    // at, for find's reach.
+    mutable int looked = 0;
 
     int hyphen_width(int end) const
     {
@@ -59,6 +63,8 @@ struct Breaker {
         if (avail < 0)
             return true;
         const bool hyphen = break_needs_hyphen(impl, p, i, &words);
+        if (words.paragraph == &p)
+            looked = std::max(looked, words.end);
         if (!hyphen && ink >= lead_end && edges.safe(ink))
             return true;
         return (int64_t) x_ink + edges.fix(start, ink) + (hyphen ? hyphen_width(i) : 0) <= avail;
@@ -81,6 +87,7 @@ struct Breaker {
         int64_t width = 0, lead = -1;
         if (stop.alignment != VELTO_TAB_LEFT)
             for (int k = i + 1; k < p.n_chars() && !is_tab(k) && !mandatory(k); k++) {
+                looked = std::max(looked, k + 1);
                 if (lead < 0 && stop.alignment == VELTO_TAB_DECIMAL &&
                     utf8_char_at(impl->text, p.char_offset[k]) == stop.decimal_point)
                     lead = width;
@@ -104,8 +111,18 @@ struct Breaker {
     }
 
     // The longest line from start that fits avail (a negative avail: no
-    // wrapping); white space at its end hangs past the width.
-    Break find(int start, int avail) const
+    // wrapping); white space at its end hangs past the width.  reach (may
+    // be NULL) gets the last character the answer depends on.
+    Break find(int start, int avail, int *reach = nullptr) const
+    {
+        looked = start;
+        const Break found = find_line(start, avail, reach);
+        if (reach)
+            *reach = std::max(*reach, looked);
+        return found;
+    }
+
+    Break find_line(int start, int avail, int *reach) const
     {
         const int n = p.n_chars();
         const VeltoWrapMode mode = impl->wrap;
@@ -117,6 +134,8 @@ struct Breaker {
         const int lead_end = avail < 0 ? start : edges.safe_after(start);
         const int64_t lead = avail < 0 ? 0 : edges.start_fix(start);
         for (int i = start; i < n; i++) {
+            if (reach)
+                *reach = std::max(i, lead_end);
             if (i > start) {
                 if (mandatory(i))
                     return {i, false};
@@ -142,6 +161,8 @@ struct Breaker {
                 return {best_char, true};
             overflow = true;
         }
+        if (reach)
+            *reach = n;
         return {n, false};
     }
 };
@@ -364,6 +385,21 @@ static int line_indent(const LayoutImpl *impl, bool first_of_paragraph)
     return 0;
 }
 
+// The greedy line of p from character start, with its reach.
+static std::unique_ptr<Line> greedy_line(LayoutImpl *impl, const Breaker &breaker,
+                                         const LineBuilder &builder, int start)
+{
+    const int avail =
+        impl->width < 0 ? -1 : std::max(0, impl->width - line_indent(impl, start == 0));
+    int reach = start;
+    const Break br = breaker.find(start, avail, &reach);
+    auto line = builder.plain(start, br.end, br.wrapped);
+    if (builder.words.paragraph == &builder.p)
+        reach = std::max(reach, builder.words.end);
+    line->reach = reach;
+    return line;
+}
+
 // Breaks paragraph pi into out; y and last_height carry the height limit
 // from paragraph to paragraph.  True when the limit stops the layout.
 static bool break_paragraph(LayoutImpl *impl, size_t pi, int64_t &y, int &last_height,
@@ -409,8 +445,7 @@ static bool break_paragraph(LayoutImpl *impl, size_t pi, int64_t &y, int &last_h
             int end = ends[next_end];
             line = builder.plain(start, end, end < n && !breaker.mandatory(end));
         } else {
-            Break br = breaker.find(start, avail);
-            line = builder.plain(start, br.end, br.wrapped);
+            line = greedy_line(impl, breaker, builder, start);
         }
         start = line->end_char;
         last_height = line->ascent + line->descent;
@@ -444,6 +479,20 @@ void break_paragraph_lines(LayoutImpl *impl, size_t pi, std::vector<std::unique_
     int64_t y = 0;
     int last_height = -1;
     break_paragraph(impl, pi, y, last_height, out);
+}
+
+int break_lines_from(LayoutImpl *impl, size_t pi, int start, const std::function<bool(int)> &done,
+                     std::vector<std::unique_ptr<Line>> &out)
+{
+    const Paragraph &p = impl->paragraphs[pi];
+    Breaker breaker{impl, p};
+    LineBuilder builder{impl, p, (int) pi};
+    const int n = p.n_chars();
+    do {
+        out.push_back(greedy_line(impl, breaker, builder, start));
+        start = out.back()->end_char;
+    } while (start < n && !done(start));
+    return start;
 }
 
 } // namespace velto

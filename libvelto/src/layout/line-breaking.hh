@@ -4,6 +4,7 @@
 
 #include "layout/layout-internal.hh"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,12 @@ void break_lines(LayoutImpl *impl);
 // Cuts paragraph pi alone into lines appended to out, as break_lines
 // does when no height limit ties it to the paragraphs above.
 void break_paragraph_lines(LayoutImpl *impl, size_t pi, std::vector<std::unique_ptr<Line>> &out);
+// Breaks paragraph pi greedily (no height limit, no ellipsis) from its
+// character start into lines appended to out, until done says the lines
+// of the last pass may go on from where the last line ends, or the
+// paragraph ends; gives the character reached.
+int break_lines_from(LayoutImpl *impl, size_t pi, int start, const std::function<bool(int)> &done,
+                     std::vector<std::unique_ptr<Line>> &out);
 
 // The runs of the characters [first, end) of para, in logical order,
 // appended to out (line-runs.cc).

@@ -334,9 +334,22 @@ bool ParagraphReuse::take(size_t i, const std::vector<StyleSegment> &segments)
     return true;
 }
 
+// The stash keeps the latest few.
+constexpr size_t kStashed = 4;
+
+void stash_log_attrs(LayoutImpl *impl, std::vector<StashedLogAttrs> stash)
+{
+    if (stash.empty())
+        return;
+    stash.resize(std::min(stash.size(), kStashed));
+    for (auto &s : impl->log_attrs_stash)
+        if (stash.size() < kStashed)
+            stash.push_back(std::move(s));
+    impl->log_attrs_stash = std::move(stash);
+}
+
 void ParagraphReuse::stash_log_attrs()
 {
-    constexpr size_t kStashed = 4;
     std::vector<StashedLogAttrs> stash;
     for (size_t i = 0; i < old_.size() && stash.size() < kStashed; i++) {
         Paragraph &q = old_[i];
@@ -345,12 +358,7 @@ void ParagraphReuse::stash_log_attrs()
         stash.push_back({old_bytes(q) + q.log_attrs_separator,
                          std::move(q.log_attrs), q.log_attrs_language});
     }
-    if (stash.empty())
-        return;
-    for (auto &s : impl_->log_attrs_stash)
-        if (stash.size() < kStashed)
-            stash.push_back(std::move(s));
-    impl_->log_attrs_stash = std::move(stash);
+    velto::stash_log_attrs(impl_, std::move(stash));
 }
 
 void hold_paragraph_fontsets(LayoutImpl *impl, const std::vector<bool> &broken)

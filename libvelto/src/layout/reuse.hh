@@ -86,6 +86,10 @@ private:
     std::vector<bool> taken_;
 };
 
+// Puts the log attributes of paragraphs gone from the layout into impl's
+// stash, ahead of those there (the latest few kept).
+void stash_log_attrs(LayoutImpl *impl, std::vector<StashedLogAttrs> stash);
+
 // Holds in each paragraph whose lines were broken in this pass the font
 // sets of its styles (after breaking, which loads the ones it needs).
 void hold_paragraph_fontsets(LayoutImpl *impl, const std::vector<bool> &broken);

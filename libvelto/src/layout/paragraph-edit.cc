@@ -1,0 +1,803 @@
+// SPDX-License-Identifier: MIT
+// Edits inside one paragraph.  A keystroke in a long paragraph lays out
+// again only the stretch around it, and the paragraph comes out as laying
+// it out whole makes it:
+// - Itemizing (log attributes, emoji sequences, fonts, items and hyphen
+//   points) runs over a window of the new text, some kShapeMargin bytes
+//   on either side of the edit.  Every one of these stages reads a short
+//   neighbourhood of a character (ICU's line and grapheme rules, an emoji
+//   sequence, the font of the character before, a word's letters), so a
+//   window answers as the whole paragraph does away from its edges: the
+//   characters just inside each edge (kSettle of them) must come out as
+//   they were before the edit, and the window's answers are taken between
+//   them.  Otherwise the edit reached further, and the paragraph is laid
+//   out whole.
+// - Bidi levels and scripts are not found again: this path takes only a
+//   paragraph without right-to-left characters (all at level 0) in one
+//   script, into which the edit brings no other.
+// - Each item that changed is shaped again from a place before the edit
+//   where its old glyphs may be cut (item_safe_at) to one after it where
+//   the new glyphs and the old ones may both be, each at least
+//   kShapeMargin bytes from the edit, as chunked shaping cuts a long item;
+//   outside, the glyphs are the old item's.
+// - Greedy breaking starts again at the first line whose breaking looked
+//   at a changed character (Line::reach) and stops where a new line ends
+//   at an old line's start past the change; the old lines from there on
+//   are kept, moved along.
+// Other strategies, ellipsizing, right-to-left text, paragraphs of several
+// scripts, attributes and short paragraphs are laid out whole.
+#include "layout/paragraph-edit.hh"
+#include "layout/bidi.hh"
+#include "layout/font-choice.hh"
+#include "layout/item-shaping.hh"
+#include "layout/itemize.hh"
+#include "layout/line-breaking.hh"
+#include "layout/lines.hh"
+#include "layout/paragraphs.hh"
+#include "layout/reuse.hh"
+#include "layout/script-runs.hh"
+#include "text/hyphen.hh"
+#include "text/utf8.hh"
+
+#include <algorithm>
+#include <climits>
+
+namespace velto {
+
+namespace {
+
+// Characters just inside a window's edge that must come out of the window
+// as they were before the edit.
+constexpr int kSettle = 32;
+// Characters past a line's reach that its shaping may see as context.
+constexpr int kContext = 8;
+
+bool holds_separator(const char *s, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        const unsigned char c = (unsigned char) s[i];
+        if (c == '\n' || c == '\r')
+            return true;
+        if (c == 0xE2 && i + 2 < n && (unsigned char) s[i + 1] == 0x80 &&
+            (unsigned char) s[i + 2] == 0xA9)
+            return true;
+    }
+    return false;
+}
+
+bool same_props(const Item &a, const Item &b)
+{
+    return a.level == b.level && a.script == b.script && a.style == b.style && a.font == b.font &&
+           a.missing == b.missing && a.separator == b.separator &&
+           a.shown_ignorables == b.shown_ignorables && a.synthetic_caps == b.synthetic_caps &&
+           a.gravity == b.gravity;
+}
+
+Item props_of(const Item &o, int offset, int length)
+{
+    Item item;
+    item.offset = offset;
+    item.length = length;
+    item.level = o.level;
+    item.script = o.script;
+    item.style = o.style;
+    item.font = o.font;
+    item.missing = o.missing;
+    item.separator = o.separator;
+    item.shown_ignorables = o.shown_ignorables;
+    item.synthetic_caps = o.synthetic_caps;
+    item.gravity = o.gravity;
+    return item;
+}
+
+bool same_attr(const CharAttr &a, const CharAttr &b)
+{
+    return a.is_line_break == b.is_line_break && a.is_mandatory_break == b.is_mandatory_break &&
+           a.is_char_break == b.is_char_break && a.is_white == b.is_white &&
+           a.is_cursor_position == b.is_cursor_position && a.is_word_start == b.is_word_start &&
+           a.is_word_end == b.is_word_end;
+}
+
+bool ascending(const std::vector<Glyph> &glyphs)
+{
+    return glyphs.empty() || glyphs.front().cluster <= glyphs.back().cluster;
+}
+
+// The first glyph of ascending glyphs whose cluster is at or past byte.
+size_t first_glyph_from(const std::vector<Glyph> &glyphs, int byte)
+{
+    return (size_t) (std::partition_point(glyphs.begin(), glyphs.end(),
+                                          [byte](const Glyph &g) { return (int) g.cluster < byte; }) -
+                     glyphs.begin());
+}
+
+bool same_glyph(const Glyph &x, const Glyph &y, int shift)
+{
+    return x.glyph == y.glyph && x.advance == y.advance && x.x_offset == y.x_offset &&
+           x.y_offset == y.y_offset && x.unsafe_to_break == y.unsafe_to_break &&
+           (int) x.cluster == (int) y.cluster + shift;
+}
+
+int count_unknown(const Item &item, const std::vector<Glyph> &glyphs, size_t from, size_t to)
+{
+    if (item.shown_ignorables)
+        return 0;
+    int n = 0;
+    for (size_t i = from; i < to; i++)
+        n += glyph_is_unknown(glyphs[i].glyph) ? 1 : 0;
+    return n;
+}
+
+// The last place at or before limit, past its start, where item's glyphs
+// may be cut; its start when there is none near.
+int safe_cut_before(const Item &item, int limit)
+{
+    const std::vector<Glyph> &g = item.glyphs;
+    size_t i = first_glyph_from(g, limit + 1);
+    for (int tries = 0; i > 0 && tries < 1024; tries++) {
+        --i;
+        const int c = (int) g[i].cluster;
+        if (i > 0 && (int) g[i - 1].cluster == c)
+            continue;
+        if (c <= item.offset)
+            break;
+        if (item_safe_at(item, c))
+            return c;
+    }
+    return item.offset;
+}
+
+// An item of the paragraph as the edit leaves it: what it is shaped as,
+// and where its glyphs come from.
+struct NewItem {
+    Item item;     // no glyphs until the commit
+    int whole = -1; // the old item it is, glyphs and all
+    int left = -1;  // an old item starting where it starts, alike
+    int right = -1; // an old item ending where it ends, alike (old bytes)
+    bool reshaped = false;
+    // Its glyphs: the left item's before cut_a, `shaped` for the bytes
+    // [cut_a, cut_b), the right item's from cut_b (new bytes) on.
+    int cut_a = 0, cut_b = 0;
+    std::vector<Glyph> shaped;
+};
+
+// A piece of an item of the new paragraph: of an old item (old, and after:
+// past the edit) or of the window's.
+struct Piece {
+    int offset, length; // new bytes
+    const Item *props;
+    int old = -1;
+    bool starts = false, ends = false; // at the old item's edges
+};
+
+class ParagraphEdit {
+public:
+    ParagraphEdit(LayoutImpl *impl, size_t pi) : impl_(impl), pi_(pi), p_(impl->paragraphs[pi]) {}
+
+    bool run(int *dy, int *dlines)
+    {
+        if (!prepare() || !itemize_window())
+            return false;
+        plan_items();
+        if (!shape_changed_items())
+            return false;
+        find_changed_stretch();
+        commit();
+        rebreak(dy, dlines);
+        impl_->paragraph_edits++;
+        return true;
+    }
+
+private:
+    bool prepare();
+    bool itemize_window();
+    void plan_items();
+    bool shape_changed_items();
+    void find_changed_stretch();
+    void commit();
+    void rebreak(int *dy, int *dlines);
+
+    // The byte of character g of the new paragraph, outside the inserted
+    // characters or at their edges.
+    int new_byte(int g) const
+    {
+        return g <= ea_ ? p_.char_offset[(size_t) g] : p_.char_offset[(size_t) (g - dchar_)] + delta_;
+    }
+    // The character of the new paragraph holding byte b, outside the
+    // inserted bytes.
+    int new_char(int b) const
+    {
+        return b < a_ ? p_.char_at_byte(b)
+                      : (b >= p_.offset + p_.length + delta_ ? n_new_
+                                                             : p_.char_at_byte(b - delta_) + dchar_);
+    }
+    const Item &old_item_of(int c) const { return p_.items[(size_t) p_.char_item[(size_t) c]]; }
+    const Item &window_item_of(int g) const
+    {
+        return win_.items[(size_t) win_.char_item[(size_t) (g - w0_)]];
+    }
+    bool old_hyphen(int c) const
+    {
+        return !p_.hyphen_points.empty() && p_.hyphen_points[(size_t) c];
+    }
+    bool window_hyphen(int g) const
+    {
+        return !win_.hyphen_points.empty() && win_.hyphen_points[(size_t) (g - w0_)];
+    }
+    // Whether the window's answers for character g (and the place before
+    // it) are those the old paragraph had for its character c.
+    bool settled(int g, int c) const
+    {
+        return same_attr(win_.attrs[(size_t) (g - w0_)], p_.attrs[(size_t) c]) &&
+               same_props(window_item_of(g), old_item_of(c)) && window_hyphen(g) == old_hyphen(c);
+    }
+    bool in_sequence(int g, bool inside_only) const;
+    // Whether the glyphs of new character g (in shaped, bytes from the new
+    // text) are those the old paragraph had for its character c.
+    bool same_glyphs(const std::vector<Glyph> &shaped, int g, int c) const;
+    bool no_word_reaches_back(int end) const;
+
+    LayoutImpl *impl_;
+    size_t pi_;
+    Paragraph &p_;
+    int a_ = 0, new_end_ = 0, delta_ = 0;        // bytes
+    int ea_ = 0, eb_ = 0, dchar_ = 0, n_new_ = 0; // characters
+    VeltoScript script_ = G_UNICODE_SCRIPT_COMMON;
+    bool hyphenating_ = false;
+    // The window: new characters [w0_, w1_), its answers taken for
+    // [t0_, t1_).
+    Paragraph win_;
+    ParagraphChars text_;
+    std::vector<CharInfo> info_;
+    int w0_ = 0, w1_ = 0, t0_ = 0, t1_ = 0;
+    std::vector<std::shared_ptr<FontSet>> held_;
+    std::vector<NewItem> items_;
+    // The characters of the new paragraph whose data differ from the old.
+    int d0_ = 0, d1_ = 0;
+};
+
+bool ParagraphEdit::prepare()
+{
+    LayoutImpl *impl = impl_;
+    const Paragraph &p = p_;
+    a_ = impl->edit_start;
+    new_end_ = impl->edit_new_end;
+    const int old_end = impl->edit_old_end;
+    delta_ = new_end_ - old_end;
+    if (p.length < impl->paragraph_edit_from || !p.plain_bidi || p.n_lines <= 0 ||
+        p.items.empty() || a_ < p.offset || old_end > p.offset + p.length ||
+        p.length + delta_ <= 0)
+        return false;
+    if (impl->width >= 0 && (impl->wrap_strategy != VELTO_WRAP_STRATEGY_GREEDY ||
+                             impl->ellipsize != VELTO_ELLIPSIZE_NONE))
+        return false;
+    const char *inserted = impl->text.data() + a_;
+    const size_t n_inserted = (size_t) (new_end_ - a_);
+    if (holds_separator(inserted, n_inserted) ||
+        holds_separator(impl->edit_old_text.data(), impl->edit_old_text.size()))
+        return false;
+    for (int i = p.first_line; i < p.first_line + p.n_lines; i++)
+        if (impl->lines[(size_t) i]->reach < 0)
+            return false;
+    script_ = p.items.front().script;
+    if (is_weak_script(script_))
+        return false;
+    for (const Item &item : p.items)
+        if (item.script != script_)
+            return false;
+    bool alike = true;
+    int chars = 0;
+    utf8_each(inserted, n_inserted, [&](gunichar ch, size_t) {
+        chars++;
+        const VeltoScript s = g_unichar_get_script(ch);
+        alike = alike && !may_be_rtl(ch) && (is_weak_script(s) || s == script_);
+    });
+    if (!alike)
+        return false;
+    ea_ = p.char_at_byte(a_);
+    const int eb_old = p.char_at_byte(old_end);
+    if (p.char_offset[(size_t) ea_] != a_ || p.char_offset[(size_t) eb_old] != old_end)
+        return false;
+    eb_ = ea_ + chars;
+    dchar_ = eb_ - eb_old;
+    n_new_ = p.n_chars() + dchar_;
+    // Dictionary hyphens come per word: the window's answers are taken
+    // from a word's start to a word's end.
+    hyphenating_ = impl->width >= 0 && impl->hyphens != VELTO_HYPHENS_MANUAL;
+    return true;
+}
+
+bool ParagraphEdit::in_sequence(int g, bool inside_only) const
+{
+    const int at = g - w0_;
+    for (const EmojiSequence &s : text_.sequences)
+        if (inside_only ? s.start < at && at < s.end : s.start <= at && at < s.end)
+            return true;
+    return false;
+}
+
+bool ParagraphEdit::itemize_window()
+{
+    LayoutImpl *impl = impl_;
+    const Paragraph &p = p_;
+    const int end_new = p.offset + p.length + delta_;
+    const int before = a_ - 2 * kShapeMargin, after = new_end_ + 2 * kShapeMargin;
+    w0_ = before <= p.offset ? 0 : std::min(p.char_at_byte(before), ea_);
+    w1_ = after >= end_new ? n_new_ : std::max(p.char_at_byte(after - delta_) + dchar_, eb_);
+    win_.offset = new_byte(w0_);
+    win_.length = new_byte(w1_) - win_.offset;
+    win_.style_at_start = p.style_at_start;
+    win_.level = p.level;
+    win_.dir = p.dir;
+    decode_paragraph(impl, win_, text_.chars);
+    const int m = w1_ - w0_;
+    if ((int) text_.chars.size() != m)
+        return false;
+    text_.levels.assign((size_t) m, p.level);
+    text_.scripts.assign((size_t) m, script_);
+    {
+        // The sets the chooser loads go to this paragraph alone.
+        std::vector<std::shared_ptr<FontSet>> earlier = std::move(impl->held_fontsets);
+        impl->held_fontsets.clear();
+        FontChooser fonts(impl);
+        const std::vector<StyleSegment> segments = {{0, (int) impl->text.size(), 0}};
+        size_t seg = 0;
+        make_unshaped_items(impl, win_, text_, segments, seg, fonts, info_);
+        held_ = std::move(impl->held_fontsets);
+        impl->held_fontsets = std::move(earlier);
+    }
+    // The characters where the font chooser's state is its own again:
+    // text outside emoji sequences, separators and shown ignorables.
+    auto plain = [&](int g) {
+        const CharInfo &ci = info_[(size_t) (g - w0_)];
+        return !ci.separator && !ci.shown_ignorable && !in_sequence(g, false);
+    };
+    auto space = [&](int g) { return g_unichar_isspace(text_.chars[(size_t) (g - w0_)]); };
+    if (w0_ == 0) {
+        t0_ = 0;
+    } else {
+        t0_ = w0_ + kSettle;
+        while (hyphenating_ && t0_ < ea_ && !space(t0_ - 1))
+            t0_++;
+        if (t0_ + kSettle >= ea_)
+            return false;
+        for (int g = t0_; g < t0_ + kSettle; g++)
+            if (!settled(g, g))
+                return false;
+        if (!same_attr(win_.attrs[(size_t) (t0_ + kSettle - w0_)],
+                       p.attrs[(size_t) (t0_ + kSettle)]) ||
+            in_sequence(t0_, true) || !plain(t0_ + kSettle - 1))
+            return false;
+    }
+    if (w1_ == n_new_) {
+        t1_ = n_new_;
+    } else {
+        t1_ = w1_ - kSettle;
+        while (hyphenating_ && t1_ > eb_ && !space(t1_))
+            t1_--;
+        if (t1_ - kSettle <= eb_)
+            return false;
+        for (int g = t1_ - kSettle; g < t1_; g++)
+            if (!settled(g, g - dchar_))
+                return false;
+        if (!same_attr(win_.attrs[(size_t) (t1_ - w0_)], p.attrs[(size_t) (t1_ - dchar_)]) ||
+            in_sequence(t1_, true) || !plain(t1_ - 1))
+            return false;
+    }
+    return true;
+}
+
+void ParagraphEdit::plan_items()
+{
+    const Paragraph &p = p_;
+    const int b0 = new_byte(t0_), b1 = new_byte(t1_), b1_old = b1 - delta_;
+    std::vector<Piece> pieces;
+    for (size_t k = 0; k < p.items.size(); k++) {
+        const Item &o = p.items[k];
+        const int end = o.offset + o.length;
+        if (o.offset >= b0)
+            break;
+        // Whole before the window, or cut at its start.
+        pieces.push_back({o.offset, std::min(end, b0) - o.offset, &o, (int) k, true, end <= b0});
+    }
+    for (const Item &w : win_.items) {
+        const int lo = std::max(w.offset, b0), hi = std::min(w.offset + w.length, b1);
+        if (lo < hi)
+            pieces.push_back({lo, hi - lo, &w, -1, false, false});
+    }
+    for (size_t k = 0; k < p.items.size(); k++) {
+        const Item &o = p.items[k];
+        const int end = o.offset + o.length;
+        if (end <= b1_old)
+            continue;
+        if (o.offset < b1_old)
+            pieces.push_back({b1, end - b1_old, &o, (int) k, false, true});
+        else
+            pieces.push_back({o.offset + delta_, o.length, &o, (int) k, true, true});
+    }
+    for (const Piece &piece : pieces) {
+        if (!items_.empty()) {
+            NewItem &last = items_.back();
+            if (same_props(last.item, *piece.props) &&
+                last.item.offset + last.item.length == piece.offset) {
+                last.item.length += piece.length;
+                last.whole = -1;
+                last.right = piece.old >= 0 && piece.ends ? piece.old : -1;
+                continue;
+            }
+        }
+        NewItem n;
+        n.item = props_of(*piece.props, piece.offset, piece.length);
+        n.left = piece.old >= 0 && piece.starts ? piece.old : -1;
+        n.right = piece.old >= 0 && piece.ends ? piece.old : -1;
+        n.whole = piece.old >= 0 && piece.starts && piece.ends ? piece.old : -1;
+        items_.push_back(std::move(n));
+    }
+}
+
+bool ParagraphEdit::shape_changed_items()
+{
+    LayoutImpl *impl = impl_;
+    const Paragraph &p = p_;
+    const int margin = kShapeMargin;
+    for (NewItem &n : items_) {
+        const int ns = n.item.offset, ne = ns + n.item.length;
+        if (n.whole >= 0 && (ne <= a_ - margin || ns >= new_end_ + margin))
+            continue;
+        n.reshaped = true;
+        const Style &style = impl->styles[(size_t) n.item.style];
+        // Changed text is shaped whole.
+        const bool cuttable =
+            !n.item.synthetic_caps && style.text_transform == VELTO_TEXT_TRANSFORM_NONE;
+        int s = ns;
+        if (cuttable && n.left >= 0 && ns < a_ - margin) {
+            const Item &o = p.items[(size_t) n.left];
+            if (!ascending(o.glyphs))
+                return false;
+            s = safe_cut_before(o, std::min(ne, a_ - margin));
+        }
+        const bool tail = cuttable && n.right >= 0 && ne > new_end_ + margin;
+        int stop = tail ? std::min(ne, new_end_ + 3 * margin) : ne;
+        for (;;) {
+            n.shaped.clear();
+            shape_item_text(impl, n.item, s, stop - s, n.shaped);
+            if (!ascending(n.shaped))
+                return false;
+            n.cut_b = ne;
+            if (!tail)
+                break;
+            // The first cluster past the margin, and a margin before the
+            // end of what was shaped, where both glyph runs may be cut.
+            const Item &o = p.items[(size_t) n.right];
+            if (!ascending(o.glyphs))
+                return false;
+            const int last = stop == ne ? ne : stop - margin;
+            int cut = -1;
+            for (size_t i = first_glyph_from(n.shaped, new_end_ + margin);
+                 i < n.shaped.size() && cut < 0; i++) {
+                const int c = (int) n.shaped[i].cluster;
+                if (c > last)
+                    break;
+                if (i > 0 && (int) n.shaped[i - 1].cluster == c)
+                    continue;
+                bool safe = true;
+                for (size_t j = i; j < n.shaped.size() && (int) n.shaped[j].cluster == c; j++)
+                    safe = safe && !n.shaped[j].unsafe_to_break;
+                const int old_c = c - delta_;
+                if (safe && old_c > o.offset && old_c < o.offset + o.length &&
+                    item_safe_at(o, old_c))
+                    cut = c;
+            }
+            if (cut >= 0) {
+                n.cut_b = cut;
+                n.shaped.resize(first_glyph_from(n.shaped, cut));
+                break;
+            }
+            if (stop == ne)
+                break;
+            stop = std::min(ne, stop + 4 * margin);
+        }
+        n.cut_a = s;
+        // As after a chunk's cut: the old glyphs before it found the place
+        // safe.
+        if (s > ns)
+            for (size_t j = 0; j < n.shaped.size() && (int) n.shaped[j].cluster == s; j++)
+                n.shaped[j].unsafe_to_break = false;
+    }
+    return true;
+}
+
+bool ParagraphEdit::same_glyphs(const std::vector<Glyph> &shaped, int g, int c) const
+{
+    const Paragraph &p = p_;
+    const int lo = new_byte(g), hi = new_byte(g + 1);
+    const size_t i = first_glyph_from(shaped, lo), j = first_glyph_from(shaped, hi);
+    const Item &o = old_item_of(c);
+    const int olo = p.char_offset[(size_t) c], ohi = p.char_offset[(size_t) c + 1];
+    const size_t oi = first_glyph_from(o.glyphs, olo), oj = first_glyph_from(o.glyphs, ohi);
+    if (j - i != oj - oi || !ascending(o.glyphs))
+        return false;
+    for (size_t k = 0; k < j - i; k++)
+        if (!same_glyph(shaped[i + k], o.glyphs[oi + k], lo - olo))
+            return false;
+    return true;
+}
+
+void ParagraphEdit::find_changed_stretch()
+{
+    d0_ = ea_;
+    d1_ = eb_;
+    for (int g = t0_; g < ea_; g++)
+        if (!settled(g, g)) {
+            d0_ = g;
+            break;
+        }
+    for (int g = t1_; g > eb_; g--)
+        if (!same_attr(win_.attrs[(size_t) (g - w0_)], p_.attrs[(size_t) (g - dchar_)]) ||
+            (g < t1_ && !settled(g, g - dchar_))) {
+            d1_ = g + 1;
+            break;
+        }
+    for (const NewItem &n : items_) {
+        if (!n.reshaped)
+            continue;
+        const int first = new_char(n.cut_a), last = new_char(n.cut_b);
+        for (int g = first; g < std::min(last, d0_); g++)
+            if (!same_glyphs(n.shaped, g, g)) {
+                d0_ = g;
+                break;
+            }
+        for (int g = last - 1; g >= std::max(first, d1_); g--)
+            if (!same_glyphs(n.shaped, g, g - dchar_)) {
+                d1_ = g + 1;
+                break;
+            }
+    }
+    d1_ = std::min(d1_, n_new_);
+}
+
+void ParagraphEdit::commit()
+{
+    LayoutImpl *impl = impl_;
+    Paragraph &p = p_;
+    const int n_old = p.n_chars(), t1_old = t1_ - dchar_;
+
+    // The hex boxes the glyphs dropped and those the new ones add.
+    std::vector<size_t> kept_to(p.items.size(), 0), kept_from(p.items.size());
+    for (size_t k = 0; k < p.items.size(); k++)
+        kept_from[k] = p.items[k].glyphs.size();
+    int unknown = 0;
+    for (const NewItem &n : items_) {
+        if (!n.reshaped) {
+            kept_to[(size_t) n.whole] = p.items[(size_t) n.whole].glyphs.size();
+            continue;
+        }
+        unknown += count_unknown(n.item, n.shaped, 0, n.shaped.size());
+        if (n.left >= 0 && n.cut_a > n.item.offset)
+            kept_to[(size_t) n.left] = first_glyph_from(p.items[(size_t) n.left].glyphs, n.cut_a);
+        if (n.right >= 0 && n.cut_b < n.item.offset + n.item.length)
+            kept_from[(size_t) n.right] =
+                first_glyph_from(p.items[(size_t) n.right].glyphs, n.cut_b - delta_);
+    }
+    for (size_t k = 0; k < p.items.size(); k++)
+        if (kept_to[k] < kept_from[k])
+            unknown -= count_unknown(p.items[k], p.items[k].glyphs, kept_to[k], kept_from[k]);
+    p.unknown_glyphs += unknown;
+    impl->unknown_glyphs += unknown;
+
+    std::vector<Item> old = std::move(p.items);
+    p.items.clear();
+    p.items.reserve(items_.size());
+    for (NewItem &n : items_) {
+        if (!n.reshaped) {
+            Item item = std::move(old[(size_t) n.whole]);
+            if (item.offset != n.item.offset) {
+                item.offset += delta_;
+                for (Glyph &g : item.glyphs)
+                    g.cluster = (uint32_t) ((int) g.cluster + delta_);
+            }
+            p.items.push_back(std::move(item));
+            continue;
+        }
+        Item item = std::move(n.item);
+        const int end = item.offset + item.length;
+        const std::vector<Glyph> *head = nullptr, *tail = nullptr;
+        size_t head_n = 0, tail_from = 0;
+        if (n.left >= 0 && n.cut_a > item.offset) {
+            head = &old[(size_t) n.left].glyphs;
+            head_n = first_glyph_from(*head, n.cut_a);
+        }
+        if (n.right >= 0 && n.cut_b < end) {
+            tail = &old[(size_t) n.right].glyphs;
+            tail_from = first_glyph_from(*tail, n.cut_b - delta_);
+        }
+        item.glyphs.reserve(head_n + n.shaped.size() + (tail ? tail->size() - tail_from : 0));
+        if (head)
+            item.glyphs.insert(item.glyphs.end(), head->begin(), head->begin() + (long) head_n);
+        item.glyphs.insert(item.glyphs.end(), n.shaped.begin(), n.shaped.end());
+        if (tail)
+            for (size_t k = tail_from; k < tail->size(); k++) {
+                Glyph g = (*tail)[k];
+                g.cluster = (uint32_t) ((int) g.cluster + delta_);
+                item.glyphs.push_back(g);
+            }
+        p.items.push_back(std::move(item));
+    }
+    old.clear();
+
+    // The characters: [t0, t1) from the window, the rest moved along.
+    auto splice = [&](auto &v, const auto &from) {
+        v.erase(v.begin() + t0_, v.begin() + t1_old);
+        v.insert(v.begin() + t0_, from.begin() + (t0_ - w0_), from.begin() + (t1_ - w0_));
+    };
+    splice(p.char_offset, win_.char_offset);
+    for (size_t g = (size_t) t1_; g < p.char_offset.size(); g++)
+        p.char_offset[g] += delta_;
+    splice(p.attrs, win_.attrs);
+    bool window_hyphens = false;
+    for (int g = t0_; g < t1_ && !window_hyphens; g++)
+        window_hyphens = window_hyphen(g);
+    if (!p.hyphen_points.empty() || window_hyphens) {
+        if (p.hyphen_points.empty())
+            p.hyphen_points.assign((size_t) n_old + 1, 0);
+        if (win_.hyphen_points.empty())
+            win_.hyphen_points.assign(win_.char_offset.size(), 0);
+        splice(p.hyphen_points, win_.hyphen_points);
+    }
+    p.length += delta_;
+    const int eb_old = eb_ - dchar_;
+    p.char_width.erase(p.char_width.begin() + ea_, p.char_width.begin() + eb_old);
+    p.char_width.insert(p.char_width.begin() + ea_, (size_t) (eb_ - ea_), 0);
+    p.char_item.assign((size_t) n_new_, 0);
+    {
+        size_t c = 0;
+        for (size_t k = 0; k < p.items.size(); k++) {
+            const int end = p.items[k].offset + p.items[k].length;
+            while (c < (size_t) n_new_ && p.char_offset[c] < end)
+                p.char_item[c++] = (int) k;
+        }
+    }
+    // The advances of the characters shaped again.
+    for (const NewItem &n : items_) {
+        if (!n.reshaped)
+            continue;
+        const int first = p.char_at_byte(n.cut_a);
+        int last = n.cut_b >= p.offset + p.length ? n_new_ : p.char_at_byte(n.cut_b);
+        std::fill(p.char_width.begin() + first, p.char_width.begin() + last, 0);
+        int c = first;
+        for (const Glyph &g : n.shaped) {
+            while (c + 1 < last && p.char_offset[(size_t) c + 1] <= (int) g.cluster)
+                c++;
+            p.char_width[(size_t) c] = unit_add(p.char_width[(size_t) c], g.advance);
+        }
+    }
+    for (auto &set : held_)
+        if (std::find(p.held.begin(), p.held.end(), set) == p.held.end())
+            p.held.push_back(set);
+
+    // The public log attributes go to the stash, where the next ask
+    // finds again only the sentences around the edit.
+    if (!p.log_attrs.empty()) {
+        std::string was(impl->text, (size_t) p.offset, (size_t) (a_ - p.offset));
+        was += impl->edit_old_text;
+        was.append(impl->text, (size_t) new_end_, (size_t) (p.offset + p.length - new_end_));
+        was += p.log_attrs_separator;
+        std::vector<StashedLogAttrs> stash;
+        stash.push_back({std::move(was), std::move(p.log_attrs), p.log_attrs_language});
+        stash_log_attrs(impl, std::move(stash));
+        p.log_attrs.clear();
+        p.log_attrs_language = nullptr;
+        p.log_attrs_separator.clear();
+    }
+}
+
+bool ParagraphEdit::no_word_reaches_back(int end) const
+{
+    const Paragraph &p = p_;
+    for (int i = end - 1; i >= d1_; i--)
+        if (p.attrs[(size_t) i].is_white)
+            return true;
+    // The changed word runs on past end: a line after it looks back into
+    // it only to hyphenate its letters.
+    for (int i = end; i < p.n_chars() && !p.attrs[(size_t) i].is_white; i++)
+        if (hyphenating_letter(utf8_char_at(impl_->text, p.char_offset[(size_t) i])))
+            return false;
+    return true;
+}
+
+void ParagraphEdit::rebreak(int *dy, int *dlines)
+{
+    LayoutImpl *impl = impl_;
+    Paragraph &p = p_;
+    auto &lines = impl->lines;
+    const size_t first = (size_t) p.first_line, count = (size_t) p.n_lines;
+    auto line = [&](size_t k) -> Line & { return *lines[first + k]; };
+    // The first line whose breaking looked at a changed character.
+    size_t k0 = 0;
+    {
+        size_t lo = 0, hi = count;
+        while (hi - lo > 1) {
+            const size_t mid = (lo + hi) / 2;
+            (line(mid).first_char <= d0_ ? lo : hi) = mid;
+        }
+        k0 = lo;
+        while (k0 > 0 && line(k0 - 1).reach + kContext >= d0_)
+            k0--;
+    }
+    EdgeWidths edges(impl, p);
+    size_t keep_from = count;
+    auto done = [&](int end) {
+        if (end < d1_ + kContext)
+            return false;
+        const int old_start = end - dchar_;
+        size_t lo = k0 + 1, hi = count;
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (line(mid).first_char < old_start)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo >= count || line(lo).first_char != old_start || !edges.safe(end) ||
+            !no_word_reaches_back(end))
+            return false;
+        keep_from = lo;
+        return true;
+    };
+    std::vector<std::unique_ptr<Line>> fresh;
+    break_lines_from(impl, pi_, line(k0).first_char, done, fresh);
+
+    // The lines kept point at the new items, and those after the edit
+    // move along.
+    auto item_at = [&](int byte) {
+        auto it = std::upper_bound(p.items.begin(), p.items.end(), byte,
+                                   [](int b, const Item &item) { return b < item.offset; });
+        return &*(it == p.items.begin() ? it : it - 1);
+    };
+    auto repoint = [&](Line &l, int bytes, int chars) {
+        if (bytes || chars) {
+            l.start_index += bytes;
+            l.first_char += chars;
+            l.end_char += chars;
+            l.reach += chars;
+            for (Run &run : l.runs) {
+                run.offset += bytes;
+                for (Glyph &g : run.glyphs)
+                    g.cluster = (uint32_t) ((int) g.cluster + bytes);
+            }
+        }
+        for (Run &run : l.runs)
+            if (run.item)
+                run.item = item_at(run.offset);
+    };
+    for (size_t k = 0; k < k0; k++)
+        repoint(line(k), 0, 0);
+    for (size_t k = keep_from; k < count; k++)
+        repoint(line(k), delta_, dchar_);
+    const size_t gone = keep_from - k0;
+    const size_t n_fresh = fresh.size();
+    for (size_t k = 0; k < std::min(gone, n_fresh); k++)
+        lines[first + k0 + k] = std::move(fresh[k]);
+    if (n_fresh < gone)
+        lines.erase(lines.begin() + (long) (first + k0 + n_fresh),
+                    lines.begin() + (long) (first + k0 + gone));
+    else if (n_fresh > gone)
+        lines.insert(lines.begin() + (long) (first + k0 + gone),
+                     std::make_move_iterator(fresh.begin() + (long) gone),
+                     std::make_move_iterator(fresh.end()));
+    p.n_lines = (int) (count - gone + n_fresh);
+    *dlines = (int) n_fresh - (int) gone;
+    const int old_height = p.height;
+    place_paragraph_lines(impl, pi_, p.top);
+    *dy = unit_clamp((int64_t) p.height - old_height);
+}
+
+} // namespace
+
+bool edit_inside_paragraph(LayoutImpl *impl, size_t pi, int *dy, int *dlines)
+{
+    ParagraphEdit edit(impl, pi);
+    return edit.run(dy, dlines);
+}
+
+} // namespace velto
