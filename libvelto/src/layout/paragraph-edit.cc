@@ -111,6 +111,29 @@ size_t first_glyph_from(const std::vector<Glyph> &glyphs, int byte)
                      glyphs.begin());
 }
 
+// The glyphs of byte ranges asked in increasing order, found by walking
+// on from the last answer.
+class GlyphWalk {
+public:
+    std::pair<size_t, size_t> span(const std::vector<Glyph> &g, int lo, int hi)
+    {
+        if (&g != glyphs_) {
+            glyphs_ = &g;
+            at_ = first_glyph_from(g, lo);
+        }
+        while (at_ < g.size() && (int) g[at_].cluster < lo)
+            at_++;
+        const size_t first = at_;
+        while (at_ < g.size() && (int) g[at_].cluster < hi)
+            at_++;
+        return {first, at_};
+    }
+
+private:
+    const std::vector<Glyph> *glyphs_ = nullptr;
+    size_t at_ = 0;
+};
+
 bool same_glyph(const Glyph &x, const Glyph &y, int shift)
 {
     return x.glyph == y.glyph && x.advance == y.advance && x.x_offset == y.x_offset &&
@@ -234,7 +257,8 @@ private:
     bool in_sequence(int g, bool inside_only) const;
     // Whether the glyphs of new character g (in shaped, bytes from the new
     // text) are those the old paragraph had for its character c.
-    bool same_glyphs(const std::vector<Glyph> &shaped, int g, int c) const;
+    bool same_glyphs(const std::vector<Glyph> &shaped, int g, int c, GlyphWalk &now,
+                     GlyphWalk &was) const;
     bool no_word_reaches_back(int end) const;
 
     LayoutImpl *impl_;
@@ -507,15 +531,18 @@ bool ParagraphEdit::shape_changed_items()
     return true;
 }
 
-bool ParagraphEdit::same_glyphs(const std::vector<Glyph> &shaped, int g, int c) const
+bool ParagraphEdit::same_glyphs(const std::vector<Glyph> &shaped, int g, int c, GlyphWalk &now,
+                                GlyphWalk &was) const
 {
     const Paragraph &p = p_;
     const int lo = new_byte(g), hi = new_byte(g + 1);
-    const size_t i = first_glyph_from(shaped, lo), j = first_glyph_from(shaped, hi);
+    const auto [i, j] = now.span(shaped, lo, hi);
     const Item &o = old_item_of(c);
     const int olo = p.char_offset[(size_t) c], ohi = p.char_offset[(size_t) c + 1];
-    const size_t oi = first_glyph_from(o.glyphs, olo), oj = first_glyph_from(o.glyphs, ohi);
-    if (j - i != oj - oi || !ascending(o.glyphs))
+    if (!ascending(o.glyphs))
+        return false;
+    const auto [oi, oj] = was.span(o.glyphs, olo, ohi);
+    if (j - i != oj - oi)
         return false;
     for (size_t k = 0; k < j - i; k++)
         if (!same_glyph(shaped[i + k], o.glyphs[oi + k], lo - olo))
@@ -542,16 +569,18 @@ void ParagraphEdit::find_changed_stretch()
         if (!n.reshaped)
             continue;
         const int first = new_char(n.cut_a), last = new_char(n.cut_b);
+        GlyphWalk now, was;
         for (int g = first; g < std::min(last, d0_); g++)
-            if (!same_glyphs(n.shaped, g, g)) {
+            if (!same_glyphs(n.shaped, g, g, now, was)) {
                 d0_ = g;
                 break;
             }
-        for (int g = last - 1; g >= std::max(first, d1_); g--)
-            if (!same_glyphs(n.shaped, g, g - dchar_)) {
-                d1_ = g + 1;
-                break;
-            }
+        GlyphWalk now_after, was_after;
+        int changed = -1;
+        for (int g = std::max(first, d1_); g < last; g++)
+            if (!same_glyphs(n.shaped, g, g - dchar_, now_after, was_after))
+                changed = g;
+        d1_ = std::max(d1_, changed + 1);
     }
     d1_ = std::min(d1_, n_new_);
 }
@@ -585,6 +614,8 @@ void ParagraphEdit::commit()
     p.unknown_glyphs += unknown;
     impl->unknown_glyphs += unknown;
 
+    const size_t old_items = p.items.size();
+    const int first_item = p.char_item[(size_t) std::min(t0_, n_old - 1)];
     std::vector<Item> old = std::move(p.items);
     p.items.clear();
     p.items.reserve(items_.size());
@@ -601,6 +632,25 @@ void ParagraphEdit::commit()
         }
         Item item = std::move(n.item);
         const int end = item.offset + item.length;
+        if (n.left >= 0 && n.left == n.right && n.cut_a > item.offset && n.cut_b < end) {
+            // The edit inside one old item: its glyphs spliced in place.
+            std::vector<Glyph> glyphs = std::move(old[(size_t) n.left].glyphs);
+            const size_t from = first_glyph_from(glyphs, n.cut_a);
+            const size_t to = first_glyph_from(glyphs, n.cut_b - delta_);
+            for (size_t k = to; k < glyphs.size(); k++)
+                glyphs[k].cluster = (uint32_t) ((int) glyphs[k].cluster + delta_);
+            const size_t common = std::min(to - from, n.shaped.size());
+            std::copy(n.shaped.begin(), n.shaped.begin() + (long) common,
+                      glyphs.begin() + (long) from);
+            if (common < n.shaped.size())
+                glyphs.insert(glyphs.begin() + (long) (from + common),
+                              n.shaped.begin() + (long) common, n.shaped.end());
+            else
+                glyphs.erase(glyphs.begin() + (long) (from + common), glyphs.begin() + (long) to);
+            item.glyphs = std::move(glyphs);
+            p.items.push_back(std::move(item));
+            continue;
+        }
         const std::vector<Glyph> *head = nullptr, *tail = nullptr;
         size_t head_n = 0, tail_from = 0;
         if (n.left >= 0 && n.cut_a > item.offset) {
@@ -648,14 +698,23 @@ void ParagraphEdit::commit()
     const int eb_old = eb_ - dchar_;
     p.char_width.erase(p.char_width.begin() + ea_, p.char_width.begin() + eb_old);
     p.char_width.insert(p.char_width.begin() + ea_, (size_t) (eb_ - ea_), 0);
-    p.char_item.assign((size_t) n_new_, 0);
+    // Items before the window keep their numbers, those after it move by
+    // as many as the window gained.
     {
-        size_t c = 0;
-        for (size_t k = 0; k < p.items.size(); k++) {
-            const int end = p.items[k].offset + p.items[k].length;
-            while (c < (size_t) n_new_ && p.char_offset[c] < end)
-                p.char_item[c++] = (int) k;
+        std::vector<int> &ci = p.char_item;
+        ci.erase(ci.begin() + t0_, ci.begin() + t1_old);
+        ci.insert(ci.begin() + t0_, (size_t) (t1_ - t0_), 0);
+        size_t k = (size_t) first_item;
+        for (int c = t0_; c < t1_; c++) {
+            while (k + 1 < p.items.size() &&
+                   p.char_offset[(size_t) c] >= p.items[k].offset + p.items[k].length)
+                k++;
+            ci[(size_t) c] = (int) k;
         }
+        const int shift = (int) p.items.size() - (int) old_items;
+        if (shift)
+            for (size_t c = (size_t) t1_; c < ci.size(); c++)
+                ci[c] += shift;
     }
     // The advances of the characters shaped again.
     for (const NewItem &n : items_) {
