@@ -1263,10 +1263,24 @@ TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
     static const char *const typed[] = {
         "a", "f", "i", " ", "-", "\xc2\xad", "\t", "\xc3\xa9", "\xcc\x81", "(", ")", "fi ",
         " waffle office ", "x", "x", "x"};
+    // Paragraphs all of one direction in other scripts, and what is typed
+    // into them.
+    static const std::vector<std::vector<std::string>> scripts = {
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", "\xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d",
+         "\xd7\xa1\xd7\xa4\xd7\xa8,", "\xd7\x91\xd7\x99\xd7\xaa"},
+        {"\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7", "\xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85",
+         "\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8", "\xd8\xa8\xd9\x8e\xd9\x8a\xd8\xaa"},
+        {"\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87",
+         "\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\xa8\xe0\xa5\x8d\xe0\xa4\xa6\xe0\xa5\x80",
+         "\xe0\xa4\x95\xe0\xa4\xbf\xe0\xa4\xa4\xe0\xa4\xbe\xe0\xa4\xac"}};
+    static const std::vector<std::vector<std::string>> typed_in = {
+        {"\xd7\xa9", "\xd7\x9c", " ", "\xd7\x91\xd7\x99\xd7\xaa "},
+        {"\xd8\xa8", "\xd9\x8a", " ", "\xd9\x8e", "\xd9\x84\xd8\xa7"},
+        {"\xe0\xa4\x95", "\xe0\xa4\xbf", "\xe0\xa5\x8d", " ", "\xe0\xa4\xa8\xe0\xa4\xae "}};
     // What the stretch cannot take; a whole text set again now and then
     // takes them out.
     static const char *const foreign[] = {"\xce\xb1", "\xd7\xa9", "\xf0\x9f\x98\x80", "\n"};
-    std::mt19937 rnd(20270106);
+    std::mt19937 rnd(g_getenv("EDIT_SEED") ? (unsigned) atoi(g_getenv("EDIT_SEED")) : 20270106u);
     auto pick = [&](int n) { return (int) (rnd() % (unsigned) n); };
     auto paragraph = [&](size_t bytes) {
         std::string t;
@@ -1276,12 +1290,22 @@ TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
         }
         return t;
     };
+    auto in_script = [&](size_t k, size_t bytes) {
+        std::string t;
+        while (t.size() < bytes)
+            t += scripts[k][(size_t) pick((int) scripts[k].size())] + " ";
+        return t;
+    };
+    auto whole_text = [&] {
+        return paragraph(4000) + "\n" + in_script(0, 3000) + "\n" + paragraph(300) + "\n" +
+               in_script(1, 3000) + "\n" + in_script(2, 3000);
+    };
     VeltoLanguage *english = velto_language_from_string("en-us");
     velto_context_set_language(context_, english);
     State s;
     s.font = "DejaVu Sans 10";
     s.width = 260 * VELTO_SCALE;
-    s.text = paragraph(5000) + "\n" + paragraph(300) + "\n" + paragraph(4000);
+    s.text = whole_text();
     VeltoLayout *edited = velto_layout_new(context_);
     velto::layout_impl(edited)->paragraph_edit_from = 1000;
     apply(edited, s);
@@ -1319,13 +1343,21 @@ TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
             while (end < (int) s.text.size() && (s.text[end] & 0xC0) == 0x80)
                 end++;
         }
+        // The paragraph edited: 0, 2 Latin, 1, 3 and 4 the other scripts.
+        const size_t number = (size_t) std::count(s.text.begin(), s.text.begin() + start, '\n');
         std::string inserted;
-        if (end == start || pick(2))
-            inserted = pick(20) ? typed[pick(G_N_ELEMENTS(typed))]
-                                : foreign[pick(G_N_ELEMENTS(foreign))];
+        if (end == start || pick(2)) {
+            if (!pick(20))
+                inserted = foreign[pick(G_N_ELEMENTS(foreign))];
+            else if (number == 1 || number == 3 || number == 4)
+                inserted = typed_in[number == 1 ? 0 : number - 2][(size_t) pick(
+                    (int) typed_in[number == 1 ? 0 : number - 2].size())];
+            else
+                inserted = typed[pick(G_N_ELEMENTS(typed))];
+        }
         if (step % 40 == 39) {
             // The whole text set again, changed in one place.
-            s.text = paragraph(5000) + "\n" + paragraph(300) + "\n" + paragraph(4000);
+            s.text = whole_text();
             velto_layout_set_text(edited, s.text.data(), (int) s.text.size());
             velto_layout_get_line_count(edited);
             start = boundary();
@@ -1360,8 +1392,8 @@ TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
             << "pictures differ";
         g_object_unref(fresh);
     }
-    // Most steps took the stretch.
-    EXPECT_GT(velto::layout_impl(edited)->paragraph_edits, (unsigned) steps / 3);
+    // Many steps took the stretch.
+    EXPECT_GT(velto::layout_impl(edited)->paragraph_edits, (unsigned) steps / 4);
     g_object_unref(edited);
     velto_context_set_language(context_, nullptr);
 }

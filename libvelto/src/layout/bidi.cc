@@ -17,18 +17,13 @@ bool may_be_rtl(gunichar ch)
                              !(ch >= 0x2066 && ch <= 0x2069));
 }
 
-void bidi_levels(LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &chars,
-                 std::vector<int> &levels)
+// The levels of chars by ICU in a paragraph of para_level (a level, or
+// UBIDI_DEFAULT_LTR or _RTL), and the paragraph's level in *found; false
+// when ICU fails.
+static bool icu_levels(const std::vector<gunichar> &chars, UBiDiLevel para_level,
+                       std::vector<int> &levels, int *found)
 {
-    const bool base_rtl = velto_context_get_base_dir(impl->context) == VELTO_DIRECTION_RTL;
     const int n = (int) chars.size();
-    levels.assign(n, base_rtl ? 1 : 0);
-    p.level = base_rtl ? 1 : 0;
-    bool any_rtl = std::any_of(chars.begin(), chars.end(), may_be_rtl);
-    p.plain_bidi = !any_rtl && !base_rtl;
-    if (p.plain_bidi)
-        return;
-
     std::vector<UChar> u16;
     u16.reserve(n);
     for (gunichar ch : chars) {
@@ -41,19 +36,50 @@ void bidi_levels(LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &ch
     }
     UErrorCode err = U_ZERO_ERROR;
     UBiDi *bidi = ubidi_openSized((int32_t) u16.size(), 0, &err);
-    UBiDiLevel para_level =
-        impl->auto_dir ? (base_rtl ? UBIDI_DEFAULT_RTL : UBIDI_DEFAULT_LTR) : (base_rtl ? 1 : 0);
     ubidi_setPara(bidi, u16.data(), (int32_t) u16.size(), para_level, nullptr, &err);
     const UBiDiLevel *lv = U_SUCCESS(err) ? ubidi_getLevels(bidi, &err) : nullptr;
-    if (U_SUCCESS(err) && lv) {
-        p.level = ubidi_getParaLevel(bidi) & 1;
+    const bool ok = U_SUCCESS(err) && lv;
+    if (ok) {
+        *found = ubidi_getParaLevel(bidi);
+        levels.resize((size_t) n);
         size_t u = 0;
         for (int i = 0; i < n; i++) {
-            levels[i] = lv[u];
-            u += chars[i] > 0xFFFF ? 2 : 1;
+            levels[(size_t) i] = lv[u];
+            u += chars[(size_t) i] > 0xFFFF ? 2 : 1;
         }
     }
     ubidi_close(bidi);
+    return ok;
+}
+
+void bidi_levels(LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &chars,
+                 std::vector<int> &levels)
+{
+    const bool base_rtl = velto_context_get_base_dir(impl->context) == VELTO_DIRECTION_RTL;
+    const int n = (int) chars.size();
+    levels.assign(n, base_rtl ? 1 : 0);
+    p.level = base_rtl ? 1 : 0;
+    p.one_level = true;
+    bool any_rtl = std::any_of(chars.begin(), chars.end(), may_be_rtl);
+    if (!any_rtl && !base_rtl)
+        return;
+    UBiDiLevel para_level =
+        impl->auto_dir ? (base_rtl ? UBIDI_DEFAULT_RTL : UBIDI_DEFAULT_LTR) : (base_rtl ? 1 : 0);
+    int found = p.level;
+    std::vector<int> found_levels;
+    if (icu_levels(chars, para_level, found_levels, &found)) {
+        p.level = found & 1;
+        levels = std::move(found_levels);
+    }
+    p.one_level = std::all_of(levels.begin(), levels.end(), [&](int l) { return l == p.level; });
+}
+
+bool all_at_level(const std::vector<gunichar> &chars, int level)
+{
+    std::vector<int> levels;
+    int found = level;
+    return icu_levels(chars, (UBiDiLevel) level, levels, &found) &&
+           std::all_of(levels.begin(), levels.end(), [&](int l) { return l == level; });
 }
 
 } // namespace velto

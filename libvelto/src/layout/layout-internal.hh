@@ -107,9 +107,8 @@ struct Paragraph {
     // lines.
     int unknown_glyphs = 0;
     std::vector<std::shared_ptr<FontSet>> held;
-    // No character may be right to left and the base direction is left to
-    // right: every level is 0 (bidi.cc).
-    bool plain_bidi = false;
+    // Every character is at the paragraph's level (bidi.cc).
+    bool one_level = false;
     // The public log attributes of its characters and its separator (one
     // entry more), packed (log-attrs.hh), made when first asked for and
     // kept across edits with the language and separator they were made

@@ -39,6 +39,8 @@
 #include "text/hyphen.hh"
 #include "text/utf8.hh"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -98,27 +100,60 @@ bool same_attr(const CharAttr &a, const CharAttr &b)
            a.is_word_end == b.is_word_end;
 }
 
-bool ascending(const std::vector<Glyph> &glyphs)
+// An item's glyphs in logical order (right to left, stored from the end).
+struct Logical {
+    const std::vector<Glyph> *glyphs;
+    bool back;
+    size_t size() const { return glyphs->size(); }
+    const Glyph &operator[](size_t i) const
+    {
+        return back ? (*glyphs)[glyphs->size() - 1 - i] : (*glyphs)[i];
+    }
+};
+
+bool backward(const Item &item)
 {
-    return glyphs.empty() || glyphs.front().cluster <= glyphs.back().cluster;
+    return (item.level & 1) && !(item.font && item.font->vertical);
 }
 
-// The first glyph of ascending glyphs whose cluster is at or past byte.
-size_t first_glyph_from(const std::vector<Glyph> &glyphs, int byte)
+Logical logical(const Item &item)
 {
-    return (size_t) (std::partition_point(glyphs.begin(), glyphs.end(),
-                                          [byte](const Glyph &g) { return (int) g.cluster < byte; }) -
-                     glyphs.begin());
+    return {&item.glyphs, backward(item)};
+}
+
+Logical logical(const std::vector<Glyph> &glyphs)
+{
+    return {&glyphs, false};
+}
+
+// Whether the clusters grow in logical order, as this file reads them.
+bool ordered(Logical g)
+{
+    return g.size() == 0 || g[0].cluster <= g[g.size() - 1].cluster;
+}
+
+// The first glyph in logical order whose cluster is at or past byte.
+size_t first_glyph_from(Logical g, int byte)
+{
+    size_t lo = 0, hi = g.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if ((int) g[mid].cluster < byte)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 // The glyphs of byte ranges asked in increasing order, found by walking
 // on from the last answer.
 class GlyphWalk {
 public:
-    std::pair<size_t, size_t> span(const std::vector<Glyph> &g, int lo, int hi)
+    std::pair<size_t, size_t> span(Logical g, int lo, int hi)
     {
-        if (&g != glyphs_) {
-            glyphs_ = &g;
+        if (g.glyphs != glyphs_) {
+            glyphs_ = g.glyphs;
             at_ = first_glyph_from(g, lo);
         }
         while (at_ < g.size() && (int) g[at_].cluster < lo)
@@ -141,7 +176,7 @@ bool same_glyph(const Glyph &x, const Glyph &y, int shift)
            (int) x.cluster == (int) y.cluster + shift;
 }
 
-int count_unknown(const Item &item, const std::vector<Glyph> &glyphs, size_t from, size_t to)
+int count_unknown(const Item &item, Logical glyphs, size_t from, size_t to)
 {
     if (item.shown_ignorables)
         return 0;
@@ -151,11 +186,23 @@ int count_unknown(const Item &item, const std::vector<Glyph> &glyphs, size_t fro
     return n;
 }
 
+// Whether glyphs hold the dotted circle HarfBuzz puts under a mark with
+// nothing to stand on: whether it does depends on text far from the mark,
+// so such a stretch is shaped with its whole item.
+bool holds_dotted_circle(const Item &item, const std::vector<Glyph> &glyphs)
+{
+    hb_codepoint_t circle;
+    if (!item.font || !item.font->hb || !hb_font_get_nominal_glyph(item.font->hb, 0x25CC, &circle))
+        return false;
+    return std::any_of(glyphs.begin(), glyphs.end(),
+                       [&](const Glyph &g) { return g.glyph == circle; });
+}
+
 // The last place at or before limit, past its start, where item's glyphs
 // may be cut; its start when there is none near.
 int safe_cut_before(const Item &item, int limit)
 {
-    const std::vector<Glyph> &g = item.glyphs;
+    const Logical g = logical(item);
     size_t i = first_glyph_from(g, limit + 1);
     for (int tries = 0; i > 0 && tries < 1024; tries++) {
         --i;
@@ -260,6 +307,7 @@ private:
     bool same_glyphs(const std::vector<Glyph> &shaped, int g, int c, GlyphWalk &now,
                      GlyphWalk &was) const;
     bool no_word_reaches_back(int end) const;
+    bool keeps_strong_char() const;
 
     LayoutImpl *impl_;
     size_t pi_;
@@ -268,6 +316,7 @@ private:
     int ea_ = 0, eb_ = 0, dchar_ = 0, n_new_ = 0; // characters
     VeltoScript script_ = G_UNICODE_SCRIPT_COMMON;
     bool hyphenating_ = false;
+    bool find_levels_ = false; // the window's levels are not known to be 0
     // The window: new characters [w0_, w1_), its answers taken for
     // [t0_, t1_).
     Paragraph win_;
@@ -288,7 +337,7 @@ bool ParagraphEdit::prepare()
     new_end_ = impl->edit_new_end;
     const int old_end = impl->edit_old_end;
     delta_ = new_end_ - old_end;
-    if (p.length < impl->paragraph_edit_from || !p.plain_bidi || p.n_lines <= 0 ||
+    if (p.length < impl->paragraph_edit_from || !p.one_level || p.n_lines <= 0 ||
         p.items.empty() || a_ < p.offset || old_end > p.offset + p.length ||
         p.length + delta_ <= 0)
         return false;
@@ -314,9 +363,15 @@ bool ParagraphEdit::prepare()
     utf8_each(inserted, n_inserted, [&](gunichar ch, size_t) {
         chars++;
         const VeltoScript s = g_unichar_get_script(ch);
-        alike = alike && !may_be_rtl(ch) && (is_weak_script(s) || s == script_);
+        alike = alike && (is_weak_script(s) || s == script_);
+        find_levels_ = find_levels_ || may_be_rtl(ch);
     });
     if (!alike)
+        return false;
+    // Bidi levels are found for the window unless all stays at level 0.
+    find_levels_ = find_levels_ || p.level != 0;
+    const int base = velto_context_get_base_dir(impl->context) == VELTO_DIRECTION_RTL ? 1 : 0;
+    if (impl->auto_dir && p.level != base && !keeps_strong_char())
         return false;
     ea_ = p.char_at_byte(a_);
     const int eb_old = p.char_at_byte(old_end);
@@ -329,6 +384,28 @@ bool ParagraphEdit::prepare()
     // from a word's start to a word's end.
     hyphenating_ = impl->width >= 0 && impl->hyphens != VELTO_HYPHENS_MANUAL;
     return true;
+}
+
+// Whether the paragraph keeps a character of strong direction, which
+// sets its level (all are of its direction).
+bool ParagraphEdit::keeps_strong_char() const
+{
+    const Paragraph &p = p_;
+    const std::string &t = impl_->text;
+    auto strong = [](gunichar ch) {
+        const int d = u_getIntPropertyValue((UChar32) ch, UCHAR_BIDI_CLASS);
+        return d == U_LEFT_TO_RIGHT || d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+    };
+    for (int c = 0; c < ea_; c++)
+        if (strong(utf8_char_at(t, p.char_offset[(size_t) c])))
+            return true;
+    bool found = false;
+    utf8_each(t.data() + a_, (size_t) (new_end_ - a_), [&](gunichar ch, size_t) {
+        found = found || strong(ch);
+    });
+    for (int c = eb_ - dchar_; c < p.n_chars() && !found; c++)
+        found = strong(utf8_char_at(t, p.char_offset[(size_t) c] + delta_));
+    return found;
 }
 
 bool ParagraphEdit::in_sequence(int g, bool inside_only) const
@@ -356,6 +433,8 @@ bool ParagraphEdit::itemize_window()
     decode_paragraph(impl, win_, text_.chars);
     const int m = w1_ - w0_;
     if ((int) text_.chars.size() != m)
+        return false;
+    if (find_levels_ && !all_at_level(text_.chars, p.level))
         return false;
     text_.levels.assign((size_t) m, p.level);
     text_.scripts.assign((size_t) m, script_);
@@ -476,7 +555,7 @@ bool ParagraphEdit::shape_changed_items()
         int s = ns;
         if (cuttable && n.left >= 0 && ns < a_ - margin) {
             const Item &o = p.items[(size_t) n.left];
-            if (!ascending(o.glyphs))
+            if (!ordered(logical(o)))
                 return false;
             s = safe_cut_before(o, std::min(ne, a_ - margin));
         }
@@ -485,7 +564,10 @@ bool ParagraphEdit::shape_changed_items()
         for (;;) {
             n.shaped.clear();
             shape_item_text(impl, n.item, s, stop - s, n.shaped);
-            if (!ascending(n.shaped))
+            // Kept in logical order until the commit.
+            if (backward(n.item))
+                std::reverse(n.shaped.begin(), n.shaped.end());
+            if (!ordered(logical(n.shaped)) || holds_dotted_circle(n.item, n.shaped))
                 return false;
             n.cut_b = ne;
             if (!tail)
@@ -493,11 +575,11 @@ bool ParagraphEdit::shape_changed_items()
             // The first cluster past the margin, and a margin before the
             // end of what was shaped, where both glyph runs may be cut.
             const Item &o = p.items[(size_t) n.right];
-            if (!ascending(o.glyphs))
+            if (!ordered(logical(o)))
                 return false;
             const int last = stop == ne ? ne : stop - margin;
             int cut = -1;
-            for (size_t i = first_glyph_from(n.shaped, new_end_ + margin);
+            for (size_t i = first_glyph_from(logical(n.shaped), new_end_ + margin);
                  i < n.shaped.size() && cut < 0; i++) {
                 const int c = (int) n.shaped[i].cluster;
                 if (c > last)
@@ -514,7 +596,7 @@ bool ParagraphEdit::shape_changed_items()
             }
             if (cut >= 0) {
                 n.cut_b = cut;
-                n.shaped.resize(first_glyph_from(n.shaped, cut));
+                n.shaped.resize(first_glyph_from(logical(n.shaped), cut));
                 break;
             }
             if (stop == ne)
@@ -536,16 +618,17 @@ bool ParagraphEdit::same_glyphs(const std::vector<Glyph> &shaped, int g, int c, 
 {
     const Paragraph &p = p_;
     const int lo = new_byte(g), hi = new_byte(g + 1);
-    const auto [i, j] = now.span(shaped, lo, hi);
+    const auto [i, j] = now.span(logical(shaped), lo, hi);
     const Item &o = old_item_of(c);
     const int olo = p.char_offset[(size_t) c], ohi = p.char_offset[(size_t) c + 1];
-    if (!ascending(o.glyphs))
+    const Logical old = logical(o);
+    if (!ordered(old))
         return false;
-    const auto [oi, oj] = was.span(o.glyphs, olo, ohi);
+    const auto [oi, oj] = was.span(old, olo, ohi);
     if (j - i != oj - oi)
         return false;
     for (size_t k = 0; k < j - i; k++)
-        if (!same_glyph(shaped[i + k], o.glyphs[oi + k], lo - olo))
+        if (!same_glyph(shaped[i + k], old[oi + k], lo - olo))
             return false;
     return true;
 }
@@ -601,16 +684,16 @@ void ParagraphEdit::commit()
             kept_to[(size_t) n.whole] = p.items[(size_t) n.whole].glyphs.size();
             continue;
         }
-        unknown += count_unknown(n.item, n.shaped, 0, n.shaped.size());
+        unknown += count_unknown(n.item, logical(n.shaped), 0, n.shaped.size());
         if (n.left >= 0 && n.cut_a > n.item.offset)
-            kept_to[(size_t) n.left] = first_glyph_from(p.items[(size_t) n.left].glyphs, n.cut_a);
+            kept_to[(size_t) n.left] = first_glyph_from(logical(p.items[(size_t) n.left]), n.cut_a);
         if (n.right >= 0 && n.cut_b < n.item.offset + n.item.length)
             kept_from[(size_t) n.right] =
-                first_glyph_from(p.items[(size_t) n.right].glyphs, n.cut_b - delta_);
+                first_glyph_from(logical(p.items[(size_t) n.right]), n.cut_b - delta_);
     }
     for (size_t k = 0; k < p.items.size(); k++)
         if (kept_to[k] < kept_from[k])
-            unknown -= count_unknown(p.items[k], p.items[k].glyphs, kept_to[k], kept_from[k]);
+            unknown -= count_unknown(p.items[k], logical(p.items[k]), kept_to[k], kept_from[k]);
     p.unknown_glyphs += unknown;
     impl->unknown_glyphs += unknown;
 
@@ -632,45 +715,60 @@ void ParagraphEdit::commit()
         }
         Item item = std::move(n.item);
         const int end = item.offset + item.length;
+        const bool back = backward(item);
+        if (back)
+            std::reverse(n.shaped.begin(), n.shaped.end());
         if (n.left >= 0 && n.left == n.right && n.cut_a > item.offset && n.cut_b < end) {
             // The edit inside one old item: its glyphs spliced in place.
             std::vector<Glyph> glyphs = std::move(old[(size_t) n.left].glyphs);
-            const size_t from = first_glyph_from(glyphs, n.cut_a);
-            const size_t to = first_glyph_from(glyphs, n.cut_b - delta_);
-            for (size_t k = to; k < glyphs.size(); k++)
+            const size_t size = glyphs.size();
+            const size_t from = first_glyph_from({&glyphs, back}, n.cut_a);
+            const size_t to = first_glyph_from({&glyphs, back}, n.cut_b - delta_);
+            // In storage order: the glyphs replaced, and those after the
+            // edit, which move along.
+            const size_t lo = back ? size - to : from, hi = back ? size - from : to;
+            for (size_t k = back ? 0 : hi; k < (back ? lo : size); k++)
                 glyphs[k].cluster = (uint32_t) ((int) glyphs[k].cluster + delta_);
-            const size_t common = std::min(to - from, n.shaped.size());
-            std::copy(n.shaped.begin(), n.shaped.begin() + (long) common,
-                      glyphs.begin() + (long) from);
+            const size_t common = std::min(hi - lo, n.shaped.size());
+            std::copy(n.shaped.begin(), n.shaped.begin() + (long) common, glyphs.begin() + (long) lo);
             if (common < n.shaped.size())
-                glyphs.insert(glyphs.begin() + (long) (from + common),
+                glyphs.insert(glyphs.begin() + (long) (lo + common),
                               n.shaped.begin() + (long) common, n.shaped.end());
             else
-                glyphs.erase(glyphs.begin() + (long) (from + common), glyphs.begin() + (long) to);
+                glyphs.erase(glyphs.begin() + (long) (lo + common), glyphs.begin() + (long) hi);
+            if (back)
+                std::reverse(n.shaped.begin(), n.shaped.end());
             item.glyphs = std::move(glyphs);
             p.items.push_back(std::move(item));
             continue;
         }
-        const std::vector<Glyph> *head = nullptr, *tail = nullptr;
+        // Built in storage order: the right item's glyphs lead right to
+        // left.
+        const Item *head = nullptr, *tail = nullptr;
         size_t head_n = 0, tail_from = 0;
         if (n.left >= 0 && n.cut_a > item.offset) {
-            head = &old[(size_t) n.left].glyphs;
-            head_n = first_glyph_from(*head, n.cut_a);
+            head = &old[(size_t) n.left];
+            head_n = first_glyph_from(logical(*head), n.cut_a);
         }
         if (n.right >= 0 && n.cut_b < end) {
-            tail = &old[(size_t) n.right].glyphs;
-            tail_from = first_glyph_from(*tail, n.cut_b - delta_);
+            tail = &old[(size_t) n.right];
+            tail_from = first_glyph_from(logical(*tail), n.cut_b - delta_);
         }
-        item.glyphs.reserve(head_n + n.shaped.size() + (tail ? tail->size() - tail_from : 0));
-        if (head)
-            item.glyphs.insert(item.glyphs.end(), head->begin(), head->begin() + (long) head_n);
-        item.glyphs.insert(item.glyphs.end(), n.shaped.begin(), n.shaped.end());
-        if (tail)
-            for (size_t k = tail_from; k < tail->size(); k++) {
-                Glyph g = (*tail)[k];
-                g.cluster = (uint32_t) ((int) g.cluster + delta_);
-                item.glyphs.push_back(g);
-            }
+        std::vector<Glyph> in_order;
+        in_order.reserve(head_n + n.shaped.size() + (tail ? tail->glyphs.size() - tail_from : 0));
+        for (size_t k = 0; head && k < head_n; k++)
+            in_order.push_back(logical(*head)[k]);
+        if (back)
+            std::reverse(n.shaped.begin(), n.shaped.end());
+        in_order.insert(in_order.end(), n.shaped.begin(), n.shaped.end());
+        for (size_t k = tail_from; tail && k < tail->glyphs.size(); k++) {
+            Glyph g = logical(*tail)[k];
+            g.cluster = (uint32_t) ((int) g.cluster + delta_);
+            in_order.push_back(g);
+        }
+        if (back)
+            std::reverse(in_order.begin(), in_order.end());
+        item.glyphs = std::move(in_order);
         p.items.push_back(std::move(item));
     }
     old.clear();
@@ -716,7 +814,8 @@ void ParagraphEdit::commit()
             for (size_t c = (size_t) t1_; c < ci.size(); c++)
                 ci[c] += shift;
     }
-    // The advances of the characters shaped again.
+    // The advances of the characters shaped again (their glyphs in
+    // logical order still).
     for (const NewItem &n : items_) {
         if (!n.reshaped)
             continue;
