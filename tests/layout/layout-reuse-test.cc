@@ -721,6 +721,22 @@ TEST_F(LayoutReuseTest, EditsInALongParagraphFindTheSentencesAroundThem)
     EXPECT_EQ(log_attrs_mismatch(layout, rnd, 2), "");
     EXPECT_LT(impl->log_attr_chars_found - before, (uint64_t) n_chars / 10);
 
+    // At the paragraph's very start and end, where the first or last entry
+    // tells of a changed character.
+    struct Edge {
+        bool at_end;
+        int removed;
+        const char *inserted;
+    };
+    for (const Edge &e : {Edge{false, 0, " "}, Edge{false, 0, "Q"}, Edge{false, 1, ""},
+                          Edge{false, 1, "\xcc\x81"}, Edge{true, 0, " "}, Edge{true, 1, "x"}}) {
+        const int at = e.at_end ? (int) text.size() - e.removed : 0;
+        SCOPED_TRACE(std::to_string(at) + "+" + std::to_string(e.removed) + " '" + e.inserted + "'");
+        velto_layout_replace_text(layout, at, e.removed, e.inserted, -1);
+        text.replace((size_t) at, (size_t) e.removed, e.inserted);
+        ASSERT_EQ(log_attrs_mismatch(layout, rnd, 2), "");
+    }
+
     static const char *const pieces[] = {"x", "A", " ", ". ", "? ", "etc. ", "\xcc\x81",
                                          "\xf0\x9f\x87\xab", "\xe0\xb9\x84\xe0\xb8\x97",
                                          "\"", ")", "3.", "\n", "\xe3\x80\x82"};
@@ -1272,15 +1288,22 @@ TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
          "\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8", "\xd8\xa8\xd9\x8e\xd9\x8a\xd8\xaa"},
         {"\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87",
          "\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\xa8\xe0\xa5\x8d\xe0\xa4\xa6\xe0\xa5\x80",
-         "\xe0\xa4\x95\xe0\xa4\xbf\xe0\xa4\xa4\xe0\xa4\xbe\xe0\xa4\xac"}};
+         "\xe0\xa4\x95\xe0\xa4\xbf\xe0\xa4\xa4\xe0\xa4\xbe\xe0\xa4\xac"},
+        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "\xe3\x81\xb2\xe3\x82\x89\xe3\x81\x8c\xe3\x81\xaa",
+         "\xe3\x82\xab\xe3\x82\xbf\xe3\x82\xab\xe3\x83\x8a", "\xe6\xbc\xa2\xe5\xad\x97\xe3\x80\x81",
+         "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\xe3\x80\x82"},
+        {"alpha", "\xce\xb2\xce\xae\xcf\x84\xce\xb1", "\xd0\xb3\xd0\xb0\xd0\xbc\xd0\xbc\xd0\xb0",
+         "delta,", "office"}};
     static const std::vector<std::vector<std::string>> typed_in = {
         {"\xd7\xa9", "\xd7\x9c", " ", "\xd7\x91\xd7\x99\xd7\xaa "},
         {"\xd8\xa8", "\xd9\x8a", " ", "\xd9\x8e", "\xd9\x84\xd8\xa7"},
-        {"\xe0\xa4\x95", "\xe0\xa4\xbf", "\xe0\xa5\x8d", " ", "\xe0\xa4\xa8\xe0\xa4\xae "}};
+        {"\xe0\xa4\x95", "\xe0\xa4\xbf", "\xe0\xa5\x8d", " ", "\xe0\xa4\xa8\xe0\xa4\xae "},
+        {"\xe3\x81\xae", "\xe3\x82\xab", "\xe6\xbc\xa2", "\xe3\x80\x82"},
+        {"\xce\xb1", "\xd0\xb4", "a", " ", "fi"}};
     // What the stretch cannot take; a whole text set again now and then
     // takes them out.
     static const char *const foreign[] = {"\xce\xb1", "\xd7\xa9", "\xf0\x9f\x98\x80", "\n"};
-    std::mt19937 rnd(g_getenv("EDIT_SEED") ? (unsigned) atoi(g_getenv("EDIT_SEED")) : 20270106u);
+    std::mt19937 rnd(20270106);
     auto pick = [&](int n) { return (int) (rnd() % (unsigned) n); };
     auto paragraph = [&](size_t bytes) {
         std::string t;
@@ -1293,12 +1316,13 @@ TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
     auto in_script = [&](size_t k, size_t bytes) {
         std::string t;
         while (t.size() < bytes)
-            t += scripts[k][(size_t) pick((int) scripts[k].size())] + " ";
+            t += scripts[k][(size_t) pick((int) scripts[k].size())] + (k == 3 ? "" : " ");
         return t;
     };
     auto whole_text = [&] {
         return paragraph(4000) + "\n" + in_script(0, 3000) + "\n" + paragraph(300) + "\n" +
-               in_script(1, 3000) + "\n" + in_script(2, 3000);
+               in_script(1, 3000) + "\n" + in_script(2, 3000) + "\n" + in_script(3, 2500) +
+               "\n" + in_script(4, 2500);
     };
     VeltoLanguage *english = velto_language_from_string("en-us");
     velto_context_set_language(context_, english);
@@ -1343,15 +1367,15 @@ TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
             while (end < (int) s.text.size() && (s.text[end] & 0xC0) == 0x80)
                 end++;
         }
-        // The paragraph edited: 0, 2 Latin, 1, 3 and 4 the other scripts.
+        // The paragraph edited: 0 and 2 Latin, the others of scripts[1, 3, 4, ...].
         const size_t number = (size_t) std::count(s.text.begin(), s.text.begin() + start, '\n');
         std::string inserted;
         if (end == start || pick(2)) {
+            const size_t k = number == 1 ? 0 : number - 2;
             if (!pick(20))
                 inserted = foreign[pick(G_N_ELEMENTS(foreign))];
-            else if (number == 1 || number == 3 || number == 4)
-                inserted = typed_in[number == 1 ? 0 : number - 2][(size_t) pick(
-                    (int) typed_in[number == 1 ? 0 : number - 2].size())];
+            else if (number == 1 || (number >= 3 && k < typed_in.size()))
+                inserted = typed_in[k][(size_t) pick((int) typed_in[k].size())];
             else
                 inserted = typed[pick(G_N_ELEMENTS(typed))];
         }

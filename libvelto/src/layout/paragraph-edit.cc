@@ -12,9 +12,11 @@
 //   they were before the edit, and the window's answers are taken between
 //   them.  Otherwise the edit reached further, and the paragraph is laid
 //   out whole.
-// - Bidi levels and scripts are not found again: this path takes only a
-//   paragraph without right-to-left characters (all at level 0) in one
-//   script, into which the edit brings no other.
+// - Bidi levels are not found again: this path takes a paragraph all of
+//   one level (no text of the other direction in it, nor numbers in right
+//   to left), whose window stays at that level.  Scripts are one for
+//   all where the paragraph and the edit have one; else the window finds
+//   them after the run before it, where no bracket pair reaches in.
 // - Each item that changed is shaped again from a place before the edit
 //   where its old glyphs may be cut (item_safe_at) to one after it where
 //   the new glyphs and the old ones may both be, each at least
@@ -24,8 +26,9 @@
 //   at a changed character (Line::reach) and stops where a new line ends
 //   at an old line's start past the change; the old lines from there on
 //   are kept, moved along.
-// Other strategies, ellipsizing, right-to-left text, paragraphs of several
-// scripts, attributes and short paragraphs are laid out whole.
+// Other strategies, ellipsizing, text of two directions, brackets in a
+// window of several scripts, marks HarfBuzz gives a dotted circle,
+// attributes and short paragraphs are laid out whole.
 #include "layout/paragraph-edit.hh"
 #include "layout/bidi.hh"
 #include "layout/font-choice.hh"
@@ -317,6 +320,7 @@ private:
     VeltoScript script_ = G_UNICODE_SCRIPT_COMMON;
     bool hyphenating_ = false;
     bool find_levels_ = false; // the window's levels are not known to be 0
+    bool one_script_ = false;  // every character in script_
     // The window: new characters [w0_, w1_), its answers taken for
     // [t0_, t1_).
     Paragraph win_;
@@ -352,21 +356,26 @@ bool ParagraphEdit::prepare()
     for (int i = p.first_line; i < p.first_line + p.n_lines; i++)
         if (impl->lines[(size_t) i]->reach < 0)
             return false;
+    // One script all through, which the edit keeps: every character is in
+    // it.  Otherwise the window finds its scripts, with no bracket in it
+    // or in what the edit took out (a bracket's script comes from its
+    // pair's).
     script_ = p.items.front().script;
-    if (is_weak_script(script_))
-        return false;
+    one_script_ = !is_weak_script(script_);
     for (const Item &item : p.items)
-        if (item.script != script_)
-            return false;
-    bool alike = true;
+        one_script_ = one_script_ && item.script == script_;
+    bool brackets = false;
     int chars = 0;
     utf8_each(inserted, n_inserted, [&](gunichar ch, size_t) {
         chars++;
         const VeltoScript s = g_unichar_get_script(ch);
-        alike = alike && (is_weak_script(s) || s == script_);
+        one_script_ = one_script_ && (is_weak_script(s) || s == script_);
         find_levels_ = find_levels_ || may_be_rtl(ch);
+        brackets = brackets || is_paired_bracket(ch);
     });
-    if (!alike)
+    utf8_each(impl->edit_old_text.data(), impl->edit_old_text.size(),
+              [&](gunichar ch, size_t) { brackets = brackets || is_paired_bracket(ch); });
+    if (!one_script_ && brackets)
         return false;
     // Bidi levels are found for the window unless all stays at level 0.
     find_levels_ = find_levels_ || p.level != 0;
@@ -437,7 +446,25 @@ bool ParagraphEdit::itemize_window()
     if (find_levels_ && !all_at_level(text_.chars, p.level))
         return false;
     text_.levels.assign((size_t) m, p.level);
-    text_.scripts.assign((size_t) m, script_);
+    if (one_script_) {
+        text_.scripts.assign((size_t) m, script_);
+    } else {
+        if (std::any_of(text_.chars.begin(), text_.chars.end(), is_paired_bracket))
+            return false;
+        // The run before the window, with a real script before it (else
+        // the first one found would name the characters before it too).
+        VeltoScript before = G_UNICODE_SCRIPT_INVALID_CODE;
+        if (w0_ > 0) {
+            int c = w0_ - 1;
+            while (c >= 0 &&
+                   is_weak_script(g_unichar_get_script(utf8_char_at(impl->text, p.char_offset[(size_t) c]))))
+                c--;
+            if (c < 0)
+                return false;
+            before = old_item_of(w0_ - 1).script;
+        }
+        resolve_scripts_after(text_.chars, before, text_.scripts);
+    }
     {
         // The sets the chooser loads go to this paragraph alone.
         std::vector<std::shared_ptr<FontSet>> earlier = std::move(impl->held_fontsets);

@@ -44,17 +44,29 @@ static gunichar paired_bracket(gunichar ch)
     }
 }
 
+bool is_paired_bracket(gunichar ch)
+{
+    return paired_bracket_type(ch) != U_BPT_NONE;
+}
+
 void resolve_scripts(const std::vector<gunichar> &chars, std::vector<VeltoScript> &out)
+{
+    resolve_scripts_after(chars, G_UNICODE_SCRIPT_INVALID_CODE, out);
+}
+
+void resolve_scripts_after(const std::vector<gunichar> &chars, VeltoScript before,
+                           std::vector<VeltoScript> &out)
 {
     const int n = (int) chars.size();
     out.assign(n, G_UNICODE_SCRIPT_COMMON);
-    VeltoScript current = G_UNICODE_SCRIPT_COMMON;
+    const bool after_strong = before != G_UNICODE_SCRIPT_INVALID_CODE;
+    VeltoScript current = after_strong ? before : G_UNICODE_SCRIPT_COMMON;
     struct Open {
         gunichar close;
         VeltoScript script;
     };
     std::vector<Open> stack;
-    int first_strong = -1;
+    int first_strong = after_strong ? 0 : -1;
     for (int i = 0; i < n; i++) {
         gunichar ch = chars[i];
         VeltoScript s = g_unichar_get_script(ch);
