@@ -9,7 +9,8 @@
 // the log attrs asked after a keystroke, of the whole text and of a line;
 // and a letter typed or erased in 10 MB followed by one query near it (a
 // motion, word and sentence bounds, a selection's rectangles, the line at
-// a height, a motion down a line).
+// a height, a motion down a line), and the sentence at an index of a
+// 100 KB paragraph.
 // Every keystroke changes the text (a letter is never set to the one it
 // replaces), and only the layout's calls are timed, not the making of the
 // bench's own text.  And the cursor queries on one long line (8,000 and
@@ -469,6 +470,25 @@ void BM_LogAttrsRangeAfterKeystrokeLongParagraph(benchmark::State &state)
     range_after_keystroke(state, e, text, Keys{50000, 1000});
 }
 
+// The sentence holding an index of a 100 KB paragraph, its sentences
+// begun with capitals, a different index each time.
+void BM_LongParagraphSentence(benchmark::State &state)
+{
+    Editor e;
+    std::string text = document(1, 100000)[0];
+    for (size_t i = 2; i < text.size(); i++)
+        if (text[i - 2] == '.' && text[i - 1] == ' ')
+            text[i] = (char) g_ascii_toupper(text[i]);
+    e.open(text);
+    unsigned k = 0;
+    for (auto _ : state) {
+        int start, end;
+        velto_layout_get_sentence_boundary(e.layout, (int) ((k++ * 7919u) % text.size()), &start,
+                                           &end);
+        benchmark::DoNotOptimize(start + end);
+    }
+}
+
 // A keystroke in a 100 KB paragraph of its own (about 1,600 lines).
 void BM_KeystrokeLongParagraph(benchmark::State &state)
 {
@@ -685,6 +705,7 @@ BENCHMARK(BM_LogAttrsRangeAfterKeystrokeLongParagraph)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(100);
 BENCHMARK(BM_KeystrokeLongParagraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongParagraphSentence)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineMotion)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineHitTest)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineXRanges)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
