@@ -264,9 +264,10 @@ bool log_attrs_segment(LayoutImpl *impl, Paragraph &p, int index, SegmentKind ki
     const int n = p.n_chars();
     if (p.items.empty() || n <= 0)
         return false;
-    // The attributes follow the language at the paragraph's start, a word
-    // or sentence that at its index: the same only where every item has
-    // the paragraph's language.
+    // The attributes are found with the language at the paragraph's
+    // start, a word or sentence with the one at its index (in a paragraph
+    // of mixed languages, what a toolkit expects): they agree only where
+    // every item has the paragraph's language.
     VeltoLanguage *language = paragraph_language(impl, p);
     if (impl->styles.size() == 1) {
         if (impl->styles[0].language != language)
