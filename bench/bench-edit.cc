@@ -6,7 +6,11 @@
 // paragraph inserted, a paragraph deleted, the width changed.  A fresh
 // layout of the same document is the baseline.  Then the same keystroke
 // in a 10 MB document and in a 100 KB paragraph of its own, a paste, and
-// the log attrs asked after a keystroke, of the whole text and of a line.
+// the log attrs asked after a keystroke, of the whole text and of a line;
+// and a letter typed or erased in 10 MB followed by one query near it (a
+// motion, word and sentence bounds, a selection's rectangles, the line at
+// a height, a motion down a line), and the sentence at an index of a
+// 100 KB paragraph.
 // Every keystroke changes the text (a letter is never set to the one it
 // replaces), and only the layout's calls are timed, not the making of the
 // bench's own text.  And the cursor queries on one long line (8,000 and
@@ -289,6 +293,95 @@ void BM_Keystroke10MBSetText(benchmark::State &state)
     }
 }
 
+// A letter typed in the middle of 10 MB through replace_text, and erased
+// at the next keystroke, each followed by one query near it, as an editor
+// asks after each key.  The paragraphs after the edit move by a byte: the
+// query lays out the edited paragraph and should leave them as they are.
+template <typename Query>
+void keystroke_then(benchmark::State &state, Query query)
+{
+    std::string *text;
+    Editor &e = big_document(&text);
+    Keys keys{5000 * 1001, 1000};
+    size_t typed = 0;
+    bool erase = false;
+    for (auto _ : state) {
+        if (erase) {
+            velto_layout_replace_text(e.layout, (int) typed, 1, "", 0);
+            text->erase(typed, 1);
+        } else {
+            typed = keys.from + (size_t) (keys.k++ * 37) % keys.size;
+            velto_layout_replace_text(e.layout, (int) typed, 0, "x", 1);
+            text->insert(typed, 1, 'x');
+        }
+        benchmark::DoNotOptimize(query(e.layout, (int) typed));
+        erase = !erase;
+    }
+    // The other rows edit the same document.
+    if (erase) {
+        velto_layout_replace_text(e.layout, (int) typed, 1, "", 0);
+        text->erase(typed, 1);
+    }
+    e.measure();
+}
+
+void BM_Keystroke10MBThenMotion(benchmark::State &state)
+{
+    keystroke_then(state, [](VeltoLayout *layout, int at) {
+        int index, trailing;
+        velto_layout_move_cursor_visually(layout, TRUE, at, 0, 1, &index, &trailing);
+        return index;
+    });
+}
+
+void BM_Keystroke10MBThenWord(benchmark::State &state)
+{
+    keystroke_then(state, [](VeltoLayout *layout, int at) {
+        int start, end;
+        velto_layout_get_word_boundary(layout, at, &start, &end);
+        return start + end;
+    });
+}
+
+void BM_Keystroke10MBThenSentence(benchmark::State &state)
+{
+    keystroke_then(state, [](VeltoLayout *layout, int at) {
+        int start, end;
+        velto_layout_get_sentence_boundary(layout, at, &start, &end);
+        return start + end;
+    });
+}
+
+void BM_Keystroke10MBThenSelection(benchmark::State &state)
+{
+    keystroke_then(state, [](VeltoLayout *layout, int at) {
+        VeltoRectangle *rects = nullptr;
+        int n = 0;
+        velto_layout_get_selection_rects(layout, at - 300, at + 300, &rects, &n);
+        g_free(rects);
+        return n;
+    });
+}
+
+void BM_Keystroke10MBThenLineAtY(benchmark::State &state)
+{
+    keystroke_then(state, [](VeltoLayout *layout, int at) {
+        VeltoRectangle strong;
+        velto_layout_get_cursor_pos(layout, at, &strong, nullptr);
+        gboolean inside;
+        return velto_layout_get_line_at_y(layout, strong.y + 1, &inside);
+    });
+}
+
+void BM_Keystroke10MBThenVerticalMotion(benchmark::State &state)
+{
+    keystroke_then(state, [](VeltoLayout *layout, int at) {
+        int goal = -1, index, trailing;
+        velto_layout_move_cursor_vertically(layout, TRUE, at, 0, 1, &goal, &index, &trailing);
+        return index;
+    });
+}
+
 // Three paragraphs pasted into the middle of 10 MB, then (untimed) taken
 // out again.
 void BM_Paste10MB(benchmark::State &state)
@@ -375,6 +468,25 @@ void BM_LogAttrsRangeAfterKeystrokeLongParagraph(benchmark::State &state)
             text[i] = (char) g_ascii_toupper(text[i]);
     e.open(text);
     range_after_keystroke(state, e, text, Keys{50000, 1000});
+}
+
+// The sentence holding an index of a 100 KB paragraph, its sentences
+// begun with capitals, a different index each time.
+void BM_LongParagraphSentence(benchmark::State &state)
+{
+    Editor e;
+    std::string text = document(1, 100000)[0];
+    for (size_t i = 2; i < text.size(); i++)
+        if (text[i - 2] == '.' && text[i - 1] == ' ')
+            text[i] = (char) g_ascii_toupper(text[i]);
+    e.open(text);
+    unsigned k = 0;
+    for (auto _ : state) {
+        int start, end;
+        velto_layout_get_sentence_boundary(e.layout, (int) ((k++ * 7919u) % text.size()), &start,
+                                           &end);
+        benchmark::DoNotOptimize(start + end);
+    }
 }
 
 // A keystroke in a 100 KB paragraph of its own (about 1,600 lines).
@@ -577,6 +689,12 @@ BENCHMARK(BM_WidthChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke10MBSetText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke10MBThenMotion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke10MBThenWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke10MBThenSentence)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke10MBThenSelection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke10MBThenLineAtY)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke10MBThenVerticalMotion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paste10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogAttrsAfterKeystroke1MB)->Unit(benchmark::kMillisecond);
 // The untimed keystroke costs far more than the timed query: a fixed
@@ -587,6 +705,7 @@ BENCHMARK(BM_LogAttrsRangeAfterKeystrokeLongParagraph)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(100);
 BENCHMARK(BM_KeystrokeLongParagraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongParagraphSentence)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineMotion)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineHitTest)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineXRanges)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);

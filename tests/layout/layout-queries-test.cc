@@ -3,6 +3,7 @@
 // bounds, line metrics, the line at a height, vertical cursor motion, and
 // the one x origin of a line that every line-relative query counts from.
 #include "layout-fixture.h"
+#include "text/segments.hh"
 
 #include <algorithm>
 #include <climits>
@@ -180,13 +181,18 @@ TEST_F(LayoutQueriesTest, WordAndSentenceBoundaries)
          "Next: \u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd."},
         {len, ".", "Next: \u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd."},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.index);
-        int s = -1, e = -1;
-        velto_layout_get_word_boundary(layout, c.index, &s, &e);
-        EXPECT_EQ(std::string(text + s, e - s), c.word);
-        velto_layout_get_sentence_boundary(layout, c.index, &s, &e);
-        EXPECT_EQ(std::string(text + s, e - s), c.sentence);
+    // Before the log attrs are made, and read from them after.
+    for (bool attrs_made : {false, true}) {
+        if (attrs_made)
+            velto_layout_get_log_attrs_readonly(layout, nullptr);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(c.index) + (attrs_made ? " from the log attrs" : ""));
+            int s = -1, e = -1;
+            velto_layout_get_word_boundary(layout, c.index, &s, &e);
+            EXPECT_EQ(std::string(text + s, e - s), c.word);
+            velto_layout_get_sentence_boundary(layout, c.index, &s, &e);
+            EXPECT_EQ(std::string(text + s, e - s), c.sentence);
+        }
     }
     g_object_unref(layout);
 
@@ -200,6 +206,94 @@ TEST_F(LayoutQueriesTest, WordAndSentenceBoundaries)
     velto_layout_get_sentence_boundary(layout, 0, &s, &e);
     EXPECT_EQ(s + e, 0);
     g_object_unref(layout);
+}
+
+// Bounds read from a paragraph's log attrs, found over its bytes and its
+// separator, are those ICU finds over its bytes alone: at every character
+// of texts with each kind of separator, white space and punctuation at
+// paragraph ends, closing quotes, numbers, Thai words (from ICU's
+// dictionary), emoji and marks.
+TEST_F(LayoutQueriesTest, BoundsFromTheLogAttrsAreICUsOverTheParagraph)
+{
+    const char *const texts[] = {
+        "Hello, world!  It's 3.5 km.\nNext: \u05e9\u05dc\u05d5\u05dd.  \r\n\r\nEnd",
+        "\"Quoted.\" he said (twice.)  \rThen\u2029again?! yes\u2028no... \n",
+        "\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22\u0e07\u0e48\u0e32\u0e22\u0e19\u0e34\u0e14"
+        "\u0e40\u0e14\u0e35\u0e22\u0e27 ok.\n  \t \nU.S.A. etc. e.g. 1,000.50%",
+        "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd fine \xf0\x9f\x87\xa9\xf0\x9f\x87\xaa! "
+        "caf\u0065\u0301 \u4e2d\u6587\u5b57\u3002\u6587\u5b57\u3002\n",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        VeltoLayout *layout = make_layout("DejaVu Sans 12", text);
+        velto_layout_get_log_attrs_readonly(layout, nullptr);
+        LayoutImpl *impl = velto::layout_impl(layout);
+        for (const velto::Paragraph &p : impl->paragraphs) {
+            if (p.items.empty())
+                continue;
+            VeltoLanguage *language = impl->styles[(size_t) p.items[0].style].language;
+            for (int c = 0; c < p.n_chars(); c++) {
+                const int i = p.char_offset[(size_t) c];
+                SCOPED_TRACE(i);
+                for (auto kind : {velto::SegmentKind::word, velto::SegmentKind::sentence}) {
+                    int want_s = -1, want_e = -1, s = -1, e = -1;
+                    velto::text_segment_at(text + p.offset, p.length, i - p.offset, language, kind,
+                                           &want_s, &want_e);
+                    if (kind == velto::SegmentKind::word)
+                        velto_layout_get_word_boundary(layout, i, &s, &e);
+                    else
+                        velto_layout_get_sentence_boundary(layout, i, &s, &e);
+                    ASSERT_EQ(s, p.offset + want_s);
+                    ASSERT_EQ(e, p.offset + want_e);
+                }
+            }
+        }
+        g_object_unref(layout);
+    }
+}
+
+// Word and sentence bounds follow the language of the text at the index,
+// also where a paragraph mixes languages; asked before and after the
+// paragraph's log attrs are made (which follow the language at its start).
+// English with ICU's standard abbreviations ("en-u-ss-standard") keeps
+// "Mr. Smith" in one sentence; the root rules end one after "Mr.".
+TEST_F(LayoutQueriesTest, BoundsFollowTheLanguageAtTheIndex)
+{
+    struct Case {
+        const char *markup;
+        const char *at;       // the index: the first byte of this text
+        const char *sentence; // holding it
+    } cases[] = {
+        {"<span lang='en-u-ss-standard'>I met Mr. Smith there.</span>", "Smith",
+         "I met Mr. Smith there."},
+        {"<span lang='de'>I met Mr. Smith there.</span>", "Smith", "Smith there."},
+        {"<span lang='en-u-ss-standard'>I met Mr. Smith. </span><span lang='de'>Mr. Jones "
+         "too.</span>",
+         "Smith", "I met Mr. Smith. "},
+        {"<span lang='en-u-ss-standard'>I met Mr. Smith. </span><span lang='de'>Mr. Jones "
+         "too.</span>",
+         "Jones", "Jones too."},
+        {"<span lang='de'>Er sah Mr. Jones. </span><span lang='en-u-ss-standard'>Then Mr. "
+         "Smith.</span>",
+         "Smith", "Then Mr. Smith."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.markup);
+        VeltoLayout *layout = markup_layout("DejaVu Sans 12", c.markup);
+        const char *text = velto_layout_get_text(layout);
+        const int at = (int) (strstr(text, c.at) - text);
+        for (bool attrs_made : {false, true}) {
+            SCOPED_TRACE(attrs_made ? "after the log attrs" : "before the log attrs");
+            if (attrs_made)
+                velto_layout_get_log_attrs_readonly(layout, nullptr);
+            int s = -1, e = -1;
+            velto_layout_get_sentence_boundary(layout, at, &s, &e);
+            EXPECT_EQ(std::string(text + s, e - s), c.sentence);
+            velto_layout_get_word_boundary(layout, at, &s, &e);
+            EXPECT_EQ(std::string(text + s, e - s), std::string(c.at, strcspn(c.at, " .")));
+        }
+        g_object_unref(layout);
+    }
 }
 
 // Words are found in a window of a long paragraph: the answers must be
@@ -243,13 +337,17 @@ TEST_F(LayoutQueriesTest, WordBoundariesInLongParagraphs)
         bounds.back().second = (int) text.size();
     }
     VeltoLayout *layout = make_layout("DejaVu Sans 12", text.c_str());
-    for (const auto &[ws, we] : bounds)
-        for (int i = ws; i < we; i++) {
-            int s = -1, e = -1;
-            velto_layout_get_word_boundary(layout, i, &s, &e);
-            ASSERT_EQ(s, ws) << i;
-            ASSERT_EQ(e, we) << i;
-        }
+    for (bool attrs_made : {false, true}) {
+        if (attrs_made)
+            velto_layout_get_log_attrs_readonly(layout, nullptr);
+        for (const auto &[ws, we] : bounds)
+            for (int i = ws; i < we; i++) {
+                int s = -1, e = -1;
+                velto_layout_get_word_boundary(layout, i, &s, &e);
+                ASSERT_EQ(s, ws) << i << (attrs_made ? " from the log attrs" : "");
+                ASSERT_EQ(e, we) << i << (attrs_made ? " from the log attrs" : "");
+            }
+    }
     g_object_unref(layout);
 }
 

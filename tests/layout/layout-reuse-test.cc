@@ -212,6 +212,69 @@ std::vector<std::string> answers(VeltoLayout *layout, bool every_index = true)
     return out;
 }
 
+// The answers of the queries an editor asks after a keystroke, of a few
+// indexes (character starts) and heights (layout units): visual motion
+// both ways, word and sentence bounds, vertical motion both ways, the
+// selection rectangles between the first two indexes, every line's
+// metrics and the line at each height.
+std::vector<std::string> query_answers(VeltoLayout *layout, const std::vector<int> &indexes,
+                                       const std::vector<int> &heights)
+{
+    std::vector<std::string> out;
+    for (int i : indexes) {
+        const std::string at = std::to_string(i);
+        for (gboolean strong : {(gboolean) TRUE, (gboolean) FALSE})
+            for (int dir : {-1, 1}) {
+                int to = 0, trailing = 0;
+                velto_layout_move_cursor_visually(layout, strong, i, 0, dir, &to, &trailing);
+                out.push_back("move " + at + " " + std::to_string(strong) + " " +
+                              std::to_string(dir) + " " + std::to_string(to) + "/" +
+                              std::to_string(trailing));
+            }
+        int s = -1, e = -1;
+        velto_layout_get_word_boundary(layout, i, &s, &e);
+        out.push_back("word " + at + " " + std::to_string(s) + "-" + std::to_string(e));
+        velto_layout_get_sentence_boundary(layout, i, &s, &e);
+        out.push_back("sentence " + at + " " + std::to_string(s) + "-" + std::to_string(e));
+        for (int lines : {-1, 1}) {
+            int goal = -1, to = 0, trailing = 0;
+            velto_layout_move_cursor_vertically(layout, TRUE, i, 0, lines, &goal, &to, &trailing);
+            out.push_back("vertical " + at + " " + std::to_string(lines) + " " +
+                          std::to_string(goal) + " " + std::to_string(to));
+        }
+    }
+    if (indexes.size() >= 2) {
+        VeltoRectangle *rects = nullptr;
+        int n = 0;
+        velto_layout_get_selection_rects(layout, indexes[0], indexes[1], &rects, &n);
+        std::string line = "selection";
+        for (int k = 0; k < n; k++)
+            line += " " + rect(rects[k]);
+        g_free(rects);
+        out.push_back(line);
+    }
+    VeltoLineMetrics *metrics = nullptr;
+    int n = 0;
+    velto_layout_get_line_metrics(layout, &metrics, &n);
+    for (int k = 0; k < n; k++) {
+        const VeltoLineMetrics &m = metrics[k];
+        out.push_back("metrics " + std::to_string(m.start_index) + "+" + std::to_string(m.length) +
+                      " x " + std::to_string(m.x) + " top " + std::to_string(m.top) + " base " +
+                      std::to_string(m.baseline) + " " + std::to_string(m.ascent) + "/" +
+                      std::to_string(m.descent) + " " + std::to_string(m.width) + "x" +
+                      std::to_string(m.height) + " " + std::to_string(m.is_paragraph_start) +
+                      std::to_string(m.ends_in_hard_break));
+    }
+    g_free(metrics);
+    for (int y : heights) {
+        gboolean inside = FALSE;
+        const int line = velto_layout_get_line_at_y(layout, y, &inside);
+        out.push_back("line at " + std::to_string(y) + " " + std::to_string(line) + " " +
+                      std::to_string(inside));
+    }
+    return out;
+}
+
 // The layout drawn by cairo (black on white), its pixels.
 std::vector<uint32_t> picture(VeltoLayout *layout)
 {
@@ -1065,8 +1128,20 @@ TEST_F(LayoutReuseTest, RandomEditsAnswerAsAFreshLayout)
     for (int i = 0; i < steps; i++) {
         const std::string name = walk.step(edited);
         SCOPED_TRACE("step " + std::to_string(i) + ": " + name);
-        ASSERT_EQ(log_attrs_mismatch(edited, ranges, 6), "");
         VeltoLayout *fresh = walk.fresh(edited);
+        // First what an editor asks after a keystroke, of the edited
+        // layout as the edit left it.
+        const char *text = velto_layout_get_text(edited);
+        const int n_chars = (int) g_utf8_strlen(text, -1);
+        std::vector<int> indexes;
+        for (int k = 0; k < 3; k++)
+            indexes.push_back(
+                (int) (g_utf8_offset_to_pointer(text, (int) (ranges() % (unsigned) (n_chars + 1))) -
+                       text));
+        const std::vector<int> heights = {(int) (ranges() % 400) * VELTO_SCALE, -VELTO_SCALE,
+                                          (int) (ranges() % 4000) * VELTO_SCALE};
+        ASSERT_EQ(query_answers(edited, indexes, heights), query_answers(fresh, indexes, heights));
+        ASSERT_EQ(log_attrs_mismatch(edited, ranges, 6), "");
         ASSERT_EQ(answers(edited), answers(fresh));
         ASSERT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";
         g_object_unref(fresh);
@@ -1226,6 +1301,7 @@ TEST_F(LayoutReuseTest, EditsOfPlainTextAnswerAsAFreshLayout)
         const std::vector<int> indexes = {boundary(), boundary(), (int) s.text.size()};
         const std::vector<int> heights = {pick(400) * VELTO_SCALE, pick(2000) * VELTO_SCALE};
         const int line = pick(100);
+        ASSERT_EQ(query_answers(edited, indexes, heights), query_answers(fresh, indexes, heights));
         ASSERT_EQ(first_answers(edited, indexes, heights, line),
                   first_answers(fresh, indexes, heights, line));
         ASSERT_EQ(answers(edited, step % 4 == 0), answers(fresh, step % 4 == 0));
@@ -1420,6 +1496,114 @@ TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
     EXPECT_GT(velto::layout_impl(edited)->paragraph_edits, (unsigned) steps / 4);
     g_object_unref(edited);
     velto_context_set_language(context_, nullptr);
+}
+
+// The queries an editor asks after a keystroke make current only the
+// paragraphs they read: after a letter typed in the fourth of 40
+// paragraphs, each query at the edit (the line at a height asked at the
+// text's bottom) leaves the paragraphs from the seventh on stale.  The
+// whole text's log attrs and an iterator, which walk every paragraph,
+// make them all current.
+TEST_F(LayoutReuseTest, QueriesAfterAnEditLeaveLaterParagraphsStale)
+{
+    using Query = std::function<void(VeltoLayout *, int at, int bottom)>;
+    struct Case {
+        const char *name;
+        Query query;
+        bool leaves_stale;
+    } cases[] = {
+        {"visual motion",
+         [](VeltoLayout *l, int at, int) {
+             int i, t;
+             velto_layout_move_cursor_visually(l, TRUE, at, 0, 1, &i, &t);
+             velto_layout_move_cursor_visually(l, FALSE, at, 1, -1, &i, &t);
+         },
+         true},
+        {"word and sentence bounds",
+         [](VeltoLayout *l, int at, int) {
+             int s, e;
+             velto_layout_get_word_boundary(l, at, &s, &e);
+             velto_layout_get_sentence_boundary(l, at, &s, &e);
+         },
+         true},
+        {"selection rectangles",
+         [](VeltoLayout *l, int at, int) {
+             VeltoRectangle *rects = nullptr;
+             int n = 0;
+             velto_layout_get_selection_rects(l, at - 40, at + 40, &rects, &n);
+             g_free(rects);
+         },
+         true},
+        {"line metrics",
+         [](VeltoLayout *l, int, int) {
+             VeltoLineMetrics *m = nullptr;
+             int n = 0;
+             velto_layout_get_line_metrics(l, &m, &n);
+             g_free(m);
+         },
+         true},
+        {"line at a height",
+         [](VeltoLayout *l, int, int bottom) {
+             gboolean inside;
+             velto_layout_get_line_at_y(l, bottom - 1, &inside);
+         },
+         true},
+        {"vertical motion",
+         [](VeltoLayout *l, int at, int) {
+             int goal = -1, i, t;
+             velto_layout_move_cursor_vertically(l, TRUE, at, 0, 1, &goal, &i, &t);
+             velto_layout_move_cursor_vertically(l, TRUE, at, 1, -1, &goal, &i, &t);
+         },
+         true},
+        {"baseline and counts",
+         [](VeltoLayout *l, int, int) {
+             velto_layout_get_baseline(l);
+             velto_layout_is_wrapped(l);
+             velto_layout_is_ellipsized(l);
+             velto_layout_get_unknown_glyphs_count(l);
+         },
+         true},
+        {"caret, hit and log attrs of a range",
+         [](VeltoLayout *l, int at, int) {
+             VeltoRectangle strong;
+             velto_layout_get_cursor_pos(l, at, &strong, nullptr);
+             int i, t;
+             velto_layout_xy_to_index(l, strong.x, strong.y, &i, &t);
+             VeltoLogAttr *attrs = nullptr;
+             velto_layout_get_log_attrs_range(l, at - 5, at + 5, &attrs, nullptr);
+             g_free(attrs);
+         },
+         true},
+        {"the whole text's log attrs",
+         [](VeltoLayout *l, int, int) { velto_layout_get_log_attrs_readonly(l, nullptr); }, false},
+        {"an iterator",
+         [](VeltoLayout *l, int, int) { velto_layout_iter_free(velto_layout_get_iter(l)); }, false},
+    };
+    std::vector<std::string> ps(40, std::string(kParagraphs[0]) + " " + kParagraphs[4]);
+    const std::string text = join(ps);
+    const int at = (int) (ps[0].size() + 1) * 3 + 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VeltoLayout *layout = velto_layout_new(context_);
+        State s;
+        s.text = text;
+        apply(layout, s);
+        velto_layout_get_line_count(layout);
+        velto_layout_replace_text(layout, at, 0, "a", 1);
+        VeltoRectangle logical;
+        velto_layout_get_extents(layout, nullptr, &logical);
+        const LayoutImpl *impl = velto::layout_impl(layout);
+        auto stale_from_seventh = [&] {
+            int n = 0;
+            for (size_t i = 6; i < impl->paragraphs.size(); i++)
+                n += impl->paragraphs[i].stale ? 1 : 0;
+            return n;
+        };
+        ASSERT_EQ(stale_from_seventh(), 34);
+        c.query(layout, at, logical.y + logical.height);
+        EXPECT_EQ(stale_from_seventh(), c.leaves_stale ? 34 : 0);
+        g_object_unref(layout);
+    }
 }
 
 // Lines lent one after the other just after an edit, each asked through

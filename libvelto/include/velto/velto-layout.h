@@ -978,7 +978,8 @@ void velto_layout_get_selection_rects(VeltoLayout *layout, int start_index, int 
  * @start: (out) (optional): the byte index where the word starts
  * @end: (out) (optional): the byte index where it ends
  *
- * The word (Unicode word boundaries, in the paragraph's language) holding
+ * The word (Unicode word boundaries, with the rules of the language of
+ * the text at @index, also in a paragraph of several languages) holding
  * the character at @index, as a double click selects it; between words,
  * the whole run of spaces and punctuation there.  At the end of a
  * paragraph it is the stretch before @index.  Within one paragraph; an
@@ -994,9 +995,9 @@ void velto_layout_get_word_boundary(VeltoLayout *layout, int index, int *start, 
  * @end: (out) (optional): the byte index where it ends (its trailing
  *   spaces included)
  *
- * The sentence (Unicode sentence boundaries) holding the character at
- * @index, within its paragraph, as velto_layout_get_word_boundary() finds
- * words.
+ * The sentence (Unicode sentence boundaries, with the rules of the
+ * language of the text at @index) holding the character at @index, within
+ * its paragraph, as velto_layout_get_word_boundary() finds words.
  */
 void velto_layout_get_sentence_boundary(VeltoLayout *layout, int index, int *start, int *end);
 

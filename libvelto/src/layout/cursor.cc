@@ -215,14 +215,18 @@ int next_position(const LayoutImpl *impl, int index)
     return p->char_offset[c];
 }
 
-static void move_visually(const LayoutImpl *impl, bool strong, int index, int trailing,
-                          int direction, int *new_index, int *new_trailing)
+// Makes current only the paragraphs of the line it leaves and of the one
+// it reaches.
+static void move_visually(LayoutImpl *impl, bool strong, int index, int trailing, int direction,
+                          int *new_index, int *new_trailing)
 {
     *new_index = index;
     *new_trailing = 0;
-    if (trailing > 0)
+    if (trailing > 0) {
+        settle_paragraph_at(impl, index);
         index = next_position(impl, index);
-    int li = line_number_at(impl, index);
+    }
+    int li = settled_line_at(impl, index);
     if (li < 0)
         return;
     const Line *line = impl->lines[li].get();
@@ -251,6 +255,7 @@ static void move_visually(const LayoutImpl *impl, bool strong, int index, int tr
         *new_index = forward ? G_MAXINT : -1;
         return;
     }
+    settle_line(impl, (size_t) next);
     const std::vector<CaretStop> &there = line_carets(impl, *impl->lines[next]).stops[s];
     if (!there.empty())
         *new_index = direction > 0 ? there.front().index : there.back().index;
@@ -350,7 +355,7 @@ void velto_layout_move_cursor_visually(VeltoLayout *layout, gboolean strong, int
         *new_trailing = 0;
     g_return_if_fail(VELTO_IS_LAYOUT(layout));
     LayoutImpl *impl = layout_impl(layout);
-    impl->ensure();
+    impl->ensure_lazy();
     int index = checked_index(impl, old_index, __func__);
     int ni, nt;
     move_visually(impl, strong, index, old_trailing, direction, &ni, &nt);

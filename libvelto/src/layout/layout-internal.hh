@@ -124,6 +124,8 @@ struct Paragraph {
     int top = 0, height = 0;
     VeltoRectangle logical = {0, 0, 0, 0};
     int box_need = 0;
+    // How many of its lines end at a wrap, and how many are ellipsized.
+    int wrapped_lines = 0, ellipsized_lines = 0;
     // After an edit before it, `offset` and `top` are current at once, and
     // the rest lags (see settle_paragraph in layout.cc): its items, glyphs
     // and characters are `lag` bytes behind, its lines' starts, runs and
@@ -357,6 +359,8 @@ struct LayoutImpl {
     velto::InkCache ink_cache;
     velto::DrawList ink_scratch;
     int unknown_glyphs = 0;
+    // The paragraphs' sums, made after every pass (see sum_paragraphs).
+    int wrapped_lines = 0, ellipsized_lines = 0;
     bool draw_list_valid = false;
     velto::DrawList draw_list;
     // The whole text's log attributes with word bounds, made when asked
@@ -451,6 +455,12 @@ int settled_line_at(LayoutImpl *impl, int index);
 int settled_line_at_y(LayoutImpl *impl, int y);
 // Makes the paragraph of line number `number` current.
 void settle_line(LayoutImpl *impl, size_t number);
+// Makes the paragraphs of lines first to last (numbers, both included)
+// current.
+void settle_lines(LayoutImpl *impl, size_t first, size_t last);
+// Makes the paragraph holding byte index current (the first one for an
+// index before it, the last one past the text's end).
+void settle_paragraph_at(LayoutImpl *impl, int index);
 
 // The style that paints byte of the laid-out text (the last range's past
 // its end).

@@ -150,6 +150,26 @@ int settled_line_at_y(LayoutImpl *impl, int y)
     return (int) ((it == last ? last - 1 : it) - impl->lines.begin());
 }
 
+void settle_lines(LayoutImpl *impl, size_t first, size_t last)
+{
+    if (!impl->stale)
+        return;
+    auto &ps = impl->paragraphs;
+    auto after = std::upper_bound(ps.begin(), ps.end(), (int) first,
+                                  [](int n, const Paragraph &p) { return n < p.first_line; });
+    for (size_t pi = after == ps.begin() ? 0 : (size_t) (after - ps.begin()) - 1;
+         pi < ps.size() && ps[pi].first_line <= (int) last; pi++)
+        settle_paragraph(impl, pi);
+}
+
+void settle_paragraph_at(LayoutImpl *impl, int index)
+{
+    if (!impl->stale || impl->paragraphs.empty())
+        return;
+    const Paragraph *p = paragraph_at(impl, index);
+    settle_paragraph(impl, p ? (size_t) (p - impl->paragraphs.data()) : 0);
+}
+
 static int attr_count(VeltoAttrList *list)
 {
     guint n = 0;
@@ -386,7 +406,7 @@ void LayoutImpl::ensure_lazy()
             velto_attr_list_unref(laid_attrs);
         laid_attrs = attrs ? velto_attr_list_copy(attrs) : nullptr;
     }
-    logical = paragraphs_logical(this);
+    sum_paragraphs(this);
     edit_known = false;
     edit_old_text.clear();
     laid_text_serial = text_serial;
@@ -536,9 +556,12 @@ void velto_layout_get_pixel_size(VeltoLayout *layout, int *width, int *height)
 int velto_layout_get_baseline(VeltoLayout *layout)
 {
     CHECK_LAYOUT(layout, 0);
-    layout->impl->ensure();
-    const auto &lines = layout->impl->lines;
-    return lines.empty() ? 0 : lines[0]->y + lines[0]->ascent;
+    LayoutImpl *impl = layout->impl;
+    impl->ensure_lazy();
+    if (impl->lines.empty())
+        return 0;
+    settle_line(impl, 0);
+    return impl->lines[0]->y + impl->lines[0]->ascent;
 }
 
 int velto_layout_get_line_count(VeltoLayout *layout)
@@ -563,27 +586,22 @@ VeltoLayoutLine *velto_layout_get_line_readonly(VeltoLayout *layout, int line)
 gboolean velto_layout_is_wrapped(VeltoLayout *layout)
 {
     CHECK_LAYOUT(layout, FALSE);
-    layout->impl->ensure();
-    for (const auto &line : layout->impl->lines)
-        if (line->wrapped)
-            return TRUE;
-    return FALSE;
+    layout->impl->ensure_lazy();
+    return layout->impl->wrapped_lines > 0;
 }
 
 gboolean velto_layout_is_ellipsized(VeltoLayout *layout)
 {
     CHECK_LAYOUT(layout, FALSE);
-    layout->impl->ensure();
-    for (const auto &line : layout->impl->lines)
-        if (line->ellipsized)
-            return TRUE;
-    return FALSE;
+    layout->impl->ensure_lazy();
+    return layout->impl->ellipsized_lines > 0;
 }
 
 int velto_layout_get_unknown_glyphs_count(VeltoLayout *layout)
 {
     CHECK_LAYOUT(layout, 0);
-    layout->impl->ensure();
+    // Kept per paragraph across edits, and summed by every pass.
+    layout->impl->ensure_lazy();
     return layout->impl->unknown_glyphs;
 }
 

@@ -299,9 +299,12 @@ static void place_paragraph(LayoutImpl *impl, Paragraph &p, size_t first, size_t
     p.top = top;
     p.box_need = 0;
     p.logical = {0, 0, 0, 0};
+    p.wrapped_lines = p.ellipsized_lines = 0;
     int y = top;
     for (size_t i = first; i < first + n; i++) {
         Line &line = *impl->lines[i];
+        p.wrapped_lines += line.wrapped ? 1 : 0;
+        p.ellipsized_lines += line.ellipsized ? 1 : 0;
         place_line(impl, line, box_width);
         line.y = y;
         VeltoRectangle r = line_logical(line);
@@ -346,11 +349,14 @@ void place_paragraph_lines(LayoutImpl *impl, size_t pi, int top)
     place_paragraph(impl, p, (size_t) p.first_line, (size_t) p.n_lines, top, impl->box_width);
 }
 
-VeltoRectangle paragraphs_logical(const LayoutImpl *impl)
+void sum_paragraphs(LayoutImpl *impl)
 {
     VeltoRectangle logical = {0, 0, 0, 0};
     bool first = true;
+    impl->wrapped_lines = impl->ellipsized_lines = 0;
     for (const Paragraph &p : impl->paragraphs) {
+        impl->wrapped_lines += p.wrapped_lines;
+        impl->ellipsized_lines += p.ellipsized_lines;
         if (p.n_lines == 0)
             continue;
         VeltoRectangle r = p.logical;
@@ -358,7 +364,7 @@ VeltoRectangle paragraphs_logical(const LayoutImpl *impl)
         rect_join(logical, r, first);
         first = false;
     }
-    return logical;
+    impl->logical = logical;
 }
 
 // ----------------------------------------------------------------- queries

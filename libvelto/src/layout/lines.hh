@@ -15,8 +15,9 @@ void position_lines(LayoutImpl *impl);
 // Places the lines of paragraph pi (its first_line and n_lines) from y =
 // top in the box of the last position_lines, and sums them up in it.
 void place_paragraph_lines(LayoutImpl *impl, size_t pi, int top);
-// The union of the paragraphs' logical rectangles: the layout's.
-VeltoRectangle paragraphs_logical(const LayoutImpl *impl);
+// The layout's sums of its paragraphs': its logical rectangle (their
+// union) and its counts of wrapped and ellipsized lines.
+void sum_paragraphs(LayoutImpl *impl);
 // The sum of the runs' widths.
 int runs_width(const std::vector<Run> &runs);
 // A line's ascent, descent, width and pitch from its runs (or, for a line

@@ -78,6 +78,10 @@ int count_chars(const char *bytes, size_t size)
     return n;
 }
 
+// Bits of the packed attributes (the fields in the struct's order).
+constexpr int kWordStartBit = 5;
+constexpr int kWordEndBit = 6;
+constexpr int kWordBoundaryBit = 7;
 constexpr int kSentenceBoundaryBit = 8;
 
 bool sentence_boundary(uint16_t bits)
@@ -210,14 +214,22 @@ void unpack_public_log_attr(uint16_t bits, VeltoLogAttr *out)
     memcpy(bytes + 8, &unpacked.high[(bits >> 8) & 0x1F], kFields - 8);
 }
 
+// Whether p's attributes are made, and for its language and separator.
+static bool log_attrs_current(const LayoutImpl *impl, const Paragraph &p, VeltoLanguage *language)
+{
+    const std::string_view separator(impl->text.data() + p.offset + p.length,
+                                     (size_t) p.separator_length);
+    return !p.log_attrs.empty() && p.log_attrs_language == language &&
+           p.log_attrs_separator == separator;
+}
+
 const std::vector<uint16_t> &paragraph_log_attrs(LayoutImpl *impl, Paragraph &p)
 {
     VeltoLanguage *language = paragraph_language(impl, p);
+    if (log_attrs_current(impl, p, language))
+        return p.log_attrs;
     const std::string_view separator(impl->text.data() + p.offset + p.length,
                                      (size_t) p.separator_length);
-    if (!p.log_attrs.empty() && p.log_attrs_language == language &&
-        p.log_attrs_separator == separator)
-        return p.log_attrs;
     const std::string_view bytes(impl->text.data() + p.offset,
                                  (size_t) (p.length + p.separator_length));
     p.log_attrs_language = language;
@@ -236,6 +248,74 @@ const std::vector<uint16_t> &paragraph_log_attrs(LayoutImpl *impl, Paragraph &p)
     std::transform(attrs.begin(), attrs.end(), p.log_attrs.begin(), pack_public_log_attr);
     impl->log_attr_chars_found += (uint64_t) n;
     return p.log_attrs;
+}
+
+VeltoLanguage *language_at(const LayoutImpl *impl, const Paragraph &p, int index)
+{
+    if (p.items.empty() || p.n_chars() <= 0)
+        return nullptr;
+    const int c = std::min(p.char_at_byte(std::clamp(index, p.offset, p.offset + p.length - 1)),
+                           p.n_chars() - 1);
+    const int style =
+        p.items[(size_t) std::clamp(p.char_item[(size_t) c], 0, (int) p.items.size() - 1)].style;
+    return style >= 0 && style < (int) impl->styles.size() ? impl->styles[(size_t) style].language
+                                                           : nullptr;
+}
+
+bool log_attrs_segment(LayoutImpl *impl, Paragraph &p, int index, SegmentKind kind, int *start,
+                       int *end)
+{
+    const int n = p.n_chars();
+    if (p.items.empty() || n <= 0)
+        return false;
+    // The attributes are found with the language at the paragraph's
+    // start, a word or sentence with the one at its index (in a paragraph
+    // of mixed languages, what a toolkit expects): they agree only where
+    // every item has the paragraph's language.
+    VeltoLanguage *language = paragraph_language(impl, p);
+    if (impl->styles.size() == 1) {
+        if (impl->styles[0].language != language)
+            return false;
+    } else {
+        for (const Item &item : p.items)
+            if (item.style < 0 || item.style >= (int) impl->styles.size() ||
+                impl->styles[(size_t) item.style].language != language)
+                return false;
+    }
+    // ICU finds a word in a window around it: the attributes are worth
+    // making for sentences only, which ICU would find over the paragraph.
+    if (kind == SegmentKind::word && !log_attrs_current(impl, p, language))
+        return false;
+    const std::vector<uint16_t> &bits = paragraph_log_attrs(impl, p);
+    if ((int) bits.size() < n + 1)
+        return false;
+    auto has = [&](int i, int bit) { return ((bits[(size_t) i] >> bit) & 1) != 0; };
+    const int boundary = kind == SegmentKind::word ? kWordBoundaryBit : kSentenceBoundaryBit;
+    // The segment of the character at index (the last one at the end),
+    // within the paragraph: the separator's belongs to no segment of it.
+    const int c = p.char_at_byte(std::clamp(index, p.offset, p.offset + p.length - 1));
+    int s = c, e = c + 1;
+    while (s > 0 && !has(s, boundary))
+        s--;
+    while (e < n && !has(e, boundary))
+        e++;
+    if (kind == SegmentKind::word && !has(s, kWordStartBit)) {
+        // Spaces and punctuation between words go together, as
+        // text_segment_at joins them.
+        while (s > 0 && !has(s, kWordEndBit)) {
+            s--;
+            while (s > 0 && !has(s, boundary))
+                s--;
+        }
+        while (e < n && !has(e, kWordStartBit)) {
+            e++;
+            while (e < n && !has(e, boundary))
+                e++;
+        }
+    }
+    *start = p.char_offset[(size_t) s];
+    *end = p.char_offset[(size_t) e];
+    return true;
 }
 
 void whole_text_log_attrs(LayoutImpl *impl)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "layout/layout-internal.hh"
+#include "text/segments.hh"
 
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,20 @@ void unpack_public_log_attr(uint16_t bits, VeltoLogAttr *out);
 // paragraph has none for its language and separator yet (and then, for a
 // long paragraph edited from one in impl's stash, only around the edit).
 const std::vector<uint16_t> &paragraph_log_attrs(LayoutImpl *impl, Paragraph &p);
+
+// The language of the item holding byte index of paragraph p (current;
+// its last character's past its end); NULL without items.
+VeltoLanguage *language_at(const LayoutImpl *impl, const Paragraph &p, int index);
+
+// The word or sentence of paragraph p (current, not empty) holding byte
+// index, in bytes of the layout text, as text_segment_at finds it over
+// p's bytes with the language at index, read from p's attributes in the
+// time the segment takes.  False where those cannot tell, and ICU must
+// find it: when p is in more than one language (the attributes follow the
+// one at its start), or, for a word, when p has no attributes made yet
+// (ICU finds a word in a window around it as fast).
+bool log_attrs_segment(LayoutImpl *impl, Paragraph &p, int index, SegmentKind kind, int *start,
+                       int *end);
 
 // The whole text's attributes in impl->log_attrs, made once per laid-out
 // state in one pass over the paragraphs'.

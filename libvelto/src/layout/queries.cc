@@ -2,9 +2,11 @@
 // The queries toolkits ask of a laid-out text: selection rectangles, word
 // and sentence bounds, line metrics, the line at a height and vertical
 // cursor motion.  Like the cursor queries they answer from the lines'
-// caret tables and find lines by binary search.
+// caret tables and find lines by binary search, and after an edit they
+// make current only the paragraphs they read.
 #include "layout/cursor.hh"
 #include "layout/lines.hh"
+#include "layout/log-attrs.hh"
 #include "text/segments.hh"
 
 #include <algorithm>
@@ -14,38 +16,82 @@ namespace velto {
 namespace {
 
 // The bounds of the segment of kind holding index, within its paragraph.
+// Only that paragraph is made current.
 void segment_bounds(LayoutImpl *impl, int index, SegmentKind kind, int *start, int *end,
                     const char *func)
 {
-    impl->ensure();
+    impl->ensure_lazy();
     index = checked_index(impl, index, func);
     *start = *end = index;
-    const Paragraph *p = paragraph_at(impl, index);
-    if (!p || p->length <= 0)
+    settle_paragraph_at(impl, index);
+    const Paragraph *found = paragraph_at(impl, index);
+    if (!found || found->length <= 0)
+        return;
+    Paragraph *p = &impl->paragraphs[(size_t) (found - impl->paragraphs.data())];
+    if (log_attrs_segment(impl, *p, index, kind, start, end))
         return;
     int rel = std::clamp(index - p->offset, 0, p->length);
-    VeltoLanguage *language = nullptr;
-    if (!p->items.empty() && p->n_chars() > 0) {
-        int c =
-            std::min(p->char_at_byte(p->offset + std::min(rel, p->length - 1)), p->n_chars() - 1);
-        int style = p->items[std::clamp(p->char_item[c], 0, (int) p->items.size() - 1)].style;
-        if (style >= 0 && style < (int) impl->styles.size())
-            language = impl->styles[style].language;
-    }
     int s, e;
-    text_segment_at(impl->text.data() + p->offset, p->length, rel, language, kind, &s, &e);
+    text_segment_at(impl->text.data() + p->offset, p->length, rel, language_at(impl, *p, index),
+                    kind, &s, &e);
     *start = p->offset + s;
     *end = p->offset + e;
 }
 
-bool ends_in_hard_break(const LayoutImpl *impl, const Line &line)
+bool ends_in_hard_break(const Paragraph &p, const Line &line)
 {
-    if (line.wrapped || line.paragraph < 0 || line.paragraph >= (int) impl->paragraphs.size())
+    if (line.wrapped)
         return false;
-    const Paragraph &p = impl->paragraphs[line.paragraph];
     if (line.end_char >= p.n_chars())
         return p.separator_length > 0;
     return p.attrs[line.end_char].is_mandatory_break;
+}
+
+// The top of line number li of paragraph p as it is once p is current.
+int line_top(const LayoutImpl *impl, const Paragraph &p, size_t li)
+{
+    return unit_add(impl->lines[li]->y, p.lag_y);
+}
+
+// The paragraph holding line number li.
+const Paragraph &paragraph_of_line(const LayoutImpl *impl, size_t li)
+{
+    const auto &ps = impl->paragraphs;
+    auto after = std::upper_bound(ps.begin(), ps.end(), (int) li,
+                                  [](int n, const Paragraph &p) { return n < p.first_line; });
+    return after == ps.begin() ? ps.front() : *(after - 1);
+}
+
+// line_number_at_y of a layout whose paragraphs may be stale: the
+// paragraphs' tops are current, and within one its lines' tops lag by
+// the same amount.
+int lazy_line_number_at_y(const LayoutImpl *impl, int y, bool *inside)
+{
+    if (!impl->stale)
+        return line_number_at_y(impl, y, inside);
+    *inside = false;
+    const auto &ps = impl->paragraphs;
+    if (impl->lines.empty() || ps.empty())
+        return -1;
+    // The first line of a paragraph is at its top.
+    auto after =
+        std::partition_point(ps.begin(), ps.end(), [y](const Paragraph &p) { return p.top <= y; });
+    size_t pi = after == ps.begin() ? 0 : (size_t) (after - ps.begin()) - 1;
+    while (pi > 0 && ps[pi].n_lines == 0)
+        pi--;
+    const Paragraph &p = ps[pi];
+    const size_t first = (size_t) p.first_line, end = first + (size_t) p.n_lines;
+    size_t lo = first, hi = end;
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        (line_top(impl, p, mid) <= y ? lo : hi) = mid;
+    }
+    const size_t n = impl->lines.size();
+    const Line &last = *impl->lines[n - 1];
+    const int64_t bottom = (int64_t) line_top(impl, paragraph_of_line(impl, n - 1), n - 1) +
+                           last.ascent + last.descent;
+    *inside = y >= line_top(impl, paragraph_of_line(impl, 0), 0) && (int64_t) y < bottom;
+    return (int) lo;
 }
 
 } // namespace
@@ -78,7 +124,7 @@ void velto_layout_get_selection_rects(VeltoLayout *layout, int start_index, int 
     g_return_if_fail(VELTO_IS_LAYOUT(layout));
     g_return_if_fail(rects != nullptr && n_rects != nullptr);
     LayoutImpl *impl = layout_impl(layout);
-    impl->ensure();
+    impl->ensure_lazy();
     const int len = (int) impl->text.size();
     start_index = std::clamp(start_index, 0, len);
     end_index = std::clamp(end_index, 0, len);
@@ -88,7 +134,9 @@ void velto_layout_get_selection_rects(VeltoLayout *layout, int start_index, int 
         return;
     std::vector<VeltoRectangle> out;
     std::vector<int> ranges;
-    const int first = line_number_at(impl, start_index), last = line_number_at(impl, end_index);
+    const int first = settled_line_at(impl, start_index), last = settled_line_at(impl, end_index);
+    // The lines of the range, and the one after it for the last one's bottom.
+    settle_lines(impl, (size_t) first, (size_t) last + 1);
     for (int li = first; li <= last && li < (int) impl->lines.size(); li++) {
         const Line &line = *impl->lines[li];
         line_ranges(impl, line, start_index, end_index, ranges);
@@ -142,26 +190,33 @@ void velto_layout_get_line_metrics(VeltoLayout *layout, VeltoLineMetrics **metri
     g_return_if_fail(VELTO_IS_LAYOUT(layout));
     g_return_if_fail(metrics != nullptr && n_lines != nullptr);
     LayoutImpl *impl = layout_impl(layout);
-    impl->ensure();
+    // Every line, as it is once its paragraph is current: a stale one's
+    // start and top lag by its paragraph's amounts, and its metrics are
+    // current, so nothing needs to be made current.
+    impl->ensure_lazy();
     const size_t n = impl->lines.size();
     if (!n)
         return;
     auto *out = g_new0(VeltoLineMetrics, n);
-    for (size_t i = 0; i < n; i++) {
-        const Line &line = *impl->lines[i];
-        VeltoRectangle logical = line_logical(line);
-        VeltoLineMetrics &m = out[i];
-        m.start_index = line.start_index;
-        m.length = line.length;
-        m.x = logical.x;
-        m.top = line.y;
-        m.baseline = unit_add(line.y, line.ascent);
-        m.ascent = line.ascent;
-        m.descent = line.descent;
-        m.height = line.ascent + line.descent;
-        m.width = logical.width;
-        m.is_paragraph_start = line.is_paragraph_start;
-        m.ends_in_hard_break = ends_in_hard_break(impl, line);
+    size_t i = 0;
+    for (const Paragraph &p : impl->paragraphs) {
+        for (int k = 0; k < p.n_lines && i < n; k++, i++) {
+            const Line &line = *impl->lines[i];
+            VeltoRectangle logical = line_logical(line);
+            const int top = unit_add(line.y, p.lag_y);
+            VeltoLineMetrics &m = out[i];
+            m.start_index = line.start_index + p.lag;
+            m.length = line.length;
+            m.x = logical.x;
+            m.top = top;
+            m.baseline = unit_add(top, line.ascent);
+            m.ascent = line.ascent;
+            m.descent = line.descent;
+            m.height = line.ascent + line.descent;
+            m.width = logical.width;
+            m.is_paragraph_start = line.is_paragraph_start;
+            m.ends_in_hard_break = ends_in_hard_break(p, line);
+        }
     }
     *metrics = out;
     *n_lines = (int) n;
@@ -173,9 +228,9 @@ int velto_layout_get_line_at_y(VeltoLayout *layout, int y, gboolean *inside)
         *inside = FALSE;
     g_return_val_if_fail(VELTO_IS_LAYOUT(layout), -1);
     LayoutImpl *impl = layout_impl(layout);
-    impl->ensure();
+    impl->ensure_lazy();
     bool in = false;
-    int line = line_number_at_y(impl, y, &in);
+    int line = lazy_line_number_at_y(impl, y, &in);
     if (inside)
         *inside = in;
     return line;
@@ -192,11 +247,15 @@ void velto_layout_move_cursor_vertically(VeltoLayout *layout, gboolean strong, i
     g_return_if_fail(VELTO_IS_LAYOUT(layout));
     g_return_if_fail(goal_x != nullptr);
     LayoutImpl *impl = layout_impl(layout);
-    impl->ensure();
+    // Only the paragraphs of the line left and the line reached are made
+    // current.
+    impl->ensure_lazy();
     index = checked_index(impl, index, __func__);
-    if (trailing > 0)
+    if (trailing > 0) {
+        settle_paragraph_at(impl, index);
         index = next_position(impl, index);
-    int li = line_number_at(impl, index);
+    }
+    int li = settled_line_at(impl, index);
     if (li < 0)
         return;
     const Line &line = *impl->lines[li];
@@ -212,15 +271,18 @@ void velto_layout_move_cursor_vertically(VeltoLayout *layout, gboolean strong, i
         result = -1;
     } else if (target >= (int64_t) impl->lines.size()) {
         result = G_MAXINT;
-    } else if (const CaretTable &t = line_carets(impl, *impl->lines[target]);
-               lines != 0 && !t.stops[0].empty()) {
-        const auto &stops = t.stops[strong ? 0 : 1];
-        const int x = *goal_x;
-        auto at = std::lower_bound(stops.begin(), stops.end(), x,
-                                   [](const CaretStop &s, int v) { return s.x < v; });
-        if (at == stops.end() || (at != stops.begin() && x - (at - 1)->x <= at->x - x))
-            --at;
-        result = at->index;
+    } else if (lines != 0) {
+        settle_line(impl, (size_t) target);
+        const CaretTable &t = line_carets(impl, *impl->lines[(size_t) target]);
+        if (!t.stops[0].empty()) {
+            const auto &stops = t.stops[strong ? 0 : 1];
+            const int x = *goal_x;
+            auto at = std::lower_bound(stops.begin(), stops.end(), x,
+                                       [](const CaretStop &s, int v) { return s.x < v; });
+            if (at == stops.end() || (at != stops.begin() && x - (at - 1)->x <= at->x - x))
+                --at;
+            result = at->index;
+        }
     }
     if (new_index)
         *new_index = result;
