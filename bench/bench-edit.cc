@@ -503,6 +503,23 @@ void BM_KeystrokeLongParagraph(benchmark::State &state)
     }
 }
 
+// The same under the optimal strategy, which breaks the paragraph's lines
+// again whole (its items are shaped again only around the edit).
+void BM_KeystrokeLongParagraphOptimal(benchmark::State &state)
+{
+    Editor e;
+    std::string text = document(1, 100000)[0];
+    e.layout = e.make(text, 600);
+    velto_layout_set_wrap_strategy(e.layout, VELTO_WRAP_STRATEGY_OPTIMAL);
+    e.measure();
+    Keys keys{50000, 1000};
+    for (auto _ : state) {
+        size_t at = keys.next(text);
+        velto_layout_replace_text(e.layout, (int) at, 1, &text[at], 1);
+        benchmark::DoNotOptimize(settle(e, at));
+    }
+}
+
 // One unwrapped line of about n characters: Latin words with a Hebrew
 // word every eighth, so the line has a bidi run every few dozen
 // characters.
@@ -705,6 +722,7 @@ BENCHMARK(BM_LogAttrsRangeAfterKeystrokeLongParagraph)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(100);
 BENCHMARK(BM_KeystrokeLongParagraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeLongParagraphOptimal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongParagraphSentence)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineMotion)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineHitTest)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);

@@ -1340,8 +1340,9 @@ std::vector<uint32_t> picture_around(VeltoLayout *layout, int index)
 // hyphens, tabs, marks, brackets and addresses near the edit, under every
 // wrap mode, justification, indents, tab stops and alignments, greedy
 // breaking mostly; and edits the stretch cannot take (another script, a
-// right-to-left word, an emoji, a separator, another strategy), which lay
-// out the paragraph whole.  Each step is compared with a fresh layout:
+// right-to-left word, an emoji, a separator), which lay out the paragraph
+// whole; the optimal and balanced strategies and ellipsizing break it
+// whole.  Each step is compared with a fresh layout:
 // lines, carets, hits and the picture around the edit, and now and then
 // every answer.
 TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
@@ -1419,8 +1420,12 @@ TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
     for (int step = 0; step < steps; step++) {
         std::string name;
         if (pick(10) == 0) {
-            switch (pick(8)) {
+            switch (pick(9)) {
             case 0: s.width = pick(4) == 0 ? -1 : (120 + pick(300)) * VELTO_SCALE; break;
+            case 7:
+                s.ellipsize = pick(2) ? VELTO_ELLIPSIZE_NONE : (VeltoEllipsizeMode) pick(4);
+                s.height = std::vector<int>{-1, -3, -30}[pick(3)];
+                break;
             case 1: s.wrap = (VeltoWrapMode) pick(3); break;
             case 2: s.hyphens = (VeltoHyphens) pick(3); break;
             case 3: s.justify = !s.justify; break;

@@ -25,8 +25,10 @@
 // - Greedy breaking starts again at the first line whose breaking looked
 //   at a changed character (Line::reach) and stops where a new line ends
 //   at an old line's start past the change; the old lines from there on
-//   are kept, moved along.
-// Other strategies, ellipsizing, text of two directions, brackets in a
+//   are kept, moved along.  The optimal and balanced strategies, which
+//   choose a paragraph's line ends together, and ellipsizing break the
+//   paragraph again whole.
+// Text of two directions, brackets in a
 // window of several scripts, marks HarfBuzz gives a dotted circle,
 // attributes and short paragraphs are laid out whole.
 #include "layout/paragraph-edit.hh"
@@ -321,6 +323,7 @@ private:
     bool hyphenating_ = false;
     bool find_levels_ = false; // the window's levels are not known to be 0
     bool one_script_ = false;  // every character in script_
+    bool whole_lines_ = false; // the paragraph is broken into lines again whole
     // The window: new characters [w0_, w1_), its answers taken for
     // [t0_, t1_).
     Paragraph win_;
@@ -345,15 +348,16 @@ bool ParagraphEdit::prepare()
         p.items.empty() || a_ < p.offset || old_end > p.offset + p.length ||
         p.length + delta_ <= 0)
         return false;
-    if (impl->width >= 0 && (impl->wrap_strategy != VELTO_WRAP_STRATEGY_GREEDY ||
-                             impl->ellipsize != VELTO_ELLIPSIZE_NONE))
-        return false;
+    // Lines chosen for the whole paragraph at once, and an ellipsized
+    // last line, are broken again whole.
+    whole_lines_ = impl->width >= 0 && (impl->wrap_strategy != VELTO_WRAP_STRATEGY_GREEDY ||
+                                        impl->ellipsize != VELTO_ELLIPSIZE_NONE);
     const char *inserted = impl->text.data() + a_;
     const size_t n_inserted = (size_t) (new_end_ - a_);
     if (holds_separator(inserted, n_inserted) ||
         holds_separator(impl->edit_old_text.data(), impl->edit_old_text.size()))
         return false;
-    for (int i = p.first_line; i < p.first_line + p.n_lines; i++)
+    for (int i = p.first_line; i < p.first_line + p.n_lines && !whole_lines_; i++)
         if (impl->lines[(size_t) i]->reach < 0)
             return false;
     // One script all through, which the edit keeps: every character is in
@@ -899,6 +903,19 @@ void ParagraphEdit::rebreak(int *dy, int *dlines)
     auto line = [&](size_t k) -> Line & { return *lines[first + k]; };
     // The first line whose breaking looked at a changed character.
     size_t k0 = 0;
+    if (whole_lines_) {
+        std::vector<std::unique_ptr<Line>> fresh;
+        break_paragraph_lines(impl, pi_, fresh);
+        lines.erase(lines.begin() + (long) first, lines.begin() + (long) (first + count));
+        lines.insert(lines.begin() + (long) first, std::make_move_iterator(fresh.begin()),
+                     std::make_move_iterator(fresh.end()));
+        p.n_lines = (int) fresh.size();
+        *dlines = (int) fresh.size() - (int) count;
+        const int old_height = p.height;
+        place_paragraph_lines(impl, pi_, p.top);
+        *dy = unit_clamp((int64_t) p.height - old_height);
+        return;
+    }
     {
         size_t lo = 0, hi = count;
         while (hi - lo > 1) {
