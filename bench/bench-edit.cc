@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -520,6 +521,57 @@ void BM_KeystrokeLongParagraphOptimal(benchmark::State &state)
     }
 }
 
+// A keystroke in a 100 KB paragraph of another script: Hebrew (0), Arabic
+// (1), Devanagari (2) or Japanese (3).  Each keystroke turns one of two
+// letters of the script into the other, a different place each time.
+void BM_KeystrokeLongParagraphScript(benchmark::State &state)
+{
+    struct Script {
+        std::vector<std::string> words;
+        const char *letters[2];
+        const char *space;
+    };
+    static const Script scripts[] = {
+        {{"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", "\xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d,",
+          "\xd7\xa1\xd7\xa4\xd7\xa8", "\xd7\x91\xd7\x99\xd7\xaa\xd7\x9c"},
+         {"\xd7\xa9", "\xd7\x9c"},
+         " "},
+        {{"\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7", "\xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85",
+          "\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8", "\xd8\xa8\xd9\x8a\xd8\xaa"},
+         {"\xd8\xa8", "\xd8\xaa"},
+         " "},
+        {{"\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87",
+          "\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\xa8\xe0\xa5\x8d\xe0\xa4\xa6\xe0\xa5\x80",
+          "\xe0\xa4\x95\xe0\xa4\xbf\xe0\xa4\xa4\xe0\xa4\xbe\xe0\xa4\xac"},
+         {"\xe0\xa4\x95", "\xe0\xa4\xa8"},
+         " "},
+        {{"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae", "\xe3\x81\xb2\xe3\x82\x89\xe3\x81\x8c\xe3\x81\xaa\xe3\x81\xaf",
+          "\xe3\x82\xab\xe3\x82\xbf\xe3\x82\xab\xe3\x83\x8a\xe3\x80\x81",
+          "\xe6\xbc\xa2\xe5\xad\x97\xe3\x80\x82"},
+         {"\xe3\x81\xae", "\xe3\x81\xaf"},
+         ""},
+    };
+    const Script &sc = scripts[state.range(0)];
+    std::string text;
+    for (unsigned k = 0; text.size() < 100000; k++)
+        text += sc.words[(k * 7) % sc.words.size()] + sc.space;
+    Editor e;
+    e.open(text);
+    const size_t n = strlen(sc.letters[0]);
+    unsigned k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        size_t at = 40000 + (size_t) (k++ * 37) % 20000;
+        while (text.compare(at, n, sc.letters[0]) != 0 && text.compare(at, n, sc.letters[1]) != 0)
+            at++;
+        const char *other = text.compare(at, n, sc.letters[0]) == 0 ? sc.letters[1] : sc.letters[0];
+        text.replace(at, n, other);
+        state.ResumeTiming();
+        velto_layout_replace_text(e.layout, (int) at, (int) n, other, (int) n);
+        benchmark::DoNotOptimize(settle(e, at));
+    }
+}
+
 // One unwrapped line of about n characters: Latin words with a Hebrew
 // word every eighth, so the line has a bidi run every few dozen
 // characters.
@@ -723,6 +775,7 @@ BENCHMARK(BM_LogAttrsRangeAfterKeystrokeLongParagraph)
     ->Iterations(100);
 BENCHMARK(BM_KeystrokeLongParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeLongParagraphOptimal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeLongParagraphScript)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongParagraphSentence)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineMotion)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineHitTest)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);

@@ -331,7 +331,13 @@ private:
     std::vector<CharInfo> info_;
     int w0_ = 0, w1_ = 0, t0_ = 0, t1_ = 0;
     std::vector<std::shared_ptr<FontSet>> held_;
+    // The old items [first_old_, last_old_] give way to items_.
+    size_t first_old_ = 0, last_old_ = 0;
     std::vector<NewItem> items_;
+    // Where the old items were (the kept lines' runs point there), and
+    // how many more items come after them now.
+    const Item *old_items_ = nullptr;
+    int items_shift_ = 0;
     // The characters of the new paragraph whose data differ from the old.
     int d0_ = 0, d1_ = 0;
 };
@@ -525,29 +531,39 @@ void ParagraphEdit::plan_items()
 {
     const Paragraph &p = p_;
     const int b0 = new_byte(t0_), b1 = new_byte(t1_), b1_old = b1 - delta_;
+    // The old items the window's answers replace: from the one before its
+    // start to the one at its end.
+    auto old_at = [&](int byte) {
+        auto it = std::upper_bound(p.items.begin(), p.items.end(), byte,
+                                   [](int b, const Item &item) { return b < item.offset; });
+        return (size_t) std::max<ptrdiff_t>(0, (it - p.items.begin()) - 1);
+    };
+    first_old_ = old_at(b0 - 1);
+    last_old_ = old_at(b1_old);
     std::vector<Piece> pieces;
-    for (size_t k = 0; k < p.items.size(); k++) {
-        const Item &o = p.items[k];
+    {
+        // Only the first may start before the window: cut at its start.
+        const Item &o = p.items[first_old_];
         const int end = o.offset + o.length;
-        if (o.offset >= b0)
-            break;
-        // Whole before the window, or cut at its start.
-        pieces.push_back({o.offset, std::min(end, b0) - o.offset, &o, (int) k, true, end <= b0});
+        if (o.offset < b0)
+            pieces.push_back({o.offset, std::min(end, b0) - o.offset, &o, (int) first_old_, true,
+                              end <= b0});
     }
     for (const Item &w : win_.items) {
         const int lo = std::max(w.offset, b0), hi = std::min(w.offset + w.length, b1);
         if (lo < hi)
             pieces.push_back({lo, hi - lo, &w, -1, false, false});
     }
-    for (size_t k = 0; k < p.items.size(); k++) {
-        const Item &o = p.items[k];
+    {
+        // Only the last may end past the window.
+        const Item &o = p.items[last_old_];
         const int end = o.offset + o.length;
-        if (end <= b1_old)
-            continue;
-        if (o.offset < b1_old)
-            pieces.push_back({b1, end - b1_old, &o, (int) k, false, true});
-        else
-            pieces.push_back({o.offset + delta_, o.length, &o, (int) k, true, true});
+        if (end > b1_old) {
+            if (o.offset < b1_old)
+                pieces.push_back({b1, end - b1_old, &o, (int) last_old_, false, true});
+            else
+                pieces.push_back({o.offset + delta_, o.length, &o, (int) last_old_, true, true});
+        }
     }
     for (const Piece &piece : pieces) {
         if (!items_.empty()) {
@@ -706,33 +722,36 @@ void ParagraphEdit::commit()
     const int n_old = p.n_chars(), t1_old = t1_ - dchar_;
 
     // The hex boxes the glyphs dropped and those the new ones add.
-    std::vector<size_t> kept_to(p.items.size(), 0), kept_from(p.items.size());
-    for (size_t k = 0; k < p.items.size(); k++)
-        kept_from[k] = p.items[k].glyphs.size();
+    const size_t lo = first_old_, span = last_old_ + 1 - first_old_;
+    std::vector<size_t> kept_to(span, 0), kept_from(span);
+    for (size_t k = 0; k < span; k++)
+        kept_from[k] = p.items[lo + k].glyphs.size();
     int unknown = 0;
     for (const NewItem &n : items_) {
         if (!n.reshaped) {
-            kept_to[(size_t) n.whole] = p.items[(size_t) n.whole].glyphs.size();
+            kept_to[(size_t) n.whole - lo] = p.items[(size_t) n.whole].glyphs.size();
             continue;
         }
         unknown += count_unknown(n.item, logical(n.shaped), 0, n.shaped.size());
         if (n.left >= 0 && n.cut_a > n.item.offset)
-            kept_to[(size_t) n.left] = first_glyph_from(logical(p.items[(size_t) n.left]), n.cut_a);
+            kept_to[(size_t) n.left - lo] =
+                first_glyph_from(logical(p.items[(size_t) n.left]), n.cut_a);
         if (n.right >= 0 && n.cut_b < n.item.offset + n.item.length)
-            kept_from[(size_t) n.right] =
+            kept_from[(size_t) n.right - lo] =
                 first_glyph_from(logical(p.items[(size_t) n.right]), n.cut_b - delta_);
     }
-    for (size_t k = 0; k < p.items.size(); k++)
+    for (size_t k = 0; k < span; k++)
         if (kept_to[k] < kept_from[k])
-            unknown -= count_unknown(p.items[k], logical(p.items[k]), kept_to[k], kept_from[k]);
+            unknown -= count_unknown(p.items[lo + k], logical(p.items[lo + k]), kept_to[k],
+                                     kept_from[k]);
     p.unknown_glyphs += unknown;
     impl->unknown_glyphs += unknown;
 
-    const size_t old_items = p.items.size();
-    const int first_item = p.char_item[(size_t) std::min(t0_, n_old - 1)];
-    std::vector<Item> old = std::move(p.items);
-    p.items.clear();
-    p.items.reserve(items_.size());
+    old_items_ = p.items.data();
+    const size_t old_count = p.items.size();
+    std::vector<Item> &old = p.items;
+    std::vector<Item> mid;
+    mid.reserve(items_.size());
     for (NewItem &n : items_) {
         if (!n.reshaped) {
             Item item = std::move(old[(size_t) n.whole]);
@@ -741,7 +760,7 @@ void ParagraphEdit::commit()
                 for (Glyph &g : item.glyphs)
                     g.cluster = (uint32_t) ((int) g.cluster + delta_);
             }
-            p.items.push_back(std::move(item));
+            mid.push_back(std::move(item));
             continue;
         }
         Item item = std::move(n.item);
@@ -757,20 +776,20 @@ void ParagraphEdit::commit()
             const size_t to = first_glyph_from({&glyphs, back}, n.cut_b - delta_);
             // In storage order: the glyphs replaced, and those after the
             // edit, which move along.
-            const size_t lo = back ? size - to : from, hi = back ? size - from : to;
-            for (size_t k = back ? 0 : hi; k < (back ? lo : size); k++)
+            const size_t g0 = back ? size - to : from, g1 = back ? size - from : to;
+            for (size_t k = back ? 0 : g1; k < (back ? g0 : size); k++)
                 glyphs[k].cluster = (uint32_t) ((int) glyphs[k].cluster + delta_);
-            const size_t common = std::min(hi - lo, n.shaped.size());
-            std::copy(n.shaped.begin(), n.shaped.begin() + (long) common, glyphs.begin() + (long) lo);
+            const size_t common = std::min(g1 - g0, n.shaped.size());
+            std::copy(n.shaped.begin(), n.shaped.begin() + (long) common, glyphs.begin() + (long) g0);
             if (common < n.shaped.size())
-                glyphs.insert(glyphs.begin() + (long) (lo + common),
+                glyphs.insert(glyphs.begin() + (long) (g0 + common),
                               n.shaped.begin() + (long) common, n.shaped.end());
             else
-                glyphs.erase(glyphs.begin() + (long) (lo + common), glyphs.begin() + (long) hi);
+                glyphs.erase(glyphs.begin() + (long) (g0 + common), glyphs.begin() + (long) g1);
             if (back)
                 std::reverse(n.shaped.begin(), n.shaped.end());
             item.glyphs = std::move(glyphs);
-            p.items.push_back(std::move(item));
+            mid.push_back(std::move(item));
             continue;
         }
         // Built in storage order: the right item's glyphs lead right to
@@ -800,9 +819,19 @@ void ParagraphEdit::commit()
         if (back)
             std::reverse(in_order.begin(), in_order.end());
         item.glyphs = std::move(in_order);
-        p.items.push_back(std::move(item));
+        mid.push_back(std::move(item));
     }
-    old.clear();
+    // The new items in the old ones' place; those after move along.
+    p.items.erase(p.items.begin() + (long) first_old_, p.items.begin() + (long) last_old_ + 1);
+    p.items.insert(p.items.begin() + (long) first_old_, std::make_move_iterator(mid.begin()),
+                   std::make_move_iterator(mid.end()));
+    items_shift_ = (int) p.items.size() - (int) old_count;
+    for (size_t k = first_old_ + mid.size(); k < p.items.size(); k++) {
+        Item &item = p.items[k];
+        item.offset += delta_;
+        for (Glyph &g : item.glyphs)
+            g.cluster = (uint32_t) ((int) g.cluster + delta_);
+    }
 
     // The characters: [t0, t1) from the window, the rest moved along.
     auto splice = [&](auto &v, const auto &from) {
@@ -833,17 +862,16 @@ void ParagraphEdit::commit()
         std::vector<int> &ci = p.char_item;
         ci.erase(ci.begin() + t0_, ci.begin() + t1_old);
         ci.insert(ci.begin() + t0_, (size_t) (t1_ - t0_), 0);
-        size_t k = (size_t) first_item;
+        size_t k = first_old_;
         for (int c = t0_; c < t1_; c++) {
             while (k + 1 < p.items.size() &&
                    p.char_offset[(size_t) c] >= p.items[k].offset + p.items[k].length)
                 k++;
             ci[(size_t) c] = (int) k;
         }
-        const int shift = (int) p.items.size() - (int) old_items;
-        if (shift)
+        if (items_shift_)
             for (size_t c = (size_t) t1_; c < ci.size(); c++)
-                ci[c] += shift;
+                ci[c] += items_shift_;
     }
     // The advances of the characters shaped again (their glyphs in
     // logical order still).
@@ -951,8 +979,16 @@ void ParagraphEdit::rebreak(int *dy, int *dlines)
 
     // The lines kept point at the new items, and those after the edit
     // move along.
-    auto item_at = [&](int byte) {
-        auto it = std::upper_bound(p.items.begin(), p.items.end(), byte,
+    // An old item before those replaced keeps its number, one after them
+    // moves by items_shift_; one of them is found by the run's bytes.
+    auto item_for = [&](const Run &run) {
+        const size_t old_k =
+            ((uintptr_t) run.item - (uintptr_t) old_items_) / sizeof(Item);
+        if (old_k < first_old_)
+            return &p.items[old_k];
+        if (old_k > last_old_)
+            return &p.items[(size_t) ((int) old_k + items_shift_)];
+        auto it = std::upper_bound(p.items.begin(), p.items.end(), run.offset,
                                    [](int b, const Item &item) { return b < item.offset; });
         return &*(it == p.items.begin() ? it : it - 1);
     };
@@ -970,7 +1006,7 @@ void ParagraphEdit::rebreak(int *dy, int *dlines)
         }
         for (Run &run : l.runs)
             if (run.item)
-                run.item = item_at(run.offset);
+                run.item = item_for(run);
     };
     for (size_t k = 0; k < k0; k++)
         repoint(line(k), 0, 0);
