@@ -256,7 +256,8 @@ TEST_F(LayoutQueriesTest, WordBoundariesInLongParagraphs)
 // The word and sentence queries and the log attributes take their ICU
 // iterators from one per-thread cache: used in turn, on other texts and
 // in more languages than the cache keeps, each still answers for its own
-// text.
+// text.  The language covers only the first sentence: a paragraph of two
+// languages is segmented with the language at the index.
 TEST_F(LayoutQueriesTest, BoundariesAndLogAttrsShareTheIteratorsOfManyLanguages)
 {
     const char *text = "Hello, world. Next one";
@@ -271,7 +272,10 @@ TEST_F(LayoutQueriesTest, BoundariesAndLogAttrsShareTheIteratorsOfManyLanguages)
             VeltoLanguage *language = velto_language_from_string(tag);
             VeltoLayout *layout = make_layout("DejaVu Sans 12", text);
             VeltoAttrList *list = velto_attr_list_new();
-            velto_attr_list_insert(list, velto_attr_language_new(language));
+            VeltoAttribute *attr = velto_attr_language_new(language);
+            attr->start_index = 0;
+            attr->end_index = 14;
+            velto_attr_list_insert(list, attr);
             velto_layout_set_attributes(layout, list);
             velto_attr_list_unref(list);
             int s = -1, e = -1;
