@@ -107,8 +107,15 @@ void job_fail(const char *format, ...)
     va_start(args, format);
     char *message = g_strdup_vprintf(format, args);
     va_end(args);
-    std::string what(message);
-    g_free(message);
+    throw_job_failure(message);
+}
+
+/* A job's failure reported through error (freed here), its message after
+ * prefix. */
+G_NORETURN void job_fail_error(GError *error, const char *prefix = "")
+{
+    std::string what = std::string(prefix) + error->message;
+    g_error_free(error);
     throw JobFailure{what};
 }
 
@@ -156,9 +163,9 @@ void apply_key(const char *key, JsonNode *value, Settings *settings)
     g_option_context_free(context);
     g_free(argument);
     if (!ok) {
-        std::string message = error ? error->message : "Option parse error";
-        g_clear_error(&error);
-        throw JobFailure{message};
+        if (!error)
+            job_fail("Option parse error");
+        job_fail_error(error);
     }
 }
 
@@ -310,11 +317,8 @@ void write_job_boxes(BoxesCollector *collector)
 {
     GError *error = NULL;
     gboolean ok = boxes_collector_write(collector, opt_boxes, open_output, &error);
-    if (!ok) {
-        std::string message = error->message;
-        g_clear_error(&error);
-        throw JobFailure{message};
-    }
+    if (!ok)
+        job_fail_error(error);
 }
 
 /* Draws the job of this thread's settings, as a single run would. */
@@ -357,11 +361,8 @@ void render_job(Batch *batch)
 void prepare_job(JsonParser *parser, const char *line, gssize length, Settings *settings)
 {
     GError *error = NULL;
-    if (!json_parser_load_from_data(parser, line, length, &error)) {
-        std::string message = std::string("The line is not JSON: ") + error->message;
-        g_clear_error(&error);
-        throw JobFailure{message};
-    }
+    if (!json_parser_load_from_data(parser, line, length, &error))
+        job_fail_error(error, "The line is not JSON: ");
     JsonNode *root = json_parser_get_root(parser);
     if (!root || !JSON_NODE_HOLDS_OBJECT(root))
         job_fail("The line is not a JSON object");
@@ -383,11 +384,8 @@ void prepare_job(JsonParser *parser, const char *line, gssize length, Settings *
     }
     g_list_free(members);
 
-    if (!check_setting_values(&error) || !check_page_options(&error)) {
-        std::string message = error->message;
-        g_clear_error(&error);
-        throw JobFailure{message};
-    }
+    if (!check_setting_values(&error) || !check_page_options(&error))
+        job_fail_error(error);
     if (!opt_output)
         job_fail("A job needs an output file: the key \"output\"");
     if (strcmp(opt_output, "-") == 0)
@@ -400,11 +398,8 @@ void prepare_job(JsonParser *parser, const char *line, gssize length, Settings *
                  opt_viewer->name, suffix[0] == '.' ? "" : ".", suffix, opt_output);
     if (!opt_text)
         job_fail("A job needs a text: the key \"text\" (or --text)");
-    if (!set_input_text(opt_text, strlen(opt_text), &error) || !check_input_text(&error)) {
-        std::string message = error->message;
-        g_clear_error(&error);
-        throw JobFailure{message};
-    }
+    if (!set_input_text(opt_text, strlen(opt_text), &error) || !check_input_text(&error))
+        job_fail_error(error);
 }
 
 void print_report(Batch *batch, gint64 line, const char *output, const char *error,

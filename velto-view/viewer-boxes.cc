@@ -22,6 +22,7 @@ struct GraphemeBox {
     std::string text;
     int start, end;           /* bytes */
     int char_start, char_end; /* characters */
+    VeltoRectangle logical;   /* box, in layout units */
     Quad box;
     bool has_ink;
     Quad ink;
@@ -266,7 +267,8 @@ void boxes_collector_add_layout(BoxesCollector *collector, VeltoLayout *layout, 
             line_index++;
         g.line = line_base + line_index;
 
-        VeltoRectangle pos = grapheme_rectangle(layout, offsets, g.char_start, g.char_end);
+        g.logical = grapheme_rectangle(layout, offsets, g.char_start, g.char_end);
+        const VeltoRectangle &pos = g.logical;
         g.box = place.quad(pos);
 
         double ink[4] = {G_MAXDOUBLE, G_MAXDOUBLE, -G_MAXDOUBLE, -G_MAXDOUBLE};
@@ -317,7 +319,7 @@ void boxes_collector_add_layout(BoxesCollector *collector, VeltoLayout *layout, 
                 flush();
                 current_line = g.line;
             }
-            VeltoRectangle pos = grapheme_rectangle(layout, offsets, g.char_start, g.char_end);
+            const VeltoRectangle &pos = g.logical;
             add_rectangle(box, pos.x, pos.y, (double) pos.x + pos.width,
                           (double) pos.y + pos.height);
             word.end = g.end;

@@ -8,7 +8,6 @@
 #include "viewer.h"
 
 #include <errno.h>
-#include <string.h>
 
 #include <vector>
 
@@ -96,18 +95,13 @@ int png_write_argb32(FILE *stream, const unsigned char *data, int width, int hei
     out.reserve(compressed_size + 64);
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     out.insert(out.end(), signature, signature + 8);
-    unsigned char header[13];
-    guint32 w = (guint32) width, h = (guint32) height;
-    unsigned char size[8] = {(unsigned char) (w >> 24), (unsigned char) (w >> 16),
-                             (unsigned char) (w >> 8),  (unsigned char) w,
-                             (unsigned char) (h >> 24), (unsigned char) (h >> 16),
-                             (unsigned char) (h >> 8),  (unsigned char) h};
-    memcpy(header, size, 8);
-    header[8] = 8;               /* bits per channel */
-    header[9] = opaque ? 2 : 6;  /* RGB or RGBA */
-    header[10] = header[11] = 0; /* deflate, adaptive filtering */
-    header[12] = 0;              /* not interlaced */
-    put_chunk(out, "IHDR", header, sizeof header);
+    std::vector<unsigned char> header;
+    put_be32(header, (guint32) width);
+    put_be32(header, (guint32) height);
+    header.push_back(8);                    /* bits per channel */
+    header.push_back(opaque ? 2 : 6);       /* RGB or RGBA */
+    header.insert(header.end(), {0, 0, 0}); /* deflate, adaptive filtering, not interlaced */
+    put_chunk(out, "IHDR", header.data(), header.size());
     put_chunk(out, "IDAT", compressed.data(), compressed_size);
     put_chunk(out, "IEND", NULL, 0);
 

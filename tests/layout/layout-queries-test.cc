@@ -351,6 +351,45 @@ TEST_F(LayoutQueriesTest, WordBoundariesInLongParagraphs)
     g_object_unref(layout);
 }
 
+// The word and sentence queries and the log attributes take their ICU
+// iterators from one per-thread cache: used in turn, on other texts and
+// in more languages than the cache keeps, each still answers for its own
+// text.  The language covers only the first sentence: a paragraph of two
+// languages is segmented with the language at the index.
+TEST_F(LayoutQueriesTest, BoundariesAndLogAttrsShareTheIteratorsOfManyLanguages)
+{
+    const char *text = "Hello, world. Next one";
+    const char *other = "\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35 a b. c";
+    const int other_chars = (int) g_utf8_strlen(other, -1);
+    const char *tags[] = {"en", "de", "fr", "th", "ja", "zh", "ar", "he", "ru", "fi", "sv", "el"};
+    std::vector<VeltoLogAttr> expected(other_chars + 1), attrs(other_chars + 1);
+    velto_get_log_attrs(other, -1, 0, nullptr, expected.data(), other_chars + 1);
+    for (int round = 0; round < 2; round++)
+        for (const char *tag : tags) {
+            SCOPED_TRACE(tag);
+            VeltoLanguage *language = velto_language_from_string(tag);
+            VeltoLayout *layout = make_layout("DejaVu Sans 12", text);
+            VeltoAttrList *list = velto_attr_list_new();
+            VeltoAttribute *attr = velto_attr_language_new(language);
+            attr->start_index = 0;
+            attr->end_index = 14;
+            velto_attr_list_insert(list, attr);
+            velto_layout_set_attributes(layout, list);
+            velto_attr_list_unref(list);
+            int s = -1, e = -1;
+            velto_layout_get_word_boundary(layout, 8, &s, &e);
+            velto_get_log_attrs(other, -1, 0, language, attrs.data(), other_chars + 1);
+            EXPECT_EQ(std::string(text + s, e - s), "world");
+            velto_layout_get_sentence_boundary(layout, 15, &s, &e);
+            EXPECT_EQ(std::string(text + s, e - s), "Next one");
+            for (int i = 0; i <= other_chars; i++) {
+                EXPECT_EQ(attrs[i].is_word_boundary, expected[i].is_word_boundary) << i;
+                EXPECT_EQ(attrs[i].is_sentence_boundary, expected[i].is_sentence_boundary) << i;
+            }
+            g_object_unref(layout);
+        }
+}
+
 TEST_F(LayoutQueriesTest, LineMetricsAndTheLineAtAHeight)
 {
     // A wrapped first paragraph, a line separator, and a last paragraph

@@ -202,6 +202,16 @@ bool family_is_generic(const char *name)
     return false;
 }
 
+// Whether name is one of the font pattern's own family names (any case).
+static bool has_family(FcPattern *pattern, const FcChar8 *name)
+{
+    FcChar8 *own = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &own) == FcResultMatch; i++)
+        if (FcStrCmpIgnoreCase(own, name) == 0)
+            return true;
+    return false;
+}
+
 // Whether the family list of desc names font, by one of the font's own
 // family names; first_only: only its first family counts.
 static bool named_in_list(const Font *font, const VeltoFontDescription *desc, bool first_only)
@@ -223,10 +233,7 @@ static bool named_in_list(const Font *font, const VeltoFontDescription *desc, bo
                 break;
             continue;
         }
-        FcChar8 *own = nullptr;
-        for (int i = 0;
-             !named && FcPatternGetString(font->pattern, FC_FAMILY, i, &own) == FcResultMatch; i++)
-            named = FcStrCmpIgnoreCase(own, (const FcChar8 *) *name) == 0;
+        named = has_family(font->pattern, (const FcChar8 *) *name);
         if (first_only)
             break;
     }
@@ -244,19 +251,6 @@ bool font_is_named_first(const Font *font, const VeltoFontDescription *desc)
     return named_in_list(font, desc, true);
 }
 
-// Whether the entry's font is of the request's first family, the one the
-// caller named first (a colour font named first is the text font).
-static bool entry_named_first(const FontSet *set, const FontSet::Entry &entry)
-{
-    FcChar8 *first = nullptr, *own = nullptr;
-    if (!set->request || FcPatternGetString(set->request, FC_FAMILY, 0, &first) != FcResultMatch)
-        return false;
-    for (int i = 0; FcPatternGetString(entry.font, FC_FAMILY, i, &own) == FcResultMatch; i++)
-        if (FcStrCmpIgnoreCase(own, first) == 0)
-            return true;
-    return false;
-}
-
 Font *fontset_primary(FontSet *set)
 {
     if (!set)
@@ -268,11 +262,17 @@ Font *fontset_primary(FontSet *set)
     // set is for emoji or names that font first: a named emoji font goes
     // first under the machine's own rules (they give the request the
     // emoji language and colour), and empty lines would take its metrics.
+    // The request's first family is the one the caller named first, as
+    // the machine's rules read it (they may put the font an alias such as
+    // "emoji" stands for in its place).
     const bool any = set->emoji;
+    FcChar8 *first = nullptr;
+    if (!set->request || FcPatternGetString(set->request, FC_FAMILY, 0, &first) != FcResultMatch)
+        first = nullptr;
     for (;;) {
         Font *colour = nullptr;
         for (auto &entry : set->entries) {
-            if (!any && entry_is_color(entry) && !entry_named_first(set, entry)) {
+            if (!any && entry_is_color(entry) && !(first && has_family(entry.font, first))) {
                 if (!colour)
                     colour = load_entry(set, entry);
                 continue;

@@ -13,6 +13,7 @@
 #include <hb-ot.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace velto {
 
@@ -82,26 +83,32 @@ struct CharCursor {
 
 // The clusters of run in text order; text before the first cluster's
 // start belongs to it.
-void run_clusters(const Run &run, int base, std::vector<int> &lefts,
-                  std::vector<std::pair<int, int>> &order, std::vector<ClusterSpan> &out)
+void run_clusters(const Run &run, int base, std::vector<int> &lefts, std::vector<int> &starts,
+                  std::vector<ClusterSpan> &out)
 {
-    out.clear();
     run_glyph_lefts(run, lefts);
-    const int run_end = run.offset + run.length;
-    order.clear();
-    for (size_t i = 0; i < run.glyphs.size(); i++)
-        order.push_back({std::clamp((int) run.glyphs[i].cluster, run.offset, run_end), (int) i});
-    std::sort(order.begin(), order.end());
-    for (const auto &[cs, i] : order) {
-        int a = unit_add(base, lefts[i]), b = unit_add(a, run.glyphs[i].advance);
-        if (out.empty() || out.back().start != cs) {
-            ClusterSpan c;
-            c.start = cs;
-            c.x0 = std::min(a, b);
-            c.x1 = std::max(a, b);
-            out.push_back(c);
+    run_cluster_starts(run, starts);
+    out.assign(starts.size(), ClusterSpan{});
+    for (size_t k = 0; k < starts.size(); k++) {
+        out[k].start = starts[k];
+        out[k].x0 = INT_MAX;
+        out[k].x1 = INT_MIN;
+    }
+    // A run's clusters mostly follow its glyphs, forwards or backwards:
+    // look next to the last one before searching.
+    size_t k = 0;
+    for (size_t i = 0; i < run.glyphs.size(); i++) {
+        const int cs = glyph_cluster_start(run, run.glyphs[i]);
+        if (starts[k] != cs) {
+            if (k + 1 < starts.size() && starts[k + 1] == cs)
+                k++;
+            else if (k > 0 && starts[k - 1] == cs)
+                k--;
+            else
+                k = (size_t) (std::lower_bound(starts.begin(), starts.end(), cs) - starts.begin());
         }
-        ClusterSpan &c = out.back();
+        int a = unit_add(base, lefts[i]), b = unit_add(a, run.glyphs[i].advance);
+        ClusterSpan &c = out[k];
         c.x0 = std::min(c.x0, std::min(a, b));
         c.x1 = std::max(c.x1, std::max(a, b));
         c.single = c.n_glyphs++ ? nullptr : &run.glyphs[i];
@@ -113,8 +120,9 @@ void run_clusters(const Run &run, int base, std::vector<int> &lefts,
         out.push_back(c);
     }
     out.front().start = run.offset;
-    for (size_t k = 0; k < out.size(); k++)
-        out[k].end = k + 1 < out.size() ? out[k + 1].start : run_end;
+    const int run_end = run.offset + run.length;
+    for (size_t j = 0; j < out.size(); j++)
+        out[j].end = j + 1 < out.size() ? out[j + 1].start : run_end;
 }
 
 // The graphemes of line, left to right, into t.cells.  Clusters are
@@ -125,7 +133,7 @@ void build_cells(const LayoutImpl *impl, const Line &line, CaretTable &t)
 {
     const Paragraph &p = impl->paragraphs[line.paragraph];
     std::vector<int> lefts, bounds, graphemes, grapheme_chars;
-    std::vector<std::pair<int, int>> order;
+    std::vector<int> starts;
     std::vector<ClusterSpan> clusters;
     int run_no = 0;
     for (const Run &run : line.runs) {
@@ -148,7 +156,7 @@ void build_cells(const LayoutImpl *impl, const Line &line, CaretTable &t)
             continue;
         }
         const int run_end = run.offset + run.length;
-        run_clusters(run, base, lefts, order, clusters);
+        run_clusters(run, base, lefts, starts, clusters);
         CharCursor chars(p, run.offset);
         for (size_t k = 0; k < clusters.size();) {
             ClusterSpan group = clusters[k++];

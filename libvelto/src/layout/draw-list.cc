@@ -429,18 +429,15 @@ static void draw_run_in_paints(LayoutImpl *impl, const Run &run,
     // Each cluster ends where the next one in the text starts.
     std::vector<int> starts;
     starts.reserve(run.glyphs.size());
-    for (const Glyph &g : run.glyphs)
-        starts.push_back(std::clamp((int) g.cluster, run.offset, run_end));
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    run_cluster_starts(run, starts);
 
     GlyphRunMaker maker(impl, run, x, base, low, out);
     std::vector<PaintPiece> parts;
     const int n = (int) run.glyphs.size();
     for (int i = 0; i < n;) {
-        const int cs = std::clamp((int) run.glyphs[i].cluster, run.offset, run_end);
+        const int cs = glyph_cluster_start(run, run.glyphs[i]);
         int j = i + 1;
-        while (j < n && std::clamp((int) run.glyphs[j].cluster, run.offset, run_end) == cs)
+        while (j < n && glyph_cluster_start(run, run.glyphs[j]) == cs)
             j++;
         auto next = std::upper_bound(starts.begin(), starts.end(), cs);
         const int ce = next == starts.end() ? run_end : *next;

@@ -205,6 +205,22 @@ inline void run_glyph_lefts(const Run &run, std::vector<int> &lefts)
     for (size_t i = 0; i < run.glyphs.size(); i++)
         lefts[i] = edges.next(run.glyphs[i].advance);
 }
+// The byte where the cluster of glyph g of run starts, clipped to the
+// run's text.
+inline int glyph_cluster_start(const Run &run, const Glyph &g)
+{
+    return std::clamp((int) g.cluster, run.offset, run.offset + run.length);
+}
+// Where the clusters of run's glyphs start, each once, in text order: a
+// cluster ends where the next one starts, the last at the run's end.
+inline void run_cluster_starts(const Run &run, std::vector<int> &starts)
+{
+    starts.clear();
+    for (const Glyph &g : run.glyphs)
+        starts.push_back(glyph_cluster_start(run, g));
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+}
 
 struct CaretTable; // cursor.hh
 

@@ -109,11 +109,7 @@ void build_clusters(const Line &line, std::vector<IterCluster> &out, std::vector
             continue;
         }
         run_glyph_lefts(run, lefts);
-        sorted.clear();
-        for (const Glyph &g : run.glyphs)
-            sorted.push_back(std::clamp((int) g.cluster, run.offset, end));
-        std::sort(sorted.begin(), sorted.end());
-        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        run_cluster_starts(run, sorted);
         // The text before the first start belongs to the first cluster.
         auto range_of = [&](int s, int *cs, int *ce) {
             size_t k = std::lower_bound(sorted.begin(), sorted.end(), s) - sorted.begin();
@@ -123,7 +119,7 @@ void build_clusters(const Line &line, std::vector<IterCluster> &out, std::vector
         const size_t first = out.size();
         for (size_t i = 0; i < run.glyphs.size(); i++) {
             int cs, ce;
-            range_of(std::clamp((int) run.glyphs[i].cluster, run.offset, end), &cs, &ce);
+            range_of(glyph_cluster_start(run, run.glyphs[i]), &cs, &ce);
             int a = unit_add(base, lefts[i]), b = unit_add(a, run.glyphs[i].advance);
             // A cluster's glyphs are next to each other in visual order.
             if (out.size() == first || out.back().start != cs) {

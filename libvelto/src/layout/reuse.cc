@@ -108,16 +108,17 @@ bool same_attr_lists(VeltoAttrList *a, VeltoAttrList *b)
 // one of its ends falls inside it (an empty attribute still cuts the
 // styles there, as compute_styles does).  Paint bears on no paragraph's
 // items or lines (drawing takes it from the styles of the new pass), only
-// on their ink: the keys of paint attributes (paint) are apart.
-std::vector<std::vector<ParagraphReuse::Key>>
-ParagraphReuse::attr_keys(const Paragraph *paragraphs, size_t n_paragraphs, int text_length,
-                          VeltoAttrList *attrs, bool paint)
+// on their ink: the keys of paint attributes go to paint, apart.
+void ParagraphReuse::attr_keys(const Paragraph *paragraphs, size_t n_paragraphs, int text_length,
+                               VeltoAttrList *attrs, std::vector<std::vector<Key>> &keys,
+                               std::vector<std::vector<Key>> &paint)
 {
-    std::vector<std::vector<Key>> keys(n_paragraphs);
+    keys.assign(n_paragraphs, {});
+    paint.assign(n_paragraphs, {});
     guint n = 0;
     const VeltoAttribute *const *list = attrs ? velto_attr_list_get_attributes(attrs, &n) : nullptr;
     if (!list || n_paragraphs == 0)
-        return keys;
+        return;
     const Paragraph *end = paragraphs + n_paragraphs;
     // The paragraph holding byte b (the last one for the text's end).
     auto paragraph_at = [&](int b) {
@@ -126,8 +127,7 @@ ParagraphReuse::attr_keys(const Paragraph *paragraphs, size_t n_paragraphs, int 
         return (size_t) std::max<ptrdiff_t>(0, (it - paragraphs) - 1);
     };
     for (guint i = 0; i < n; i++) {
-        if (attr_type_is_paint(list[i]->type) != paint)
-            continue;
+        std::vector<std::vector<Key>> &out = attr_type_is_paint(list[i]->type) ? paint : keys;
         const int s = (int) std::min<guint>(list[i]->start_index, (guint) text_length);
         const int e = (int) std::min<guint>(list[i]->end_index, (guint) text_length);
         const int lo = std::min(s, e), hi = std::max(s, e);
@@ -140,10 +140,9 @@ ParagraphReuse::attr_keys(const Paragraph *paragraphs, size_t n_paragraphs, int 
             bool cuts = (s > ps && s < pe) || (e > ps && e < pe);
             if (!covers && !cuts)
                 continue;
-            keys[pi].push_back({std::clamp(s, ps, pe) - ps, std::clamp(e, ps, pe) - ps, list[i]});
+            out[pi].push_back({std::clamp(s, ps, pe) - ps, std::clamp(e, ps, pe) - ps, list[i]});
         }
     }
-    return keys;
 }
 
 bool ParagraphReuse::same_keys(const std::vector<Key> &a, const std::vector<Key> &b)
@@ -198,8 +197,7 @@ ParagraphReuse::ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old, siz
     edit_old_end_ = edit ? impl->edit_old_end : size;
     edit_new_end_ = edit ? impl->edit_new_end : size;
     delta_ = edit_new_end_ - edit_old_end_;
-    old_keys_ = attr_keys(old_.data(), old_.size(), size - delta_, old_attrs_, false);
-    old_paint_keys_ = attr_keys(old_.data(), old_.size(), size - delta_, old_attrs_, true);
+    attr_keys(old_.data(), old_.size(), size - delta_, old_attrs_, old_keys_, old_paint_keys_);
     taken_.assign(old_.size(), false);
     for (size_t i = 0; i < old_.size(); i++) {
         const Paragraph &q = old_[i];
@@ -220,10 +218,8 @@ ParagraphReuse::~ParagraphReuse() = default;
 void ParagraphReuse::prepare(size_t first, size_t end)
 {
     first_ = first;
-    new_keys_ = attr_keys(impl_->paragraphs.data() + first, end - first, (int) impl_->text.size(),
-                          impl_->attrs, false);
-    new_paint_keys_ = attr_keys(impl_->paragraphs.data() + first, end - first,
-                                (int) impl_->text.size(), impl_->attrs, true);
+    attr_keys(impl_->paragraphs.data() + first, end - first, (int) impl_->text.size(), impl_->attrs,
+              new_keys_, new_paint_keys_);
     impl_->kept_lines.clear();
     impl_->kept_lines.resize(end - first);
 }

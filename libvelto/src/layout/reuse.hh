@@ -61,11 +61,11 @@ private:
         const VeltoAttribute *attr;
     };
     // The attributes that bear on each of n paragraphs (in list order,
-    // clipped): those that only paint when paint is set, else all the
-    // others.
-    static std::vector<std::vector<Key>> attr_keys(const Paragraph *paragraphs, size_t n,
-                                                   int text_length, VeltoAttrList *attrs,
-                                                   bool paint);
+    // clipped), in one walk of the list: those that only paint into
+    // paint, all the others into keys.
+    static void attr_keys(const Paragraph *paragraphs, size_t n, int text_length,
+                          VeltoAttrList *attrs, std::vector<std::vector<Key>> &keys,
+                          std::vector<std::vector<Key>> &paint);
     static bool same_keys(const std::vector<Key> &a, const std::vector<Key> &b);
     // The bytes of old paragraph q in the text of the last pass.
     std::string old_bytes(const Paragraph &q) const;

@@ -5,6 +5,7 @@
 // offsets back to character indices.
 #include "text/emoji.hh"
 #include "base/lru-cache.hh"
+#include "text/break-iterators.hh"
 #include "text/text.hh"
 #include "text/utf8.hh"
 
@@ -67,39 +68,6 @@ struct Utf16Text {
     }
 };
 
-// Open ICU iterators are costly to make: keep a set per language and
-// thread (ICU iterators are not shared between threads), each opened when
-// first used.
-class Iterators {
-public:
-    explicit Iterators(const std::string &locale) : locale_(locale) {}
-    ~Iterators()
-    {
-        for (UBreakIterator *it : its_)
-            if (it)
-                ubrk_close(it);
-    }
-    Iterators(const Iterators &) = delete;
-    Iterators &operator=(const Iterators &) = delete;
-
-    UBreakIterator *get(UBreakIteratorType type)
-    {
-        UBreakIterator *&it = its_[type == UBRK_LINE        ? 0
-                                   : type == UBRK_CHARACTER ? 1
-                                   : type == UBRK_WORD      ? 2
-                                                            : 3];
-        if (!it) {
-            UErrorCode status = U_ZERO_ERROR;
-            it = ubrk_open(type, locale_.c_str(), nullptr, 0, &status);
-        }
-        return it;
-    }
-
-private:
-    std::string locale_;
-    UBreakIterator *its_[4] = {};
-};
-
 } // namespace
 
 std::string icu_locale(VeltoLanguage *language)
@@ -114,20 +82,45 @@ std::string icu_locale(VeltoLanguage *language)
     return U_SUCCESS(status) ? std::string(buffer) : std::string();
 }
 
-namespace {
+BreakIterators::~BreakIterators()
+{
+    for (UBreakIterator *it : its_)
+        if (it)
+            ubrk_close(it);
+}
 
-// Most texts use a language or two; a program cycling through many keeps
-// the latest few.
+UBreakIterator *BreakIterators::get(UBreakIteratorType type)
+{
+    UBreakIterator *&it = its_[type == UBRK_LINE        ? 0
+                               : type == UBRK_CHARACTER ? 1
+                               : type == UBRK_WORD      ? 2
+                                                        : 3];
+    if (!it) {
+        UErrorCode status = U_ZERO_ERROR;
+        it = ubrk_open(type, locale_.c_str(), nullptr, 0, &status);
+        if (it && U_FAILURE(status)) {
+            ubrk_close(it);
+            it = nullptr;
+        }
+    }
+    return it;
+}
+
+// Open ICU iterators are costly to make.  Most texts use a language or
+// two; a program cycling through many keeps the latest few.
 constexpr size_t kIteratorSetsPerThread = 8;
 
-Iterators &iterators_for(VeltoLanguage *language)
+BreakIterators &break_iterators(VeltoLanguage *language)
 {
-    thread_local LruCache<std::string, std::unique_ptr<Iterators>> cache(kIteratorSetsPerThread);
+    thread_local LruCache<std::string, std::unique_ptr<BreakIterators>> cache(
+        kIteratorSetsPerThread);
     std::string locale = icu_locale(language);
     if (auto *found = cache.find(locale))
         return **found;
-    return *cache.insert(locale, std::make_unique<Iterators>(locale));
+    return *cache.insert(locale, std::make_unique<BreakIterators>(locale));
 }
+
+namespace {
 
 // The iterators of one language and the text in UTF-16, made when first
 // needed: text that needs neither does not touch ICU.
@@ -139,7 +132,7 @@ public:
     UBreakIterator *get(UBreakIteratorType type)
     {
         if (!its_)
-            its_ = &iterators_for(language_);
+            its_ = &break_iterators(language_);
         return its_->get(type);
     }
     const Utf16Text &text()
@@ -153,7 +146,7 @@ private:
     VeltoLanguage *language_;
     const gunichar *chars_;
     int n_;
-    Iterators *its_ = nullptr;
+    BreakIterators *its_ = nullptr;
     std::optional<Utf16Text> text_;
 };
 

@@ -2,52 +2,16 @@
 // Word and sentence segments from ICU's word and sentence iterators, over
 // one paragraph at a time.
 #include "text/segments.hh"
+#include "text/break-iterators.hh"
 #include "text/text.hh"
 
 #include <unicode/ubrk.h>
 
 #include <algorithm>
-#include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
 namespace velto {
-namespace {
-
-struct IteratorCloser {
-    void operator()(UBreakIterator *it) const { ubrk_close(it); }
-};
-using IteratorPtr = std::unique_ptr<UBreakIterator, IteratorCloser>;
-
-// Opened once per thread (ICU iterators are not shared between threads),
-// kind and locale; a program cycling through many languages keeps the
-// latest few.
-UBreakIterator *iterator_for(SegmentKind kind, const std::string &locale)
-{
-    constexpr size_t kKept = 8;
-    thread_local std::vector<std::pair<std::pair<int, std::string>, IteratorPtr>> kept;
-    std::pair<int, std::string> key = {(int) kind, locale};
-    for (size_t i = 0; i < kept.size(); i++)
-        if (kept[i].first == key) {
-            std::rotate(kept.begin(), kept.begin() + i, kept.begin() + i + 1);
-            return kept.front().second.get();
-        }
-    UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator *it = ubrk_open(kind == SegmentKind::word ? UBRK_WORD : UBRK_SENTENCE,
-                                   locale.c_str(), nullptr, 0, &status);
-    if (!it || U_FAILURE(status)) {
-        if (it)
-            ubrk_close(it);
-        return nullptr;
-    }
-    if (kept.size() >= kKept)
-        kept.pop_back();
-    kept.insert(kept.begin(), {key, IteratorPtr(it)});
-    return it;
-}
-
-} // namespace
 
 // The segment of the whole of text holding index.
 static void segment_in(const char *text, int length, int index, VeltoLanguage *language,
@@ -77,7 +41,8 @@ static void segment_in(const char *text, int length, int index, VeltoLanguage *l
 
     // Boundaries with the status of the segment each ends.
     std::vector<std::pair<int, int>> bounds = {{0, 0}};
-    UBreakIterator *it = iterator_for(kind, icu_locale(language));
+    UBreakIterator *it =
+        break_iterators(language).get(kind == SegmentKind::word ? UBRK_WORD : UBRK_SENTENCE);
     UErrorCode status = U_ZERO_ERROR;
     if (it)
         ubrk_setText(it, units.data(), (int32_t) units.size(), &status);
