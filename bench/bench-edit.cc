@@ -490,12 +490,15 @@ void BM_LongParagraphSentence(benchmark::State &state)
     }
 }
 
-// A keystroke in a 100 KB paragraph of its own (about 1,600 lines).
-void BM_KeystrokeLongParagraph(benchmark::State &state)
+// Keystrokes in a 100 KB paragraph of its own (about 1,600 lines), broken
+// with strategy.
+void keystrokes_in_long_paragraph(benchmark::State &state, VeltoWrapStrategy strategy)
 {
     Editor e;
     std::string text = document(1, 100000)[0];
-    e.open(text);
+    e.layout = e.make(text, 600);
+    velto_layout_set_wrap_strategy(e.layout, strategy);
+    e.measure();
     Keys keys{50000, 1000};
     for (auto _ : state) {
         size_t at = keys.next(text);
@@ -504,21 +507,16 @@ void BM_KeystrokeLongParagraph(benchmark::State &state)
     }
 }
 
-// The same under the optimal strategy, which breaks the paragraph's lines
-// again whole (its items are shaped again only around the edit).
+void BM_KeystrokeLongParagraph(benchmark::State &state)
+{
+    keystrokes_in_long_paragraph(state, VELTO_WRAP_STRATEGY_GREEDY);
+}
+
+// The optimal strategy breaks the paragraph's lines again whole (its items
+// are shaped again only around the edit).
 void BM_KeystrokeLongParagraphOptimal(benchmark::State &state)
 {
-    Editor e;
-    std::string text = document(1, 100000)[0];
-    e.layout = e.make(text, 600);
-    velto_layout_set_wrap_strategy(e.layout, VELTO_WRAP_STRATEGY_OPTIMAL);
-    e.measure();
-    Keys keys{50000, 1000};
-    for (auto _ : state) {
-        size_t at = keys.next(text);
-        velto_layout_replace_text(e.layout, (int) at, 1, &text[at], 1);
-        benchmark::DoNotOptimize(settle(e, at));
-    }
+    keystrokes_in_long_paragraph(state, VELTO_WRAP_STRATEGY_OPTIMAL);
 }
 
 // A keystroke in a 100 KB paragraph of another script: Hebrew (0), Arabic

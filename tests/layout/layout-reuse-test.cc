@@ -275,16 +275,17 @@ std::vector<std::string> query_answers(VeltoLayout *layout, const std::vector<in
     return out;
 }
 
-// The layout drawn by cairo (black on white), its pixels.
-std::vector<uint32_t> picture(VeltoLayout *layout)
+// The layout drawn by cairo (black on white) h pixels high from top, its
+// pixels.
+std::vector<uint32_t> picture(VeltoLayout *layout, int h = 300, int top = 4)
 {
-    const int w = 420, h = 300;
+    const int w = 420;
     cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t *cr = cairo_create(s);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, 4, 4);
+    cairo_move_to(cr, 4, top);
     velto_cairo_show_layout(cr, layout);
     cairo_destroy(cr);
     cairo_surface_flush(s);
@@ -1311,28 +1312,13 @@ TEST_F(LayoutReuseTest, EditsOfPlainTextAnswerAsAFreshLayout)
     g_object_unref(edited);
 }
 
-// The layout drawn by cairo as picture() draws it, moved up so that the
-// line holding index shows in the middle.
+// The layout drawn as picture() draws it, moved up so that the line
+// holding index shows in the middle.
 std::vector<uint32_t> picture_around(VeltoLayout *layout, int index)
 {
     VeltoRectangle pos;
     velto_layout_index_to_pos(layout, index, &pos);
-    const int w = 420, h = 160;
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t *cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, 4, h / 2 - pos.y / VELTO_SCALE);
-    velto_cairo_show_layout(cr, layout);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    std::vector<uint32_t> px((size_t) w * h);
-    const unsigned char *data = cairo_image_surface_get_data(s);
-    for (int y = 0; y < h; y++)
-        std::memcpy(&px[(size_t) y * w], data + y * cairo_image_surface_get_stride(s), 4 * w);
-    cairo_surface_destroy(s);
-    return px;
+    return picture(layout, 160, 80 - pos.y / VELTO_SCALE);
 }
 
 // Keystrokes, deletions and pastes inside long paragraphs, which lay out

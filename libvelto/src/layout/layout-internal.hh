@@ -45,12 +45,9 @@ struct PaintRange {
     int start, end, style;
 };
 
-// A stretch of one paragraph with one bidi level, script, style, font and
-// gravity, shaped once.  Its style is the one shaping reads; the paint of
-// its bytes comes from LayoutImpl::paints.
-struct Item {
-    int offset = 0, length = 0; // bytes of the layout text
-    int level = 0;              // bidi embedding level
+// What an item is shaped as, besides its bytes.
+struct ItemProps {
+    int level = 0; // bidi embedding level
     VeltoScript script = G_UNICODE_SCRIPT_COMMON;
     int style = 0;                 // index into LayoutImpl::styles
     Font *font = nullptr;          // NULL only when no font exists at all
@@ -59,7 +56,15 @@ struct Item {
     bool shown_ignorables = false; // default-ignorable characters shown as hex boxes
     bool synthetic_caps = false;   // letters shown as capitals of a smaller font (small caps)
     VeltoGravity gravity = VELTO_GRAVITY_SOUTH;
-    std::vector<Glyph> glyphs; // visual order
+    bool operator==(const ItemProps &) const = default;
+};
+
+// A stretch of one paragraph with one bidi level, script, style, font and
+// gravity, shaped once.  Its style is the one shaping reads; the paint of
+// its bytes comes from LayoutImpl::paints.
+struct Item : ItemProps {
+    int offset = 0, length = 0; // bytes of the layout text
+    std::vector<Glyph> glyphs;  // visual order
 };
 
 // The log attributes of one character as a paragraph keeps them: those
@@ -72,6 +77,7 @@ struct CharAttr {
     uint8_t is_cursor_position : 1;
     uint8_t is_word_start : 1;
     uint8_t is_word_end : 1;
+    bool operator==(const CharAttr &) const = default;
 };
 inline CharAttr pack_log_attr(const VeltoLogAttr &a)
 {

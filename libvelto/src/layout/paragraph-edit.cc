@@ -74,35 +74,16 @@ bool holds_separator(const char *s, size_t n)
 
 bool same_props(const Item &a, const Item &b)
 {
-    return a.level == b.level && a.script == b.script && a.style == b.style && a.font == b.font &&
-           a.missing == b.missing && a.separator == b.separator &&
-           a.shown_ignorables == b.shown_ignorables && a.synthetic_caps == b.synthetic_caps &&
-           a.gravity == b.gravity;
+    return static_cast<const ItemProps &>(a) == static_cast<const ItemProps &>(b);
 }
 
 Item props_of(const Item &o, int offset, int length)
 {
     Item item;
+    static_cast<ItemProps &>(item) = o;
     item.offset = offset;
     item.length = length;
-    item.level = o.level;
-    item.script = o.script;
-    item.style = o.style;
-    item.font = o.font;
-    item.missing = o.missing;
-    item.separator = o.separator;
-    item.shown_ignorables = o.shown_ignorables;
-    item.synthetic_caps = o.synthetic_caps;
-    item.gravity = o.gravity;
     return item;
-}
-
-bool same_attr(const CharAttr &a, const CharAttr &b)
-{
-    return a.is_line_break == b.is_line_break && a.is_mandatory_break == b.is_mandatory_break &&
-           a.is_char_break == b.is_char_break && a.is_white == b.is_white &&
-           a.is_cursor_position == b.is_cursor_position && a.is_word_start == b.is_word_start &&
-           a.is_word_end == b.is_word_end;
 }
 
 // An item's glyphs in logical order (right to left, stored from the end).
@@ -303,7 +284,7 @@ private:
     // it) are those the old paragraph had for its character c.
     bool settled(int g, int c) const
     {
-        return same_attr(win_.attrs[(size_t) (g - w0_)], p_.attrs[(size_t) c]) &&
+        return win_.attrs[(size_t) (g - w0_)] == p_.attrs[(size_t) c] &&
                same_props(window_item_of(g), old_item_of(c)) && window_hyphen(g) == old_hyphen(c);
     }
     bool in_sequence(int g, bool inside_only) const;
@@ -504,8 +485,7 @@ bool ParagraphEdit::itemize_window()
         for (int g = t0_; g < t0_ + kSettle; g++)
             if (!settled(g, g))
                 return false;
-        if (!same_attr(win_.attrs[(size_t) (t0_ + kSettle - w0_)],
-                       p.attrs[(size_t) (t0_ + kSettle)]) ||
+        if (win_.attrs[(size_t) (t0_ + kSettle - w0_)] != p.attrs[(size_t) (t0_ + kSettle)] ||
             in_sequence(t0_, true) || !plain(t0_ + kSettle - 1))
             return false;
     }
@@ -520,7 +500,7 @@ bool ParagraphEdit::itemize_window()
         for (int g = t1_ - kSettle; g < t1_; g++)
             if (!settled(g, g - dchar_))
                 return false;
-        if (!same_attr(win_.attrs[(size_t) (t1_ - w0_)], p.attrs[(size_t) (t1_ - dchar_)]) ||
+        if (win_.attrs[(size_t) (t1_ - w0_)] != p.attrs[(size_t) (t1_ - dchar_)] ||
             in_sequence(t1_, true) || !plain(t1_ - 1))
             return false;
     }
@@ -690,7 +670,7 @@ void ParagraphEdit::find_changed_stretch()
             break;
         }
     for (int g = t1_; g > eb_; g--)
-        if (!same_attr(win_.attrs[(size_t) (g - w0_)], p_.attrs[(size_t) (g - dchar_)]) ||
+        if (win_.attrs[(size_t) (g - w0_)] != p_.attrs[(size_t) (g - dchar_)] ||
             (g < t1_ && !settled(g, g - dchar_))) {
             d1_ = g + 1;
             break;
