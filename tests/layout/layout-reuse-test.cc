@@ -80,6 +80,14 @@ void apply(VeltoLayout *layout, const State &s)
     }
 }
 
+// The start of the character holding byte i of t (i itself at its end).
+int char_start(const std::string &t, int i)
+{
+    while (i > 0 && i < (int) t.size() && (t[(size_t) i] & 0xC0) == 0x80)
+        i--;
+    return i;
+}
+
 std::string rect(const VeltoRectangle &r)
 {
     return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
@@ -1004,14 +1012,7 @@ private:
     int pick(int n) { return (int) (rnd_() % (unsigned) n); }
 
     // A character boundary of the text.
-    int boundary()
-    {
-        const std::string &t = s_.text;
-        int i = pick((int) t.size() + 1);
-        while (i > 0 && i < (int) t.size() && (t[i] & 0xC0) == 0x80)
-            i--;
-        return i;
-    }
+    int boundary() { return char_start(s_.text, pick((int) s_.text.size() + 1)); }
 
     // The text (and in markup, its spans) set whole.
     void set_text(VeltoLayout *layout)
@@ -1256,12 +1257,7 @@ TEST_F(LayoutReuseTest, EditsOfPlainTextAnswerAsAFreshLayout)
     VeltoLayout *edited = velto_layout_new(context_);
     apply(edited, s);
     velto_layout_get_line_count(edited);
-    auto boundary = [&] {
-        int i = pick((int) s.text.size() + 1);
-        while (i > 0 && i < (int) s.text.size() && (s.text[i] & 0xC0) == 0x80)
-            i--;
-        return i;
-    };
+    auto boundary = [&] { return char_start(s.text, pick((int) s.text.size() + 1)); };
     for (int step = 0; step < steps; step++) {
         std::string name;
         if (pick(8) == 0) {
@@ -1397,12 +1393,7 @@ TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
     velto::layout_impl(edited)->paragraph_edit_from = 1000;
     apply(edited, s);
     velto_layout_get_line_count(edited);
-    auto boundary = [&] {
-        int i = pick((int) s.text.size() + 1);
-        while (i > 0 && i < (int) s.text.size() && (s.text[i] & 0xC0) == 0x80)
-            i--;
-        return i;
-    };
+    auto boundary = [&] { return char_start(s.text, pick((int) s.text.size() + 1)); };
     for (int step = 0; step < steps; step++) {
         std::string name;
         if (pick(10) == 0) {
@@ -1470,8 +1461,7 @@ TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
         const int near = std::min<int>(start + 3, (int) s.text.size());
         std::vector<int> indexes = {start, near, boundary(), (int) s.text.size()};
         for (int &i : indexes)
-            while (i > 0 && i < (int) s.text.size() && (s.text[i] & 0xC0) == 0x80)
-                i--;
+            i = char_start(s.text, i);
         VeltoRectangle pos;
         velto_layout_index_to_pos(fresh, start, &pos);
         const std::vector<int> heights = {pos.y, pos.y + pos.height + 1, pick(3000) * VELTO_SCALE};
