@@ -520,7 +520,8 @@ void BM_KeystrokeLongParagraphOptimal(benchmark::State &state)
 }
 
 // A keystroke in a 100 KB paragraph of another script: Hebrew (0), Arabic
-// (1), Devanagari (2) or Japanese (3).  Each keystroke turns one of two
+// (1), Devanagari (2), Japanese (3), or Hebrew with English words and
+// numbers (4).  Each keystroke turns one of two
 // letters of the script into the other, a different place each time.
 void BM_KeystrokeLongParagraphScript(benchmark::State &state)
 {
@@ -548,6 +549,10 @@ void BM_KeystrokeLongParagraphScript(benchmark::State &state)
           "\xe6\xbc\xa2\xe5\xad\x97\xe3\x80\x82"},
          {"\xe3\x81\xae", "\xe3\x81\xaf"},
          ""},
+        {{"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", "office", "2027", "\xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d,",
+          "\xd7\xa1\xd7\xa4\xd7\xa8", "fine words", "\xd7\x91\xd7\x99\xd7\xaa\xd7\x9c"},
+         {"\xd7\xa9", "\xd7\x9c"},
+         " "},
     };
     const Script &sc = scripts[state.range(0)];
     std::string text;
@@ -773,7 +778,7 @@ BENCHMARK(BM_LogAttrsRangeAfterKeystrokeLongParagraph)
     ->Iterations(100);
 BENCHMARK(BM_KeystrokeLongParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeLongParagraphOptimal)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeystrokeLongParagraphScript)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeLongParagraphScript)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongParagraphSentence)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineMotion)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineHitTest)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);

@@ -1322,8 +1322,9 @@ std::vector<uint32_t> picture_around(VeltoLayout *layout, int index)
 // hyphens, tabs, marks, brackets and addresses near the edit, under every
 // wrap mode, justification, indents, tab stops and alignments, greedy
 // breaking mostly; and edits the stretch cannot take (another script, a
-// right-to-left word, an emoji, a separator), which lay out the paragraph
-// whole; the optimal and balanced strategies and ellipsizing break it
+// right-to-left word in a paragraph of one direction, a bracket where
+// both directions are, an emoji, a separator), which lay out the
+// paragraph whole; the optimal and balanced strategies and ellipsizing break it
 // whole.  Each step is compared with a fresh layout:
 // lines, carets, hits and the picture around the edit, and now and then
 // every answer.
@@ -1352,13 +1353,17 @@ TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
          "\xe3\x82\xab\xe3\x82\xbf\xe3\x82\xab\xe3\x83\x8a", "\xe6\xbc\xa2\xe5\xad\x97\xe3\x80\x81",
          "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\xe3\x80\x82"},
         {"alpha", "\xce\xb2\xce\xae\xcf\x84\xce\xb1", "\xd0\xb3\xd0\xb0\xd0\xbc\xd0\xbc\xd0\xb0",
-         "delta,", "office"}};
+         "delta,", "office"},
+        // Both directions, numbers too, no brackets.
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", "office", "2027", "\xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d,",
+         "fine words", "3.14", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7", "\xd9\xa1\xd9\xa2"}};
     static const std::vector<std::vector<std::string>> typed_in = {
         {"\xd7\xa9", "\xd7\x9c", " ", "\xd7\x91\xd7\x99\xd7\xaa "},
         {"\xd8\xa8", "\xd9\x8a", " ", "\xd9\x8e", "\xd9\x84\xd8\xa7"},
         {"\xe0\xa4\x95", "\xe0\xa4\xbf", "\xe0\xa5\x8d", " ", "\xe0\xa4\xa8\xe0\xa4\xae "},
         {"\xe3\x81\xae", "\xe3\x82\xab", "\xe6\xbc\xa2", "\xe3\x80\x82"},
-        {"\xce\xb1", "\xd0\xb4", "a", " ", "fi"}};
+        {"\xce\xb1", "\xd0\xb4", "a", " ", "fi"},
+        {"\xd7\xa9", "a", "7", " ", "word ", "\xd8\xa8", ",", "-", "("}};
     // What the stretch cannot take; a whole text set again now and then
     // takes them out.
     static const char *const foreign[] = {"\xce\xb1", "\xd7\xa9", "\xf0\x9f\x98\x80", "\n"};
@@ -1381,7 +1386,7 @@ TEST_F(LayoutReuseTest, EditsInsideALongParagraphAnswerAsAFreshLayout)
     auto whole_text = [&] {
         return paragraph(4000) + "\n" + in_script(0, 3000) + "\n" + paragraph(300) + "\n" +
                in_script(1, 3000) + "\n" + in_script(2, 3000) + "\n" + in_script(3, 2500) +
-               "\n" + in_script(4, 2500);
+               "\n" + in_script(4, 2500) + "\n" + in_script(5, 3000);
     };
     VeltoLanguage *english = velto_language_from_string("en-us");
     velto_context_set_language(context_, english);

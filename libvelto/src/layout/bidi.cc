@@ -4,8 +4,10 @@
 // embedding level of each character (UAX #9, by ICU) and the paragraph's
 // own level.
 #include "layout/bidi.hh"
+#include "layout/script-runs.hh"
 
 #include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -60,9 +62,13 @@ void bidi_levels(LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &ch
     levels.assign(n, base_rtl ? 1 : 0);
     p.level = base_rtl ? 1 : 0;
     p.one_level = true;
+    p.local_levels = true;
     bool any_rtl = std::any_of(chars.begin(), chars.end(), may_be_rtl);
     if (!any_rtl && !base_rtl)
         return;
+    p.local_levels = std::none_of(chars.begin(), chars.end(), [](gunichar ch) {
+        return is_bidi_control(ch) || is_paired_bracket(ch);
+    });
     UBiDiLevel para_level =
         impl->auto_dir ? (base_rtl ? UBIDI_DEFAULT_RTL : UBIDI_DEFAULT_LTR) : (base_rtl ? 1 : 0);
     int found = p.level;
@@ -72,6 +78,23 @@ void bidi_levels(LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &ch
         levels = std::move(found_levels);
     }
     p.one_level = std::all_of(levels.begin(), levels.end(), [&](int l) { return l == p.level; });
+}
+
+bool is_bidi_control(gunichar ch)
+{
+    return (ch >= 0x202A && ch <= 0x202E) || (ch >= 0x2066 && ch <= 0x2069);
+}
+
+bool is_strong_direction(gunichar ch)
+{
+    const int d = u_getIntPropertyValue((UChar32) ch, UCHAR_BIDI_CLASS);
+    return d == U_LEFT_TO_RIGHT || d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+}
+
+bool window_levels(const std::vector<gunichar> &chars, int level, std::vector<int> &levels)
+{
+    int found = level;
+    return icu_levels(chars, (UBiDiLevel) level, levels, &found);
 }
 
 bool all_at_level(const std::vector<gunichar> &chars, int level)

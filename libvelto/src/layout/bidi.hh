@@ -19,5 +19,11 @@ void bidi_levels(LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &ch
 bool may_be_rtl(gunichar ch);
 // Whether every one of chars takes level in a paragraph of that level.
 bool all_at_level(const std::vector<gunichar> &chars, int level);
+// The levels of chars as a paragraph of level (false when ICU fails).
+bool window_levels(const std::vector<gunichar> &chars, int level, std::vector<int> &levels);
+// The explicit embeddings, overrides and isolates.
+bool is_bidi_control(gunichar ch);
+// Characters of strong direction (bidi classes L, R and AL).
+bool is_strong_direction(gunichar ch);
 
 } // namespace velto

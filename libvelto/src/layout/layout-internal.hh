@@ -115,6 +115,10 @@ struct Paragraph {
     std::vector<std::shared_ptr<FontSet>> held;
     // Every character is at the paragraph's level (bidi.cc).
     bool one_level = false;
+    // No bracket pair and no explicit embedding, override or isolate: a
+    // character's level depends on the text between the strong characters
+    // around it alone (bidi.cc).
+    bool local_levels = false;
     // The public log attributes of its characters and its separator (one
     // entry more), packed (log-attrs.hh), made when first asked for and
     // kept across edits with the language and separator they were made

@@ -12,9 +12,11 @@
 //   they were before the edit, and the window's answers are taken between
 //   them.  Otherwise the edit reached further, and the paragraph is laid
 //   out whole.
-// - Bidi levels are not found again: this path takes a paragraph all of
-//   one level (no text of the other direction in it, nor numbers in right
-//   to left), whose window stays at that level.  Scripts are one for
+// - Bidi levels: a paragraph all of one level keeps it where the window
+//   stays at it.  In one with text of both directions, without bracket
+//   pairs or explicit embeddings, a character's level depends on the text
+//   between the strong characters around it alone: the window's levels
+//   are taken between two such characters.  Scripts are one for
 //   all where the paragraph and the edit have one; else the window finds
 //   them after the run before it, where no bracket pair reaches in.
 // - Each item that changed is shaped again from a place before the edit
@@ -305,6 +307,7 @@ private:
     bool find_levels_ = false; // the window's levels are not known to be 0
     bool one_script_ = false;  // every character in script_
     bool whole_lines_ = false; // the paragraph is broken into lines again whole
+    bool mixed_levels_ = false; // levels of both directions
     // The window: new characters [w0_, w1_), its answers taken for
     // [t0_, t1_).
     Paragraph win_;
@@ -331,7 +334,7 @@ bool ParagraphEdit::prepare()
     new_end_ = impl->edit_new_end;
     const int old_end = impl->edit_old_end;
     delta_ = new_end_ - old_end;
-    if (p.length < impl->paragraph_edit_from || !p.one_level || p.n_lines <= 0 ||
+    if (p.length < impl->paragraph_edit_from || !(p.one_level || p.local_levels) || p.n_lines <= 0 ||
         p.items.empty() || a_ < p.offset || old_end > p.offset + p.length ||
         p.length + delta_ <= 0)
         return false;
@@ -355,7 +358,7 @@ bool ParagraphEdit::prepare()
     one_script_ = !is_weak_script(script_);
     for (const Item &item : p.items)
         one_script_ = one_script_ && item.script == script_;
-    bool brackets = false;
+    bool brackets = false, controls = false;
     int chars = 0;
     utf8_each(inserted, n_inserted, [&](gunichar ch, size_t) {
         chars++;
@@ -363,16 +366,33 @@ bool ParagraphEdit::prepare()
         one_script_ = one_script_ && (is_weak_script(s) || s == script_);
         find_levels_ = find_levels_ || may_be_rtl(ch);
         brackets = brackets || is_paired_bracket(ch);
+        controls = controls || is_bidi_control(ch);
     });
-    utf8_each(impl->edit_old_text.data(), impl->edit_old_text.size(),
-              [&](gunichar ch, size_t) { brackets = brackets || is_paired_bracket(ch); });
-    if (!one_script_ && brackets)
+    utf8_each(impl->edit_old_text.data(), impl->edit_old_text.size(), [&](gunichar ch, size_t) {
+        brackets = brackets || is_paired_bracket(ch);
+        controls = controls || is_bidi_control(ch);
+    });
+    if ((!one_script_ && brackets) || controls)
+        return false;
+    // Text of both directions: the window's levels are found between the
+    // strong characters around its answers, in a paragraph without
+    // bracket pairs whose level its first strong character, before the
+    // edit, sets.
+    mixed_levels_ = !p.one_level;
+    if (mixed_levels_ && brackets)
         return false;
     // Bidi levels are found for the window unless all stays at level 0.
     find_levels_ = find_levels_ || p.level != 0;
     const int base = velto_context_get_base_dir(impl->context) == VELTO_DIRECTION_RTL ? 1 : 0;
     if (impl->auto_dir && p.level != base && !keeps_strong_char())
         return false;
+    if (mixed_levels_ && impl->auto_dir) {
+        int c = 0;
+        while (c < ea_ && !is_strong_direction(utf8_char_at(impl->text, p.char_offset[(size_t) c])))
+            c++;
+        if (c == ea_)
+            return false;
+    }
     ea_ = p.char_at_byte(a_);
     const int eb_old = p.char_at_byte(old_end);
     if (p.char_offset[(size_t) ea_] != a_ || p.char_offset[(size_t) eb_old] != old_end)
@@ -392,10 +412,7 @@ bool ParagraphEdit::keeps_strong_char() const
 {
     const Paragraph &p = p_;
     const std::string &t = impl_->text;
-    auto strong = [](gunichar ch) {
-        const int d = u_getIntPropertyValue((UChar32) ch, UCHAR_BIDI_CLASS);
-        return d == U_LEFT_TO_RIGHT || d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
-    };
+    auto strong = is_strong_direction;
     for (int c = 0; c < ea_; c++)
         if (strong(utf8_char_at(t, p.char_offset[(size_t) c])))
             return true;
@@ -434,9 +451,14 @@ bool ParagraphEdit::itemize_window()
     const int m = w1_ - w0_;
     if ((int) text_.chars.size() != m)
         return false;
-    if (find_levels_ && !all_at_level(text_.chars, p.level))
-        return false;
-    text_.levels.assign((size_t) m, p.level);
+    if (mixed_levels_) {
+        if (!window_levels(text_.chars, p.level, text_.levels))
+            return false;
+    } else {
+        if (find_levels_ && !all_at_level(text_.chars, p.level))
+            return false;
+        text_.levels.assign((size_t) m, p.level);
+    }
     if (one_script_) {
         text_.scripts.assign((size_t) m, script_);
     } else {
@@ -503,6 +525,25 @@ bool ParagraphEdit::itemize_window()
         if (win_.attrs[(size_t) (t1_ - w0_)] != p.attrs[(size_t) (t1_ - dchar_)] ||
             in_sequence(t1_, true) || !plain(t1_ - 1))
             return false;
+    }
+    // A strong character at or before t0 and one at or after t1 - 1 bound
+    // what decides the levels taken.
+    if (mixed_levels_) {
+        auto strong = [&](int g) { return is_strong_direction(text_.chars[(size_t) (g - w0_)]); };
+        if (w0_ > 0) {
+            int g = t0_;
+            while (g >= w0_ && !strong(g))
+                g--;
+            if (g < w0_)
+                return false;
+        }
+        if (w1_ < n_new_) {
+            int g = t1_ - 1;
+            while (g < w1_ && !strong(g))
+                g++;
+            if (g >= w1_)
+                return false;
+        }
     }
     return true;
 }
