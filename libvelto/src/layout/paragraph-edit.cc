@@ -334,6 +334,14 @@ bool ParagraphEdit::prepare()
     new_end_ = impl->edit_new_end;
     const int old_end = impl->edit_old_end;
     delta_ = new_end_ - old_end;
+    // One style over the text (no attributes): the window's one segment.
+    auto holds_attributes = [](VeltoAttrList *list) {
+        guint n = 0;
+        return list && velto_attr_list_get_attributes(list, &n) && n > 0;
+    };
+    if (impl->styles.size() != 1 || holds_attributes(impl->attrs) ||
+        holds_attributes(impl->laid_attrs))
+        return false;
     if (p.length < impl->paragraph_edit_from || !(p.one_level || p.local_levels) || p.n_lines <= 0 ||
         p.items.empty() || a_ < p.offset || old_end > p.offset + p.length ||
         p.length + delta_ <= 0)
