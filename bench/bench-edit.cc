@@ -289,6 +289,96 @@ void BM_Keystroke10MBSetText(benchmark::State &state)
     }
 }
 
+// The attributes of a 10 MB document of `count` paragraphs of `bytes`
+// bytes: in every paragraph a bold word, a coloured span, a larger span,
+// and in one paragraph a language.
+VeltoAttrList *document_attributes(int count, size_t bytes)
+{
+    VeltoAttrList *list = velto_attr_list_new();
+    auto add = [&](VeltoAttribute *a, size_t start, size_t end) {
+        a->start_index = (guint) start;
+        a->end_index = (guint) end;
+        velto_attr_list_insert(list, a);
+    };
+    for (int p = 0; p < count; p++) {
+        const size_t at = (size_t) p * (bytes + 1);
+        add(velto_attr_weight_new(VELTO_WEIGHT_BOLD), at + 4, at + 9);
+        add(velto_attr_foreground_new(0xffff, 0, 0), at + 100, at + 160);
+        add(velto_attr_size_new(14 * VELTO_SCALE), at + 300, at + 340);
+        if (p == count / 3)
+            add(velto_attr_language_new(velto_language_from_string("de")), at, at + bytes);
+    }
+    return list;
+}
+
+// The 10 MB document with document_attributes, laid out once for the rows
+// that edit it.
+Editor &big_attributed_document(std::string **text)
+{
+    static std::unique_ptr<Editor> editor;
+    static std::string big;
+    if (!editor) {
+        big = joined(document(10000, 1000));
+        editor = std::make_unique<Editor>();
+        editor->layout = editor->make(big, 600);
+        VeltoAttrList *attrs = document_attributes(10000, 1000);
+        velto_layout_set_attributes(editor->layout, attrs);
+        velto_attr_list_unref(attrs);
+        editor->measure();
+    }
+    *text = &big;
+    return *editor;
+}
+
+// A keystroke in the middle of the attributed 10 MB, through replace_text
+// (the layout's attributes move with it).
+void BM_Keystroke10MBAttributes(benchmark::State &state)
+{
+    std::string *text;
+    Editor &e = big_attributed_document(&text);
+    Keys keys{5000 * 1001, 1000};
+    for (auto _ : state) {
+        size_t at = keys.next(*text);
+        velto_layout_replace_text(e.layout, (int) at, 1, &(*text)[at], 1);
+        benchmark::DoNotOptimize(settle(e, at));
+    }
+}
+
+// A letter typed into the middle of the attributed 10 MB, then erased:
+// every paragraph and attribute after it moves by a byte.
+void BM_TypeAndErase10MBAttributes(benchmark::State &state)
+{
+    std::string *text;
+    Editor &e = big_attributed_document(&text);
+    const size_t at = 5000 * 1001 + 500;
+    unsigned k = 0;
+    for (auto _ : state) {
+        if (k++ % 2 == 0)
+            velto_layout_replace_text(e.layout, (int) at, 0, "x", 1);
+        else
+            velto_layout_replace_text(e.layout, (int) at, 1, "", 0);
+        benchmark::DoNotOptimize(settle(e, at));
+    }
+    if (k % 2)
+        velto_layout_replace_text(e.layout, (int) at, 1, "", 0);
+}
+
+// The same keystroke with the whole attributed 10 MB set again (the list
+// given by set_attributes stays where it is).
+void BM_Keystroke10MBAttributesSetText(benchmark::State &state)
+{
+    std::string *text;
+    Editor &e = big_attributed_document(&text);
+    Keys keys{5000 * 1001 + 7, 900};
+    for (auto _ : state) {
+        state.PauseTiming();
+        size_t at = keys.next(*text);
+        state.ResumeTiming();
+        e.set(*text);
+        benchmark::DoNotOptimize(settle(e, at));
+    }
+}
+
 // Three paragraphs pasted into the middle of 10 MB, then (untimed) taken
 // out again.
 void BM_Paste10MB(benchmark::State &state)
@@ -578,6 +668,9 @@ BENCHMARK(BM_SameText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke10MBSetText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paste10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke10MBAttributes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeAndErase10MBAttributes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke10MBAttributesSetText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogAttrsAfterKeystroke1MB)->Unit(benchmark::kMillisecond);
 // The untimed keystroke costs far more than the timed query: a fixed
 // count keeps these rows to seconds.

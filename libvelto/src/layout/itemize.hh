@@ -3,6 +3,7 @@
 #pragma once
 
 #include "layout/layout-internal.hh"
+#include "layout/styles.hh"
 
 #include <vector>
 
@@ -15,8 +16,9 @@ class ParagraphReuse;
 // reuse, when given, the paragraphs of the last pass that did not change.
 void itemize(LayoutImpl *impl, ParagraphReuse *reuse = nullptr);
 // Itemizes the paragraphs of impl->paragraphs numbered in `which`, cut
-// and not yet itemized, with the styles of the last pass: for a layout
-// without attributes, whose one style stays.
-void itemize_paragraphs(LayoutImpl *impl, const std::vector<size_t> &which);
+// and not yet itemized, under segments (restyle_stretch's, which cover
+// them).
+void itemize_paragraphs(LayoutImpl *impl, const std::vector<size_t> &which,
+                        const std::vector<StyleSegment> &segments);
 
 } // namespace velto
