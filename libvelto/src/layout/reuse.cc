@@ -226,13 +226,14 @@ ParagraphReuse::ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old, siz
     unknown_.assign(old_.size(), false);
     if (state == OldAttrs::kMoved && n_old_attrs && edit) {
         // The moved attributes describe the old paragraphs at their new
-        // places; of those the edit touched, nothing.
+        // places; of those the edit touched, nothing (their places, at the
+        // edit, keep the offsets in order).
         std::vector<int> moved(old_.size());
         for (size_t i = 0; i < old_.size(); i++) {
             const Paragraph &q = old_[i];
             const bool before = (int64_t) q.offset + q.length + q.separator_length <= edit_start_;
             const bool after = q.offset >= edit_old_end_ && q.offset > edit_start_;
-            moved[i] = after ? q.offset + delta_ : q.offset;
+            moved[i] = before ? q.offset : after ? q.offset + delta_ : edit_start_;
             unknown_[i] = !before && !after;
         }
         old_keys_ = attr_keys(old_.data(), old_.size(), size, old_attrs_, false, &moved);
