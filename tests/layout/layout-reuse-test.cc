@@ -1325,7 +1325,15 @@ TEST_F(LayoutReuseTest, KeystrokesHoldNoMoreFontSets)
 }
 
 // The attributes of the edit tests, by kind.
-enum class Attr { kBold, kRed, kBig, kGerman, kSerif, kSpaced, kUnderline };
+enum class Attr {
+    kBold,
+    kRed,
+    kBig,
+    kGerman,
+    kSerif,
+    kSpaced,
+    kUnderline
+};
 
 VeltoAttribute *make_attr(Attr kind)
 {
@@ -1402,9 +1410,11 @@ TEST_F(LayoutReuseTest, EditsOfAttributedTextAnswerAsAFreshLayout)
     };
     const guint end = VELTO_ATTR_INDEX_TO_TEXT_END, len = (guint) strlen(kAttributedText);
     const Case cases[] = {
-        {"typed at a span's start", {{Attr::kBold, at("quick"), at("quick", 5)}},
+        {"typed at a span's start",
+         {{Attr::kBold, at("quick"), at("quick", 5)}},
          {{at("quick"), 0, "x"}}},
-        {"typed at a span's end", {{Attr::kBold, at("quick"), at("quick", 5)}},
+        {"typed at a span's end",
+         {{Attr::kBold, at("quick"), at("quick", 5)}},
          {{at("quick", 5), 0, "x"}}},
         {"typed at the start of a span that starts a paragraph",
          {{Attr::kBig, at("office"), at("office", 6)}},
@@ -1412,7 +1422,8 @@ TEST_F(LayoutReuseTest, EditsOfAttributedTextAnswerAsAFreshLayout)
         {"a span's text deleted: the span is empty",
          {{Attr::kBold, at("quick"), at("quick", 5)}, {Attr::kRed, at("fox"), at("fox", 3)}},
          {{at("quick"), 5, ""}}},
-        {"a span's text replaced", {{Attr::kSpaced, at("brown"), at("brown", 5)}},
+        {"a span's text replaced",
+         {{Attr::kSpaced, at("brown"), at("brown", 5)}},
          {{at("brown"), 5, "green"}}},
         {"an empty span where the edit is",
          {{Attr::kBig, at("fox"), at("fox")}, {Attr::kBold, at("lazy"), at("lazy", 4)}},
@@ -1521,114 +1532,126 @@ TEST_F(LayoutReuseTest, WalkOfAttributedEditsAnswersAsAFreshLayout)
 {
     const char *sanitized = g_getenv("VELTO_SANITIZED");
     const int steps = sanitized && strcmp(sanitized, "1") == 0 ? 50 : 160;
-    static const char *const pieces[] = {"a", "\n", "fi", " ", "\r\n", "word ", "one\ntwo\n\n",
-                                         "\xd7\xa9\xd7\x9c", "\t", "\xf0\x9f\x98\x80"};
-    std::mt19937 rnd(20270106);
-    auto pick = [&](int n) { return (int) (rnd() % (unsigned) n); };
-    State s;
-    s.font = "DejaVu Sans 9";
-    s.width = 160 * VELTO_SCALE;
-    s.hyphens = VELTO_HYPHENS_AUTO;
-    std::vector<std::string> ps;
-    for (int i = 0; i < 10; i++)
-        ps.push_back(kParagraphs[i % G_N_ELEMENTS(kParagraphs)]);
-    s.text = join(ps);
-    auto boundary = [&] {
-        int i = pick((int) s.text.size() + 1);
-        while (i > 0 && i < (int) s.text.size() && (s.text[i] & 0xC0) == 0x80)
-            i--;
-        return i;
-    };
-    auto new_list = [&] {
-        std::vector<Span> spans;
-        for (int k = 3 + pick(8); k > 0; k--) {
-            guint a = (guint) boundary(), b = (guint) boundary();
-            if (a > b)
-                std::swap(a, b);
-            if (pick(3) == 0)
-                b = std::min<guint>(a + (guint) pick(3), (guint) s.text.size());
-            while (b < s.text.size() && (s.text[b] & 0xC0) == 0x80)
-                b++;
-            spans.push_back({(Attr) pick(7), a, b});
-        }
-        if (pick(2))
-            spans.push_back({pick(2) ? Attr::kSerif : Attr::kBig, 0,
-                             pick(2) ? VELTO_ATTR_INDEX_TO_TEXT_END : (guint) s.text.size()});
-        return make_list(spans);
-    };
-    VeltoLayout *edited = velto_layout_new(context_);
-    apply_settings(edited, s);
-    velto_layout_set_text(edited, s.text.c_str(), -1);
-    VeltoAttrList *list = new_list();
-    velto_layout_set_attributes(edited, list);
-    velto_attr_list_unref(list);
-    velto_layout_get_line_count(edited);
-    LayoutImpl *impl = velto::layout_impl(edited);
-    int in_place = 0;
-    for (int step = 0; step < steps; step++) {
-        std::string name;
-        bool lazy = true;
-        if (pick(10) == 0) {
-            switch (pick(3)) {
-            case 0: s.width = (80 + pick(200)) * VELTO_SCALE; break;
-            case 1: s.alignment = (VeltoAlignment) pick(3); break;
-            default: s.strategy = (VeltoWrapStrategy) pick(3); break;
+    // Walks from three seeds: the edits of some of them once went wrong.
+    for (unsigned seed : {20270106u, 32u, 48u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        static const char *const pieces[] = {"a",
+                                             "\n",
+                                             "fi",
+                                             " ",
+                                             "\r\n",
+                                             "word ",
+                                             "one\ntwo\n\n",
+                                             "\xd7\xa9\xd7\x9c",
+                                             "\t",
+                                             "\xf0\x9f\x98\x80"};
+        std::mt19937 rnd(seed);
+        auto pick = [&](int n) { return (int) (rnd() % (unsigned) n); };
+        State s;
+        s.font = "DejaVu Sans 9";
+        s.width = 160 * VELTO_SCALE;
+        s.hyphens = VELTO_HYPHENS_AUTO;
+        std::vector<std::string> ps;
+        for (int i = 0; i < 10; i++)
+            ps.push_back(kParagraphs[i % G_N_ELEMENTS(kParagraphs)]);
+        s.text = join(ps);
+        auto boundary = [&] {
+            int i = pick((int) s.text.size() + 1);
+            while (i > 0 && i < (int) s.text.size() && (s.text[i] & 0xC0) == 0x80)
+                i--;
+            return i;
+        };
+        auto new_list = [&] {
+            std::vector<Span> spans;
+            for (int k = 3 + pick(8); k > 0; k--) {
+                guint a = (guint) boundary(), b = (guint) boundary();
+                if (a > b)
+                    std::swap(a, b);
+                if (pick(3) == 0)
+                    b = std::min<guint>(a + (guint) pick(3), (guint) s.text.size());
+                while (b < s.text.size() && (s.text[b] & 0xC0) == 0x80)
+                    b++;
+                spans.push_back({(Attr) pick(7), a, b});
             }
-            apply_settings(edited, s);
-            name = "settings; ";
-            lazy = false;
-        }
-        if (pick(10) == 0) {
-            list = new_list();
-            velto_layout_set_attributes(edited, list);
-            velto_attr_list_unref(list);
-            name += "new list; ";
-            lazy = false;
-        }
-        const bool whole = pick(5) == 0;
-        for (int k = pick(3); k >= 0; k--) {
-            int start = boundary(), end = start;
-            if (pick(2)) {
-                end = std::min<int>((int) s.text.size(), start + 1 + pick(pick(4) ? 3 : 60));
-                while (end < (int) s.text.size() && (s.text[end] & 0xC0) == 0x80)
-                    end++;
+            if (pick(2))
+                spans.push_back({pick(2) ? Attr::kSerif : Attr::kBig, 0,
+                                 pick(2) ? VELTO_ATTR_INDEX_TO_TEXT_END : (guint) s.text.size()});
+            return make_list(spans);
+        };
+        VeltoLayout *edited = velto_layout_new(context_);
+        apply_settings(edited, s);
+        velto_layout_set_text(edited, s.text.c_str(), -1);
+        VeltoAttrList *list = new_list();
+        velto_layout_set_attributes(edited, list);
+        velto_attr_list_unref(list);
+        velto_layout_get_line_count(edited);
+        LayoutImpl *impl = velto::layout_impl(edited);
+        int in_place = 0;
+        for (int step = 0; step < steps; step++) {
+            std::string name;
+            bool lazy = true;
+            if (pick(10) == 0) {
+                switch (pick(3)) {
+                case 0: s.width = (80 + pick(200)) * VELTO_SCALE; break;
+                case 1: s.alignment = (VeltoAlignment) pick(3); break;
+                default: s.strategy = (VeltoWrapStrategy) pick(3); break;
+                }
+                apply_settings(edited, s);
+                name = "settings; ";
+                lazy = false;
             }
-            std::string inserted;
-            if (end == start || pick(2) || s.text.size() < 100)
-                inserted = pieces[pick(G_N_ELEMENTS(pieces))];
-            s.text.replace(start, end - start, inserted);
-            if (!whole)
-                velto_layout_replace_text(edited, start, end - start, inserted.data(),
-                                          (int) inserted.size());
-            name += "replace " + std::to_string(start) + "+" + std::to_string(end - start) + " " +
-                    std::to_string(inserted.size()) + "; ";
+            if (pick(10) == 0) {
+                list = new_list();
+                velto_layout_set_attributes(edited, list);
+                velto_attr_list_unref(list);
+                name += "new list; ";
+                lazy = false;
+            }
+            const bool whole = pick(5) == 0;
+            for (int k = pick(3); k >= 0; k--) {
+                int start = boundary(), end = start;
+                if (pick(2)) {
+                    end = std::min<int>((int) s.text.size(), start + 1 + pick(pick(4) ? 3 : 60));
+                    while (end < (int) s.text.size() && (s.text[end] & 0xC0) == 0x80)
+                        end++;
+                }
+                std::string inserted;
+                if (end == start || pick(2) || s.text.size() < 100)
+                    inserted = pieces[pick(G_N_ELEMENTS(pieces))];
+                s.text.replace(start, end - start, inserted);
+                if (!whole)
+                    velto_layout_replace_text(edited, start, end - start, inserted.data(),
+                                              (int) inserted.size());
+                name += "replace " + std::to_string(start) + "+" + std::to_string(end - start) +
+                        " " + std::to_string(inserted.size()) + "; ";
+            }
+            if (whole) {
+                velto_layout_set_text(edited, s.text.data(), (int) s.text.size());
+                name += "set whole";
+            }
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + name);
+            const unsigned laid_out = impl->edits_laid_out;
+            VeltoLayout *fresh = fresh_copy(context_, edited, s);
+            const std::vector<int> indexes = {boundary(), boundary(), (int) s.text.size()};
+            const std::vector<int> heights = {pick(400) * VELTO_SCALE, pick(2000) * VELTO_SCALE};
+            const int line = pick(100);
+            ASSERT_EQ(first_answers(edited, indexes, heights, line),
+                      first_answers(fresh, indexes, heights, line));
+            if (lazy && !whole) {
+                in_place++;
+                ASSERT_EQ(impl->edits_laid_out, laid_out + 1) << "the whole text laid out again";
+            }
+            ASSERT_EQ(answers(edited, step % 4 == 0), answers(fresh, step % 4 == 0));
+            if (step % 8 == 0) {
+                std::mt19937 ranges((unsigned) step);
+                ASSERT_EQ(log_attrs_mismatch(edited, ranges, 4), "");
+            }
+            ASSERT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";
+            g_object_unref(fresh);
         }
-        if (whole) {
-            velto_layout_set_text(edited, s.text.data(), (int) s.text.size());
-            name += "set whole";
-        }
-        SCOPED_TRACE("step " + std::to_string(step) + ": " + name);
-        const unsigned laid_out = impl->edits_laid_out;
-        VeltoLayout *fresh = fresh_copy(context_, edited, s);
-        const std::vector<int> indexes = {boundary(), boundary(), (int) s.text.size()};
-        const std::vector<int> heights = {pick(400) * VELTO_SCALE, pick(2000) * VELTO_SCALE};
-        const int line = pick(100);
-        ASSERT_EQ(first_answers(edited, indexes, heights, line),
-                  first_answers(fresh, indexes, heights, line));
-        if (lazy && !whole) {
-            in_place++;
-            ASSERT_EQ(impl->edits_laid_out, laid_out + 1) << "the whole text laid out again";
-        }
-        ASSERT_EQ(answers(edited, step % 4 == 0), answers(fresh, step % 4 == 0));
-        if (step % 8 == 0) {
-            std::mt19937 ranges((unsigned) step);
-            ASSERT_EQ(log_attrs_mismatch(edited, ranges, 4), "");
-        }
-        ASSERT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";
-        g_object_unref(fresh);
+        EXPECT_GT(in_place, steps / 2);
+        g_object_unref(edited);
     }
-    EXPECT_GT(in_place, steps / 2);
-    g_object_unref(edited);
 }
 
 int edit_warnings = 0;

@@ -119,8 +119,7 @@ static void replace_whole_text(LayoutImpl *impl, std::string text)
     const size_t suffix = common_suffix(impl->text, text, prefix);
     // The attributes stay where they are: moved ones of the last pass no
     // longer follow the text.
-    if (impl->laid_attrs_state == OldAttrs::kMoved && impl->laid_attrs &&
-        velto_attr_list_get_attributes(impl->laid_attrs, nullptr))
+    if (impl->laid_attrs_state == OldAttrs::kMoved && impl->laid_attrs)
         impl->laid_attrs_state = OldAttrs::kLost;
     note_edit(impl, (int) prefix, (int) (impl->text.size() - suffix), (int) (text.size() - suffix));
     impl->text = std::move(text);

@@ -220,14 +220,12 @@ ParagraphReuse::ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old, siz
     edit_old_end_ = edit ? impl->edit_old_end : size;
     edit_new_end_ = edit ? impl->edit_new_end : size;
     delta_ = edit_new_end_ - edit_old_end_;
-    guint n_old_attrs = 0;
-    if (old_attrs_)
-        velto_attr_list_get_attributes(old_attrs_, &n_old_attrs);
     unknown_.assign(old_.size(), false);
-    if (state == OldAttrs::kMoved && n_old_attrs && edit) {
+    if (state == OldAttrs::kMoved && old_attrs_ && edit) {
         // The moved attributes describe the old paragraphs at their new
-        // places; of those the edit touched, nothing (their places, at the
-        // edit, keep the offsets in order).
+        // places; of those the edit touched, nothing, not even whether
+        // they had any (their places, at the edit, keep the offsets in
+        // order).
         std::vector<int> moved(old_.size());
         for (size_t i = 0; i < old_.size(); i++) {
             const Paragraph &q = old_[i];
@@ -239,7 +237,7 @@ ParagraphReuse::ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old, siz
         old_keys_ = attr_keys(old_.data(), old_.size(), size, old_attrs_, false, &moved);
         old_paint_keys_ = attr_keys(old_.data(), old_.size(), size, old_attrs_, true, &moved);
     } else {
-        if (state == OldAttrs::kLost && n_old_attrs)
+        if (state == OldAttrs::kLost && old_attrs_)
             unknown_.assign(old_.size(), true);
         old_keys_ = attr_keys(old_.data(), old_.size(), size - delta_, old_attrs_, false);
         old_paint_keys_ = attr_keys(old_.data(), old_.size(), size - delta_, old_attrs_, true);
@@ -321,8 +319,7 @@ bool ParagraphReuse::take(size_t i, const std::vector<StyleSegment> &segments)
         for (auto it = range.first; it != range.second; ++it) {
             const Paragraph &q = old_[it->second];
             if (taken_[it->second] || unknown_[it->second] || q.length != p.length ||
-                old_bytes(q) != bytes ||
-                !same_keys(old_keys_[it->second], keys))
+                old_bytes(q) != bytes || !same_keys(old_keys_[it->second], keys))
                 continue;
             found = it->second;
             break;

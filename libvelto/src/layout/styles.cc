@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <unordered_set>
 
 namespace velto {
 
@@ -153,15 +154,14 @@ std::vector<StyleSegment> compute_styles(LayoutImpl *impl)
 {
     std::vector<StyleSegment> segments;
     impl->paints.clear();
-    sweep_styles(impl, 0, (int) impl->text.size(),
-                 [&](int start, int end, Style &&s, bool shaping_changed) {
-                     impl->styles.push_back(std::move(s));
-                     const int own = (int) impl->styles.size() - 1;
-                     const int shaping =
-                         shaping_changed || segments.empty() ? own : segments.back().style;
-                     segments.push_back({start, end, shaping});
-                     impl->paints.push_back({start, end, own});
-                 });
+    sweep_styles(
+        impl, 0, (int) impl->text.size(), [&](int start, int end, Style &&s, bool shaping_changed) {
+            impl->styles.push_back(std::move(s));
+            const int own = (int) impl->styles.size() - 1;
+            const int shaping = shaping_changed || segments.empty() ? own : segments.back().style;
+            segments.push_back({start, end, shaping});
+            impl->paints.push_back({start, end, own});
+        });
     impl->fontsets.assign(impl->styles.size() * 8, nullptr);
     impl->held_fontsets.clear();
     return segments;
@@ -181,8 +181,9 @@ static_assert(sizeof(Style) == 176, "Style changed: update same_style");
 
 bool same_style(const Style &a, const Style &b)
 {
-    const bool same_desc = a.desc && b.desc ? velto_font_description_equal(a.desc.get(), b.desc.get())
-                                            : a.desc == b.desc;
+    const bool same_desc = a.desc && b.desc
+                               ? velto_font_description_equal(a.desc.get(), b.desc.get())
+                               : a.desc == b.desc;
     return same_desc && a.language == b.language && same_paint(a.fg, b.fg) &&
            a.has_background == b.has_background && same_paint(a.background, b.background) &&
            a.underline == b.underline && same_paint(a.underline_paint, b.underline_paint) &&
@@ -213,19 +214,23 @@ std::vector<StyleSegment> restyle_stretch(LayoutImpl *impl, int from, int to, in
     const int edit_start = impl->edit_start, edit_new_end = impl->edit_new_end;
     auto old_style_at = [&](int b) {
         const int old = b < edit_start ? b : b >= edit_new_end ? b - delta : edit_start;
-        return paint_style_at(impl, std::max(0, std::min(old, (int) impl->text.size() - delta - 1)));
+        return paint_style_at(impl,
+                              std::max(0, std::min(old, (int) impl->text.size() - delta - 1)));
     };
     std::vector<StyleSegment> segments;
     std::vector<PaintRange> painted;
+    std::unordered_set<int> shaping; // the indices that shape a stretch
     const size_t known = impl->styles.size();
     sweep_styles(impl, from, to, [&](int start, int end, Style &&s, bool shaping_changed) {
-        // Items split where the shaping style's index changes: where an
-        // attribute shaping reads begins or ends, the index is not the one
-        // before, even if its style is equal (a fresh pass splits there).
+        // Items split where the shaping style's index changes between two
+        // characters, and a fresh pass gives a new index wherever an
+        // attribute shaping reads begins or ends: there the index is none
+        // that shapes another stretch, even if its style is equal.
         const int before = segments.empty() ? -1 : segments.back().style;
+        const bool new_shaping = shaping_changed || before < 0;
         int own = -1;
         for (int candidate : {painted.empty() ? -1 : painted.back().style, old_style_at(start)})
-            if (candidate >= 0 && !(shaping_changed && candidate == before) &&
+            if (candidate >= 0 && !(new_shaping && shaping.count(candidate)) &&
                 same_style(impl->styles[(size_t) candidate], s)) {
                 own = candidate;
                 break;
@@ -234,7 +239,9 @@ std::vector<StyleSegment> restyle_stretch(LayoutImpl *impl, int from, int to, in
             impl->styles.push_back(std::move(s));
             own = (int) impl->styles.size() - 1;
         }
-        segments.push_back({start, end, shaping_changed || before < 0 ? own : before});
+        if (new_shaping)
+            shaping.insert(own);
+        segments.push_back({start, end, new_shaping ? own : before});
         if (!painted.empty() && painted.back().style == own)
             painted.back().end = end;
         else
@@ -269,8 +276,8 @@ std::vector<StyleSegment> restyle_stretch(LayoutImpl *impl, int from, int to, in
     } else {
         std::copy(painted.begin(), painted.begin() + (ptrdiff_t) gone,
                   paints.begin() + (ptrdiff_t) at);
-        paints.insert(paints.begin() + (ptrdiff_t) (at + gone),
-                      painted.begin() + (ptrdiff_t) gone, painted.end());
+        paints.insert(paints.begin() + (ptrdiff_t) (at + gone), painted.begin() + (ptrdiff_t) gone,
+                      painted.end());
     }
     return segments;
 }
