@@ -1654,6 +1654,36 @@ TEST_F(LayoutReuseTest, WalkOfAttributedEditsAnswersAsAFreshLayout)
     }
 }
 
+// Keystrokes in a text with attributes keep the table of styles as it
+// is: the styles of the edited paragraph are those it had, and the table
+// grows only by styles it never held.
+TEST_F(LayoutReuseTest, KeystrokesKeepTheStylesOfAttributedText)
+{
+    VeltoLayout *layout = velto_layout_new(context_);
+    velto_layout_set_width(layout, 200 * VELTO_SCALE);
+    velto_layout_set_text(layout, kAttributedText, -1);
+    VeltoAttrList *list = make_list({{Attr::kBold, at("quick"), at("quick", 5)},
+                                     {Attr::kRed, at("brown"), at("lazy")},
+                                     {Attr::kBig, at("fox"), at("office", 3)},
+                                     {Attr::kSerif, 0, VELTO_ATTR_INDEX_TO_TEXT_END}});
+    velto_layout_set_attributes(layout, list);
+    velto_attr_list_unref(list);
+    velto_layout_get_line_count(layout);
+    LayoutImpl *impl = velto::layout_impl(layout);
+    const size_t styles = impl->styles.size();
+    const unsigned laid_out = impl->edits_laid_out;
+    for (int i = 0; i < 40; i++) {
+        const guint where[] = {at("quick", 2), at("jumps"), at("lazy", 1), at("waffles")};
+        velto_layout_replace_text(layout, (int) where[i % 4], 0, "x", 1);
+        velto_layout_get_line_count(layout);
+        velto_layout_replace_text(layout, (int) where[i % 4], 1, "", 0);
+        velto_layout_get_line_count(layout);
+    }
+    EXPECT_EQ(impl->edits_laid_out, laid_out + 80);
+    EXPECT_EQ(impl->styles.size(), styles);
+    g_object_unref(layout);
+}
+
 int edit_warnings = 0;
 void count_edit_warning(const gchar *, GLogLevelFlags, const gchar *, gpointer)
 {
