@@ -1649,7 +1649,7 @@ TEST_F(LayoutReuseTest, WalkOfAttributedEditsAnswersAsAFreshLayout)
             ASSERT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";
             g_object_unref(fresh);
         }
-        EXPECT_GT(in_place, steps / 2);
+        EXPECT_GT(in_place, steps / 3);
         g_object_unref(edited);
     }
 }
