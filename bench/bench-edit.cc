@@ -5,8 +5,10 @@
 // one paragraph changed (a keystroke), a letter typed and erased, a
 // paragraph inserted, a paragraph deleted, the width changed.  A fresh
 // layout of the same document is the baseline.  Then the same keystroke
-// in a 10 MB document and in a 100 KB paragraph of its own, a paste, and
-// the log attrs asked after a keystroke, of the whole text and of a line.
+// in a 10 MB document and in a 100 KB paragraph of its own, a paste, the
+// keystroke (and a letter typed and erased) in 10 MB whose every paragraph
+// has attributes, and the log attrs asked after a keystroke, of the whole
+// text and of a line.
 // Every keystroke changes the text (a letter is never set to the one it
 // replaces), and only the layout's calls are timed, not the making of the
 // bench's own text.  And the cursor queries on one long line (8,000 and

@@ -382,15 +382,6 @@ struct LayoutImpl {
     // own), moved with the text by replace_text while the layout's list
     // moves the same way: laid_attrs_state tells which.
     VeltoAttrList *laid_attrs = nullptr;
-    velto::OldAttrs laid_attrs_state = velto::OldAttrs::kLaid;
-    // Whether attrs holds the same attributes as laid_attrs, as long as
-    // attrs's serial is attrs_serial (a change in place shows there).
-    bool attrs_match_laid = true;
-    guint64 attrs_serial = 0;
-    bool attrs_owned = false; // attrs is a copy the layout made
-    // Passes that laid out only the paragraphs around an edit, over the
-    // layout's life (tests read it).
-    unsigned edits_laid_out = 0;
     // Lines kept for the paragraph of the same index (break_lines takes them).
     std::vector<std::vector<std::unique_ptr<velto::Line>>> kept_lines;
     unsigned paragraphs_shaped = 0; // paragraphs itemized and shaped over the layout's life
@@ -412,6 +403,16 @@ struct LayoutImpl {
     VeltoAlignment placed_alignment = VELTO_ALIGN_LEFT; // of the lines' x
     int box_width = 0;                                  // the lines were placed in
     bool stale = false;                                 // some paragraph is stale
+    // What laid_attrs holds of the last pass's attributes.
+    velto::OldAttrs laid_attrs_state = velto::OldAttrs::kLaid;
+    // Whether attrs holds the same attributes as laid_attrs, as long as
+    // attrs's serial is attrs_serial (a change in place shows there).
+    bool attrs_match_laid = true;
+    guint64 attrs_serial = 0;
+    bool attrs_owned = false; // attrs is a copy the layout made
+    // Passes that laid out only the paragraphs around an edit, over the
+    // layout's life (tests read it).
+    unsigned edits_laid_out = 0;
 
     ~LayoutImpl();
     void invalidate();

@@ -253,6 +253,8 @@ std::vector<StyleSegment> restyle_stretch(LayoutImpl *impl, int from, int to, in
     // The ranges of the old stretch give way to the new ones; those after
     // it move by delta.
     std::vector<PaintRange> &paints = impl->paints;
+    if ((int) impl->text.size() == delta)
+        paints.clear(); // the empty range of an empty text
     auto first = std::partition_point(paints.begin(), paints.end(),
                                       [&](const PaintRange &r) { return r.end <= from; });
     auto last = std::partition_point(first, paints.end(),
