@@ -148,12 +148,16 @@ ParagraphReuse::attr_keys(const Paragraph *paragraphs, size_t n_paragraphs, int 
         }
         return lo > 0 ? lo - 1 : (size_t) 0;
     };
+    // A few paragraphs of a long list (those around an edit) skip the
+    // attributes outside them at once.
+    const int first = offset_of(0);
+    const int last = offset_of(n_paragraphs - 1) + paragraphs[n_paragraphs - 1].length;
     for (guint i = 0; i < n; i++) {
-        if (attr_type_is_paint(list[i]->type) != paint)
-            continue;
         const int s = (int) std::min<guint>(list[i]->start_index, (guint) text_length);
         const int e = (int) std::min<guint>(list[i]->end_index, (guint) text_length);
         const int lo = std::min(s, e), hi = std::max(s, e);
+        if (hi < first || lo > last || attr_type_is_paint(list[i]->type) != paint)
+            continue;
         for (size_t pi = paragraph_at(lo); pi < n_paragraphs; pi++) {
             const int ps = offset_of(pi), pe = ps + paragraphs[pi].length;
             if (ps > hi)
