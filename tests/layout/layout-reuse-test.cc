@@ -1684,6 +1684,44 @@ TEST_F(LayoutReuseTest, KeystrokesKeepTheStylesOfAttributedText)
     g_object_unref(layout);
 }
 
+// The layout moves its own list in place, but not one a caller holds:
+// one it lent and the caller took a reference to, or one the caller set.
+TEST_F(LayoutReuseTest, ListsHeldByCallersAreNotMovedUnderThem)
+{
+    for (bool markup : {false, true}) {
+        SCOPED_TRACE(markup ? "markup" : "list");
+        VeltoLayout *layout = velto_layout_new(context_);
+        VeltoAttrList *set = nullptr;
+        if (markup) {
+            velto_layout_set_markup(layout, "one <b>two</b> three", -1);
+        } else {
+            velto_layout_set_text(layout, "one two three", -1);
+            set = make_list({{Attr::kBold, 4, 7}});
+            velto_layout_set_attributes(layout, set);
+        }
+        velto_layout_get_line_count(layout);
+        velto_layout_replace_text(layout, 0, 0, "a", 1);
+        velto_layout_get_line_count(layout);
+        VeltoAttrList *held = velto_attr_list_ref(velto_layout_get_attributes(layout));
+        velto_layout_replace_text(layout, 0, 0, "b", 1);
+        velto_layout_get_line_count(layout);
+        guint n = 0;
+        const VeltoAttribute *const *attrs = velto_attr_list_get_attributes(held, &n);
+        ASSERT_EQ(n, 1u);
+        EXPECT_EQ(attrs[0]->start_index, 5u);
+        attrs = velto_attr_list_get_attributes(velto_layout_get_attributes(layout), &n);
+        ASSERT_EQ(n, 1u);
+        EXPECT_EQ(attrs[0]->start_index, 6u);
+        if (set) {
+            attrs = velto_attr_list_get_attributes(set, &n);
+            EXPECT_EQ(attrs[0]->start_index, 4u);
+            velto_attr_list_unref(set);
+        }
+        velto_attr_list_unref(held);
+        g_object_unref(layout);
+    }
+}
+
 int edit_warnings = 0;
 void count_edit_warning(const gchar *, GLogLevelFlags, const gchar *, gpointer)
 {

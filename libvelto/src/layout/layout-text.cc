@@ -221,6 +221,8 @@ static gboolean set_markup(VeltoLayout *layout, const char *markup, int length, 
     velto_layout_set_text(layout, text, -1);
     velto_layout_set_attributes(layout, attrs);
     layout->impl->attrs_from_markup = true;
+    // The parser's list is the layout's alone: edits move it in place.
+    layout->impl->attrs_owned = true;
     velto_attr_list_unref(attrs);
     g_free(text);
     return TRUE;

@@ -158,9 +158,9 @@ static int attr_count(VeltoAttrList *list)
 }
 
 // Whether the attributes, left where they were by an edit of delta bytes
-// over [edit_start, edit_old_end), say of the text after the edit what
-// they said before it: none has an end past the edit's start that stays
-// inside the text.
+// from edit_start on, say of the paragraphs after the edit what they said
+// before it: none starts or ends past the edit's start inside the text
+// (an end at the text's end or a start at 0 stays one).
 static bool attrs_fit_unmoved(LayoutImpl *impl, int delta)
 {
     if (delta == 0)
