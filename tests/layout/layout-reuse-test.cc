@@ -721,6 +721,16 @@ TEST_F(LayoutReuseTest, EditsInALongParagraphFindTheSentencesAroundThem)
     EXPECT_EQ(log_attrs_mismatch(layout, rnd, 2), "");
     EXPECT_LT(impl->log_attr_chars_found - before, (uint64_t) n_chars / 10);
 
+    // The paragraph's first character changed: the first entry tells of
+    // it (white, a word's start).
+    for (const char *first : {" ", "T", "	", "×©"}) {
+        SCOPED_TRACE(std::string("first character '") + first + "'");
+        const int length = (int) g_utf8_skip[(unsigned char) text[0]];
+        velto_layout_replace_text(layout, 0, length, first, -1);
+        text.replace(0, (size_t) length, first);
+        EXPECT_EQ(log_attrs_mismatch(layout, rnd, 1), "");
+    }
+
     static const char *const pieces[] = {"x", "A", " ", ". ", "? ", "etc. ", "\xcc\x81",
                                          "\xf0\x9f\x87\xab", "\xe0\xb9\x84\xe0\xb8\x97",
                                          "\"", ")", "3.", "\n", "\xe3\x80\x82"};

@@ -181,6 +181,10 @@ bool splice_log_attrs(LayoutImpl *impl, std::string_view now, int chars, VeltoLa
 
     out.resize((size_t) chars + 1);
     std::copy(old.begin(), old.begin() + a + 1, out.begin());
+    // An entry tells of the character after it too (white, a word's
+    // start): at the paragraph's start that character may be the edited.
+    if (a == 0)
+        out[0] = pack_public_log_attr(run[0]);
     for (int i = 1; i < m; i++)
         out[(size_t) (a + i)] = pack_public_log_attr(run[(size_t) i]);
     out[(size_t) b_new] = b < old_n ? old[(size_t) b] : pack_public_log_attr(run[(size_t) m]);
