@@ -5,11 +5,13 @@
 // one paragraph changed (a keystroke), a letter typed and erased, a
 // paragraph inserted, a paragraph deleted, the width changed.  A fresh
 // layout of the same document is the baseline.  Then the same keystroke
-// in a 10 MB document and in a 100 KB paragraph of its own, a paste, and
-// the log attrs asked after a keystroke, of the whole text and of a line;
-// and a letter typed or erased in 10 MB followed by one query near it (a
-// motion, word and sentence bounds, a selection's rectangles, the line at
-// a height, a motion down a line), and the sentence at an index of a
+// in a 10 MB document and in a 100 KB paragraph of its own (also in other
+// scripts, and under the optimal strategy), a paste, the keystroke (and a
+// letter typed and erased) in 10 MB whose every paragraph has attributes,
+// and the log attrs asked after a keystroke, of the whole text and of a
+// line; and a letter typed or erased in 10 MB followed by one query near it
+// (a motion, word and sentence bounds, a selection's rectangles, the line
+// at a height, a motion down a line), and the sentence at an index of a
 // 100 KB paragraph.
 // Every keystroke changes the text (a letter is never set to the one it
 // replaces), and only the layout's calls are timed, not the making of the
@@ -382,6 +384,97 @@ void BM_Keystroke10MBThenVerticalMotion(benchmark::State &state)
         return index;
     });
 }
+
+// The attributes of a 10 MB document of `count` paragraphs of `bytes`
+// bytes: in every paragraph a bold word, a coloured span, a larger span,
+// and in one paragraph a language.
+VeltoAttrList *document_attributes(int count, size_t bytes)
+{
+    VeltoAttrList *list = velto_attr_list_new();
+    auto add = [&](VeltoAttribute *a, size_t start, size_t end) {
+        a->start_index = (guint) start;
+        a->end_index = (guint) end;
+        velto_attr_list_insert(list, a);
+    };
+    for (int p = 0; p < count; p++) {
+        const size_t at = (size_t) p * (bytes + 1);
+        add(velto_attr_weight_new(VELTO_WEIGHT_BOLD), at + 4, at + 9);
+        add(velto_attr_foreground_new(0xffff, 0, 0), at + 100, at + 160);
+        add(velto_attr_size_new(14 * VELTO_SCALE), at + 300, at + 340);
+        if (p == count / 3)
+            add(velto_attr_language_new(velto_language_from_string("de")), at, at + bytes);
+    }
+    return list;
+}
+
+// The 10 MB document with document_attributes, laid out once for the rows
+// that edit it.
+Editor &big_attributed_document(std::string **text)
+{
+    static std::unique_ptr<Editor> editor;
+    static std::string big;
+    if (!editor) {
+        big = joined(document(10000, 1000));
+        editor = std::make_unique<Editor>();
+        editor->layout = editor->make(big, 600);
+        VeltoAttrList *attrs = document_attributes(10000, 1000);
+        velto_layout_set_attributes(editor->layout, attrs);
+        velto_attr_list_unref(attrs);
+        editor->measure();
+    }
+    *text = &big;
+    return *editor;
+}
+
+// A keystroke in the middle of the attributed 10 MB, through replace_text
+// (the layout's attributes move with it).
+void BM_Keystroke10MBAttributes(benchmark::State &state)
+{
+    std::string *text;
+    Editor &e = big_attributed_document(&text);
+    Keys keys{5000 * 1001, 1000};
+    for (auto _ : state) {
+        size_t at = keys.next(*text);
+        velto_layout_replace_text(e.layout, (int) at, 1, &(*text)[at], 1);
+        benchmark::DoNotOptimize(settle(e, at));
+    }
+}
+
+// A letter typed into the middle of the attributed 10 MB, then erased:
+// every paragraph and attribute after it moves by a byte.
+void BM_TypeAndErase10MBAttributes(benchmark::State &state)
+{
+    std::string *text;
+    Editor &e = big_attributed_document(&text);
+    const size_t at = 5000 * 1001 + 500;
+    unsigned k = 0;
+    for (auto _ : state) {
+        if (k++ % 2 == 0)
+            velto_layout_replace_text(e.layout, (int) at, 0, "x", 1);
+        else
+            velto_layout_replace_text(e.layout, (int) at, 1, "", 0);
+        benchmark::DoNotOptimize(settle(e, at));
+    }
+    if (k % 2)
+        velto_layout_replace_text(e.layout, (int) at, 1, "", 0);
+}
+
+// The same keystroke with the whole attributed 10 MB set again (the list
+// given by set_attributes stays where it is).
+void BM_Keystroke10MBAttributesSetText(benchmark::State &state)
+{
+    std::string *text;
+    Editor &e = big_attributed_document(&text);
+    Keys keys{5000 * 1001 + 7, 900};
+    for (auto _ : state) {
+        state.PauseTiming();
+        size_t at = keys.next(*text);
+        state.ResumeTiming();
+        e.set(*text);
+        benchmark::DoNotOptimize(settle(e, at));
+    }
+}
+
 
 // Three paragraphs pasted into the middle of 10 MB, then (untimed) taken
 // out again.
@@ -768,6 +861,9 @@ BENCHMARK(BM_Keystroke10MBThenSelection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke10MBThenLineAtY)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keystroke10MBThenVerticalMotion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paste10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke10MBAttributes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeAndErase10MBAttributes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke10MBAttributesSetText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogAttrsAfterKeystroke1MB)->Unit(benchmark::kMillisecond);
 // The untimed keystroke costs far more than the timed query: a fixed
 // count keeps these rows to seconds.

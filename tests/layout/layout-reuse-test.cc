@@ -794,18 +794,25 @@ TEST_F(LayoutReuseTest, EditsInALongParagraphFindTheSentencesAroundThem)
     EXPECT_LT(impl->log_attr_chars_found - before, (uint64_t) n_chars / 10);
 
     // At the paragraph's very start and end, where the first or last entry
-    // tells of a changed character.
+    // tells of a changed character (white, a word's start).
     struct Edge {
         bool at_end;
-        int removed;
+        bool replace; // the first or last character, else none
         const char *inserted;
     };
-    for (const Edge &e : {Edge{false, 0, " "}, Edge{false, 0, "Q"}, Edge{false, 1, ""},
-                          Edge{false, 1, "\xcc\x81"}, Edge{true, 0, " "}, Edge{true, 1, "x"}}) {
-        const int at = e.at_end ? (int) text.size() - e.removed : 0;
-        SCOPED_TRACE(std::to_string(at) + "+" + std::to_string(e.removed) + " '" + e.inserted + "'");
-        velto_layout_replace_text(layout, at, e.removed, e.inserted, -1);
-        text.replace((size_t) at, (size_t) e.removed, e.inserted);
+    for (const Edge &e :
+         {Edge{false, false, " "}, Edge{false, false, "Q"}, Edge{false, true, ""},
+          Edge{false, true, "\xcc\x81"}, Edge{false, true, "T"}, Edge{false, true, "\t"},
+          Edge{false, true, "\xd7\xa9"}, Edge{true, false, " "}, Edge{true, true, "x"}}) {
+        const char *t = text.c_str();
+        const int last = (int) (g_utf8_find_prev_char(t, t + text.size()) - t);
+        const int at = e.at_end ? (e.replace ? last : (int) text.size()) : 0;
+        const int removed = !e.replace ? 0
+                            : e.at_end ? (int) text.size() - last
+                                       : (int) g_utf8_skip[(unsigned char) text[0]];
+        SCOPED_TRACE(std::to_string(at) + "+" + std::to_string(removed) + " '" + e.inserted + "'");
+        velto_layout_replace_text(layout, at, removed, e.inserted, -1);
+        text.replace((size_t) at, (size_t) removed, e.inserted);
         ASSERT_EQ(log_attrs_mismatch(layout, rnd, 2), "");
     }
 
@@ -929,6 +936,7 @@ public:
     // returns its name.
     std::string step(VeltoLayout *edited)
     {
+        attributed_edit_ = false;
         const int kind = pick(24);
         std::string name;
         switch (kind) {
@@ -1008,6 +1016,10 @@ public:
         set_text(edited);
     }
 
+    // Whether the last step edited in place a text with attributes of
+    // the caller's that it did not change.
+    bool attributed_edit() const { return attributed_edit_; }
+
 private:
     int pick(int n) { return (int) (rnd_() % (unsigned) n); }
 
@@ -1084,7 +1096,8 @@ private:
             set_text(edited);
             return "markup edit";
         }
-        if (pick(4) == 0) {
+        const bool set_list = pick(4) == 0;
+        if (set_list) {
             // A span of the caller's list, moved by later edits.
             VeltoAttrList *list = velto_layout_get_attributes(edited);
             list = list ? velto_attr_list_copy(list) : velto_attr_list_new();
@@ -1097,7 +1110,16 @@ private:
             velto_layout_set_attributes(edited, list);
             velto_attr_list_unref(list);
         }
+        // An edit of a text with attributes the caller did not change lays
+        // out only the paragraphs around it (a height limit may tie them
+        // to those above).
+        VeltoAttrList *list = velto_layout_get_attributes(edited);
+        guint n_attrs = 0;
+        if (list)
+            velto_attr_list_get_attributes(list, &n_attrs);
         s_.text.replace(start, end - start, inserted);
+        attributed_edit_ = !set_list && n_attrs > 0 && !s_.text.empty() &&
+                           !(s_.ellipsize != VELTO_ELLIPSIZE_NONE && s_.height >= 0);
         velto_layout_replace_text(edited, start, end - start, inserted.c_str(),
                                   (int) inserted.size());
         return "replace " + std::to_string(start) + "+" + std::to_string(end - start);
@@ -1112,6 +1134,7 @@ private:
     std::mt19937 rnd_;
     State s_;
     std::vector<Span> spans_;
+    bool attributed_edit_ = false;
 };
 
 TEST_F(LayoutReuseTest, RandomEditsAnswerAsAFreshLayout)
@@ -1127,7 +1150,9 @@ TEST_F(LayoutReuseTest, RandomEditsAnswerAsAFreshLayout)
     RandomEdits walk(context_, map_, 20270104);
     std::mt19937 ranges(7);
     walk.start(edited);
+    int attributed = 0;
     for (int i = 0; i < steps; i++) {
+        const unsigned laid_out = velto::layout_impl(edited)->edits_laid_out;
         const std::string name = walk.step(edited);
         SCOPED_TRACE("step " + std::to_string(i) + ": " + name);
         VeltoLayout *fresh = walk.fresh(edited);
@@ -1143,11 +1168,17 @@ TEST_F(LayoutReuseTest, RandomEditsAnswerAsAFreshLayout)
         const std::vector<int> heights = {(int) (ranges() % 400) * VELTO_SCALE, -VELTO_SCALE,
                                           (int) (ranges() % 4000) * VELTO_SCALE};
         ASSERT_EQ(query_answers(edited, indexes, heights), query_answers(fresh, indexes, heights));
+        if (walk.attributed_edit()) {
+            attributed++;
+            ASSERT_EQ(velto::layout_impl(edited)->edits_laid_out, laid_out + 1)
+                << "the whole text laid out again";
+        }
         ASSERT_EQ(log_attrs_mismatch(edited, ranges, 6), "");
         ASSERT_EQ(answers(edited), answers(fresh));
         ASSERT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";
         g_object_unref(fresh);
     }
+    EXPECT_GT(attributed, steps / 20) << "the walk edits few texts with attributes";
     g_object_unref(edited);
 }
 
@@ -1673,6 +1704,404 @@ TEST_F(LayoutReuseTest, KeystrokesHoldNoMoreFontSets)
     }
     EXPECT_EQ(velto::layout_impl(layout)->held_fontsets.size(), held);
     g_object_unref(layout);
+}
+
+// The attributes of the edit tests, by kind.
+enum class Attr {
+    kBold,
+    kRed,
+    kBig,
+    kGerman,
+    kSerif,
+    kSpaced,
+    kUnderline
+};
+
+VeltoAttribute *make_attr(Attr kind)
+{
+    switch (kind) {
+    case Attr::kBold: return velto_attr_weight_new(VELTO_WEIGHT_BOLD);
+    case Attr::kRed: return velto_attr_foreground_new(65535, 0, 0);
+    case Attr::kBig: return velto_attr_size_new(17 * VELTO_SCALE);
+    case Attr::kGerman: return velto_attr_language_new(velto_language_from_string("de"));
+    case Attr::kSerif: return velto_attr_family_new("DejaVu Serif");
+    case Attr::kSpaced: return velto_attr_letter_spacing_new(2 * VELTO_SCALE);
+    default: return velto_attr_underline_new(VELTO_UNDERLINE_SINGLE);
+    }
+}
+
+// An attribute of a kind over [start, end).
+struct Span {
+    Attr kind;
+    guint start, end;
+};
+
+VeltoAttrList *make_list(const std::vector<Span> &spans)
+{
+    VeltoAttrList *list = velto_attr_list_new();
+    for (const Span &sp : spans) {
+        VeltoAttribute *a = make_attr(sp.kind);
+        a->start_index = sp.start;
+        a->end_index = sp.end;
+        velto_attr_list_insert(list, a);
+    }
+    return list;
+}
+
+// A layout made afresh with the text and attributes of another and the
+// settings of s.
+VeltoLayout *fresh_copy(VeltoContext *context, VeltoLayout *edited, const State &s)
+{
+    VeltoLayout *fresh = velto_layout_new(context);
+    apply_settings(fresh, s);
+    velto_layout_set_text(fresh, velto_layout_get_text(edited), -1);
+    velto_layout_set_attributes(fresh, velto_layout_get_attributes(edited));
+    return fresh;
+}
+
+const char kAttributedText[] = "Donaudampfschifffahrtsgesellschaftskapitaen und Kapitaensmuetze\n"
+                               "The quick brown fox jumps over the lazy dog\n"
+                               "office waffles fly affinely\n"
+                               "\n"
+                               "last line here";
+
+// The byte where `what` starts in text (the first such), plus `plus`.
+guint at(const char *what, int plus = 0)
+{
+    const char *found = strstr(kAttributedText, what);
+    EXPECT_NE(found, nullptr) << what;
+    return found ? (guint) (found - kAttributedText + plus) : 0;
+}
+
+// Edits of a text with attributes, each case from the same start: through
+// replace_text the attributes move with the text and only the paragraphs
+// around the edit are laid out again; through set_text the list stays
+// where it is.  Either way the layout answers and draws as one made
+// afresh.  Language attributes change the hyphens (automatic here) and
+// the log attrs.
+TEST_F(LayoutReuseTest, EditsOfAttributedTextAnswerAsAFreshLayout)
+{
+    struct Edit {
+        guint index, removed;
+        const char *inserted;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Span> spans;
+        std::vector<Edit> edits; // made before the layout is asked again
+    };
+    const guint end = VELTO_ATTR_INDEX_TO_TEXT_END, len = (guint) strlen(kAttributedText);
+    const Case cases[] = {
+        {"typed at a span's start",
+         {{Attr::kBold, at("quick"), at("quick", 5)}},
+         {{at("quick"), 0, "x"}}},
+        {"typed at a span's end",
+         {{Attr::kBold, at("quick"), at("quick", 5)}},
+         {{at("quick", 5), 0, "x"}}},
+        {"typed at the start of a span that starts a paragraph",
+         {{Attr::kBig, at("office"), at("office", 6)}},
+         {{at("office"), 0, "x"}}},
+        {"a span's text deleted: the span is empty",
+         {{Attr::kBold, at("quick"), at("quick", 5)}, {Attr::kRed, at("fox"), at("fox", 3)}},
+         {{at("quick"), 5, ""}}},
+        {"a span's text replaced",
+         {{Attr::kSpaced, at("brown"), at("brown", 5)}},
+         {{at("brown"), 5, "green"}}},
+        {"an empty span where the edit is",
+         {{Attr::kBig, at("fox"), at("fox")}, {Attr::kBold, at("lazy"), at("lazy", 4)}},
+         {{at("fox", 1), 0, "o"}}},
+        {"paint only, edited inside and next to it",
+         {{Attr::kRed, at("brown"), at("jumps", 5)}, {Attr::kUnderline, at("waffles"), len}},
+         {{at("fox", 1), 1, "a"}, {at("brown"), 0, "dark "}}},
+        {"paint over a ligature's half",
+         {{Attr::kRed, at("affinely", 1), at("affinely", 2)}},
+         {{at("affinely", 4), 0, "e"}}},
+        {"an attribute over the whole text",
+         {{Attr::kSerif, 0, end}, {Attr::kBold, at("fox"), at("fox", 3)}},
+         {{at("lazy"), 1, "h"}}},
+        {"an attribute to the text's end, typed at the end",
+         {{Attr::kBig, 0, len}, {Attr::kRed, at("line"), len}},
+         {{len, 0, " more"}}},
+        {"typed at the text's start, under a span from 0",
+         {{Attr::kRed, 0, 10}, {Attr::kBold, at("quick"), at("quick", 5)}},
+         {{0, 0, "Die "}}},
+        {"a language over a paragraph, its word edited",
+         {{Attr::kGerman, 0, at("\nThe")}},
+         {{at("schiff"), 0, "x"}}},
+        {"a language from inside one paragraph into the next",
+         {{Attr::kGerman, at("Kapitaens"), at("fox")}},
+         {{at("Kapitaens", 3), 1, ""}, {at("quick"), 0, "x"}}},
+        {"paragraphs joined inside a span",
+         {{Attr::kBold, at("lazy"), at("waffles")}, {Attr::kRed, at("dog"), at("fly")}},
+         {{at("\noffice"), 1, ""}}},
+        {"a paragraph split inside a span",
+         {{Attr::kBig, at("brown"), at("over")}, {Attr::kGerman, at("fox"), at("lazy")}},
+         {{at("fox", 1), 0, "\n"}}},
+        {"an empty paragraph typed into",
+         {{Attr::kBold, at("fly"), at("last", 4)}},
+         {{at("\nlast"), 0, "x"}}},
+        {"a span across the edited paragraph's end",
+         {{Attr::kBig, at("lazy"), at("waffles")}},
+         {{at("quick", 2), 0, "ck"}}},
+        {"a paste of paragraphs into a span",
+         {{Attr::kSpaced, at("quick"), at("affinely")}},
+         {{at("jumps"), 0, "one\ntwo\n\nthree "}}},
+        {"edits in two paragraphs before the layout is asked",
+         {{Attr::kBold, at("quick"), at("fly")}, {Attr::kRed, at("Kapitaens"), at("quick")}},
+         {{at("lazy"), 0, "x"}, {at("und"), 3, ""}}},
+    };
+    State s;
+    s.font = "DejaVu Sans 10";
+    s.width = 150 * VELTO_SCALE;
+    s.hyphens = VELTO_HYPHENS_AUTO;
+    for (bool in_place : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (in_place ? "" : ", through set_text"));
+            std::string text = kAttributedText;
+            VeltoLayout *edited = velto_layout_new(context_);
+            apply_settings(edited, s);
+            velto_layout_set_text(edited, text.c_str(), -1);
+            VeltoAttrList *list = make_list(c.spans);
+            velto_layout_set_attributes(edited, list);
+            velto_attr_list_unref(list);
+            velto_layout_get_line_count(edited);
+            LayoutImpl *impl = velto::layout_impl(edited);
+            const unsigned laid_out = impl->edits_laid_out, shaped_before = shaped(edited);
+            for (const Edit &e : c.edits) {
+                text.replace(e.index, e.removed, e.inserted);
+                if (in_place)
+                    velto_layout_replace_text(edited, (int) e.index, (int) e.removed, e.inserted,
+                                              -1);
+            }
+            if (!in_place)
+                velto_layout_set_text(edited, text.c_str(), -1);
+            ASSERT_STREQ(velto_layout_get_text(edited), text.c_str());
+            VeltoLayout *fresh = fresh_copy(context_, edited, s);
+            const std::vector<int> indexes = {(int) c.edits[0].index, (int) text.size()};
+            const std::vector<int> heights = {20 * VELTO_SCALE, 200 * VELTO_SCALE};
+            ASSERT_EQ(first_answers(edited, indexes, heights, 3),
+                      first_answers(fresh, indexes, heights, 3));
+            if (in_place) {
+                EXPECT_EQ(impl->edits_laid_out, laid_out + 1) << "the whole text laid out again";
+                EXPECT_LE(shaped(edited) - shaped_before, 4u);
+            }
+            ASSERT_EQ(answers(edited), answers(fresh));
+            std::mt19937 ranges(3);
+            ASSERT_EQ(log_attrs_mismatch(edited, ranges, 4), "");
+            ASSERT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";
+            // And the next keystroke, in the list the layout moved.
+            const unsigned next = impl->edits_laid_out;
+            velto_layout_replace_text(edited, 1, 0, "e", 1);
+            g_object_unref(fresh);
+            fresh = fresh_copy(context_, edited, s);
+            ASSERT_EQ(answers(edited), answers(fresh));
+            EXPECT_EQ(impl->edits_laid_out, next + 1) << "the whole text laid out again";
+            ASSERT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";
+            g_object_unref(fresh);
+            g_object_unref(edited);
+        }
+    }
+}
+
+// A seeded walk of edits of a text with attributes of every kind: spans
+// inside paragraphs, across them, over the whole text and empty ones,
+// edited through replace_text (one to three edits before the layout is
+// asked), the whole text set again with the list left where it is, a new
+// list now and then, and the settings that place lines changed.  Edits in
+// place of a list the caller did not change lay out only the paragraphs
+// around them; every step answers and draws as a fresh layout.
+TEST_F(LayoutReuseTest, WalkOfAttributedEditsAnswersAsAFreshLayout)
+{
+    const char *sanitized = g_getenv("VELTO_SANITIZED");
+    const int steps = sanitized && strcmp(sanitized, "1") == 0 ? 50 : 160;
+    // Walks from three seeds: the edits of some of them once went wrong.
+    for (unsigned seed : {20270106u, 32u, 48u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        static const char *const pieces[] = {"a",
+                                             "\n",
+                                             "fi",
+                                             " ",
+                                             "\r\n",
+                                             "word ",
+                                             "one\ntwo\n\n",
+                                             "\xd7\xa9\xd7\x9c",
+                                             "\t",
+                                             "\xf0\x9f\x98\x80"};
+        std::mt19937 rnd(seed);
+        auto pick = [&](int n) { return (int) (rnd() % (unsigned) n); };
+        State s;
+        s.font = "DejaVu Sans 9";
+        s.width = 160 * VELTO_SCALE;
+        s.hyphens = VELTO_HYPHENS_AUTO;
+        std::vector<std::string> ps;
+        for (int i = 0; i < 10; i++)
+            ps.push_back(kParagraphs[i % G_N_ELEMENTS(kParagraphs)]);
+        s.text = join(ps);
+        auto boundary = [&] {
+            int i = pick((int) s.text.size() + 1);
+            while (i > 0 && i < (int) s.text.size() && (s.text[i] & 0xC0) == 0x80)
+                i--;
+            return i;
+        };
+        auto new_list = [&] {
+            std::vector<Span> spans;
+            for (int k = 3 + pick(8); k > 0; k--) {
+                guint a = (guint) boundary(), b = (guint) boundary();
+                if (a > b)
+                    std::swap(a, b);
+                if (pick(3) == 0)
+                    b = std::min<guint>(a + (guint) pick(3), (guint) s.text.size());
+                while (b < s.text.size() && (s.text[b] & 0xC0) == 0x80)
+                    b++;
+                spans.push_back({(Attr) pick(7), a, b});
+            }
+            if (pick(2))
+                spans.push_back({pick(2) ? Attr::kSerif : Attr::kBig, 0,
+                                 pick(2) ? VELTO_ATTR_INDEX_TO_TEXT_END : (guint) s.text.size()});
+            return make_list(spans);
+        };
+        VeltoLayout *edited = velto_layout_new(context_);
+        apply_settings(edited, s);
+        velto_layout_set_text(edited, s.text.c_str(), -1);
+        VeltoAttrList *list = new_list();
+        velto_layout_set_attributes(edited, list);
+        velto_attr_list_unref(list);
+        velto_layout_get_line_count(edited);
+        LayoutImpl *impl = velto::layout_impl(edited);
+        int in_place = 0;
+        for (int step = 0; step < steps; step++) {
+            std::string name;
+            bool lazy = true;
+            if (pick(10) == 0) {
+                switch (pick(3)) {
+                case 0: s.width = (80 + pick(200)) * VELTO_SCALE; break;
+                case 1: s.alignment = (VeltoAlignment) pick(3); break;
+                default: s.strategy = (VeltoWrapStrategy) pick(3); break;
+                }
+                apply_settings(edited, s);
+                name = "settings; ";
+                lazy = false;
+            }
+            if (pick(10) == 0) {
+                list = new_list();
+                velto_layout_set_attributes(edited, list);
+                velto_attr_list_unref(list);
+                name += "new list; ";
+                lazy = false;
+            }
+            const bool whole = pick(5) == 0;
+            for (int k = pick(3); k >= 0; k--) {
+                int start = boundary(), end = start;
+                if (pick(2)) {
+                    end = std::min<int>((int) s.text.size(), start + 1 + pick(pick(4) ? 3 : 60));
+                    while (end < (int) s.text.size() && (s.text[end] & 0xC0) == 0x80)
+                        end++;
+                }
+                std::string inserted;
+                if (end == start || pick(2) || s.text.size() < 100)
+                    inserted = pieces[pick(G_N_ELEMENTS(pieces))];
+                s.text.replace(start, end - start, inserted);
+                if (!whole)
+                    velto_layout_replace_text(edited, start, end - start, inserted.data(),
+                                              (int) inserted.size());
+                name += "replace " + std::to_string(start) + "+" + std::to_string(end - start) +
+                        " " + std::to_string(inserted.size()) + "; ";
+            }
+            if (whole) {
+                velto_layout_set_text(edited, s.text.data(), (int) s.text.size());
+                name += "set whole";
+            }
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + name);
+            const unsigned laid_out = impl->edits_laid_out;
+            VeltoLayout *fresh = fresh_copy(context_, edited, s);
+            const std::vector<int> indexes = {boundary(), boundary(), (int) s.text.size()};
+            const std::vector<int> heights = {pick(400) * VELTO_SCALE, pick(2000) * VELTO_SCALE};
+            const int line = pick(100);
+            ASSERT_EQ(first_answers(edited, indexes, heights, line),
+                      first_answers(fresh, indexes, heights, line));
+            if (lazy && !whole) {
+                in_place++;
+                ASSERT_EQ(impl->edits_laid_out, laid_out + 1) << "the whole text laid out again";
+            }
+            ASSERT_EQ(answers(edited, step % 4 == 0), answers(fresh, step % 4 == 0));
+            if (step % 8 == 0) {
+                std::mt19937 ranges((unsigned) step);
+                ASSERT_EQ(log_attrs_mismatch(edited, ranges, 4), "");
+            }
+            ASSERT_TRUE(picture(edited) == picture(fresh)) << "pictures differ";
+            g_object_unref(fresh);
+        }
+        EXPECT_GT(in_place, steps / 3);
+        g_object_unref(edited);
+    }
+}
+
+// Keystrokes in a text with attributes keep the table of styles as it
+// is: the styles of the edited paragraph are those it had, and the table
+// grows only by styles it never held.
+TEST_F(LayoutReuseTest, KeystrokesKeepTheStylesOfAttributedText)
+{
+    VeltoLayout *layout = velto_layout_new(context_);
+    velto_layout_set_width(layout, 200 * VELTO_SCALE);
+    velto_layout_set_text(layout, kAttributedText, -1);
+    VeltoAttrList *list = make_list({{Attr::kBold, at("quick"), at("quick", 5)},
+                                     {Attr::kRed, at("brown"), at("lazy")},
+                                     {Attr::kBig, at("fox"), at("office", 3)},
+                                     {Attr::kSerif, 0, VELTO_ATTR_INDEX_TO_TEXT_END}});
+    velto_layout_set_attributes(layout, list);
+    velto_attr_list_unref(list);
+    velto_layout_get_line_count(layout);
+    LayoutImpl *impl = velto::layout_impl(layout);
+    const size_t styles = impl->styles.size();
+    const unsigned laid_out = impl->edits_laid_out;
+    for (int i = 0; i < 40; i++) {
+        const guint where[] = {at("quick", 2), at("jumps"), at("lazy", 1), at("waffles")};
+        velto_layout_replace_text(layout, (int) where[i % 4], 0, "x", 1);
+        velto_layout_get_line_count(layout);
+        velto_layout_replace_text(layout, (int) where[i % 4], 1, "", 0);
+        velto_layout_get_line_count(layout);
+    }
+    EXPECT_EQ(impl->edits_laid_out, laid_out + 80);
+    EXPECT_EQ(impl->styles.size(), styles);
+    g_object_unref(layout);
+}
+
+// The layout moves its own list in place, but not one a caller holds:
+// one it lent and the caller took a reference to, or one the caller set.
+TEST_F(LayoutReuseTest, ListsHeldByCallersAreNotMovedUnderThem)
+{
+    for (bool markup : {false, true}) {
+        SCOPED_TRACE(markup ? "markup" : "list");
+        VeltoLayout *layout = velto_layout_new(context_);
+        VeltoAttrList *set = nullptr;
+        if (markup) {
+            velto_layout_set_markup(layout, "one <b>two</b> three", -1);
+        } else {
+            velto_layout_set_text(layout, "one two three", -1);
+            set = make_list({{Attr::kBold, 4, 7}});
+            velto_layout_set_attributes(layout, set);
+        }
+        velto_layout_get_line_count(layout);
+        velto_layout_replace_text(layout, 0, 0, "a", 1);
+        velto_layout_get_line_count(layout);
+        VeltoAttrList *held = velto_attr_list_ref(velto_layout_get_attributes(layout));
+        velto_layout_replace_text(layout, 0, 0, "b", 1);
+        velto_layout_get_line_count(layout);
+        guint n = 0;
+        const VeltoAttribute *const *attrs = velto_attr_list_get_attributes(held, &n);
+        ASSERT_EQ(n, 1u);
+        EXPECT_EQ(attrs[0]->start_index, 5u);
+        attrs = velto_attr_list_get_attributes(velto_layout_get_attributes(layout), &n);
+        ASSERT_EQ(n, 1u);
+        EXPECT_EQ(attrs[0]->start_index, 6u);
+        if (set) {
+            attrs = velto_attr_list_get_attributes(set, &n);
+            EXPECT_EQ(attrs[0]->start_index, 4u);
+            velto_attr_list_unref(set);
+        }
+        velto_attr_list_unref(held);
+        g_object_unref(layout);
+    }
 }
 
 int edit_warnings = 0;

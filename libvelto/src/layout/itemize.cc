@@ -129,12 +129,11 @@ void itemize(LayoutImpl *impl, ParagraphReuse *reuse)
                 impl->paragraphs[i].held = impl->held_fontsets;
 }
 
-void itemize_paragraphs(LayoutImpl *impl, const std::vector<size_t> &which)
+void itemize_paragraphs(LayoutImpl *impl, const std::vector<size_t> &which,
+                        const std::vector<StyleSegment> &segments)
 {
     if (which.empty())
         return;
-    // Without attributes the one style of the last pass covers the text.
-    const std::vector<StyleSegment> segments = {{0, (int) impl->text.size(), 0}};
     // The sets this chooser hands out go to these paragraphs alone: the
     // layout's list does not grow with every edit.
     std::vector<std::shared_ptr<FontSet>> earlier = std::move(impl->held_fontsets);

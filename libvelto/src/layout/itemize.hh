@@ -3,6 +3,7 @@
 #pragma once
 
 #include "layout/layout-internal.hh"
+#include "layout/styles.hh"
 
 #include <vector>
 
@@ -18,9 +19,10 @@ struct StyleSegment;
 // reuse, when given, the paragraphs of the last pass that did not change.
 void itemize(LayoutImpl *impl, ParagraphReuse *reuse = nullptr);
 // Itemizes the paragraphs of impl->paragraphs numbered in `which`, cut
-// and not yet itemized, with the styles of the last pass: for a layout
-// without attributes, whose one style stays.
-void itemize_paragraphs(LayoutImpl *impl, const std::vector<size_t> &which);
+// and not yet itemized, under segments (restyle_stretch's, which cover
+// them).
+void itemize_paragraphs(LayoutImpl *impl, const std::vector<size_t> &which,
+                        const std::vector<StyleSegment> &segments);
 // The middle of itemizing a paragraph: from its characters, levels and
 // scripts (text), its log attributes, emoji sequences, fonts (info, one
 // entry per character), items (not shaped) and hyphen points.  seg is as

@@ -338,6 +338,13 @@ struct BreakSettings {
     TabsValue tabs;
     bool operator==(const BreakSettings &) const = default;
 };
+
+// What LayoutImpl::laid_attrs holds of the attributes of the last pass:
+// those the paragraphs were made from; those moved since by
+// velto_attr_list_update as the edits moved the text (right for the
+// paragraphs the edits did not touch, at their new places); or neither,
+// so that no paragraph with attributes is known.
+enum class OldAttrs { kLaid, kMoved, kLost };
 } // namespace velto
 
 // The state of a VeltoLayout (global, as the instance struct names it).
@@ -407,7 +414,9 @@ struct LayoutImpl {
     // pass: a line lent before a change, or copied before one, no longer
     // describes the text.
     unsigned text_serial = 0, laid_text_serial = 0;
-    // A copy of the attributes the paragraphs were made with.
+    // A copy of the attributes the paragraphs were made with (the layout's
+    // own), moved with the text by replace_text while the layout's list
+    // moves the same way: laid_attrs_state tells which.
     VeltoAttrList *laid_attrs = nullptr;
     // Lines kept for the paragraph of the same index (break_lines takes them).
     std::vector<std::vector<std::unique_ptr<velto::Line>>> kept_lines;
@@ -434,6 +443,16 @@ struct LayoutImpl {
     VeltoAlignment placed_alignment = VELTO_ALIGN_LEFT; // of the lines' x
     int box_width = 0;                                  // the lines were placed in
     bool stale = false;                                 // some paragraph is stale
+    // What laid_attrs holds of the last pass's attributes.
+    velto::OldAttrs laid_attrs_state = velto::OldAttrs::kLaid;
+    // Whether attrs holds the same attributes as laid_attrs, as long as
+    // attrs's serial is attrs_serial (a change in place shows there).
+    bool attrs_match_laid = true;
+    guint64 attrs_serial = 0;
+    bool attrs_owned = false; // attrs is a copy the layout made
+    // Passes that laid out only the paragraphs around an edit, over the
+    // layout's life (tests read it).
+    unsigned edits_laid_out = 0;
 
     ~LayoutImpl();
     void invalidate();

@@ -4,6 +4,7 @@
 // only the paragraphs they touch.
 #include "layout/layout.hh"
 #include "layout/reuse.hh"
+#include "base/attr-list.hh"
 
 #include <algorithm>
 #include <cstring>
@@ -116,6 +117,10 @@ static void replace_whole_text(LayoutImpl *impl, std::string text)
     if (prefix == text.size() && prefix == impl->text.size())
         return;
     const size_t suffix = common_suffix(impl->text, text, prefix);
+    // The attributes stay where they are: moved ones of the last pass no
+    // longer follow the text.
+    if (impl->laid_attrs_state == OldAttrs::kMoved && impl->laid_attrs)
+        impl->laid_attrs_state = OldAttrs::kLost;
     note_edit(impl, (int) prefix, (int) (impl->text.size() - suffix), (int) (text.size() - suffix));
     impl->text = std::move(text);
     impl->text_serial++;
@@ -162,15 +167,33 @@ void velto_layout_replace_text(VeltoLayout *layout, int index, int removed, cons
     std::string inserted = clean_utf8(text ? text : "", length);
     if (end == start && inserted.empty())
         return;
+    const int removed_bytes = end - start, added = (int) inserted.size();
+    // The copy of the attributes laid out moves as the layout's own do, so
+    // that the next pass knows what the paragraphs the edit did not touch
+    // were made with; it cannot once an edit left them where they were.
+    const bool matched = attrs_match_laid(impl);
+    bool moved_laid = false;
+    if (impl->laid_attrs_state == OldAttrs::kMoved ||
+        (impl->laid_attrs_state == OldAttrs::kLaid && !impl->edit_known)) {
+        if (impl->laid_attrs)
+            velto_attr_list_update(impl->laid_attrs, start, removed_bytes, added);
+        impl->laid_attrs_state = OldAttrs::kMoved;
+        moved_laid = true;
+    }
     if (impl->attrs) {
-        // A list of the caller's is not changed under it: the layout moves
-        // the ranges of its own copy.
-        VeltoAttrList *moved = velto_attr_list_copy(impl->attrs);
-        velto_attr_list_update(moved, start, end - start, (int) inserted.size());
-        velto_attr_list_unref(impl->attrs);
-        impl->attrs = moved;
+        // A list of the caller's (or one the layout lent and the caller
+        // holds) is not changed under it: the layout moves the ranges of
+        // its own copy.
+        if (!impl->attrs_owned || impl->attrs->ref_count != 1) {
+            VeltoAttrList *copy = velto_attr_list_copy(impl->attrs);
+            velto_attr_list_unref(impl->attrs);
+            impl->attrs = copy;
+            impl->attrs_owned = true;
+        }
+        velto_attr_list_update(impl->attrs, start, removed_bytes, added);
         impl->invalidate();
     }
+    note_attrs_match(impl, matched && moved_laid);
     note_edit(impl, start, end, start + (int) inserted.size());
     impl->text.replace((size_t) start, (size_t) (end - start), inserted);
     impl->text_serial++;
@@ -198,6 +221,8 @@ static gboolean set_markup(VeltoLayout *layout, const char *markup, int length, 
     velto_layout_set_text(layout, text, -1);
     velto_layout_set_attributes(layout, attrs);
     layout->impl->attrs_from_markup = true;
+    // The parser's list is the layout's alone: edits move it in place.
+    layout->impl->attrs_owned = true;
     velto_attr_list_unref(attrs);
     g_free(text);
     return TRUE;
@@ -226,13 +251,16 @@ void velto_layout_set_attributes(VeltoLayout *layout, VeltoAttrList *attrs)
     LayoutImpl *impl = layout->impl;
     // The same attributes as those laid out: nothing to do.  (The list set
     // before may have been changed in place since: the copy is compared.)
-    const bool same = impl->valid && impl->shaped && same_attr_lists(attrs, impl->laid_attrs);
+    const bool match = same_attr_lists(attrs, impl->laid_attrs);
+    const bool same = impl->valid && impl->shaped && match;
     if (attrs)
         velto_attr_list_ref(attrs);
     if (impl->attrs)
         velto_attr_list_unref(impl->attrs);
     impl->attrs = attrs;
+    impl->attrs_owned = false;
     impl->attrs_from_markup = false;
+    note_attrs_match(impl, match);
     if (!same)
         impl->invalidate();
 }

@@ -209,20 +209,46 @@ static void move_later_paragraphs(LayoutImpl *impl, size_t first, int delta, int
     }
 }
 
+// Whether the attributes, left where they were by an edit of delta bytes
+// from edit_start on, say of the paragraphs after the edit what they said
+// before it: none starts or ends past the edit's start inside the text
+// (an end at the text's end or a start at 0 stays one).
+static bool attrs_fit_unmoved(LayoutImpl *impl, int delta)
+{
+    if (delta == 0)
+        return true;
+    guint n = 0;
+    const VeltoAttribute *const *list =
+        impl->attrs ? velto_attr_list_get_attributes(impl->attrs, &n) : nullptr;
+    const guint a = (guint) impl->edit_start;
+    const guint end = (guint) std::max(impl->text.size(), impl->text.size() - delta);
+    auto fits = [&](guint b) { return b <= a || b >= end; };
+    for (guint i = 0; list && i < n; i++)
+        if (!(list[i]->start_index == 0 || fits(list[i]->start_index)) ||
+            !(list[i]->end_index == VELTO_ATTR_INDEX_TO_TEXT_END || fits(list[i]->end_index)))
+            return false;
+    return true;
+}
+
 // Lays out the paragraphs around the edit since the last pass and keeps
 // the others, those after it stale; false when the last pass cannot be
-// kept that way (attributes move with edits and restyle the text: only a
-// text without them).
+// kept that way.  Attributes must say of the paragraphs the edit did not
+// touch what they said before: moved with the text as replace_text moves
+// them, or left where they were where none of them follows the edit.
 static bool relayout_edit(LayoutImpl *impl)
 {
     auto &paragraphs = impl->paragraphs;
     auto &lines = impl->lines;
-    if (!impl->edit_known || attr_count(impl->attrs) || attr_count(impl->laid_attrs) ||
-        impl->styles.size() != 1 || impl->alignment != impl->placed_alignment ||
-        impl->text.empty() || paragraphs.empty() || lines.empty())
+    if (!impl->edit_known || impl->alignment != impl->placed_alignment || impl->text.empty() ||
+        paragraphs.empty() || lines.empty())
         return false;
     const int a = impl->edit_start, old_end = impl->edit_old_end;
     const int delta = impl->edit_new_end - old_end;
+    const bool plain = !attr_count(impl->attrs) && !attr_count(impl->laid_attrs);
+    if (!plain && !(attrs_match_laid(impl) && (impl->laid_attrs_state == OldAttrs::kMoved ||
+                                               (impl->laid_attrs_state == OldAttrs::kLaid &&
+                                                attrs_fit_unmoved(impl, delta)))))
+        return false;
     // The old paragraphs that hold the edit or touch it: a separator just
     // before or after it may join another to them.
     auto last_at = [&](int b) {
@@ -279,16 +305,17 @@ static bool relayout_edit(LayoutImpl *impl)
                           std::make_move_iterator(cut.begin() + (ptrdiff_t) n_old),
                           std::make_move_iterator(cut.end()));
     std::vector<size_t> shape;
+    const std::vector<StyleSegment> segments = restyle_stretch(impl, from, to, delta);
     {
-        ParagraphReuse from_old(impl, std::move(old), i0, nullptr, &old_lines);
+        ParagraphReuse from_old(impl, std::move(old), i0, impl->laid_attrs, &old_lines,
+                                impl->laid_attrs_state);
         from_old.prepare(i0, i0 + n_new);
-        const std::vector<StyleSegment> segments = {{0, (int) impl->text.size(), 0}};
         for (size_t k = 0; k < n_new; k++)
             if (!from_old.take(i0 + k, segments))
                 shape.push_back(i0 + k);
         from_old.stash_log_attrs();
     }
-    itemize_paragraphs(impl, shape);
+    itemize_paragraphs(impl, shape, segments);
 
     std::vector<std::unique_ptr<Line>> fresh;
     std::vector<bool> broken(paragraphs.size(), false);
@@ -327,6 +354,7 @@ static bool relayout_edit(LayoutImpl *impl)
     move_later_paragraphs(impl, i0 + n_new, delta, unit_clamp((int64_t) y - top - old_height),
                           (int) n_fresh - (int) n_gone, n_new != n_old);
     impl->unknown_glyphs = unknown;
+    impl->edits_laid_out++;
     return true;
 }
 
@@ -384,7 +412,7 @@ void LayoutImpl::ensure_lazy()
         ink_cache.clear();
         if (reuse) {
             ParagraphReuse from(this, std::move(old_paragraphs), 0, laid_attrs,
-                                keep_lines ? &old_lines : nullptr);
+                                keep_lines ? &old_lines : nullptr, laid_attrs_state);
             itemize(this, &from);
             from.stash_log_attrs();
         } else {
@@ -406,6 +434,9 @@ void LayoutImpl::ensure_lazy()
             velto_attr_list_unref(laid_attrs);
         laid_attrs = attrs ? velto_attr_list_copy(attrs) : nullptr;
     }
+    // On either path laid_attrs now holds what attrs does.
+    laid_attrs_state = OldAttrs::kLaid;
+    note_attrs_match(this, true);
     sum_paragraphs(this);
     edit_known = false;
     edit_old_text.clear();

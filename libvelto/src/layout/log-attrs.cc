@@ -184,11 +184,11 @@ bool splice_log_attrs(LayoutImpl *impl, std::string_view now, int chars, VeltoLa
             return false;
 
     out.resize((size_t) chars + 1);
-    // Entry a tells of character a too: the old one's only where the edit
-    // starts past it.
     std::copy(old.begin(), old.begin() + a + 1, out.begin());
-    if (a == edit_start)
-        out[(size_t) a] = pack_public_log_attr(run[0]);
+    // An entry tells of the character after it too (white, a word's
+    // start): at the paragraph's start that character may be the edited.
+    if (a == 0)
+        out[0] = pack_public_log_attr(run[0]);
     for (int i = 1; i < m; i++)
         out[(size_t) (a + i)] = pack_public_log_attr(run[(size_t) i]);
     out[(size_t) b_new] = b < old_n ? old[(size_t) b] : pack_public_log_attr(run[(size_t) m]);

@@ -8,6 +8,7 @@
 // others.  Its lines are kept too while the breaking settings hold (and
 // no height limit ties a paragraph's lines to those above it).
 #include "layout/reuse.hh"
+#include "base/attr-list.hh"
 #include "base/attribute-table.hh"
 
 #include <algorithm>
@@ -86,6 +87,22 @@ void forget_key_member(int k, const ShapeSettings &ls, const BreakSettings &lb, 
     }
 }
 
+guint64 attr_list_serial(VeltoAttrList *list)
+{
+    return list ? list->serial : 0;
+}
+
+bool attrs_match_laid(const LayoutImpl *impl)
+{
+    return impl->attrs_match_laid && attr_list_serial(impl->attrs) == impl->attrs_serial;
+}
+
+void note_attrs_match(LayoutImpl *impl, bool match)
+{
+    impl->attrs_match_laid = match;
+    impl->attrs_serial = attr_list_serial(impl->attrs);
+}
+
 bool same_attr_lists(VeltoAttrList *a, VeltoAttrList *b)
 {
     guint na = 0, nb = 0;
@@ -108,10 +125,13 @@ bool same_attr_lists(VeltoAttrList *a, VeltoAttrList *b)
 // one of its ends falls inside it (an empty attribute still cuts the
 // styles there, as compute_styles does).  Paint bears on no paragraph's
 // items or lines (drawing takes it from the styles of the new pass), only
-// on their ink: the keys of paint attributes go to paint, apart.
+// on their ink: the keys of paint attributes go to paint, apart.  offsets,
+// when given, are the paragraphs' offsets in the text of attrs, in place
+// of their own.
 void ParagraphReuse::attr_keys(const Paragraph *paragraphs, size_t n_paragraphs, int text_length,
                                VeltoAttrList *attrs, std::vector<std::vector<Key>> &keys,
-                               std::vector<std::vector<Key>> &paint)
+                               std::vector<std::vector<Key>> &paint,
+                               const std::vector<int> *offsets)
 {
     keys.assign(n_paragraphs, {});
     paint.assign(n_paragraphs, {});
@@ -119,21 +139,32 @@ void ParagraphReuse::attr_keys(const Paragraph *paragraphs, size_t n_paragraphs,
     const VeltoAttribute *const *list = attrs ? velto_attr_list_get_attributes(attrs, &n) : nullptr;
     if (!list || n_paragraphs == 0)
         return;
-    const Paragraph *end = paragraphs + n_paragraphs;
+    auto offset_of = [&](size_t pi) { return offsets ? (*offsets)[pi] : paragraphs[pi].offset; };
     // The paragraph holding byte b (the last one for the text's end).
     auto paragraph_at = [&](int b) {
-        auto it = std::upper_bound(paragraphs, end, b,
-                                   [](int v, const Paragraph &p) { return v < p.offset; });
-        return (size_t) std::max<ptrdiff_t>(0, (it - paragraphs) - 1);
+        size_t lo = 0, hi = n_paragraphs;
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (b < offset_of(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo > 0 ? lo - 1 : (size_t) 0;
     };
+    // A few paragraphs of a long list (those around an edit) skip the
+    // attributes outside them at once.
+    const int first = offset_of(0);
+    const int last = offset_of(n_paragraphs - 1) + paragraphs[n_paragraphs - 1].length;
     for (guint i = 0; i < n; i++) {
         std::vector<std::vector<Key>> &out = attr_type_is_paint(list[i]->type) ? paint : keys;
         const int s = (int) std::min<guint>(list[i]->start_index, (guint) text_length);
         const int e = (int) std::min<guint>(list[i]->end_index, (guint) text_length);
         const int lo = std::min(s, e), hi = std::max(s, e);
+        if (hi < first || lo > last)
+            continue;
         for (size_t pi = paragraph_at(lo); pi < n_paragraphs; pi++) {
-            const Paragraph &p = paragraphs[pi];
-            const int ps = p.offset, pe = p.offset + p.length;
+            const int ps = offset_of(pi), pe = ps + paragraphs[pi].length;
             if (ps > hi)
                 break;
             bool covers = s < e && s < pe && e > ps;
@@ -188,7 +219,7 @@ std::string ParagraphReuse::old_bytes(const Paragraph &q) const
 
 ParagraphReuse::ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old, size_t old_first,
                                VeltoAttrList *old_attrs,
-                               std::vector<std::unique_ptr<Line>> *old_lines)
+                               std::vector<std::unique_ptr<Line>> *old_lines, OldAttrs state)
     : impl_(impl), old_(std::move(old)), old_attrs_(old_attrs)
 {
     const int size = (int) impl->text.size();
@@ -197,7 +228,27 @@ ParagraphReuse::ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old, siz
     edit_old_end_ = edit ? impl->edit_old_end : size;
     edit_new_end_ = edit ? impl->edit_new_end : size;
     delta_ = edit_new_end_ - edit_old_end_;
-    attr_keys(old_.data(), old_.size(), size - delta_, old_attrs_, old_keys_, old_paint_keys_);
+    unknown_.assign(old_.size(), false);
+    if (state == OldAttrs::kMoved && old_attrs_ && edit) {
+        // The moved attributes describe the old paragraphs at their new
+        // places; of those the edit touched, nothing, not even whether
+        // they had any (their places, at the edit, keep the offsets in
+        // order).
+        std::vector<int> moved(old_.size());
+        for (size_t i = 0; i < old_.size(); i++) {
+            const Paragraph &q = old_[i];
+            const bool before = (int64_t) q.offset + q.length + q.separator_length <= edit_start_;
+            const bool after = q.offset >= edit_old_end_ && q.offset > edit_start_;
+            moved[i] = before ? q.offset : after ? q.offset + delta_ : edit_start_;
+            unknown_[i] = !before && !after;
+        }
+        attr_keys(old_.data(), old_.size(), size, old_attrs_, old_keys_, old_paint_keys_, &moved);
+    } else {
+        if (state == OldAttrs::kLost && old_attrs_)
+            unknown_.assign(old_.size(), true);
+        attr_keys(old_.data(), old_.size(), size - delta_, old_attrs_, old_keys_,
+                  old_paint_keys_);
+    }
     taken_.assign(old_.size(), false);
     for (size_t i = 0; i < old_.size(); i++) {
         const Paragraph &q = old_[i];
@@ -264,16 +315,16 @@ bool ParagraphReuse::take(size_t i, const std::vector<StyleSegment> &segments)
         auto it = std::lower_bound(old_.begin(), old_.end(), old_offset,
                                    [](const Paragraph &q, int v) { return q.offset < v; });
         const size_t k = (size_t) (it - old_.begin());
-        if (it != old_.end() && it->offset == old_offset && !taken_[k] && it->length == p.length &&
-            same_keys(old_keys_[k], keys))
+        if (it != old_.end() && it->offset == old_offset && !taken_[k] && !unknown_[k] &&
+            it->length == p.length && same_keys(old_keys_[k], keys))
             found = k;
     } else {
         const std::string_view bytes(impl_->text.data() + p.offset, (size_t) p.length);
         auto range = by_hash_.equal_range(hash_bytes(bytes));
         for (auto it = range.first; it != range.second; ++it) {
             const Paragraph &q = old_[it->second];
-            if (taken_[it->second] || q.length != p.length || old_bytes(q) != bytes ||
-                !same_keys(old_keys_[it->second], keys))
+            if (taken_[it->second] || unknown_[it->second] || q.length != p.length ||
+                old_bytes(q) != bytes || !same_keys(old_keys_[it->second], keys))
                 continue;
             found = it->second;
             break;

@@ -25,6 +25,15 @@ int reuse_key_members();
 void forget_key_member(int k, const ShapeSettings &last_shaping, const BreakSettings &last_breaking,
                        ShapeSettings *shaping, BreakSettings *breaking);
 
+// The count of changes of list (0 for NULL), which a change in place
+// bumps too.
+guint64 attr_list_serial(VeltoAttrList *list);
+// Whether impl->attrs still holds what impl->laid_attrs does (see
+// LayoutImpl::attrs_match_laid).
+bool attrs_match_laid(const LayoutImpl *impl);
+// Notes that impl->attrs holds what impl->laid_attrs does, or not.
+void note_attrs_match(LayoutImpl *impl, bool match);
+
 // Whether the two lists hold the same attributes (types, values and
 // ranges) in the same order; NULL is an empty list.
 bool same_attr_lists(VeltoAttrList *a, VeltoAttrList *b);
@@ -35,10 +44,12 @@ public:
     // old: paragraphs old_first, ... of the last pass, made from the text
     // that impl->text is with bytes [impl->edit_start, impl->edit_new_end)
     // in place of [edit_start, edit_old_end) (impl->edit_old_text; no
-    // edit when impl->edit_known is false) and from old_attrs, current;
-    // old_lines: their lines, or NULL when they are broken again.
+    // edit when impl->edit_known is false) and from old_attrs as `state`
+    // tells, current; old_lines: their lines, or NULL when they are broken
+    // again.
     ParagraphReuse(LayoutImpl *impl, std::vector<Paragraph> old, size_t old_first,
-                   VeltoAttrList *old_attrs, std::vector<std::unique_ptr<Line>> *old_lines);
+                   VeltoAttrList *old_attrs, std::vector<std::unique_ptr<Line>> *old_lines,
+                   OldAttrs state = OldAttrs::kLaid);
     ~ParagraphReuse();
     ParagraphReuse(const ParagraphReuse &) = delete;
     ParagraphReuse &operator=(const ParagraphReuse &) = delete;
@@ -62,10 +73,12 @@ private:
     };
     // The attributes that bear on each of n paragraphs (in list order,
     // clipped), in one walk of the list: those that only paint into
-    // paint, all the others into keys.
+    // paint, all the others into keys.  offsets, when given, are the
+    // paragraphs' offsets in the text of attrs, in place of their own.
     static void attr_keys(const Paragraph *paragraphs, size_t n, int text_length,
                           VeltoAttrList *attrs, std::vector<std::vector<Key>> &keys,
-                          std::vector<std::vector<Key>> &paint);
+                          std::vector<std::vector<Key>> &paint,
+                          const std::vector<int> *offsets = nullptr);
     static bool same_keys(const std::vector<Key> &a, const std::vector<Key> &b);
     // The bytes of old paragraph q in the text of the last pass.
     std::string old_bytes(const Paragraph &q) const;
@@ -84,6 +97,8 @@ private:
     // Old paragraphs whose bytes the edit touched, by a hash of them.
     std::unordered_multimap<size_t, size_t> by_hash_;
     std::vector<bool> taken_;
+    // Old paragraphs whose attributes are not known: none takes them.
+    std::vector<bool> unknown_;
 };
 
 // Puts the log attributes of paragraphs gone from the layout into impl's
