@@ -62,22 +62,20 @@ void bidi_levels(LayoutImpl *impl, Paragraph &p, const std::vector<gunichar> &ch
     levels.assign(n, base_rtl ? 1 : 0);
     p.level = base_rtl ? 1 : 0;
     p.one_level = true;
-    p.local_levels = true;
+    p.local_levels = false;
     bool any_rtl = std::any_of(chars.begin(), chars.end(), may_be_rtl);
     if (!any_rtl && !base_rtl)
         return;
-    p.local_levels = std::none_of(chars.begin(), chars.end(), [](gunichar ch) {
-        return is_bidi_control(ch) || is_paired_bracket(ch);
-    });
     UBiDiLevel para_level =
         impl->auto_dir ? (base_rtl ? UBIDI_DEFAULT_RTL : UBIDI_DEFAULT_LTR) : (base_rtl ? 1 : 0);
     int found = p.level;
-    std::vector<int> found_levels;
-    if (icu_levels(chars, para_level, found_levels, &found)) {
+    if (icu_levels(chars, para_level, levels, &found))
         p.level = found & 1;
-        levels = std::move(found_levels);
-    }
     p.one_level = std::all_of(levels.begin(), levels.end(), [&](int l) { return l == p.level; });
+    // Asked only where the levels differ: edits need it there alone.
+    p.local_levels = !p.one_level && std::none_of(chars.begin(), chars.end(), [](gunichar ch) {
+        return is_bidi_control(ch) || is_paired_bracket(ch);
+    });
 }
 
 bool is_bidi_control(gunichar ch)

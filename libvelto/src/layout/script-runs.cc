@@ -16,9 +16,11 @@ bool is_weak_script(VeltoScript s)
 }
 
 // The bidi paired-bracket properties; ASCII's own brackets are known
-// without asking ICU.
+// without asking ICU, and no bracket comes between ASCII and U+0F3A.
 static UBidiPairedBracketType paired_bracket_type(gunichar ch)
 {
+    if (ch >= 0x80 && ch < 0x0F3A)
+        return U_BPT_NONE;
     if (ch < 0x80) {
         switch (ch) {
         case '(':
