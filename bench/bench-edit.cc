@@ -268,17 +268,37 @@ int settle(Editor &e, size_t at)
     return e.measure() + strong.x;
 }
 
+// Keystrokes in the middle of a 10 MB document (text, laid out by e),
+// through replace_text.
+void keystrokes_10mb(benchmark::State &state, Editor &e, std::string &text)
+{
+    Keys keys{5000 * 1001, 1000};
+    for (auto _ : state) {
+        size_t at = keys.next(text);
+        velto_layout_replace_text(e.layout, (int) at, 1, &text[at], 1);
+        benchmark::DoNotOptimize(settle(e, at));
+    }
+}
+
+// The same keystrokes with the whole 10 MB set again each time.
+void keystrokes_10mb_set_text(benchmark::State &state, Editor &e, std::string &text)
+{
+    Keys keys{5000 * 1001 + 7, 900};
+    for (auto _ : state) {
+        state.PauseTiming();
+        size_t at = keys.next(text);
+        state.ResumeTiming();
+        e.set(text);
+        benchmark::DoNotOptimize(settle(e, at));
+    }
+}
+
 // A keystroke in the middle of 10 MB, through replace_text.
 void BM_Keystroke10MB(benchmark::State &state)
 {
     std::string *text;
     Editor &e = big_document(&text);
-    Keys keys{5000 * 1001, 1000};
-    for (auto _ : state) {
-        size_t at = keys.next(*text);
-        velto_layout_replace_text(e.layout, (int) at, 1, &(*text)[at], 1);
-        benchmark::DoNotOptimize(settle(e, at));
-    }
+    keystrokes_10mb(state, e, *text);
 }
 
 // The same keystroke with the whole 10 MB set again.
@@ -286,14 +306,7 @@ void BM_Keystroke10MBSetText(benchmark::State &state)
 {
     std::string *text;
     Editor &e = big_document(&text);
-    Keys keys{5000 * 1001 + 7, 900};
-    for (auto _ : state) {
-        state.PauseTiming();
-        size_t at = keys.next(*text);
-        state.ResumeTiming();
-        e.set(*text);
-        benchmark::DoNotOptimize(settle(e, at));
-    }
+    keystrokes_10mb_set_text(state, e, *text);
 }
 
 // A letter typed in the middle of 10 MB through replace_text, and erased
@@ -432,12 +445,7 @@ void BM_Keystroke10MBAttributes(benchmark::State &state)
 {
     std::string *text;
     Editor &e = big_attributed_document(&text);
-    Keys keys{5000 * 1001, 1000};
-    for (auto _ : state) {
-        size_t at = keys.next(*text);
-        velto_layout_replace_text(e.layout, (int) at, 1, &(*text)[at], 1);
-        benchmark::DoNotOptimize(settle(e, at));
-    }
+    keystrokes_10mb(state, e, *text);
 }
 
 // A letter typed into the middle of the attributed 10 MB, then erased:
@@ -455,8 +463,10 @@ void BM_TypeAndErase10MBAttributes(benchmark::State &state)
             velto_layout_replace_text(e.layout, (int) at, 1, "", 0);
         benchmark::DoNotOptimize(settle(e, at));
     }
+    // The other rows edit the same document, laid out.
     if (k % 2)
         velto_layout_replace_text(e.layout, (int) at, 1, "", 0);
+    e.measure();
 }
 
 // The same keystroke with the whole attributed 10 MB set again (the list
@@ -465,14 +475,7 @@ void BM_Keystroke10MBAttributesSetText(benchmark::State &state)
 {
     std::string *text;
     Editor &e = big_attributed_document(&text);
-    Keys keys{5000 * 1001 + 7, 900};
-    for (auto _ : state) {
-        state.PauseTiming();
-        size_t at = keys.next(*text);
-        state.ResumeTiming();
-        e.set(*text);
-        benchmark::DoNotOptimize(settle(e, at));
-    }
+    keystrokes_10mb_set_text(state, e, *text);
 }
 
 

@@ -88,6 +88,41 @@ int char_start(const std::string &t, int i)
     return i;
 }
 
+// One to four random edits of text, each a stretch taken out (of a few
+// bytes mostly, at most longest) or none, and one of pieces put in (always
+// where none was taken out, or while the text is shorter than
+// insert_below), made on edited through replace_text, or set whole at the
+// end through set_text; their names.
+template <typename Pick>
+std::string edit_randomly(VeltoLayout *edited, std::string &text, Pick &pick,
+                          const char *const *pieces, int n_pieces, int longest, bool whole,
+                          size_t insert_below = 0)
+{
+    std::string name;
+    for (int k = pick(3); k >= 0; k--) {
+        int start = char_start(text, pick((int) text.size() + 1)), end = start;
+        if (pick(2)) {
+            end = std::min<int>((int) text.size(), start + 1 + pick(pick(4) ? 3 : longest));
+            while (end < (int) text.size() && (text[(size_t) end] & 0xC0) == 0x80)
+                end++;
+        }
+        std::string inserted;
+        if (end == start || pick(2) || text.size() < insert_below)
+            inserted = pieces[pick(n_pieces)];
+        text.replace((size_t) start, (size_t) (end - start), inserted);
+        if (!whole)
+            velto_layout_replace_text(edited, start, end - start, inserted.data(),
+                                      (int) inserted.size());
+        name += "replace " + std::to_string(start) + "+" + std::to_string(end - start) + " " +
+                std::to_string(inserted.size()) + "; ";
+    }
+    if (whole) {
+        velto_layout_set_text(edited, text.data(), (int) text.size());
+        name += "set whole";
+    }
+    return name;
+}
+
 std::string rect(const VeltoRectangle &r)
 {
     return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
@@ -1302,27 +1337,7 @@ TEST_F(LayoutReuseTest, EditsOfPlainTextAnswerAsAFreshLayout)
             name = "settings; ";
         }
         const bool whole = pick(4) == 0;
-        for (int k = pick(3); k >= 0; k--) {
-            int start = boundary(), end = start;
-            if (pick(2)) {
-                end = std::min<int>((int) s.text.size(), start + 1 + pick(pick(4) ? 3 : 80));
-                while (end < (int) s.text.size() && (s.text[end] & 0xC0) == 0x80)
-                    end++;
-            }
-            std::string inserted;
-            if (end == start || pick(2))
-                inserted = pieces[pick(G_N_ELEMENTS(pieces))];
-            s.text.replace(start, end - start, inserted);
-            if (!whole)
-                velto_layout_replace_text(edited, start, end - start, inserted.data(),
-                                          (int) inserted.size());
-            name += "replace " + std::to_string(start) + "+" + std::to_string(end - start) + " " +
-                    std::to_string(inserted.size()) + "; ";
-        }
-        if (whole) {
-            velto_layout_set_text(edited, s.text.data(), (int) s.text.size());
-            name += "set whole";
-        }
+        name += edit_randomly(edited, s.text, pick, pieces, (int) G_N_ELEMENTS(pieces), 80, whole);
         SCOPED_TRACE("step " + std::to_string(step) + ": " + name);
         VeltoLayout *fresh = velto_layout_new(context_);
         apply(fresh, s);
@@ -1990,27 +2005,8 @@ TEST_F(LayoutReuseTest, WalkOfAttributedEditsAnswersAsAFreshLayout)
                 lazy = false;
             }
             const bool whole = pick(5) == 0;
-            for (int k = pick(3); k >= 0; k--) {
-                int start = boundary(), end = start;
-                if (pick(2)) {
-                    end = std::min<int>((int) s.text.size(), start + 1 + pick(pick(4) ? 3 : 60));
-                    while (end < (int) s.text.size() && (s.text[end] & 0xC0) == 0x80)
-                        end++;
-                }
-                std::string inserted;
-                if (end == start || pick(2) || s.text.size() < 100)
-                    inserted = pieces[pick(G_N_ELEMENTS(pieces))];
-                s.text.replace(start, end - start, inserted);
-                if (!whole)
-                    velto_layout_replace_text(edited, start, end - start, inserted.data(),
-                                              (int) inserted.size());
-                name += "replace " + std::to_string(start) + "+" + std::to_string(end - start) +
-                        " " + std::to_string(inserted.size()) + "; ";
-            }
-            if (whole) {
-                velto_layout_set_text(edited, s.text.data(), (int) s.text.size());
-                name += "set whole";
-            }
+            name += edit_randomly(edited, s.text, pick, pieces, (int) G_N_ELEMENTS(pieces), 60,
+                                  whole, 100);
             SCOPED_TRACE("step " + std::to_string(step) + ": " + name);
             const unsigned laid_out = impl->edits_laid_out;
             VeltoLayout *fresh = fresh_copy(context_, edited, s);
