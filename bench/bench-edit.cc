@@ -244,16 +244,46 @@ void BM_SameText(benchmark::State &state)
     }
 }
 
-// A document of 10 MB (10,000 paragraphs of 1 KB), laid out once for the
-// rows that edit it.
-Editor &big_document(std::string **text)
+// The attributes of a 10 MB document of `count` paragraphs of `bytes`
+// bytes: in every paragraph a bold word, a coloured span, a larger span,
+// and in one paragraph a language.
+VeltoAttrList *document_attributes(int count, size_t bytes)
 {
-    static std::unique_ptr<Editor> editor;
-    static std::string big;
+    VeltoAttrList *list = velto_attr_list_new();
+    auto add = [&](VeltoAttribute *a, size_t start, size_t end) {
+        a->start_index = (guint) start;
+        a->end_index = (guint) end;
+        velto_attr_list_insert(list, a);
+    };
+    for (int p = 0; p < count; p++) {
+        const size_t at = (size_t) p * (bytes + 1);
+        add(velto_attr_weight_new(VELTO_WEIGHT_BOLD), at + 4, at + 9);
+        add(velto_attr_foreground_new(0xffff, 0, 0), at + 100, at + 160);
+        add(velto_attr_size_new(14 * VELTO_SCALE), at + 300, at + 340);
+        if (p == count / 3)
+            add(velto_attr_language_new(velto_language_from_string("de")), at, at + bytes);
+    }
+    return list;
+}
+
+// A document of 10 MB (10,000 paragraphs of 1 KB), with document_attributes
+// when attributed, laid out once for the rows that edit it.
+Editor &big_document(std::string **text, bool attributed = false)
+{
+    static std::unique_ptr<Editor> editors[2];
+    static std::string bigs[2];
+    std::unique_ptr<Editor> &editor = editors[attributed];
+    std::string &big = bigs[attributed];
     if (!editor) {
         big = joined(document(10000, 1000));
         editor = std::make_unique<Editor>();
-        editor->open(big);
+        editor->layout = editor->make(big, 600);
+        if (attributed) {
+            VeltoAttrList *attrs = document_attributes(10000, 1000);
+            velto_layout_set_attributes(editor->layout, attrs);
+            velto_attr_list_unref(attrs);
+        }
+        editor->measure();
     }
     *text = &big;
     return *editor;
@@ -398,53 +428,14 @@ void BM_Keystroke10MBThenVerticalMotion(benchmark::State &state)
     });
 }
 
-// The attributes of a 10 MB document of `count` paragraphs of `bytes`
-// bytes: in every paragraph a bold word, a coloured span, a larger span,
-// and in one paragraph a language.
-VeltoAttrList *document_attributes(int count, size_t bytes)
-{
-    VeltoAttrList *list = velto_attr_list_new();
-    auto add = [&](VeltoAttribute *a, size_t start, size_t end) {
-        a->start_index = (guint) start;
-        a->end_index = (guint) end;
-        velto_attr_list_insert(list, a);
-    };
-    for (int p = 0; p < count; p++) {
-        const size_t at = (size_t) p * (bytes + 1);
-        add(velto_attr_weight_new(VELTO_WEIGHT_BOLD), at + 4, at + 9);
-        add(velto_attr_foreground_new(0xffff, 0, 0), at + 100, at + 160);
-        add(velto_attr_size_new(14 * VELTO_SCALE), at + 300, at + 340);
-        if (p == count / 3)
-            add(velto_attr_language_new(velto_language_from_string("de")), at, at + bytes);
-    }
-    return list;
-}
 
-// The 10 MB document with document_attributes, laid out once for the rows
-// that edit it.
-Editor &big_attributed_document(std::string **text)
-{
-    static std::unique_ptr<Editor> editor;
-    static std::string big;
-    if (!editor) {
-        big = joined(document(10000, 1000));
-        editor = std::make_unique<Editor>();
-        editor->layout = editor->make(big, 600);
-        VeltoAttrList *attrs = document_attributes(10000, 1000);
-        velto_layout_set_attributes(editor->layout, attrs);
-        velto_attr_list_unref(attrs);
-        editor->measure();
-    }
-    *text = &big;
-    return *editor;
-}
 
 // A keystroke in the middle of the attributed 10 MB, through replace_text
 // (the layout's attributes move with it).
 void BM_Keystroke10MBAttributes(benchmark::State &state)
 {
     std::string *text;
-    Editor &e = big_attributed_document(&text);
+    Editor &e = big_document(&text, true);
     keystrokes_10mb(state, e, *text);
 }
 
@@ -453,7 +444,7 @@ void BM_Keystroke10MBAttributes(benchmark::State &state)
 void BM_TypeAndErase10MBAttributes(benchmark::State &state)
 {
     std::string *text;
-    Editor &e = big_attributed_document(&text);
+    Editor &e = big_document(&text, true);
     const size_t at = 5000 * 1001 + 500;
     unsigned k = 0;
     for (auto _ : state) {
@@ -474,7 +465,7 @@ void BM_TypeAndErase10MBAttributes(benchmark::State &state)
 void BM_Keystroke10MBAttributesSetText(benchmark::State &state)
 {
     std::string *text;
-    Editor &e = big_attributed_document(&text);
+    Editor &e = big_document(&text, true);
     keystrokes_10mb_set_text(state, e, *text);
 }
 

@@ -98,8 +98,7 @@ bool window_levels(const std::vector<gunichar> &chars, int level, std::vector<in
 bool all_at_level(const std::vector<gunichar> &chars, int level)
 {
     std::vector<int> levels;
-    int found = level;
-    return icu_levels(chars, (UBiDiLevel) level, levels, &found) &&
+    return window_levels(chars, level, levels) &&
            std::all_of(levels.begin(), levels.end(), [&](int l) { return l == level; });
 }
 

@@ -215,6 +215,18 @@ int next_position(const LayoutImpl *impl, int index)
     return p->char_offset[c];
 }
 
+int settled_cursor_line(LayoutImpl *impl, int &index, int trailing)
+{
+    if (trailing > 0) {
+        settle_paragraph_at(impl, index);
+        index = next_position(impl, index);
+    }
+    const int li = settled_line_at(impl, index);
+    if (li >= 0)
+        index = position_on_line(impl, *impl->lines[(size_t) li], index);
+    return li;
+}
+
 // Makes current only the paragraphs of the line it leaves and of the one
 // it reaches.
 static void move_visually(LayoutImpl *impl, bool strong, int index, int trailing, int direction,
@@ -222,15 +234,10 @@ static void move_visually(LayoutImpl *impl, bool strong, int index, int trailing
 {
     *new_index = index;
     *new_trailing = 0;
-    if (trailing > 0) {
-        settle_paragraph_at(impl, index);
-        index = next_position(impl, index);
-    }
-    int li = settled_line_at(impl, index);
+    const int li = settled_cursor_line(impl, index, trailing);
     if (li < 0)
         return;
     const Line *line = impl->lines[li].get();
-    index = position_on_line(impl, *line, index);
     *new_index = index;
     if (direction == 0)
         return;

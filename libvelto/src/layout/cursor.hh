@@ -108,5 +108,10 @@ const Paragraph *paragraph_at(const LayoutImpl *impl, int index);
 
 // The cursor position after index by one grapheme, within its paragraph.
 int next_position(const LayoutImpl *impl, int index);
+// After ensure_lazy: the number of the line of the cursor at index with
+// trailing (past its grapheme when trailing > 0), its paragraph made
+// current, and index made that cursor position on the line; -1 without
+// lines.
+int settled_cursor_line(LayoutImpl *impl, int &index, int trailing);
 
 } // namespace velto

@@ -115,15 +115,6 @@ struct Breaker {
     // be NULL) gets the last character the answer depends on.
     Break find(int start, int avail, int *reach = nullptr) const
     {
-        looked = start;
-        const Break found = find_line(start, avail, reach);
-        if (reach)
-            *reach = std::max(*reach, looked);
-        return found;
-    }
-
-    Break find_line(int start, int avail, int *reach) const
-    {
         const int n = p.n_chars();
         const VeltoWrapMode mode = impl->wrap;
         const bool words = mode != VELTO_WRAP_CHAR, chars = mode != VELTO_WRAP_WORD;
@@ -133,14 +124,20 @@ struct Breaker {
         // again: past that piece it measures lead more than its advances.
         const int lead_end = avail < 0 ? start : edges.safe_after(start);
         const int64_t lead = avail < 0 ? 0 : edges.start_fix(start);
-        for (int i = start; i < n; i++) {
+        // What the answer read: up to the character it stopped at, the
+        // first safe place, and what tabs and hyphens looked at.
+        looked = start;
+        auto done = [&](Break found, int last) {
             if (reach)
-                *reach = std::max(i, lead_end);
+                *reach = std::max({last, lead_end, looked});
+            return found;
+        };
+        for (int i = start; i < n; i++) {
             if (i > start) {
                 if (mandatory(i))
-                    return {i, false};
+                    return done({i, false}, i);
                 if (overflow && !p.attrs[i].is_white && candidate(i, chars && best_word < 0))
-                    return {i, true};
+                    return done({i, true}, i);
                 if (words && candidate(i, false) && fits(start, lead_end, i, ink, x_ink, avail))
                     best_word = i;
                 // Once a word break fits, a line never ends at a grapheme break.
@@ -156,14 +153,12 @@ struct Breaker {
             if (avail < 0 || x_ink + (ink >= lead_end ? lead : 0) <= avail || overflow)
                 continue;
             if (best_word > start)
-                return {best_word, true};
+                return done({best_word, true}, i);
             if (chars && best_char > start)
-                return {best_char, true};
+                return done({best_char, true}, i);
             overflow = true;
         }
-        if (reach)
-            *reach = n;
-        return {n, false};
+        return done({n, false}, n);
     }
 };
 

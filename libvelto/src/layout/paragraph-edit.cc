@@ -420,16 +420,15 @@ bool ParagraphEdit::keeps_strong_char() const
 {
     const Paragraph &p = p_;
     const std::string &t = impl_->text;
-    auto strong = is_strong_direction;
     for (int c = 0; c < ea_; c++)
-        if (strong(utf8_char_at(t, p.char_offset[(size_t) c])))
+        if (is_strong_direction(utf8_char_at(t, p.char_offset[(size_t) c])))
             return true;
     bool found = false;
     utf8_each(t.data() + a_, (size_t) (new_end_ - a_), [&](gunichar ch, size_t) {
-        found = found || strong(ch);
+        found = found || is_strong_direction(ch);
     });
     for (int c = eb_ - dchar_; c < p.n_chars() && !found; c++)
-        found = strong(utf8_char_at(t, p.char_offset[(size_t) c] + delta_));
+        found = is_strong_direction(utf8_char_at(t, p.char_offset[(size_t) c] + delta_));
     return found;
 }
 

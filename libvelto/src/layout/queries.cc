@@ -251,15 +251,10 @@ void velto_layout_move_cursor_vertically(VeltoLayout *layout, gboolean strong, i
     // current.
     impl->ensure_lazy();
     index = checked_index(impl, index, __func__);
-    if (trailing > 0) {
-        settle_paragraph_at(impl, index);
-        index = next_position(impl, index);
-    }
-    int li = settled_line_at(impl, index);
+    const int li = settled_cursor_line(impl, index, trailing);
     if (li < 0)
         return;
     const Line &line = *impl->lines[li];
-    index = position_on_line(impl, line, index);
     if (*goal_x < 0) {
         int s, w;
         caret_x(impl, line, index, &s, &w);
